@@ -1,0 +1,38 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+function(lvt_add_subfolders parent)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/${parent}"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${parent}/*")
+    list(SORT children)
+    foreach(child IN LISTS children)
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${child}/CMakeLists.txt")
+            add_subdirectory("${parent}/${child}")
+        endif()
+    endforeach()
+endfunction()
+
+# lvt_library(<target> [LIBS <libs...>])
+# A static library of every .cpp in the current folder. Its include root is the folder's parent, so
+# headers are included as "<folder>/<Class>.h".
+function(lvt_library target)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_library(${target} STATIC ${sources})
+    get_filename_component(parent "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
+    target_include_directories(${target} PUBLIC "${parent}")
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# lvt_test(<label> [LIBS <libs...>])
+# One GoogleTest program of every .cpp in the current test folder, registered with ctest under the
+# folder's label.
+function(lvt_test label)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    set(target test_${label})
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} lvt_testsupport GTest::gtest GTest::gmock)
+    add_test(NAME ${label} COMMAND ${target})
+    set_tests_properties(${label} PROPERTIES LABELS ${label} TIMEOUT 600
+        ENVIRONMENT "LVT_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;LVT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

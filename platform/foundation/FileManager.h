@@ -1,0 +1,57 @@
+#pragma once
+// The app's folders and file operations. The data folder holds everything the app keeps: Documents
+// (the local library), Library/Preferences (user defaults) and Library/Caches. It is configurable, and
+// tests point it at a fresh temporary folder.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "foundation/NSError.h"
+
+namespace Foundation {
+
+class FileManager {
+public:
+    using Path = std::filesystem::path;
+
+    static FileManager& defaultManager();
+
+    // $LVT_DATA_DIR, else $XDG_DATA_HOME/lyravontel, else ~/.local/share/lyravontel.
+    Path dataFolder() const;
+    void setDataFolder(const Path& folder);
+
+    // Created on first request.
+    Path documentsDirectory() const;
+    Path cachesDirectory() const;
+    Path preferencesDirectory() const;
+    Path temporaryDirectory() const;
+    // "file:///…/Documents/" with a final slash, as the platform's document-folder URL reads.
+    std::string documentsURLString() const;
+
+    bool fileExists(const Path& path) const;
+    bool isDirectory(const Path& path) const;
+    // An existing folder is no error.
+    bool createDirectory(const Path& path, bool withIntermediateDirectories, NSError* error = nullptr) const;
+    bool removeItem(const Path& path, NSError* error = nullptr) const;
+    // Fails when the target exists.
+    bool moveItem(const Path& from, const Path& to, NSError* error = nullptr) const;
+    bool copyItem(const Path& from, const Path& to, NSError* error = nullptr) const;
+    std::optional<std::string> contentsOfFile(const Path& path) const;
+    // Writes through a temporary file and a rename, so readers never see half a file.
+    bool writeAtomically(const Path& path, const std::string& bytes, NSError* error = nullptr) const;
+
+    // Resolves a path relative to Documents. Refuses absolute paths, "..", and anything that, once
+    // symbolic links are followed, lies outside Documents.
+    std::optional<Path> resolveInDocuments(const std::string& relative) const;
+
+private:
+    FileManager() = default;
+    Path ensure(const Path& p) const;
+    std::optional<Path> dataFolder_;
+};
+
+// The error domain of file operations.
+inline constexpr const char* NSCocoaErrorDomain = "NSCocoaErrorDomain";
+
+}  // namespace Foundation

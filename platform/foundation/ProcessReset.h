@@ -1,0 +1,18 @@
+#pragma once
+// Process-wide stand-in state (singletons of the platform and of the system) registers a reset here
+// when it is first created; tests call resetAll() between cases so that none sees another's state.
+
+#include <functional>
+#include <string>
+
+namespace Foundation {
+
+class ProcessReset {
+public:
+    // Registers `reset` once under `name` (a later call with the same name replaces it).
+    static void add(const std::string& name, std::function<void()> reset);
+    // Runs every registered reset, newest first.
+    static void resetAll();
+};
+
+}  // namespace Foundation

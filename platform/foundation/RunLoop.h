@@ -1,0 +1,101 @@
+#pragma once
+// The main run loop: one queue of work for the main thread, ordered by due time and, on ties, by the
+// order of posting. Its clock is virtual in tests (time moves only through advance) and monotonic in the
+// app. Any thread may post; only the main thread runs work.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <vector>
+
+namespace Foundation {
+
+using TimeInterval = double;
+
+class RunLoop {
+public:
+    using Block = std::function<void()>;
+    using WorkId = std::uint64_t;
+
+    static RunLoop& main();
+
+    // Posts a block to run on the main thread after everything already due. Any thread.
+    WorkId async(Block block);
+    // Posts a block to run once `delay` seconds of the loop's clock have passed. Any thread.
+    WorkId asyncAfter(TimeInterval delay, Block block);
+    // Drops a posted block that has not run yet. Returns whether it was still pending.
+    bool cancel(WorkId id);
+
+    // Seconds on the loop's clock (virtual or monotonic). Any thread.
+    TimeInterval now() const;
+    bool isVirtual() const;
+    bool isMainThread() const;
+
+    // Switches to a virtual clock starting at `start` and drops every pending block. The calling thread
+    // becomes the main thread.
+    void useVirtualClock(TimeInterval start = 0);
+    // Switches to the monotonic clock and drops every pending block.
+    void useRealClock();
+
+    // Virtual clock: runs due work in time order up to now + dt, then sets the clock to now + dt.
+    void advance(TimeInterval dt);
+    // Runs every block that is due now, including blocks those blocks post for now. Never waits.
+    void runUntilIdle();
+    // Runs due work and waits (in real time) for blocks posted by workers until `condition` holds or
+    // `realTimeout` seconds have passed. On the real clock timers fire as they fall due. The virtual
+    // clock does not move. Returns the condition's last value.
+    bool runUntil(const std::function<bool()>& condition, TimeInterval realTimeout = 10.0);
+
+    // The app's loop: runs until stop() is called (from any thread or from a block).
+    void run();
+    void stop();
+
+    // Number of blocks waiting, due or not (including those posted by workers).
+    std::size_t pendingCount() const;
+    // Due time of the earliest pending block, or a negative value when none.
+    TimeInterval nextDueTime() const;
+
+private:
+    RunLoop();
+    struct Item {
+        TimeInterval due;
+        std::uint64_t seq;
+        WorkId id;
+        Block block;
+    };
+    struct Later {
+        bool operator()(const Item& a, const Item& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
+    };
+    WorkId post(TimeInterval due, Block block);
+    void resetLocked(bool isVirtual, TimeInterval start);
+    // Takes the earliest block due at or before `limit`, or returns false.
+    bool takeDue(TimeInterval limit, Item& out);
+    TimeInterval realNow() const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::priority_queue<Item, std::vector<Item>, Later> queue_;
+    std::uint64_t nextSeq_ = 1;
+    bool virtual_ = false;
+    TimeInterval virtualNow_ = 0;
+    bool stopRequested_ = false;
+    std::thread::id mainThread_;
+};
+
+// The platform's dispatch queue vocabulary over the main run loop.
+class DispatchQueue {
+public:
+    static DispatchQueue main() { return DispatchQueue(); }
+    void async(RunLoop::Block block) const { RunLoop::main().async(std::move(block)); }
+    void asyncAfter(TimeInterval delay, RunLoop::Block block) const {
+        RunLoop::main().asyncAfter(delay, std::move(block));
+    }
+};
+
+}  // namespace Foundation

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "foundation/Date.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
+
+using Foundation::RunLoop;
+using Foundation::Timer;
+
+namespace {
+
+TEST(RunLoop, RunsDueWorkInTimeOrderAndPostingOrderOnTies) {
+    auto& loop = RunLoop::main();
+    std::vector<std::string> order;
+    loop.asyncAfter(2.0, [&] { order.push_back("b@2"); });
+    loop.asyncAfter(1.0, [&] { order.push_back("a@1"); });
+    loop.asyncAfter(2.0, [&] { order.push_back("c@2"); });
+    loop.async([&] {
+        order.push_back("now");
+        loop.async([&] { order.push_back("posted-by-now"); });
+    });
+
+    loop.runUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "posted-by-now"}));
+    loop.advance(1.5);
+    EXPECT_EQ(order.back(), "a@1");
+    EXPECT_DOUBLE_EQ(loop.now(), 1.5);
+    loop.advance(10);
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "posted-by-now", "a@1", "b@2", "c@2"}));
+    EXPECT_DOUBLE_EQ(loop.now(), 11.5);
+}
+
+TEST(RunLoop, WorkScheduledDuringAdvanceRunsWhenItFallsInsideTheWindow) {
+    auto& loop = RunLoop::main();
+    std::vector<double> times;
+    loop.asyncAfter(1.0, [&] {
+        times.push_back(loop.now());
+        loop.asyncAfter(1.0, [&] { times.push_back(loop.now()); });
+        loop.asyncAfter(5.0, [&] { times.push_back(loop.now()); });
+    });
+    loop.advance(3.0);
+    EXPECT_EQ(times, (std::vector<double>{1.0, 2.0}));
+    loop.advance(3.0);
+    EXPECT_EQ(times, (std::vector<double>{1.0, 2.0, 6.0}));
+}
+
+TEST(RunLoop, CancelledWorkNeverRuns) {
+    auto& loop = RunLoop::main();
+    bool ran = false;
+    auto id = loop.asyncAfter(1.0, [&] { ran = true; });
+    EXPECT_TRUE(loop.cancel(id));
+    EXPECT_FALSE(loop.cancel(id));
+    loop.advance(2);
+    EXPECT_FALSE(ran);
+}
+
+TEST(RunLoop, WorkersPostToTheMainThreadAndKeepTheirOrder) {
+    auto& loop = RunLoop::main();
+    std::vector<int> seen;
+    std::atomic<bool> wrongThread{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) {
+            loop.async([&, i] {
+                if (!loop.isMainThread()) wrongThread = true;
+                seen.push_back(i);
+            });
+        }
+    });
+    EXPECT_TRUE(loop.runUntil([&] { return seen.size() == 100; }, 5.0));
+    worker.join();
+    EXPECT_FALSE(wrongThread);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+}
+
+TEST(RunLoop, RunUntilGivesUpAfterItsRealTimeoutWithoutMovingTheVirtualClock) {
+    auto& loop = RunLoop::main();
+    bool ran = false;
+    loop.asyncAfter(1.0, [&] { ran = true; });
+    EXPECT_FALSE(loop.runUntil([&] { return ran; }, 0.05));
+    EXPECT_DOUBLE_EQ(loop.now(), 0.0);
+}
+
+TEST(Timer, OneShotFiresOnceAtItsFireDateAndReleasesItsBlock) {
+    auto& loop = RunLoop::main();
+    int fired = 0;
+    auto token = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = token;
+    auto timer = Timer::scheduledTimer(10.0, false, [&, token](Timer&) { ++fired; });
+    token.reset();
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 10.0);
+    loop.advance(9.999);
+    EXPECT_EQ(fired, 0);
+    loop.advance(0.001);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_TRUE(watch.expired());
+    loop.advance(100);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(Timer, RepeatingKeepsCadenceAndStopsWhenInvalidatedFromItsBlock) {
+    auto& loop = RunLoop::main();
+    std::vector<double> at;
+    auto timer = Timer::scheduledTimer(0.5, true, [&](Timer& t) {
+        at.push_back(loop.now());
+        if (at.size() == 3) t.invalidate();
+    });
+    loop.advance(10);
+    EXPECT_EQ(at, (std::vector<double>{0.5, 1.0, 1.5}));
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST(Timer, MovingTheFireDateReschedules) {
+    auto& loop = RunLoop::main();
+    std::vector<double> at;
+    auto timer = Timer::scheduledTimer(600, false, [&](Timer&) { at.push_back(loop.now()); });
+    loop.advance(100);
+    timer->setFireDate(loop.now() + 600);
+    loop.advance(550);
+    EXPECT_TRUE(at.empty());
+    loop.advance(100);
+    EXPECT_EQ(at, (std::vector<double>{700}));
+}
+
+TEST(Timer, InvalidatedTimerNeverFiresAndIsDroppedByTheLoop) {
+    auto& loop = RunLoop::main();
+    bool fired = false;
+    auto timer = Timer::scheduledTimer(1, false, [&](Timer&) { fired = true; });
+    timer->invalidate();
+    EXPECT_EQ(loop.pendingCount(), 0u);
+    loop.advance(5);
+    EXPECT_FALSE(fired);
+}
+
+TEST(Date, FollowsTheVirtualClock) {
+    auto start = Foundation::Date::now();
+    RunLoop::main().advance(90);
+    EXPECT_DOUBLE_EQ(Foundation::Date::now().timeIntervalSince(start), 90);
+    EXPECT_EQ(start.year(), 2026);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// The main of every test program. Before each test: a virtual clock at zero, a fresh temporary data
+// folder, no observers, fresh defaults and every registered process-wide state reset. After each test:
+// pending work is dropped and the folder removed.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/BuildSettings.h"
+#include "foundation/FileManager.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/ProcessReset.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+
+namespace lvt::testing {
+void setTestDataFolder(const std::filesystem::path& folder);
+}
+
+namespace {
+
+class FreshState : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::random_device rd;
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("lvt-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(folder_);
+        lvt::testing::setTestDataFolder(folder_);
+        Foundation::FileManager::defaultManager().setDataFolder(folder_);
+        Foundation::RunLoop::main().useVirtualClock(0);
+        Foundation::ProcessReset::resetAll();
+        Foundation::NotificationCenter::defaultCenter().removeAllObservers();
+        Foundation::UserDefaults::resetStandard();
+        Foundation::BuildSettings::shared().reload();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        Foundation::ProcessReset::resetAll();
+        Foundation::RunLoop::main().useVirtualClock(0);
+        Foundation::NotificationCenter::defaultCenter().removeAllObservers();
+        Foundation::UserDefaults::resetStandard();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    std::filesystem::path folder_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Settings must not come from the developer's own environment.
+    std::vector<std::string> names;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (name.rfind("LVT_", 0) == 0 && name != "LVT_FIXTURES" && name != "LVT_SOURCE_DIR") names.push_back(name);
+    }
+    for (const auto& name : names) unsetenv(name.c_str());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,57 @@
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "foundation/RunLoop.h"
+
+namespace lvt::testing {
+
+namespace {
+std::filesystem::path currentFolder;
+}
+
+void setTestDataFolder(const std::filesystem::path& folder) { currentFolder = folder; }
+
+std::filesystem::path testDataFolder() { return currentFolder; }
+
+std::filesystem::path fixturePath(const std::string& relative) {
+    const char* root = std::getenv("LVT_FIXTURES");
+    return std::filesystem::path(root ? root : "tests/fixtures") / relative;
+}
+
+std::string readFixture(const std::string& relative) {
+    std::ifstream in(fixturePath(relative), std::ios::binary);
+    EXPECT_TRUE(in.good()) << "missing fixture " << relative;
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool waitFor(const std::function<bool()>& condition, const std::string& what, double realTimeout) {
+    bool ok = Foundation::RunLoop::main().runUntil(condition, realTimeout);
+    EXPECT_TRUE(ok) << "timed out waiting for " << what;
+    return ok;
+}
+
+struct CapturedOutput::Impl {
+    std::ostringstream buffer;
+    std::streambuf* previous = nullptr;
+};
+
+CapturedOutput::CapturedOutput() : impl_(new Impl) {
+    impl_->previous = std::cout.rdbuf(impl_->buffer.rdbuf());
+}
+
+CapturedOutput::~CapturedOutput() {
+    std::cout.rdbuf(impl_->previous);
+    delete impl_;
+}
+
+std::string CapturedOutput::text() const { return impl_->buffer.str(); }
+
+}  // namespace lvt::testing
