@@ -1,0 +1,20 @@
+#pragma once
+// A block of most downloaded songs with their total.
+
+#include <memory>
+#include <vector>
+
+#include "service/Mappable.h"
+#include "service/SongEntity.h"
+
+namespace lvt {
+
+class HomeNewDownLoadEntity : public Mappable {
+  public:
+    int downloadTotal = 0;
+    std::vector<std::shared_ptr<SongEntity>> listMusic;
+
+    void mapping(const Json& object) override;
+};
+
+}  // namespace lvt
