@@ -1,0 +1,415 @@
+#include "network/TransferEngine.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "foundation/RunLoop.h"
+#include "systemconfiguration/ReachabilityProvider.h"
+
+namespace Foundation {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string trimmed(std::string_view s) {
+    const auto begin = s.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos)
+        return {};
+    const auto end = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(begin, end - begin + 1));
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::string headerValue(const std::vector<std::pair<std::string, std::string>>& headers,
+                        std::string_view name) {
+    for (const auto& [n, v] : headers) {
+        if (sameName(n, name))
+            return v;
+    }
+    return {};
+}
+
+// A header line must not carry a line break (it would start another header or request).
+bool isSafeHeader(const std::string& name, const std::string& value) {
+    if (name.empty() || name.find_first_of(":\r\n") != std::string::npos)
+        return false;
+    return value.find_first_of("\r\n") == std::string::npos;
+}
+
+std::int64_t parseLength(const std::string& text) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    try {
+        return std::stoll(text);
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+struct TransferEngine::Worker {
+    struct Transfer {
+        std::uint64_t id = 0;
+        CURL* easy = nullptr;
+        curl_slist* headerList = nullptr;
+        TransferSpec spec;
+        Deliver deliver;
+        Worker* worker = nullptr;
+        Clock::time_point lastActivity;
+        bool paused = false;
+        // The header block being read (a redirect or an interim reply starts another).
+        int blockStatus = 0;
+        std::vector<std::pair<std::string, std::string>> blockHeaders;
+        bool responseSent = false;
+        bool resumable = false;
+        std::string validator;
+        std::FILE* file = nullptr;
+        bool writeFailed = false;
+        std::int64_t fileBytes = 0;
+        std::int64_t expected = -1;
+
+        ~Transfer() {
+            if (file != nullptr)
+                std::fclose(file);
+            if (headerList != nullptr)
+                curl_slist_free_all(headerList);
+            if (easy != nullptr)
+                curl_easy_cleanup(easy);
+        }
+
+        void post(TransferEvent event) const {
+            RunLoop::main().async(
+                [deliver = deliver, event = std::move(event)]() mutable { deliver(std::move(event)); });
+        }
+
+        void sendResponse() {
+            if (responseSent)
+                return;
+            responseSent = true;
+            TransferEvent event;
+            event.type = TransferEvent::Type::response;
+            long code = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+            event.status = blockStatus != 0 ? blockStatus : static_cast<int>(code);
+            char* effective = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+            event.effectiveUrl = effective != nullptr ? effective : spec.url;
+            event.headers = blockHeaders;
+            validator = headerValue(blockHeaders, "ETag");
+            if (validator.empty())
+                validator = headerValue(blockHeaders, "Last-Modified");
+            event.validator = validator;
+            const std::int64_t length = parseLength(headerValue(blockHeaders, "Content-Length"));
+            if (!spec.downloadPath.empty()) {
+                openFile(event.status);
+                event.offset = fileBytes;
+                expected = length >= 0 ? fileBytes + length : -1;
+                event.total = fileBytes;
+            } else {
+                expected = length;
+            }
+            event.expected = expected;
+            resumable = event.status == 200 || event.status == 206;
+            post(std::move(event));
+        }
+
+        // A partial reply to a range request goes on the file kept so far; any other reply starts it again.
+        void openFile(int status) {
+            const bool append = spec.resumeOffset > 0 && status == 206;
+            file = std::fopen(spec.downloadPath.c_str(), append ? "r+b" : "wb");
+            if (file == nullptr) {
+                writeFailed = true;
+                return;
+            }
+            if (append) {
+                std::fseek(file, static_cast<long>(spec.resumeOffset), SEEK_SET);
+                fileBytes = spec.resumeOffset;
+            }
+        }
+
+        static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
+            auto* t = static_cast<Transfer*>(user);
+            const std::string_view line(buffer, size * count);
+            t->lastActivity = Clock::now();
+            if (line.starts_with("HTTP/")) {
+                t->blockHeaders.clear();
+                const auto space = line.find(' ');
+                t->blockStatus = space == std::string_view::npos
+                                     ? 0
+                                     : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+            } else if (trimmed(line).empty()) {
+                const bool interim = t->blockStatus >= 100 && t->blockStatus < 200;
+                const bool redirect = t->blockStatus >= 300 && t->blockStatus < 400 &&
+                                      !headerValue(t->blockHeaders, "Location").empty();
+                if (!interim && !redirect)
+                    t->sendResponse();
+            } else {
+                const auto colon = line.find(':');
+                if (colon != std::string_view::npos) {
+                    t->blockHeaders.emplace_back(trimmed(line.substr(0, colon)),
+                                                 trimmed(line.substr(colon + 1)));
+                }
+            }
+            return size * count;
+        }
+
+        static size_t onBody(char* buffer, size_t size, size_t count, void* user) {
+            auto* t = static_cast<Transfer*>(user);
+            const size_t n = size * count;
+            t->lastActivity = Clock::now();
+            t->sendResponse();
+            if (t->spec.downloadPath.empty()) {
+                TransferEvent event;
+                event.type = TransferEvent::Type::bytes;
+                event.data.assign(buffer, n);
+                t->post(std::move(event));
+                return n;
+            }
+            if (t->writeFailed || t->file == nullptr || std::fwrite(buffer, 1, n, t->file) != n) {
+                t->writeFailed = true;
+                return 0;
+            }
+            t->fileBytes += static_cast<std::int64_t>(n);
+            TransferEvent event;
+            event.type = TransferEvent::Type::bytes;
+            event.written = static_cast<std::int64_t>(n);
+            event.total = t->fileBytes;
+            event.expected = t->expected;
+            t->post(std::move(event));
+            return n;
+        }
+    };
+
+    std::mutex mutex;
+    std::deque<std::function<void()>> commands;
+    CURLM* multi = nullptr;
+    std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
+    std::atomic<std::uint64_t> nextId{1};
+
+    Worker() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi = curl_multi_init();
+        std::thread([this] { run(); }).detach();  // lives as long as the process
+    }
+
+    void enqueue(std::function<void()> command) {
+        {
+            std::lock_guard lock(mutex);
+            commands.push_back(std::move(command));
+        }
+        curl_multi_wakeup(multi);
+    }
+
+    void run() {
+        for (;;) {
+            std::deque<std::function<void()>> ready;
+            {
+                std::lock_guard lock(mutex);
+                ready.swap(commands);
+            }
+            for (auto& command : ready)
+                command();
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            collectFinished();
+            expireIdle();
+            curl_multi_poll(multi, nullptr, 0, transfers.empty() ? 1000 : 20, nullptr);
+        }
+    }
+
+    void add(std::unique_ptr<Transfer> t) {
+        CURL* easy = curl_easy_init();
+        t->easy = easy;
+        t->worker = this;
+        const TransferSpec& spec = t->spec;
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+        const auto idleMs = static_cast<long>(std::max(1.0, spec.idleTimeout * 1000));
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, idleMs);
+        if (spec.totalTimeout > 0 && spec.totalTimeout < 1e6) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(spec.totalTimeout * 1000));
+        }
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+
+        bool hasContentType = false;
+        for (const auto& [name, value] : spec.headers) {
+            if (!isSafeHeader(name, value))
+                continue;
+            if (sameName(name, "Content-Type"))
+                hasContentType = true;
+            t->headerList = curl_slist_append(t->headerList, (name + ": " + value).c_str());
+        }
+        t->headerList = curl_slist_append(t->headerList, "Expect:");
+        if (spec.method == "GET") {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (spec.method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, spec.body.data());
+            // No content type unless the request names one.
+            if (!hasContentType)
+                t->headerList = curl_slist_append(t->headerList, "Content-Type:");
+            if (spec.method != "POST")
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+        }
+        if (spec.resumeOffset > 0) {
+            const std::string range = std::to_string(spec.resumeOffset) + "-";
+            curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by the library
+            if (!spec.ifRange.empty() && isSafeHeader("If-Range", spec.ifRange)) {
+                t->headerList = curl_slist_append(t->headerList, ("If-Range: " + spec.ifRange).c_str());
+            }
+        }
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
+        t->lastActivity = Clock::now();
+        curl_multi_add_handle(multi, easy);
+        const auto id = t->id;
+        transfers.emplace(id, std::move(t));
+    }
+
+    std::unique_ptr<Transfer> take(std::uint64_t id) {
+        auto it = transfers.find(id);
+        if (it == transfers.end())
+            return nullptr;
+        auto t = std::move(it->second);
+        transfers.erase(it);
+        curl_multi_remove_handle(multi, t->easy);
+        return t;
+    }
+
+    void end(std::unique_ptr<Transfer> t, CURLcode result, bool timedOut) {
+        if (result == CURLE_OK)
+            t->sendResponse();
+        if (t->file != nullptr) {
+            if (std::fclose(t->file) != 0 && result == CURLE_OK)
+                result = CURLE_WRITE_ERROR;
+            t->file = nullptr;
+        }
+        if (t->writeFailed && result == CURLE_OK)
+            result = CURLE_WRITE_ERROR;
+        TransferEvent event;
+        event.type = TransferEvent::Type::complete;
+        event.result = timedOut ? CURLE_OPERATION_TIMEDOUT : result;
+        event.timedOut = timedOut;
+        if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY ||
+            result == CURLE_COULDNT_CONNECT) {
+            event.offline = !SystemConfiguration::ReachabilityProvider::currentlyReachable();
+        }
+        curl_off_t sent = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_SIZE_UPLOAD_T, &sent);
+        event.sent = static_cast<std::int64_t>(sent);
+        event.total = t->fileBytes;
+        event.validator = t->validator;
+        t->post(std::move(event));
+    }
+
+    void collectFinished() {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            Transfer* raw = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+            const CURLcode result = msg->data.result;
+            if (raw == nullptr)
+                continue;
+            if (auto t = take(raw->id))
+                end(std::move(t), result, false);
+        }
+    }
+
+    void expireIdle() {
+        const auto now = Clock::now();
+        std::vector<std::uint64_t> expired;
+        for (const auto& [id, t] : transfers) {
+            if (t->paused)
+                continue;
+            const std::chrono::duration<double> idle = now - t->lastActivity;
+            if (idle.count() > t->spec.idleTimeout)
+                expired.push_back(id);
+        }
+        for (auto id : expired) {
+            if (auto t = take(id))
+                end(std::move(t), CURLE_OPERATION_TIMEDOUT, true);
+        }
+    }
+};
+
+TransferEngine& TransferEngine::shared() {
+    static auto* engine = new TransferEngine();  // lives for the whole process with its thread
+    return *engine;
+}
+
+TransferEngine::TransferEngine() : worker_(new Worker()) {}
+
+std::uint64_t TransferEngine::start(TransferSpec spec, Deliver deliver) {
+    const std::uint64_t id = worker_->nextId++;
+    auto t = std::make_unique<Worker::Transfer>();
+    t->id = id;
+    t->spec = std::move(spec);
+    t->deliver = std::move(deliver);
+    auto holder = std::make_shared<std::unique_ptr<Worker::Transfer>>(std::move(t));
+    worker_->enqueue([w = worker_, holder] { w->add(std::move(*holder)); });
+    return id;
+}
+
+void TransferEngine::cancel(std::uint64_t id) {
+    worker_->enqueue([w = worker_, id] { w->take(id); });
+}
+
+void TransferEngine::stopForResume(std::uint64_t id, Deliver deliver) {
+    worker_->enqueue([w = worker_, id, deliver = std::move(deliver)] {
+        TransferEvent event;
+        event.type = TransferEvent::Type::stoppedForResume;
+        if (auto t = w->take(id)) {
+            if (t->file != nullptr) {
+                std::fclose(t->file);
+                t->file = nullptr;
+            }
+            event.total = t->resumable ? t->fileBytes : 0;
+            event.validator = t->validator;
+        }
+        RunLoop::main().async([deliver, event = std::move(event)]() mutable { deliver(std::move(event)); });
+    });
+}
+
+void TransferEngine::setPaused(std::uint64_t id, bool paused) {
+    worker_->enqueue([w = worker_, id, paused] {
+        auto it = w->transfers.find(id);
+        if (it == w->transfers.end())
+            return;
+        it->second->paused = paused;
+        it->second->lastActivity = Clock::now();
+        curl_easy_pause(it->second->easy, paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
+    });
+}
+
+}  // namespace Foundation

@@ -1,0 +1,68 @@
+#pragma once
+// The worker behind every session: one thread running all transfers with the transfer library's multi
+// interface. Commands come from the main thread; every event of a transfer is handed to its `deliver`
+// function on the main thread, in order. Internal to the network library.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Foundation {
+
+struct TransferSpec {
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    double idleTimeout = 60;   // seconds without progress
+    double totalTimeout = 0;   // seconds for the whole transfer; 0: none
+    std::string downloadPath;  // empty: the body comes as data events
+    std::int64_t resumeOffset = 0;
+    std::string ifRange;  // validator of the partial file
+};
+
+struct TransferEvent {
+    enum class Type { response, bytes, complete, stoppedForResume };
+    Type type = Type::response;
+    // response
+    int status = 0;
+    std::string effectiveUrl;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::int64_t offset = 0;     // download: where writing began (0 when the server sent all)
+    std::int64_t expected = -1;  // download: total size of the file; data: body length
+    std::string validator;       // ETag, else Last-Modified
+    // bytes
+    std::string data;          // data tasks
+    std::int64_t written = 0;  // download: bytes of this write
+    std::int64_t total = 0;    // download: bytes in the file
+    // complete
+    int result = 0;
+    bool timedOut = false;
+    bool offline = false;
+    std::int64_t sent = 0;
+};
+
+class TransferEngine {
+  public:
+    using Deliver = std::function<void(TransferEvent)>;
+
+    static TransferEngine& shared();
+
+    // Starts a transfer; returns its id.
+    std::uint64_t start(TransferSpec spec, Deliver deliver);
+    // Drops a transfer; nothing more is delivered for it.
+    void cancel(std::uint64_t id);
+    // Stops a download keeping its file; delivers stoppedForResume (total = bytes in the file) even
+    // when the transfer had already ended.
+    void stopForResume(std::uint64_t id, Deliver deliver);
+    void setPaused(std::uint64_t id, bool paused);
+
+  private:
+    TransferEngine();
+    struct Worker;
+    Worker* worker_;
+};
+
+}  // namespace Foundation

@@ -1,0 +1,68 @@
+#include "network/URLSessionDataTask.h"
+
+#include "network/TransferEngine.h"
+#include "network/URLSession.h"
+
+namespace Foundation {
+
+URLSessionDataTask::URLSessionDataTask(const std::shared_ptr<URLSession>& session, std::uint64_t identifier,
+                                       URLRequest request, CompletionHandler completion)
+    : URLSessionTask(Kind::data, session, identifier, std::move(request)),
+      completion_(std::move(completion)) {}
+
+std::shared_ptr<URLSessionDataTask> URLSessionDataTask::self() {
+    return std::static_pointer_cast<URLSessionDataTask>(shared_from_this());
+}
+
+void URLSessionDataTask::prepare(TransferSpec&) {}
+
+void URLSessionDataTask::didReceiveResponse(const TransferEvent& event) {
+    auto url = URL::fromString(event.effectiveUrl).value_or(originalRequest().url());
+    setResponse(std::make_shared<HTTPURLResponse>(std::move(url), event.status, event.headers));
+    bytesExpected_ = event.expected;
+    auto delegate = this->delegate();
+    if (completion_ || !delegate)
+        return;
+    holdEvents(true);
+    auto answered = std::make_shared<bool>(false);
+    delegate->didReceiveResponse(session(), self(), *response(),
+                                 [weak = std::weak_ptr<URLSessionDataTask>(self()),
+                                  answered](URLSessionDelegate::ResponseDisposition d) {
+                                     auto task = weak.lock();
+                                     if (!task || std::exchange(*answered, true))
+                                         return;
+                                     if (d == URLSessionDelegate::ResponseDisposition::allow) {
+                                         task->holdEvents(false);
+                                     } else {
+                                         task->cancel();
+                                     }
+                                 });
+}
+
+void URLSessionDataTask::didReceiveBytes(const TransferEvent& event) {
+    bytesReceived_ += static_cast<std::int64_t>(event.data.size());
+    if (completion_) {
+        body_ += event.data;
+    } else if (auto delegate = this->delegate()) {
+        delegate->didReceiveData(session(), self(), event.data);
+    }
+}
+
+void URLSessionDataTask::complete(const std::optional<NSError>& error) {
+    if (completion_) {
+        auto completion = std::move(completion_);
+        completion_ = nullptr;
+        std::optional<std::string> data;
+        if (!error)
+            data = std::move(body_);
+        completion(std::move(data), response(), error);
+    } else if (auto delegate = this->delegate()) {
+        delegate->didCompleteWithError(session(), shared_from_this(), error);
+    }
+}
+
+void URLSessionDataTask::releaseHandlers() {
+    completion_ = nullptr;
+}
+
+}  // namespace Foundation

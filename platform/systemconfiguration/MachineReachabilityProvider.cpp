@@ -1,0 +1,42 @@
+#include "systemconfiguration/MachineReachabilityProvider.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace SystemConfiguration {
+
+MachineReachabilityProvider::MachineReachabilityProvider(std::string routeTable)
+    : routeTable_(std::move(routeTable)) {}
+
+std::optional<SCNetworkReachabilityFlags> MachineReachabilityProvider::readFlags() {
+    std::ifstream in(routeTable_);
+    if (!in)
+        return SCNetworkReachabilityFlags{0};
+    std::stringstream text;
+    text << in.rdbuf();
+    return hasDefaultRoute(text.str()) ? kSCNetworkReachabilityFlagsReachable : SCNetworkReachabilityFlags{0};
+}
+
+bool MachineReachabilityProvider::hasDefaultRoute(const std::string& routeTableText) {
+    constexpr unsigned kRouteUp = 0x1;
+    std::istringstream lines(routeTableText);
+    std::string line;
+    std::getline(lines, line);  // the column titles
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string iface, destination, gateway, flags, refCount, use, metric, mask;
+        if (!(fields >> iface >> destination >> gateway >> flags >> refCount >> use >> metric >> mask))
+            continue;
+        unsigned flagBits = 0;
+        try {
+            flagBits = static_cast<unsigned>(std::stoul(flags, nullptr, 16));
+        } catch (...) {
+            continue;
+        }
+        if (destination == "00000000" && mask == "00000000" && (flagBits & kRouteUp) != 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace SystemConfiguration

@@ -1,0 +1,517 @@
+#include "service-stub/ServiceStub.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace lvt::stub {
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecode(const std::string& text, bool plusIsBlank) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else if (plusIsBlank && text[i] == '+') {
+            out += ' ';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string contentTypeFor(const std::filesystem::path& path) {
+    const std::string ext = lower(path.extension().string());
+    if (ext == ".json")
+        return "application/json; charset=utf-8";
+    if (ext == ".html" || ext == ".htm" || ext == ".php")
+        return "text/html; charset=utf-8";
+    if (ext == ".xml")
+        return "application/xml; charset=utf-8";
+    if (ext == ".txt")
+        return "text/plain; charset=utf-8";
+    if (ext == ".png")
+        return "image/png";
+    if (ext == ".jpg" || ext == ".jpeg")
+        return "image/jpeg";
+    if (ext == ".gif")
+        return "image/gif";
+    if (ext == ".mp3")
+        return "audio/mpeg";
+    if (ext == ".m4a")
+        return "audio/mp4";
+    if (ext == ".mp4")
+        return "video/mp4";
+    return "application/octet-stream";
+}
+
+// Shuts the connection of a request down at once, so that the client gets no reply at all.
+void dropConnection(int localPort, int remotePort) {
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr)
+        return;
+    while (dirent* entry = ::readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd <= 2)
+            continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localLength = sizeof local, peerLength = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0)
+            continue;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+            continue;
+        if (local.ss_family != AF_INET || peer.ss_family != AF_INET)
+            continue;
+        const auto* l = reinterpret_cast<const sockaddr_in*>(&local);
+        const auto* p = reinterpret_cast<const sockaddr_in*>(&peer);
+        if (ntohs(l->sin_port) == localPort && ntohs(p->sin_port) == remotePort) {
+            ::shutdown(fd, SHUT_RDWR);
+            break;
+        }
+    }
+    ::closedir(fds);
+}
+
+struct Mount {
+    std::string prefix;
+    std::filesystem::path dir;
+};
+
+struct FaultRule {
+    std::string method;
+    std::string pattern;
+    Fault fault;
+};
+
+}  // namespace
+
+bool matchesPattern(const std::string& pattern, const std::string& text) {
+    // Iterative glob with backtracking to the last "*".
+    std::size_t p = 0, t = 0, star = std::string::npos, mark = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+std::vector<std::pair<std::string, std::string>> decodeQuery(const std::string& query) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t start = 0;
+    while (start <= query.size()) {
+        const auto end = std::min(query.find('&', start), query.size());
+        const std::string item = query.substr(start, end - start);
+        if (!item.empty()) {
+            const auto eq = item.find('=');
+            if (eq == std::string::npos) {
+                pairs.emplace_back(percentDecode(item, true), "");
+            } else {
+                pairs.emplace_back(percentDecode(item.substr(0, eq), true),
+                                   percentDecode(item.substr(eq + 1), true));
+            }
+        }
+        start = end + 1;
+    }
+    return pairs;
+}
+
+std::optional<std::string> LoggedRequest::queryValue(const std::string& key) const {
+    for (const auto& [k, v] : query) {
+        if (k == key)
+            return v;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LoggedRequest::header(const std::string& name) const {
+    for (const auto& [k, v] : headers) {
+        if (lower(k) == lower(name))
+            return v;
+    }
+    return std::nullopt;
+}
+
+struct ServiceStub::Impl {
+    Options options;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopping;
+    bool stopRequested = false;
+    std::vector<Route> addedRoutes;
+    std::vector<Route> catalogueRoutes;
+    std::vector<Mount> mounts;
+    std::vector<FaultRule> faults;
+    std::vector<LoggedRequest> log;
+
+    bool loadCatalogue() {
+        if (options.catalogue.empty())
+            return true;
+        auto text = readFile(options.catalogue / "routes.json");
+        if (!text)
+            return false;
+        auto json = nlohmann::json::parse(*text, nullptr, false);
+        if (!json.is_object())
+            return false;
+        try {
+            const auto routes = json.value("routes", nlohmann::json::array());
+            for (const auto& r : routes) {
+                Route route;
+                route.method = r.value("method", "GET");
+                route.target = r.value("target", "");
+                route.path = r.value("path", "");
+                const auto query = r.value("query", nlohmann::json::object());
+                for (const auto& [key, value] : query.items()) {
+                    route.query.emplace_back(key, value.get<std::string>());
+                }
+                route.file = r.value("file", "");
+                if (r.contains("body"))
+                    route.body = r.at("body").get<std::string>();
+                route.status = r.value("status", 200);
+                route.contentType = r.value("contentType", "");
+                const auto headers = r.value("headers", nlohmann::json::object());
+                for (const auto& [name, value] : headers.items()) route.headers.emplace_back(name, value.get<std::string>());
+                catalogueRoutes.push_back(std::move(route));
+            }
+            const auto mountList = json.value("mounts", nlohmann::json::array());
+            for (const auto& m : mountList) {
+                mounts.push_back(Mount{m.at("prefix").get<std::string>(),
+                                       options.catalogue / m.at("dir").get<std::string>()});
+            }
+        } catch (const nlohmann::json::exception&) {
+            return false;
+        }
+        return true;
+    }
+
+    static bool routeMatches(const Route& route, const LoggedRequest& request) {
+        if (!route.method.empty() && route.method != "*" && route.method != request.method &&
+            !(route.method == "GET" && request.method == "HEAD")) {
+            return false;
+        }
+        if (!route.target.empty())
+            return route.target == request.target;
+        if (route.path.empty() || !matchesPattern(route.path, request.path))
+            return false;
+        for (const auto& [key, value] : route.query) {
+            auto actual = request.queryValue(key);
+            if (!actual || !matchesPattern(value, *actual))
+                return false;
+        }
+        return true;
+    }
+
+    std::optional<Route> findRoute(const LoggedRequest& request) const {
+        std::lock_guard lock(mutex);
+        for (const auto* list : {&addedRoutes, &catalogueRoutes}) {
+            for (const auto& route : *list) {
+                if (routeMatches(route, request))
+                    return route;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Fault> takeFault(const LoggedRequest& request) {
+        std::lock_guard lock(mutex);
+        for (auto& rule : faults) {
+            if (!rule.method.empty() && rule.method != request.method)
+                continue;
+            if (!matchesPattern(rule.pattern, request.target))
+                continue;
+            if (rule.fault.times == 0)
+                continue;
+            if (rule.fault.times > 0)
+                --rule.fault.times;
+            return rule.fault;
+        }
+        return std::nullopt;
+    }
+
+    // A file below a mount; names that climb out of it are refused.
+    std::optional<std::filesystem::path> mountedFile(const std::string& rawPath) const {
+        for (const auto& mount : mounts) {
+            if (!rawPath.starts_with(mount.prefix))
+                continue;
+            const std::filesystem::path relative(percentDecode(rawPath.substr(mount.prefix.size()), false));
+            if (relative.empty() || relative.is_absolute())
+                return std::nullopt;
+            for (const auto& part : relative) {
+                if (part == "..")
+                    return std::nullopt;
+            }
+            const auto file = mount.dir / relative;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(file, ec))
+                return file;
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // Waits in real time, or less when the stub stops. Returns false when it stopped.
+    bool pause(double seconds) {
+        std::unique_lock lock(mutex);
+        return !stopping.wait_for(lock, std::chrono::duration<double>(seconds),
+                                  [&] { return stopRequested; });
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        LoggedRequest request;
+        request.method = req.method;
+        request.target = req.target;
+        const auto question = req.target.find('?');
+        request.path = req.target.substr(0, question);
+        if (question != std::string::npos)
+            request.query = decodeQuery(req.target.substr(question + 1));
+        for (const auto& [name, value] : req.headers) {
+            if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
+                name != "LOCAL_PORT") {
+                request.headers.emplace_back(name, value);
+            }
+        }
+        request.body = req.body;
+        {
+            std::lock_guard lock(mutex);
+            log.push_back(request);
+        }
+
+        std::string body;
+        std::string contentType;
+        int status = 200;
+        std::string what;
+        if (auto route = findRoute(request)) {
+            for (const auto& [name, value] : route->headers) res.set_header(name, value);
+            what = route->target.empty() ? route->path : "target";
+            status = route->status;
+            if (route->body) {
+                body = *route->body;
+                contentType =
+                    route->contentType.empty() ? "application/json; charset=utf-8" : route->contentType;
+            } else if (auto bytes = readFile(options.catalogue / route->file)) {
+                body = std::move(*bytes);
+                contentType = route->contentType.empty() ? contentTypeFor(route->file) : route->contentType;
+            } else {
+                status = 500;
+                body = "missing catalogue file";
+                contentType = "text/plain";
+            }
+        } else if (auto file = mountedFile(request.path)) {
+            what = "file";
+            body = readFile(*file).value_or("");
+            contentType = contentTypeFor(*file);
+        } else {
+            what = "none";
+            status = 404;
+            body = "Not Found";
+            contentType = "text/plain";
+        }
+
+        auto fault = takeFault(request);
+        if (fault && fault->delaySeconds > 0 && !pause(fault->delaySeconds))
+            return;
+        if (fault && fault->dropConnection) {
+            dropConnection(req.local_port, req.remote_port);
+            res.status = 500;
+            return;
+        }
+        if (fault && fault->status)
+            status = *fault->status;
+        if (fault && fault->malformedBody)
+            body = body.substr(0, body.size() / 2) + "\x01<not json";
+        if (options.printRequests)
+            std::cout << request.method << " " << what << " " << status << std::endl;
+
+        if (fault && (fault->cutAfterBytes || fault->trickleBytesPerSecond > 0)) {
+            res.status = status;
+            const auto limit = std::min(fault->cutAfterBytes.value_or(body.size()), body.size());
+            const std::size_t chunk = fault->trickleBytesPerSecond > 0
+                                          ? std::max<std::size_t>(1, fault->trickleBytesPerSecond / 10)
+                                          : body.size();
+            const double interval = fault->trickleBytesPerSecond > 0 ? 0.1 : 0;
+            auto data = std::make_shared<std::string>(std::move(body));
+            res.set_content_provider(
+                data->size(), contentType,
+                [this, data, limit, chunk, interval](std::size_t offset, std::size_t length,
+                                                     httplib::DataSink& sink) {
+                    const std::size_t end = std::min({offset + length, limit, offset + chunk});
+                    if (offset < end && !sink.write(data->data() + offset, end - offset))
+                        return false;
+                    if (end >= limit && limit < data->size())
+                        return false;  // cut here: the connection closes
+                    return interval <= 0 || pause(interval);
+                });
+            return;
+        }
+        if (status != 200)
+            res.status = status;  // else the server picks 200, or 206 for a range
+        res.set_content(std::move(body), contentType);
+    }
+};
+
+ServiceStub::ServiceStub(Options options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
+
+ServiceStub::~ServiceStub() {
+    stop();
+}
+
+bool ServiceStub::start() {
+    if (impl_->server)
+        return true;
+    if (!impl_->loadCatalogue())
+        return false;
+    std::unique_ptr<httplib::Server> server;
+    if (!impl_->options.certificate.empty() && !impl_->options.privateKey.empty()) {
+        server = std::make_unique<httplib::SSLServer>(impl_->options.certificate.c_str(),
+                                                      impl_->options.privateKey.c_str());
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
+    if (!server->is_valid())
+        return false;
+    server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // One request per connection: the client never waits on an idle connection when the stub stops.
+    server->set_keep_alive_max_count(1);
+    auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
+        impl->handle(req, res);
+    };
+    server->Get(".*", handler);
+    server->Post(".*", handler);
+    server->Put(".*", handler);
+    server->Patch(".*", handler);
+    server->Delete(".*", handler);
+    server->Options(".*", handler);
+    if (impl_->options.port == 0) {
+        impl_->port = server->bind_to_any_port("127.0.0.1");
+        if (impl_->port <= 0)
+            return false;
+    } else {
+        if (!server->bind_to_port("127.0.0.1", impl_->options.port))
+            return false;
+        impl_->port = impl_->options.port;
+    }
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopRequested = false;
+    }
+    impl_->server = std::move(server);
+    impl_->thread = std::thread([server = impl_->server.get()] { server->listen_after_bind(); });
+    return true;
+}
+
+void ServiceStub::stop() {
+    if (!impl_->server)
+        return;
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopRequested = true;
+    }
+    impl_->stopping.notify_all();
+    impl_->server->stop();
+    if (impl_->thread.joinable())
+        impl_->thread.join();
+    impl_->server.reset();
+}
+
+int ServiceStub::port() const {
+    return impl_->port;
+}
+
+std::string ServiceStub::baseUrl() const {
+    const bool tls = !impl_->options.certificate.empty();
+    return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port) + "/";
+}
+
+std::string ServiceStub::apiBaseUrl() const {
+    return baseUrl() + "api/";
+}
+
+void ServiceStub::addRoute(Route route) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->addedRoutes.insert(impl_->addedRoutes.begin(), std::move(route));
+}
+
+void ServiceStub::setFault(const std::string& method, const std::string& pattern, Fault fault) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.insert(impl_->faults.begin(), FaultRule{method, pattern, fault});
+}
+
+void ServiceStub::clearFaults() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+}
+
+std::vector<LoggedRequest> ServiceStub::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->log;
+}
+
+std::size_t ServiceStub::requestCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->log.size();
+}
+
+void ServiceStub::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->log.clear();
+}
+
+}  // namespace lvt::stub

@@ -1,0 +1,152 @@
+#pragma once
+// The local stand-in of the service: an HTTP server on 127.0.0.1 that answers from a catalogue folder.
+//
+// The catalogue's routes.json maps requests to files:
+//   {
+//     "routes": [
+//       {"method": "GET", "path": "/api/home", "file": "api/home.json"},
+//       {"method": "POST", "path": "/api/user/playlist/cap-nhat/*", "query": {"sid": "*"}, "file": "..."},
+//       {"method": "GET", "target": "/api/listen_info_music?sid=s&music_id=1type=music", "file": "...",
+//        "status": 200, "contentType": "application/json; charset=utf-8"}
+//     ],
+//     "mounts": [{"prefix": "/images/", "dir": "static/images"}, {"prefix": "/media/", "dir": "..."}]
+//   }
+// Routes are tried in order (routes added by tests first). "target" matches the raw request target
+// exactly; "path" matches the raw path (before "?"), where "*" stands for any run of characters; every
+// "query" key must be present with a decoded value that matches its pattern. Method "*" takes any. Paths of
+// files are relative to the catalogue folder. Mounts serve files below a prefix, with byte ranges; names with
+// ".." are refused. Everything else is 404.
+//
+// Every request is logged (method, raw target, path, decoded query, headers, body). Faults can be set
+// per route pattern: a delay, another status, a malformed body, a body cut mid-way, a dropped
+// connection, a slow trickle.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lvt::stub {
+
+struct LoggedRequest {
+    std::string method;
+    std::string target;                                      // raw, as sent
+    std::string path;                                        // raw path part of the target
+    std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    std::optional<std::string> queryValue(const std::string& key) const;
+    std::optional<std::string> header(const std::string& name) const;
+};
+
+struct Route {
+    std::string method = "GET";
+    std::string target;  // exact raw target, or empty
+    std::string path;    // pattern of the raw path, or empty
+    std::vector<std::pair<std::string, std::string>> query;
+    // The reply: a file of the catalogue, or the body itself.
+    std::string file;
+    std::optional<std::string> body;
+    int status = 200;
+    std::string contentType;                                   // by the file's extension when empty
+    std::vector<std::pair<std::string, std::string>> headers;  // added to the reply
+};
+
+struct Fault {
+    double delaySeconds = 0;                   // before the reply
+    std::optional<int> status;                 // instead of the route's
+    bool malformedBody = false;                // the body is not valid JSON
+    std::optional<std::size_t> cutAfterBytes;  // send this many bytes of the body, then close
+    bool dropConnection = false;               // close without any reply
+    std::size_t trickleBytesPerSecond = 0;
+    int times = -1;  // how many requests it hits (-1: all)
+
+    static Fault delay(double seconds) {
+        Fault f;
+        f.delaySeconds = seconds;
+        return f;
+    }
+    static Fault withStatus(int status) {
+        Fault f;
+        f.status = status;
+        return f;
+    }
+    static Fault malformed() {
+        Fault f;
+        f.malformedBody = true;
+        return f;
+    }
+    static Fault cutAfter(std::size_t bytes) {
+        Fault f;
+        f.cutAfterBytes = bytes;
+        return f;
+    }
+    static Fault drop() {
+        Fault f;
+        f.dropConnection = true;
+        return f;
+    }
+    static Fault trickle(std::size_t bytesPerSecond) {
+        Fault f;
+        f.trickleBytesPerSecond = bytesPerSecond;
+        return f;
+    }
+    Fault& only(int count) {
+        times = count;
+        return *this;
+    }
+};
+
+class ServiceStub {
+  public:
+    struct Options {
+        std::filesystem::path catalogue;
+        int port = 0;  // 0: any free port
+        // With both set, the stub speaks HTTPS with this certificate.
+        std::filesystem::path certificate;
+        std::filesystem::path privateKey;
+        bool printRequests = false;  // method, path and status on standard output (never the query)
+    };
+
+    explicit ServiceStub(Options options);
+    ~ServiceStub();
+    ServiceStub(const ServiceStub&) = delete;
+    ServiceStub& operator=(const ServiceStub&) = delete;
+
+    // Reads the catalogue, binds 127.0.0.1 and serves on a thread of its own. False when the catalogue
+    // cannot be read or the port cannot be bound.
+    bool start();
+    void stop();
+
+    int port() const;
+    // "http://127.0.0.1:<port>/" (https with a certificate).
+    std::string baseUrl() const;
+    // baseUrl() + "api/".
+    std::string apiBaseUrl() const;
+
+    // Routes added here win over the catalogue's.
+    void addRoute(Route route);
+    // The fault hits requests whose method matches (empty: any) and whose raw target matches `pattern`
+    // as a path pattern (with "*").
+    void setFault(const std::string& method, const std::string& pattern, Fault fault);
+    void clearFaults();
+
+    std::vector<LoggedRequest> requests() const;
+    std::size_t requestCount() const;
+    void clearRequests();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// "*" in `pattern` stands for any run of characters.
+bool matchesPattern(const std::string& pattern, const std::string& text);
+// The pairs of a raw query text, decoded ("+" is a blank), in order. A pair without "=" has an empty value.
+std::vector<std::pair<std::string, std::string>> decodeQuery(const std::string& query);
+
+}  // namespace lvt::stub
