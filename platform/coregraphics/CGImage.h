@@ -1,0 +1,33 @@
+#pragma once
+// A decoded bitmap: width x height pixels, 8-bit RGBA, not premultiplied, rows top to bottom.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "coregraphics/CGColor.h"
+
+namespace CoreGraphics {
+
+class CGImage {
+  public:
+    CGImage(int width, int height, std::vector<std::uint8_t> rgba)
+        : width_(width), height_(height), rgba_(std::move(rgba)) {
+        rgba_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    }
+    static std::shared_ptr<CGImage> filled(int width, int height, const CGColor& colour);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint8_t>& rgba() const { return rgba_; }
+    std::vector<std::uint8_t>& mutableRGBA() { return rgba_; }
+    // The colour of one pixel; transparent black outside the bitmap.
+    CGColor pixel(int x, int y) const;
+
+  private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace CoreGraphics

@@ -1,0 +1,181 @@
+#pragma once
+// Layers as property bags with a sublayer tree. A view's own layer mirrors the view's geometry, opacity
+// and background; everything else (corners, border, shadow, masks) lives here. render(in:) paints the
+// background colour (and a gradient layer's colours) of the layer and its sublayers into a bitmap
+// context; nothing else is drawn.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "coregraphics/CGColor.h"
+#include "coregraphics/CGContext.h"
+#include "coregraphics/CGGeometry.h"
+#include "coregraphics/CGPath.h"
+#include "quartzcore/CATransform3D.h"
+
+namespace QuartzCore {
+
+using CoreGraphics::CGColor;
+using CoreGraphics::CGPoint;
+using CoreGraphics::CGRect;
+using CoreGraphics::CGSize;
+
+class CALayer : public std::enable_shared_from_this<CALayer> {
+  public:
+    CALayer() = default;
+    CALayer(const CALayer&) = delete;
+    CALayer& operator=(const CALayer&) = delete;
+    virtual ~CALayer() = default;
+    static std::shared_ptr<CALayer> layer() { return std::make_shared<CALayer>(); }
+    virtual std::string className() const { return "CALayer"; }
+
+    // Geometry: position is the centre in the superlayer (anchor point fixed at the middle).
+    CGRect frame() const;
+    void setFrame(const CGRect& f);
+    CGRect bounds() const { return bounds_; }
+    void setBounds(const CGRect& b) { bounds_ = b; }
+    CGPoint position() const { return position_; }
+    void setPosition(CGPoint p) { position_ = p; }
+    CATransform3D transform() const { return transform_; }
+    void setTransform(const CATransform3D& t) { transform_ = t; }
+    CGFloat zPosition() const { return zPosition_; }
+    void setZPosition(CGFloat z) { zPosition_ = z; }
+
+    float opacity() const { return opacity_; }
+    void setOpacity(float o) { opacity_ = o; }
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool h) { hidden_ = h; }
+    std::optional<CGColor> backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<CGColor> c) { backgroundColor_ = c; }
+
+    CGFloat cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(CGFloat r) { cornerRadius_ = r; }
+    bool masksToBounds() const { return masksToBounds_; }
+    void setMasksToBounds(bool m) { masksToBounds_ = m; }
+    CGFloat borderWidth() const { return borderWidth_; }
+    void setBorderWidth(CGFloat w) { borderWidth_ = w; }
+    // Opaque black until set; none once cleared.
+    std::optional<CGColor> borderColor() const { return borderColor_; }
+    void setBorderColor(std::optional<CGColor> c) { borderColor_ = c; }
+
+    std::optional<CGColor> shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<CGColor> c) { shadowColor_ = c; }
+    float shadowOpacity() const { return shadowOpacity_; }
+    void setShadowOpacity(float o) { shadowOpacity_ = o; }
+    CGSize shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(CGSize s) { shadowOffset_ = s; }
+    CGFloat shadowRadius() const { return shadowRadius_; }
+    void setShadowRadius(CGFloat r) { shadowRadius_ = r; }
+    std::optional<CoreGraphics::CGPath> shadowPath() const { return shadowPath_; }
+    void setShadowPath(std::optional<CoreGraphics::CGPath> p) { shadowPath_ = std::move(p); }
+
+    CGFloat contentsScale() const { return contentsScale_; }
+    void setContentsScale(CGFloat s) { contentsScale_ = s; }
+    std::shared_ptr<CoreGraphics::CGImage> contents() const { return contents_; }
+    void setContents(std::shared_ptr<CoreGraphics::CGImage> c) { contents_ = std::move(c); }
+    std::string name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+
+    std::shared_ptr<CALayer> mask() const { return mask_; }
+    void setMask(std::shared_ptr<CALayer> m) { mask_ = std::move(m); }
+
+    // The sublayer tree. Adding re-parents.
+    const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
+    std::shared_ptr<CALayer> superlayer() const { return superlayer_.lock(); }
+    void addSublayer(const std::shared_ptr<CALayer>& layer);
+    void insertSublayer(const std::shared_ptr<CALayer>& layer, std::size_t index);
+    void removeFromSuperlayer();
+
+    void setNeedsDisplay() { ++displayRequests_; }
+    int displayRequests() const { return displayRequests_; }
+
+    // Paints this layer and its sublayers at the context's origin (this layer's bounds origin).
+    void render(CoreGraphics::CGContext& context) const;
+
+  protected:
+    // Paints this layer's own content inside `rect` (context coordinates).
+    virtual void drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const;
+
+  private:
+    void renderAt(CoreGraphics::CGContext& context, CGPoint origin) const;
+
+    CGRect bounds_;
+    CGPoint position_;
+    CATransform3D transform_;
+    CGFloat zPosition_ = 0;
+    float opacity_ = 1;
+    bool hidden_ = false;
+    std::optional<CGColor> backgroundColor_;
+    CGFloat cornerRadius_ = 0;
+    bool masksToBounds_ = false;
+    CGFloat borderWidth_ = 0;
+    std::optional<CGColor> borderColor_ = CGColor{0, 0, 0, 1};
+    std::optional<CGColor> shadowColor_ = CGColor{0, 0, 0, 1};
+    float shadowOpacity_ = 0;
+    CGSize shadowOffset_{0, -3};
+    CGFloat shadowRadius_ = 3;
+    std::optional<CoreGraphics::CGPath> shadowPath_;
+    CGFloat contentsScale_ = 1;
+    std::shared_ptr<CoreGraphics::CGImage> contents_;
+    std::string name_;
+    std::shared_ptr<CALayer> mask_;
+    std::vector<std::shared_ptr<CALayer>> sublayers_;
+    std::weak_ptr<CALayer> superlayer_;
+    int displayRequests_ = 0;
+};
+
+// Colours spread along the line from startPoint to endPoint (unit coordinates of the bounds).
+class CAGradientLayer : public CALayer {
+  public:
+    static std::shared_ptr<CAGradientLayer> layer() { return std::make_shared<CAGradientLayer>(); }
+    std::string className() const override { return "CAGradientLayer"; }
+
+    const std::vector<CGColor>& colors() const { return colors_; }
+    void setColors(std::vector<CGColor> c) { colors_ = std::move(c); }
+    // Empty: evenly spaced.
+    const std::vector<CGFloat>& locations() const { return locations_; }
+    void setLocations(std::vector<CGFloat> l) { locations_ = std::move(l); }
+    CGPoint startPoint() const { return start_; }
+    void setStartPoint(CGPoint p) { start_ = p; }
+    CGPoint endPoint() const { return end_; }
+    void setEndPoint(CGPoint p) { end_ = p; }
+
+    // The colour at a unit point of the bounds: projected onto the start-end line, clamped, linearly
+    // interpolated between neighbouring colours. Clear when there are no colours.
+    CGColor colorAt(CGPoint unitPoint) const;
+
+  protected:
+    void drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const override;
+
+  private:
+    std::vector<CGColor> colors_;
+    std::vector<CGFloat> locations_;
+    CGPoint start_{0.5, 0};
+    CGPoint end_{0.5, 1};
+};
+
+class CAShapeLayer : public CALayer {
+  public:
+    static std::shared_ptr<CAShapeLayer> layer() { return std::make_shared<CAShapeLayer>(); }
+    std::string className() const override { return "CAShapeLayer"; }
+
+    std::optional<CoreGraphics::CGPath> path() const { return path_; }
+    void setPath(std::optional<CoreGraphics::CGPath> p) { path_ = std::move(p); }
+    // Opaque black by default; none means no fill (and differs from clear).
+    std::optional<CGColor> fillColor() const { return fillColor_; }
+    void setFillColor(std::optional<CGColor> c) { fillColor_ = c; }
+    std::optional<CGColor> strokeColor() const { return strokeColor_; }
+    void setStrokeColor(std::optional<CGColor> c) { strokeColor_ = c; }
+    CGFloat lineWidth() const { return lineWidth_; }
+    void setLineWidth(CGFloat w) { lineWidth_ = w; }
+
+  private:
+    std::optional<CoreGraphics::CGPath> path_;
+    std::optional<CGColor> fillColor_ = CGColor{0, 0, 0, 1};
+    std::optional<CGColor> strokeColor_;
+    CGFloat lineWidth_ = 1;
+};
+
+}  // namespace QuartzCore

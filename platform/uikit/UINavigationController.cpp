@@ -1,0 +1,282 @@
+#include "uikit/UINavigationController.h"
+
+#include <algorithm>
+
+#include "uikit/UIApplication.h"
+#include "uikit/UIScreen.h"
+
+namespace UIKit {
+
+namespace {
+// Lets the edge pan begin only when there is something to pop.
+class PopGate : public UIGestureRecognizerDelegate {
+  public:
+    explicit PopGate(std::weak_ptr<UINavigationController> nav) : nav_(std::move(nav)) {}
+    bool gestureRecognizerShouldBegin(UIGestureRecognizer&) override {
+        auto nav = nav_.lock();
+        return nav && nav->viewControllers().size() > 1 && !nav->isTransitioning();
+    }
+
+  private:
+    std::weak_ptr<UINavigationController> nav_;
+};
+}  // namespace
+
+void UINavigationController::didInit() {
+    UIViewController::didInit();
+    if (pendingRoot_) {
+        auto root = std::move(pendingRoot_);
+        changeStack({root}, false, true);
+    }
+}
+
+const std::shared_ptr<UINavigationBar>& UINavigationController::navigationBar() {
+    if (!bar_) {
+        bar_ = make<UINavigationBar>(CGRect{0, 0, UIScreen::main().bounds().size.width, 44});
+        bar_->setFrame(barFrame());
+        bar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        bar_->setTopViewController(topViewController());
+    }
+    return bar_;
+}
+
+CGRect UINavigationController::barFrame() const {
+    CGFloat width = view_ ? view_->bounds().size.width : UIScreen::main().bounds().size.width;
+    CGFloat top = view_ ? view_->safeAreaInsets().top : 0;
+    if (top == 0)
+        top = 20;
+    return {0, top, width, 44};
+}
+
+void UINavigationController::loadView() {
+    auto v = make<UIView>(UIScreen::main().bounds());
+    setView(v);
+    auto& bar = navigationBar();
+    bar->setFrame(barFrame());
+    bar->setHidden(barHidden_);
+    v->addSubview(bar);
+    interactivePopGestureRecognizer();
+    if (auto top = topViewController())
+        installTopView(top);
+}
+
+void UINavigationController::viewWillLayoutSubviews() {
+    if (bar_)
+        bar_->setFrame({bar_->frame().origin.x, bar_->frame().origin.y, view_->bounds().size.width, 44});
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view_)
+        top->view()->setFrame(view_->bounds());
+}
+
+const std::shared_ptr<UIScreenEdgePanGestureRecognizer>&
+UINavigationController::interactivePopGestureRecognizer() {
+    if (!popGesture_) {
+        popGesture_ = std::make_shared<UIScreenEdgePanGestureRecognizer>();
+        popGestureGate_ = std::make_shared<PopGate>(selfAs<UINavigationController>());
+        popGesture_->setDelegate(popGestureGate_);
+        std::weak_ptr<UINavigationController> weak = selfAs<UINavigationController>();
+        popGesture_->addAction([weak](UIGestureRecognizer& g) {
+            auto nav = weak.lock();
+            if (!nav || g.state() != UIGestureRecognizerState::ended || !nav->isViewLoaded())
+                return;
+            auto& pan = static_cast<UIPanGestureRecognizer&>(g);
+            if (pan.translation(nav->view()).x > nav->view()->bounds().size.width / 3)
+                nav->popViewController(true);
+        });
+        if (view_)
+            view_->addGestureRecognizer(popGesture_);
+    }
+    if (view_ && !popGesture_->view())
+        view_->addGestureRecognizer(popGesture_);
+    return popGesture_;
+}
+
+void UINavigationController::setNavigationBarHidden(bool hidden, bool) {
+    barHidden_ = hidden;
+    if (bar_)
+        bar_->setHidden(hidden);
+}
+
+std::shared_ptr<UIViewController> UINavigationController::topViewController() const {
+    return children().empty() ? nullptr : children().back();
+}
+
+std::shared_ptr<UIViewController> UINavigationController::visibleViewController() const {
+    if (auto p = presentedViewController())
+        return p;
+    return topViewController();
+}
+
+std::vector<std::shared_ptr<UIViewController>> UINavigationController::childrenForAppearance() const {
+    auto top = topViewController();
+    if (!top)
+        return {};
+    return {top};
+}
+
+void UINavigationController::installTopView(const std::shared_ptr<UIViewController>& top) {
+    if (!view_ || !top)
+        return;
+    auto v = top->view();
+    v->setFrame(view_->bounds());
+    v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    if (bar_ && bar_->superview() == view_)
+        view_->insertSubviewBelow(v, bar_);
+    else
+        view_->addSubview(v);
+    navigationBar()->setTopViewController(top);
+}
+
+void UINavigationController::setViewControllers(const std::vector<std::shared_ptr<UIViewController>>& stack,
+                                                bool animated) {
+    changeStack(stack, animated, true);
+}
+
+void UINavigationController::pushViewController(const std::shared_ptr<UIViewController>& vc, bool animated) {
+    if (!vc)
+        return;
+    finishPendingTransition();
+    auto stack = children();
+    if (std::find(stack.begin(), stack.end(), vc) != stack.end())
+        return;
+    stack.push_back(vc);
+    changeStack(std::move(stack), animated, true);
+}
+
+std::shared_ptr<UIViewController> UINavigationController::popViewController(bool animated) {
+    finishPendingTransition();
+    auto stack = children();
+    if (stack.size() <= 1)
+        return nullptr;
+    auto popped = stack.back();
+    stack.pop_back();
+    changeStack(std::move(stack), animated, false);
+    return popped;
+}
+
+std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToRootViewController(
+    bool animated) {
+    finishPendingTransition();
+    auto stack = children();
+    if (stack.size() <= 1)
+        return {};
+    std::vector<std::shared_ptr<UIViewController>> popped(stack.begin() + 1, stack.end());
+    changeStack({stack.front()}, animated, false);
+    return popped;
+}
+
+std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToViewController(
+    const std::shared_ptr<UIViewController>& vc, bool animated) {
+    finishPendingTransition();
+    auto stack = children();
+    auto it = std::find(stack.begin(), stack.end(), vc);
+    if (it == stack.end() || it + 1 == stack.end())
+        return {};
+    std::vector<std::shared_ptr<UIViewController>> popped(it + 1, stack.end());
+    stack.erase(it + 1, stack.end());
+    changeStack(std::move(stack), animated, false);
+    return popped;
+}
+
+void UINavigationController::finishPendingTransition() {
+    if (!pendingFinish_)
+        return;
+    auto finish = std::move(pendingFinish_);
+    pendingFinish_ = nullptr;
+    ++transitionGeneration_;
+    finish();
+    UIApplication::shared().endIgnoringInteractionEvents();
+}
+
+void UINavigationController::changeStack(std::vector<std::shared_ptr<UIViewController>> stack, bool animated,
+                                         bool push) {
+    finishPendingTransition();
+    auto self = selfAs<UINavigationController>();
+    auto oldStack = children();
+    auto oldTop = topViewController();
+    std::vector<std::shared_ptr<UIViewController>> added, removed;
+    for (const auto& vc : stack)
+        if (std::find(oldStack.begin(), oldStack.end(), vc) == oldStack.end())
+            added.push_back(vc);
+    for (const auto& vc : oldStack)
+        if (std::find(stack.begin(), stack.end(), vc) == stack.end())
+            removed.push_back(vc);
+
+    for (const auto& vc : added) {
+        if (vc->parent() && vc->parent() != self)
+            vc->removeFromParent();
+        vc->willMoveToParent(self);
+        vc->setParent(self);
+    }
+    for (const auto& vc : removed)
+        vc->willMoveToParent(nullptr);
+    children_ = stack;
+    auto newTop = topViewController();
+
+    auto settle = [self, added, removed] {
+        for (const auto& vc : removed) {
+            if (vc->parent() == self)
+                vc->setParent(nullptr);
+            vc->didMoveToParent(nullptr);
+        }
+        for (const auto& vc : added)
+            vc->didMoveToParent(self);
+    };
+    if (oldTop == newTop) {
+        settle();
+        return;
+    }
+    bool onScreen = isViewLoaded() && (appearanceState() == AppearanceState::appeared ||
+                                       appearanceState() == AppearanceState::appearing);
+    if (isViewLoaded())
+        installTopView(newTop);
+    if (onScreen) {
+        if (auto d = delegate())
+            d->willShow(*self, newTop, animated);
+        if (newTop)
+            newTop->beginAppearanceTransition(true, animated);
+        if (oldTop)
+            oldTop->beginAppearanceTransition(false, animated);
+    }
+    auto finish = [self, oldTop, newTop, onScreen, animated, settle] {
+        if (oldTop && oldTop->isViewLoaded() && oldTop->view()->superview() == self->view_ &&
+            oldTop != newTop)
+            oldTop->view()->removeFromSuperview();
+        if (onScreen) {
+            if (oldTop)
+                oldTop->endAppearanceTransition();
+            if (newTop)
+                newTop->endAppearanceTransition();
+        }
+        settle();
+        if (onScreen)
+            if (auto d = self->delegate())
+                d->didShow(*self, newTop, animated);
+    };
+    if (!(animated && onScreen && newTop)) {
+        finish();
+        return;
+    }
+    pendingFinish_ = finish;
+    UIApplication::shared().beginIgnoringInteractionEvents();
+    auto generation = ++transitionGeneration_;
+    CGFloat width = view_->bounds().size.width;
+    auto moving = push ? newTop->view() : (oldTop ? oldTop->view() : nullptr);
+    CGRect rest = view_->bounds();
+    if (push && moving)
+        moving->setFrame(rest.offsetBy(width, 0));
+    std::weak_ptr<UINavigationController> weak = self;
+    UIView::animate(
+        transitionDuration,
+        [moving, rest, push, width] {
+            if (moving)
+                moving->setFrame(push ? rest : rest.offsetBy(width, 0));
+        },
+        [weak, generation](bool) {
+            auto nav = weak.lock();
+            if (!nav || nav->transitionGeneration_ != generation)
+                return;
+            nav->finishPendingTransition();
+        });
+}
+
+}  // namespace UIKit

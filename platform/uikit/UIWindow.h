@@ -1,0 +1,43 @@
+#pragma once
+// A window: the root of a view tree, the hit-test root and the home of one first responder. Making it
+// key and visible registers it with the application and installs its root controller's view.
+
+#include <memory>
+
+#include "uikit/UIView.h"
+
+namespace UIKit {
+
+class UIViewController;
+
+class UIWindow : public UIView {
+  public:
+    UIWindow();
+    explicit UIWindow(const CGRect& frame) : UIView(frame) {}
+    std::string className() const override { return "UIWindow"; }
+
+    std::shared_ptr<UIViewController> rootViewController() const { return root_; }
+    // Replaces the root controller's view in the window (sized to the window's bounds).
+    void setRootViewController(const std::shared_ptr<UIViewController>& vc);
+    void makeKeyAndVisible();
+    void makeKey();
+    bool isKeyWindow() const;
+
+    std::shared_ptr<UIResponder> firstResponder() const { return firstResponder_.lock(); }
+    std::shared_ptr<UIResponder> nextResponder() const override;
+
+    // The controller on top: the root, or the last controller presented over it.
+    std::shared_ptr<UIViewController> topViewController() const;
+
+    void layoutSubviews() override;
+
+  private:
+    friend class UIResponder;
+    // Only UIResponder changes it (become/resign).
+    void setFirstResponder(const std::shared_ptr<UIResponder>& r) { firstResponder_ = r; }
+
+    std::shared_ptr<UIViewController> root_;
+    std::weak_ptr<UIResponder> firstResponder_;
+};
+
+}  // namespace UIKit

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "uikit/UIFont.h"
+#include "uikit/UIGraphics.h"
+#include "uikit/UIImage.h"
+
+using namespace UIKit;
+using lvt::testing::fixturePath;
+using lvt::testing::readFixture;
+
+TEST(Image, DecodesPNGWithStraightRGBAPixels) {
+    auto image = UIImage::fromData(readFixture("uikit/pixels.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (CGSize{3, 2}));
+    EXPECT_EQ(image->scale(), 1);
+    auto cg = image->cgImage();
+    EXPECT_EQ(cg->pixel(0, 0), (CoreGraphics::CGColor{1, 0, 0, 1}));
+    EXPECT_EQ(cg->pixel(2, 0), (CoreGraphics::CGColor{0, 0, 1, 1}));
+    EXPECT_EQ(cg->pixel(0, 1).alpha, 0);
+    EXPECT_NEAR(cg->pixel(1, 1).alpha, 128 / 255.0, 1e-9);
+}
+
+TEST(Image, FileNameScaleSuffixGivesPointSize) {
+    auto image = UIImage::fromFile(fixturePath("uikit/icon@2x.png"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_EQ(image->size(), (CGSize{2, 2}));
+    EXPECT_EQ(image->cgImage()->width(), 4);
+}
+
+TEST(Image, DecodesJPEG) {
+    auto image = UIImage::fromFile(fixturePath("uikit/photo.jpg"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (CGSize{8, 6}));
+    auto p = image->cgImage()->pixel(4, 3);
+    EXPECT_GT(p.blue, 0.9);
+    EXPECT_LT(p.red, 0.1);
+}
+
+TEST(Image, NonImagesGiveNone) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string png = readFixture("uikit/pixels.png");
+    for (const auto& c : std::vector<Case>{{"empty", ""},
+                                           {"text", "<html>not an image</html>"},
+                                           {"gif header", readFixture("uikit/notanimage.bin")},
+                                           {"truncated png", png.substr(0, 20)}}) {
+        EXPECT_FALSE(UIImage::fromData(c.bytes)) << c.name;
+    }
+    EXPECT_FALSE(UIImage::fromFile(fixturePath("uikit/missing.png")));
+}
+
+TEST(Image, NamedRegistryAndUnknownNames) {
+    EXPECT_FALSE(UIImage::named("ic_play"));
+    auto image = std::make_shared<UIImage>(CGSize{24, 24}, 2);
+    UIImage::registerNamed("ic_play", image);
+    EXPECT_EQ(UIImage::named("ic_play"), image);
+    EXPECT_FALSE(UIImage::named("../ic_play"));
+}
+
+TEST(Image, ContextDrawsAnImageAtANewSize) {
+    auto icon = UIImage::fromFile(fixturePath("uikit/icon@2x.png"));
+    UIGraphicsBeginImageContextWithOptions({20, 20}, false, 1);
+    icon->draw({0, 0, 20, 20});
+    auto thumb = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    EXPECT_FALSE(UIGraphicsGetCurrentContext());
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->size(), (CGSize{20, 20}));
+    EXPECT_EQ(thumb->cgImage()->pixel(5, 5).alpha, 1);
+    EXPECT_EQ(thumb->cgImage()->pixel(15, 5).alpha, 0);
+}
+
+TEST(Image, MaskClipFillsTheShapeWithOneColour) {
+    // What icon tinting does: a fill clipped to the image as a mask, one pixel per point.
+    auto icon = UIImage::fromFile(fixturePath("uikit/icon@2x.png"));
+    CoreGraphics::CGContext ctx(icon->size(), 1);
+    ctx.clip({{0, 0}, icon->size()}, icon->cgImage());
+    ctx.setFillColor({1, 0, 0, 1});
+    ctx.fill({{0, 0}, icon->size()});
+    auto out = ctx.makeImage();
+    EXPECT_EQ(out->width(), 2);
+    EXPECT_EQ(out->pixel(0, 0), (CoreGraphics::CGColor{1, 0, 0, 1}));
+    EXPECT_EQ(out->pixel(1, 1).alpha, 0);
+}
+
+TEST(Font, RegistryKnowsSystemAndRegisteredNamesOnly) {
+    EXPECT_TRUE(UIFont::named("SFProDisplay-Regular", 14));
+    EXPECT_TRUE(UIFont::named("SFProDisplay-Bold", 14));
+    EXPECT_FALSE(UIFont::named("Montserrat-Regular", 14));
+    EXPECT_TRUE(UIFont::registerFont("Montserrat-Regular"));
+    EXPECT_FALSE(UIFont::registerFont("Montserrat-Regular"));
+    auto font = UIFont::named("Montserrat-Regular", 14);
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->pointSize(), 14);
+    EXPECT_EQ(font->withSize(20).fontName(), "Montserrat-Regular");
+    EXPECT_EQ(UIFont::systemFont(17).lineHeight(), 21);
+}
+
+TEST(Font, RegistryIsResetBetweenTests) {
+    EXPECT_FALSE(UIFont::isRegistered("Montserrat-Regular"));
+}
