@@ -1,0 +1,99 @@
+// Mapping a large home reply onto its entities, against parsing the same text with the JSON library
+// alone. The reply is generated: 2,000 songs with their files, lyrics and karaoke text, about 2 MB.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "service/HomeEntity.h"
+#include "service/JsonMapper.h"
+
+namespace {
+
+using lvt::Json;
+
+Json song(int i) {
+    const std::string id = std::to_string(1000000 + i);
+    const std::string media = "https://media.lyravontel.vn/";
+    Json files = Json::array();
+    for (const char* label : {"128kbps", "320kbps", "m4a", "32kbps"}) {
+        files.push_back({{"url", media + "mp3/" + id + "/" + label + ".mp3"},
+                         {"label", label},
+                         {"size", "3.56 MB"},
+                         {"type", "mp3"}});
+    }
+    Json s = {
+        {"music_id", i % 2 ? Json(1000000 + i) : Json(id)},
+        {"id", id},
+        {"music_title", "Ánh Nắng Của Anh " + std::to_string(i)},
+        {"music_title_url", "anh-nang-cua-anh-" + id},
+        {"music_artist", "Đức Phúc, Hòa Minzy"},
+        {"music_artist_id", i % 3 ? Json(3302) : Json("3302")},
+        {"cat_id", "2"},
+        {"cat_level", "0"},
+        {"music_bitrate", "320"},
+        {"music_length", "260"},
+        {"music_listen", std::to_string(150000 + i)},
+        {"music_downloads", std::to_string(4500 + i)},
+        {"music_year", "2019"},
+        {"cover_img", media + "cover/" + id + ".jpg"},
+        {"music_img", media + "img/" + id + ".jpg"},
+        {"full_url", "https://lyravontel.vn/bai-hat/anh-nang-cua-anh-" + id + ".html"},
+        {"type", "music"},
+        {"music_cover", media + "cover/" + id + "_m.jpg"},
+        {"music_lyric", "Chờ một ngày nắng, để anh đưa em đi khắp thế gian...\nNgày em đến, trời xanh hơn"},
+        {"music_kara", {{"music_lyric_karaoke", "[00:12.40]Chờ một ngày nắng\n[00:15.10]để anh đưa em đi"}}},
+        {"file_urls", files},
+    };
+    return s;
+}
+
+const std::string& homeReply() {
+    static const std::string text = [] {
+        Json lists = Json::object();
+        const char* keys[] = {"music_new_home", "video_new_home", "album_cat_new_vn", "album_cat_new_us_uk"};
+        int n = 0;
+        for (const char* key : keys) {
+            Json list = Json::array();
+            for (int i = 0; i < 500; ++i) {
+                list.push_back(song(n++));
+            }
+            lists[key] = std::move(list);
+        }
+        return Json{{"code", 200}, {"message", "Thành công"}, {"data", lists}}.dump();
+    }();
+    return text;
+}
+
+void BM_ParseOnly(benchmark::State& state) {
+    const std::string& text = homeReply();
+    for (auto _ : state) {
+        Json value = Json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndMapHome(benchmark::State& state) {
+    const std::string& text = homeReply();
+    for (auto _ : state) {
+        auto home = lvt::JsonMapper::map<lvt::HomeEntity>(text);
+        benchmark::DoNotOptimize(home);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseAndMapHome)->Unit(benchmark::kMillisecond);
+
+void BM_MapParsedHome(benchmark::State& state) {
+    const Json value = Json::parse(homeReply());
+    for (auto _ : state) {
+        auto home = lvt::JsonMapper::mapObject<lvt::HomeEntity>(value);
+        benchmark::DoNotOptimize(home);
+    }
+}
+BENCHMARK(BM_MapParsedHome)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
