@@ -4,6 +4,7 @@
 
 #include "service/BXHEntity.h"
 #include "service/ButtonPopupEntity.h"
+#include "service/DownLoadEntity.h"
 #include "service/HomeAlbumListEntity.h"
 #include "service/JsonMapper.h"
 #include "service/LoginEntity.h"
@@ -155,6 +156,14 @@ TEST(DeviceRecords, ConstructorsAndDefaults) {
     EXPECT_EQ(mappedTab->tabName, "");
     EXPECT_EQ(mappedTab->position, 0);
     EXPECT_TRUE(JsonMapper::map<ParentMenuEntity>(R"({"isExpanded": false})")->isExpanded);
+
+    const DownLoadEntity row("Lạc Trôi", "Sơn Tùng M-TP", "1080", "https://media.lyravontel.vn/v.mp4",
+                             "Video", "MP4 1080p", "88.0 MB", true, UIKit::UIColor::red());
+    EXPECT_EQ(row.typeFile, "MP4 1080p");
+    EXPECT_TRUE(row.isCheck);
+    EXPECT_EQ(row.color, UIKit::UIColor::red());
+    EXPECT_FALSE(DownLoadEntity().color);
+    EXPECT_FALSE(DownLoadEntity().isCheck);
 
     const ButtonPopupEntity button;
     EXPECT_EQ(button.buttonFuntion, ButtonFuntion::none);
