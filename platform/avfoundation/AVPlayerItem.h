@@ -1,0 +1,164 @@
+#pragma once
+// A player item: one piece of media being played, with its status, duration, media clock, buffering
+// state and the time ranges loaded so far.
+//
+// Loading starts when the item is the current item of a player whose rate is not zero (a player that
+// is never started fetches nothing). Results arrive on the main queue one turn per step, in this order:
+// the asset's metadata, "duration", "status" ready, the player's "status", then "loadedTimeRanges" with
+// "playbackBufferEmpty" false, then "playbackLikelyToKeepUp" true. A failure sets "status" failed with
+// the error; nothing else follows. Properties are stored before observers are told.
+//
+// Observable key paths: "status", "duration", "loadedTimeRanges", "seekableTimeRanges",
+// "playbackBufferEmpty", "playbackLikelyToKeepUp", "playbackBufferFull", "timedMetadata".
+//
+// Media time moves at the player's rate while the item is ready, not seeking, has data at the playhead,
+// and the player does not wait to minimise stalling (or the item is likely to keep up, or it was told
+// to play immediately). Reaching the end of the loaded data is an underrun: buffer empty, not likely
+// to keep up, the clock stops and AVPlayerItemPlaybackStalledNotification is posted; more data undoes
+// it. Reaching the end of the media stops the clock, sets the player's rate to 0 and posts
+// AVPlayerItemDidPlayToEndTimeNotification once; a seek allows another.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "avfoundation/AVAsset.h"
+#include "avfoundation/AudioSink.h"
+#include "avfoundation/KeyValueObservable.h"
+#include "avfoundation/MediaSource.h"
+#include "coremedia/CMTime.h"
+#include "foundation/NSError.h"
+#include "foundation/RunLoop.h"
+#include "foundation/URL.h"
+
+namespace AVFoundation {
+
+class AVPlayer;
+
+enum class AVPlayerItemStatus { unknown = 0, readyToPlay = 1, failed = 2 };
+
+extern const std::string AVPlayerItemDidPlayToEndTimeNotification;
+extern const std::string AVPlayerItemPlaybackStalledNotification;
+
+class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_this<AVPlayerItem> {
+  public:
+    explicit AVPlayerItem(const Foundation::URL& url);
+    // The keys to load are not used: everything is loaded.
+    explicit AVPlayerItem(
+        std::shared_ptr<AVAsset> asset,
+        std::optional<std::vector<std::string>> automaticallyLoadedAssetKeys = std::nullopt);
+    ~AVPlayerItem() override;
+
+    const std::shared_ptr<AVAsset>& asset() const { return asset_; }
+    AVPlayerItemStatus status() const { return status_; }
+    const std::optional<Foundation::NSError>& error() const { return error_; }
+    // Indefinite until known (and for a stream without end).
+    CoreMedia::CMTime duration() const { return duration_; }
+    // Media time now; the target while a seek is under way.
+    CoreMedia::CMTime currentTime() const;
+    std::vector<CoreMedia::CMTimeRange> loadedTimeRanges() const;
+    // [0, duration] once the duration is known.
+    std::vector<CoreMedia::CMTimeRange> seekableTimeRanges() const;
+    bool isPlaybackBufferEmpty() const { return bufferEmpty_; }
+    bool isPlaybackLikelyToKeepUp() const { return likelyToKeepUp_; }
+    bool isPlaybackBufferFull() const { return bufferFull_; }
+    const std::optional<AVMetadataItems>& timedMetadata() const { return timedMetadata_; }
+    // 0 lets the player choose (about 20 s).
+    double preferredForwardBufferDuration() const { return preferredForwardBufferDuration_; }
+    void setPreferredForwardBufferDuration(double seconds) { preferredForwardBufferDuration_ = seconds; }
+    const std::shared_ptr<CoreMedia::CMTimebase>& timebase() const { return timebase_; }
+
+    // Seconds of data ahead of the playhead that make the item likely to keep up.
+    static constexpr double kLikelyToKeepUpAhead = 2.0;
+
+  private:
+    friend class AVPlayer;
+    class Client;
+
+    // Player side (main thread).
+    void attach(AVPlayer* player);
+    void detach(AVPlayer* player);
+    void setPlayback(double rate, bool waitsToMinimizeStalling, bool immediately);
+    void setOutput(std::shared_ptr<AudioSink> sink, float gain);
+    void seek(const CoreMedia::CMTime& time, const CoreMedia::CMTime& toleranceBefore,
+              const CoreMedia::CMTime& toleranceAfter, std::function<void(bool)> completion);
+    double positionNow() const;
+    double clockRate() const { return timebase_->rate(); }
+    // Grows by one at every jump of media time (seeks), so that periodic observers start afresh.
+    std::uint64_t clockEpoch() const { return clockEpoch_; }
+
+    // Loading.
+    void startLoading();
+    std::shared_ptr<MediaSource> makeSource(Foundation::NSError& error);
+    void enqueueStep(std::function<void()> step);
+    void runNextStep();
+    void didOpen(const MediaInfo& info);
+    void didLoad(double start, double end, bool complete);
+    void didRunDry();
+    void didFail(const Foundation::NSError& error);
+    void didSeek(std::uint64_t generation, double seconds);
+
+    // Clock.
+    void updateClock();
+    void clockEventDue();
+    void reachEnd();
+    void underrun();
+    void checkBuffer();
+    void checkLikelyToKeepUp();
+    void setBufferEmpty(bool value);
+    void setLikelyToKeepUp(bool value);
+    void reportLoadedRanges(const std::vector<CoreMedia::CMTimeRange>& old);
+
+    std::shared_ptr<AVAsset> asset_;
+    std::shared_ptr<Client> client_;
+    std::shared_ptr<MediaSource> source_;
+    AVPlayer* player_ = nullptr;  // the player this item is current in (main thread)
+    std::shared_ptr<AudioSink> sink_;
+    float gain_ = 1;
+
+    AVPlayerItemStatus status_ = AVPlayerItemStatus::unknown;
+    std::optional<Foundation::NSError> error_;
+    CoreMedia::CMTime duration_ = CoreMedia::kCMTimeIndefinite;
+    double durationSeconds_ = 0;
+    bool durationKnown_ = false;
+    bool bufferEmpty_ = true;
+    bool likelyToKeepUp_ = false;
+    bool bufferFull_ = false;
+    std::optional<AVMetadataItems> timedMetadata_;
+    double preferredForwardBufferDuration_ = 0;
+    std::shared_ptr<CoreMedia::CMTimebase> timebase_;
+
+    bool loading_ = false;
+    bool opened_ = false;
+    std::deque<std::function<void()>> steps_;
+    bool stepScheduled_ = false;
+
+    double loadedStart_ = 0;
+    double loadedEnd_ = 0;
+    bool loadedAny_ = false;
+    bool complete_ = false;
+
+    double requestedRate_ = 0;
+    bool waits_ = true;
+    bool immediately_ = false;
+    double position_ = 0;
+    double anchor_ = 0;
+    bool ended_ = false;
+    std::uint64_t clockEpoch_ = 0;
+    Foundation::RunLoop::WorkId clockEvent_ = 0;
+
+    struct PendingSeek {
+        std::uint64_t generation;
+        double target;
+        bool exact;
+        std::function<void(bool)> completion;
+        bool sent = false;
+    };
+    std::optional<PendingSeek> seek_;
+    std::uint64_t seekGeneration_ = 0;
+};
+
+}  // namespace AVFoundation

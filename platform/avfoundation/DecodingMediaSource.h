@@ -1,0 +1,56 @@
+#pragma once
+// A source that decodes with MediaReader on a worker thread: it opens the media, reports what it found,
+// keeps a little decoded sound ahead of the media clock and writes it to the sink as the clock passes
+// it. Loading progress comes from the file (all of it at once) or from the byte source's owner.
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "avfoundation/MediaSource.h"
+
+namespace AVFoundation {
+
+class DecodingMediaSource : public MediaSource {
+  public:
+    using Opener = std::function<std::unique_ptr<MediaReader>(Foundation::NSError*)>;
+
+    // A local file: loaded as a whole once opened.
+    static std::shared_ptr<DecodingMediaSource> forFile(const std::string& path);
+    // Bytes from `bytes`; `wholeOnOpen` reports the whole range as loaded once opened (otherwise the
+    // byte source's owner reports progress through reportLoaded).
+    static std::shared_ptr<DecodingMediaSource> forBytes(std::shared_ptr<ByteSource> bytes, bool wholeOnOpen);
+
+    ~DecodingMediaSource() override;
+    void start(std::weak_ptr<MediaSourceClient> client) override;
+    void seek(std::uint64_t generation, double seconds, bool exact) override;
+    void setClock(const MediaClock& clock) override;
+    void setOutput(std::shared_ptr<AudioSink> sink, float gain) override;
+    void stop() override;
+
+    // Loading progress of a stream as a fraction of its bytes (main thread): reported to the client as
+    // that fraction of the duration once the duration is known.
+    void reportLoaded(double startFraction, double endFraction, bool complete);
+    void reportRunDry();
+    // Seconds of decoded sound kept ahead of the clock.
+    static constexpr double kDecodeAhead = 1.0;
+
+  private:
+    DecodingMediaSource(Opener opener, std::shared_ptr<ByteSource> bytes, bool wholeOnOpen);
+    struct Shared;
+    void run();
+    Opener opener_;
+    std::shared_ptr<ByteSource> bytes_;
+    bool wholeOnOpen_;
+    std::shared_ptr<Shared> shared_;
+    std::weak_ptr<MediaSourceClient> client_;
+    std::thread worker_;
+    double duration_ = 0;
+    bool opened_ = false;
+    std::optional<std::tuple<double, double, bool>> earlyProgress_;
+};
+
+}  // namespace AVFoundation

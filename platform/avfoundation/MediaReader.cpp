@@ -1,0 +1,386 @@
+#include "avfoundation/MediaReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace AVFoundation {
+
+const char* const AVFoundationErrorDomain = "AVFoundationErrorDomain";
+
+namespace {
+
+constexpr int kIoBufferSize = 32 * 1024;
+
+std::string avErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+Foundation::NSError mediaError(long code, const std::string& text) {
+    return Foundation::NSError{AVFoundationErrorDomain, code, text};
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The common key a container tag stands for, if any. Track numbers map to none, as on the platform.
+std::optional<AVMetadataKey> commonKeyFor(const std::string& tag) {
+    const std::string t = lower(tag);
+    if (t == "title")
+        return AVMetadataCommonKeyTitle;
+    if (t == "artist")
+        return AVMetadataCommonKeyArtist;
+    if (t == "album")
+        return AVMetadataCommonKeyAlbumName;
+    if (t == "genre")
+        return AVMetadataCommonKeyType;
+    return std::nullopt;
+}
+
+bool isLyricsTag(const std::string& tag) {
+    const std::string t = lower(tag);
+    return t == "lyrics" || t.rfind("lyrics-", 0) == 0 || t == "unsyncedlyrics" || t == "uslt";
+}
+
+}  // namespace
+
+struct MediaReader::Impl {
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* swr = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    double startOffset = 0;  // the stream's first timestamp, seconds
+    double nextStart = 0;    // where the next chunk starts when frames carry no time
+    bool drained = false;
+
+    ~Impl() {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&swr);
+        avcodec_free_context(&codec);
+        if (format)
+            avformat_close_input(&format);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+};
+
+MediaReader::MediaReader() : impl_(std::make_unique<Impl>()) {
+    // The library's own console messages about damaged input are not ours to print.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+}
+MediaReader::~MediaReader() = default;
+
+std::unique_ptr<MediaReader> MediaReader::openFile(const std::string& path, Foundation::NSError* error) {
+    std::unique_ptr<MediaReader> reader(new MediaReader());
+    if (!reader->open(path, error))
+        return nullptr;
+    return reader;
+}
+
+std::unique_ptr<MediaReader> MediaReader::openSource(std::shared_ptr<ByteSource> source,
+                                                     Foundation::NSError* error) {
+    std::unique_ptr<MediaReader> reader(new MediaReader());
+    reader->source_ = std::move(source);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    reader->impl_->io = avio_alloc_context(
+        buffer, kIoBufferSize, 0, reader->source_.get(),
+        [](void* opaque, uint8_t* buf, int size) -> int {
+            const int n = static_cast<ByteSource*>(opaque)->read(buf, size);
+            if (n == 0)
+                return AVERROR_EOF;
+            return n < 0 ? AVERROR(EIO) : n;
+        },
+        nullptr,
+        [](void* opaque, int64_t offset, int whence) -> int64_t {
+            auto* source = static_cast<ByteSource*>(opaque);
+            if (whence & AVSEEK_SIZE)
+                return source->size() >= 0 ? source->size() : AVERROR(ENOSYS);
+            whence &= ~AVSEEK_FORCE;
+            if (whence == SEEK_END) {
+                if (source->size() < 0)
+                    return AVERROR(ENOSYS);
+                offset += source->size();
+            } else if (whence != SEEK_SET) {
+                return AVERROR(ENOSYS);
+            }
+            return source->seek(offset) ? offset : AVERROR(EIO);
+        });
+    if (!reader->impl_->io) {
+        av_free(buffer);
+        if (error)
+            *error = mediaError(AVErrorUnknown, "Cannot allocate the input");
+        return nullptr;
+    }
+    if (!reader->open("", error)) {
+        if (error && reader->source_->error())
+            *error = *reader->source_->error();
+        return nullptr;
+    }
+    return reader;
+}
+
+bool MediaReader::open(const std::string& url, Foundation::NSError* error) {
+    Impl& m = *impl_;
+    m.format = avformat_alloc_context();
+    m.format->interrupt_callback.callback = [](void* opaque) -> int {
+        return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0;
+    };
+    m.format->interrupt_callback.opaque = &cancelled_;
+    if (m.io)
+        m.format->pb = m.io;
+    int rc = avformat_open_input(&m.format, m.io ? nullptr : url.c_str(), nullptr, nullptr);
+    if (rc < 0) {
+        // avformat_open_input frees the context on failure.
+        m.format = nullptr;
+        if (error) {
+            *error = mediaError(
+                rc == AVERROR_INVALIDDATA ? AVErrorFileFormatNotRecognized : AVErrorContentIsUnavailable,
+                "Cannot open the media: " + avErrorText(rc));
+        }
+        return false;
+    }
+    rc = avformat_find_stream_info(m.format, nullptr);
+    if (rc < 0) {
+        if (error)
+            *error = mediaError(AVErrorFileFormatNotRecognized, "Cannot read the media: " + avErrorText(rc));
+        return false;
+    }
+    m.stream = av_find_best_stream(m.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (m.stream < 0 && m.format->nb_streams == 0) {
+        if (error)
+            *error = mediaError(AVErrorFileFormatNotRecognized, "The media holds no track");
+        return false;
+    }
+    const bool countsSkippedStart = m.format->iformat && std::strcmp(m.format->iformat->name, "mp3") == 0;
+    if (m.stream >= 0 && countsSkippedStart && m.format->streams[m.stream]->duration != AV_NOPTS_VALUE &&
+        m.format->streams[m.stream]->start_time != AV_NOPTS_VALUE) {
+        // The MP3 reader counts the encoder delay, which decoding skips, into the duration.
+        const AVStream* s = m.format->streams[m.stream];
+        info_.duration = static_cast<double>(s->duration - s->start_time) * av_q2d(s->time_base);
+    } else if (m.format->duration != AV_NOPTS_VALUE && m.format->duration > 0) {
+        info_.duration = static_cast<double>(m.format->duration) / AV_TIME_BASE;
+    } else if (m.stream >= 0 && m.format->streams[m.stream]->duration != AV_NOPTS_VALUE) {
+        const AVStream* s = m.format->streams[m.stream];
+        info_.duration = static_cast<double>(s->duration) * av_q2d(s->time_base);
+    } else {
+        info_.duration = std::numeric_limits<double>::quiet_NaN();
+    }
+    readTags();
+    if (m.stream >= 0 && !setUpDecoder()) {
+        if (error)
+            *error = mediaError(AVErrorFileFormatNotRecognized, "The audio track cannot be decoded");
+        return false;
+    }
+    return true;
+}
+
+void MediaReader::readTags() {
+    Impl& m = *impl_;
+    auto addDictionary = [this](const AVDictionary* dict) {
+        const AVDictionaryEntry* e = nullptr;
+        while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX))) {
+            const std::string key = e->key;
+            const std::string value = e->value ? e->value : "";
+            if (isLyricsTag(key) && !info_.lyrics)
+                info_.lyrics = value;
+            const bool seen = std::any_of(info_.metadata.begin(), info_.metadata.end(),
+                                          [&](const auto& item) { return item->key() == key; });
+            if (!seen)
+                info_.metadata.push_back(AVMetadataItem::make(commonKeyFor(key), key, value));
+        }
+    };
+    addDictionary(m.format->metadata);
+    if (m.stream >= 0)
+        addDictionary(m.format->streams[m.stream]->metadata);
+    for (unsigned i = 0; i < m.format->nb_streams; ++i) {
+        const AVStream* s = m.format->streams[i];
+        if ((s->disposition & AV_DISPOSITION_ATTACHED_PIC) && s->attached_pic.size > 0) {
+            std::vector<std::uint8_t> bytes(s->attached_pic.data,
+                                            s->attached_pic.data + s->attached_pic.size);
+            info_.metadata.push_back(
+                AVMetadataItem::make(AVMetadataCommonKeyArtwork, "APIC", std::move(bytes)));
+            break;
+        }
+    }
+}
+
+bool MediaReader::setUpDecoder() {
+    Impl& m = *impl_;
+    AVStream* stream = m.format->streams[m.stream];
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder)
+        return false;
+    m.codec = avcodec_alloc_context3(decoder);
+    if (avcodec_parameters_to_context(m.codec, stream->codecpar) < 0)
+        return false;
+    m.codec->pkt_timebase = stream->time_base;
+    if (avcodec_open2(m.codec, decoder, nullptr) < 0)
+        return false;
+    const int inChannels = m.codec->ch_layout.nb_channels > 0 ? m.codec->ch_layout.nb_channels : 1;
+    info_.hasAudio = true;
+    info_.sampleRate = m.codec->sample_rate;
+    info_.channels = std::min(inChannels, 2);
+    if (info_.sampleRate <= 0)
+        return false;
+
+    AVChannelLayout outLayout;
+    av_channel_layout_default(&outLayout, info_.channels);
+    AVChannelLayout inLayout;
+    if (m.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || m.codec->ch_layout.nb_channels == 0) {
+        av_channel_layout_default(&inLayout, inChannels);
+    } else {
+        av_channel_layout_copy(&inLayout, &m.codec->ch_layout);
+    }
+    const int rc = swr_alloc_set_opts2(&m.swr, &outLayout, AV_SAMPLE_FMT_S16, info_.sampleRate, &inLayout,
+                                       m.codec->sample_fmt, m.codec->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&outLayout);
+    if (rc < 0 || swr_init(m.swr) < 0)
+        return false;
+    m.packet = av_packet_alloc();
+    m.frame = av_frame_alloc();
+    if (stream->start_time != AV_NOPTS_VALUE)
+        m.startOffset = stream->start_time * av_q2d(stream->time_base);
+    return true;
+}
+
+MediaReader::Result MediaReader::next(PcmChunk& out, Foundation::NSError* error) {
+    Impl& m = *impl_;
+    if (m.stream < 0)
+        return Result::end;
+    const AVStream* stream = m.format->streams[m.stream];
+    for (;;) {
+        if (cancelled_) {
+            if (error)
+                *error = mediaError(AVErrorUnknown, "Cancelled");
+            return Result::failed;
+        }
+        int rc = avcodec_receive_frame(m.codec, m.frame);
+        if (rc == 0) {
+            double start = m.nextStart;
+            if (m.frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+                start = m.frame->best_effort_timestamp * av_q2d(stream->time_base) - m.startOffset;
+            }
+            const int capacity = swr_get_out_samples(m.swr, m.frame->nb_samples);
+            out.samples.assign(static_cast<std::size_t>(std::max(capacity, 0)) * info_.channels, 0);
+            auto* dst = reinterpret_cast<uint8_t*>(out.samples.data());
+            const int frames =
+                swr_convert(m.swr, &dst, capacity, const_cast<const uint8_t**>(m.frame->extended_data),
+                            m.frame->nb_samples);
+            av_frame_unref(m.frame);
+            if (frames <= 0)
+                continue;
+            out.samples.resize(static_cast<std::size_t>(frames) * info_.channels);
+            out.start = std::max(0.0, start);
+            m.nextStart = out.start + static_cast<double>(frames) / info_.sampleRate;
+            if (trimBefore_) {
+                // An exact seek drops what comes before its target.
+                const double target = *trimBefore_;
+                const double end = m.nextStart;
+                if (end <= target)
+                    continue;
+                if (out.start < target) {
+                    const auto skip =
+                        static_cast<std::size_t>(std::llround((target - out.start) * info_.sampleRate));
+                    const std::size_t drop = std::min(skip, out.frames(info_.channels)) * info_.channels;
+                    out.samples.erase(out.samples.begin(),
+                                      out.samples.begin() + static_cast<std::ptrdiff_t>(drop));
+                    out.start = target;
+                }
+                trimBefore_.reset();
+                if (out.samples.empty())
+                    continue;
+            }
+            return Result::chunk;
+        }
+        if (rc == AVERROR_EOF)
+            return Result::end;
+        if (rc != AVERROR(EAGAIN)) {
+            // A damaged frame: go on with the next packet.
+        }
+        if (m.drained)
+            return Result::end;
+        rc = av_read_frame(m.format, m.packet);
+        if (rc == AVERROR_EOF || (rc < 0 && avio_feof(m.format->pb) && !(source_ && source_->error()))) {
+            m.drained = true;
+            avcodec_send_packet(m.codec, nullptr);
+            continue;
+        }
+        if (rc < 0) {
+            if (error) {
+                *error = source_ && source_->error()
+                             ? *source_->error()
+                             : mediaError(AVErrorUnknown, "Cannot read the media: " + avErrorText(rc));
+            }
+            return Result::failed;
+        }
+        if (m.packet->stream_index == m.stream)
+            avcodec_send_packet(m.codec, m.packet);
+        av_packet_unref(m.packet);
+    }
+}
+
+std::optional<double> MediaReader::seek(double seconds, bool exact) {
+    Impl& m = *impl_;
+    if (m.stream < 0)
+        return seconds;
+    const AVStream* stream = m.format->streams[m.stream];
+    const auto ts = static_cast<int64_t>(std::floor((seconds + m.startOffset) / av_q2d(stream->time_base)));
+    if (av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
+        return std::nullopt;
+    }
+    avcodec_flush_buffers(m.codec);
+    swr_init(m.swr);
+    m.drained = false;
+    m.nextStart = seconds;
+    if (exact) {
+        trimBefore_ = seconds;
+        return seconds;
+    }
+    trimBefore_.reset();
+    // The landing point is the first packet of the track from here.
+    for (;;) {
+        const int rc = av_read_frame(m.format, m.packet);
+        if (rc < 0)
+            return seconds;
+        if (m.packet->stream_index != m.stream) {
+            av_packet_unref(m.packet);
+            continue;
+        }
+        double landed = seconds;
+        if (m.packet->pts != AV_NOPTS_VALUE)
+            landed = std::max(0.0, m.packet->pts * av_q2d(stream->time_base) - m.startOffset);
+        avcodec_send_packet(m.codec, m.packet);
+        av_packet_unref(m.packet);
+        m.nextStart = landed;
+        return landed;
+    }
+}
+
+}  // namespace AVFoundation

@@ -1,0 +1,54 @@
+#pragma once
+// What a player item loads from: a decoder over a file or a stream, or a scripted timeline. A source
+// works on its own (worker thread or run-loop timers) and reports to its client on the main queue only,
+// never from inside a call made by the client.
+
+#include <cstdint>
+#include <memory>
+
+#include "avfoundation/AudioSink.h"
+#include "avfoundation/MediaReader.h"
+#include "foundation/NSError.h"
+
+namespace AVFoundation {
+
+// The item's media clock: media time `position` at run-loop time `hostTime`, moving at `rate`.
+// `ended` is set once the item played to its end, so that what remains is written out.
+struct MediaClock {
+    double position = 0;
+    double hostTime = 0;
+    double rate = 0;
+    bool ended = false;
+
+    double positionAt(double now) const { return rate == 0 ? position : position + (now - hostTime) * rate; }
+};
+
+class MediaSourceClient {
+  public:
+    virtual ~MediaSourceClient() = default;
+    virtual void mediaSourceDidOpen(const MediaInfo& info) = 0;
+    // Data is loaded from `start` to `end` seconds; `complete` once everything is.
+    virtual void mediaSourceDidLoad(double start, double end, bool complete) = 0;
+    // The data ahead of the playhead is gone (the connection dropped it).
+    virtual void mediaSourceDidRunDry() = 0;
+    virtual void mediaSourceDidFail(const Foundation::NSError& error) = 0;
+    // The seek `generation` landed at `seconds`.
+    virtual void mediaSourceDidSeek(std::uint64_t generation, double seconds) = 0;
+};
+
+class MediaSource {
+  public:
+    virtual ~MediaSource() = default;
+    virtual void start(std::weak_ptr<MediaSourceClient> client) = 0;
+    // Moves to `seconds`; exact decodes to the very time, otherwise the nearest packet before it is taken.
+    virtual void seek(std::uint64_t generation, double seconds, bool exact) = 0;
+    virtual void setClock(const MediaClock& clock) { (void)clock; }
+    virtual void setOutput(std::shared_ptr<AudioSink> sink, float gain) {
+        (void)sink;
+        (void)gain;
+    }
+    // Ends all work; nothing is reported afterwards.
+    virtual void stop() = 0;
+};
+
+}  // namespace AVFoundation

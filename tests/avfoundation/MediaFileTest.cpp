@@ -1,0 +1,193 @@
+// Real media files from the fixtures: tags, decoding to a sink, seeking, bad files.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "avfoundation/AVPlayer.h"
+#include "avfoundation/AVURLAsset.h"
+#include "avfoundation/NullAudioSink.h"
+#include "avfoundation/WavFileAudioSink.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "support/TestSupport.h"
+
+using namespace AVFoundation;
+using CoreMedia::CMTime;
+using Foundation::RunLoop;
+
+namespace {
+
+Foundation::URL fixtureURL(const std::string& name) {
+    return Foundation::URL::fileURLWithPath(lvt::testing::fixturePath("media/" + name).string());
+}
+
+double seconds(const CMTime& t) {
+    return CoreMedia::CMTimeGetSeconds(t);
+}
+
+std::optional<std::string> text(const AVAsset& asset, const std::string& commonKey) {
+    for (const auto& item : asset.commonMetadata()) {
+        if (item->commonKey() == commonKey)
+            return item->stringValue();
+    }
+    return std::nullopt;
+}
+
+// Counts the end notices of one item.
+struct EndCounter {
+    explicit EndCounter(const AVPlayerItem* item)
+        : token(Foundation::NotificationCenter::defaultCenter().addObserver(
+              AVPlayerItemDidPlayToEndTimeNotification, item,
+              [this](const Foundation::Notification&) { ++ends; })) {}
+    int ends = 0;
+    Foundation::NotificationCenter::Observer token;
+};
+
+// Plays `item` to its end on the virtual clock and waits until the sink has all of its sound.
+template <class Sink>
+void playToEnd(const std::shared_ptr<AVPlayer>& player, const std::shared_ptr<AVPlayerItem>& item,
+               Sink& sink) {
+    player->play();
+    ASSERT_TRUE(
+        lvt::testing::waitFor([&] { return item->isPlaybackLikelyToKeepUp(); }, "the item to be ready"));
+    RunLoop::main().advance(seconds(item->duration()) + 0.5);
+    ASSERT_TRUE(
+        lvt::testing::waitFor([&] { return sink.finishedItems() == 1; }, "the sound to be written out"));
+}
+
+TEST(MediaFile, TagsAndArtworkOfAnMp3AreReadAsCommonMetadata) {
+    AVURLAsset asset(fixtureURL("sample.mp3"));
+    EXPECT_EQ(text(asset, AVMetadataCommonKeyTitle), "Nơi này có anh");
+    EXPECT_EQ(text(asset, AVMetadataCommonKeyArtist), "Sơn Tùng M-TP");
+    EXPECT_EQ(text(asset, AVMetadataCommonKeyAlbumName), "Chạy ngay đi");
+    EXPECT_EQ(text(asset, AVMetadataCommonKeyType), "Nhạc Trẻ");
+    EXPECT_EQ(asset.lyrics(), "Em là ai từ đâu bước đến nơi đây");
+    std::optional<std::vector<std::uint8_t>> artwork;
+    for (const auto& item : asset.commonMetadata()) {
+        EXPECT_NE(item->commonKey(), AVMetadataID3MetadataKeyTrackNumber);
+        if (item->commonKey() == AVMetadataCommonKeyArtwork)
+            artwork = item->dataValue();
+    }
+    ASSERT_TRUE(artwork);
+    ASSERT_GT(artwork->size(), 8u);
+    EXPECT_EQ(std::string(artwork->begin() + 1, artwork->begin() + 4), "PNG");
+    EXPECT_NEAR(seconds(asset.duration()), 3.0, 0.1);
+}
+
+TEST(MediaFile, AnM4aHasItsTagsAndAFileWithoutMediaHasNone) {
+    AVURLAsset m4a(fixtureURL("sample.m4a"));
+    EXPECT_EQ(text(m4a, AVMetadataCommonKeyTitle), "Bài hát thử");
+    EXPECT_EQ(text(m4a, AVMetadataCommonKeyArtist), "Ca sĩ");
+    EXPECT_FALSE(m4a.lyrics());
+
+    AVURLAsset corrupt(fixtureURL("corrupt.mp3"));
+    EXPECT_TRUE(corrupt.commonMetadata().empty());
+    EXPECT_TRUE(corrupt.duration().isIndefinite());
+}
+
+TEST(MediaFile, Mp3AndM4aDecodeToAWavFileOfTheirDuration) {
+    struct Case {
+        const char* file;
+        int packetFrames;
+    };
+    for (const Case c : {Case{"sample.mp3", 1152}, Case{"sample.m4a", 1024}, Case{"clip.mp4", 1024}}) {
+        SCOPED_TRACE(c.file);
+        const auto path = lvt::testing::testDataFolder() / (std::string(c.file) + ".wav");
+        auto wav = std::make_shared<WavFileAudioSink>(path.string());
+        auto item = std::make_shared<AVPlayerItem>(fixtureURL(c.file));
+        auto player = std::make_shared<AVPlayer>(item);
+        player->setAudioSink(wav);
+        EndCounter counter(item.get());
+        playToEnd(player, item, *wav);
+        EXPECT_EQ(counter.ends, 1);
+        EXPECT_EQ(player->rate(), 0);
+        wav->close();
+
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 44u);
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+        auto u32 = [&](std::size_t at) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+        };
+        const std::uint32_t rate = u32(24);
+        const std::uint32_t dataBytes = u32(40);
+        EXPECT_EQ(rate, 22050u);
+        EXPECT_EQ(dataBytes + 44, bytes.size());
+        const double frames = dataBytes / 2.0;  // mono, 16 bits
+        EXPECT_NEAR(frames, seconds(item->duration()) * rate, c.packetFrames);
+        RunLoop::main().useVirtualClock(0);
+    }
+}
+
+TEST(MediaFile, SeeksLandExactlyOrOnAPacketAndWriteOnlyWhatFollows) {
+    auto sink = std::make_shared<NullAudioSink>();
+    auto item = std::make_shared<AVPlayerItem>(fixtureURL("sample.mp3"));
+    auto player = std::make_shared<AVPlayer>(item);
+    player->setAudioSink(sink);
+    player->play();
+    ASSERT_TRUE(lvt::testing::waitFor([&] { return item->isPlaybackLikelyToKeepUp(); }, "ready"));
+    player->pause();
+
+    bool done = false;
+    player->seek(CMTime(1, 1), [&](bool finished) { done = finished; });
+    ASSERT_TRUE(lvt::testing::waitFor([&] { return done; }, "the packet seek"));
+    EXPECT_LE(seconds(item->currentTime()), 1.0);
+    EXPECT_GT(seconds(item->currentTime()), 1.0 - 0.06);
+
+    done = false;
+    player->seek(CMTime(3, 2), CoreMedia::kCMTimeZero, CoreMedia::kCMTimeZero,
+                 [&](bool finished) { done = finished; });
+    ASSERT_TRUE(lvt::testing::waitFor([&] { return done; }, "the exact seek"));
+    EXPECT_DOUBLE_EQ(seconds(item->currentTime()), 1.5);
+
+    player->play();
+    RunLoop::main().advance(2);
+    ASSERT_TRUE(lvt::testing::waitFor([&] { return sink->finishedItems() == 1; }, "the rest of the sound"));
+    EXPECT_NEAR(static_cast<double>(sink->framesWritten()), (seconds(item->duration()) - 1.5) * 22050, 1152);
+}
+
+TEST(MediaFile, VolumeIsAGainOnTheSound) {
+    for (float volume : {0.0f, 1.0f}) {
+        SCOPED_TRACE(volume);
+        auto sink = std::make_shared<NullAudioSink>();
+        auto item = std::make_shared<AVPlayerItem>(fixtureURL("sample.m4a"));
+        auto player = std::make_shared<AVPlayer>(item);
+        player->setAudioSink(sink);
+        player->setVolume(volume);
+        playToEnd(player, item, *sink);
+        if (volume == 0) {
+            EXPECT_EQ(sink->peak(), 0);
+        } else {
+            EXPECT_GT(sink->peak(), 1000);
+        }
+        RunLoop::main().useVirtualClock(0);
+    }
+}
+
+TEST(MediaFile, BadFilesFailWithAnErrorAndNeverEnd) {
+    for (const char* file : {"corrupt.mp3", "empty.mp3", "missing.mp3"}) {
+        SCOPED_TRACE(file);
+        auto item = std::make_shared<AVPlayerItem>(fixtureURL(file));
+        auto player = std::make_shared<AVPlayer>(item);
+        EndCounter counter(item.get());
+        player->play();
+        ASSERT_TRUE(lvt::testing::waitFor([&] { return item->status() == AVPlayerItemStatus::failed; },
+                                          "the failure"));
+        ASSERT_TRUE(item->error());
+        EXPECT_EQ(item->error()->domain, AVFoundationErrorDomain);
+        EXPECT_FALSE(item->error()->localizedDescription.empty());
+        RunLoop::main().advance(10);
+        EXPECT_EQ(counter.ends, 0);
+        EXPECT_EQ(player->status(), AVPlayerStatus::unknown);
+    }
+}
+
+}  // namespace
