@@ -5,6 +5,7 @@
 
 #include <any>
 #include <memory>
+#include <type_traits>
 
 namespace lvt {
 
@@ -14,7 +15,7 @@ class EventProducer;
 class Event {
   public:
     template <class T>
-    Event(T value) : value_(std::move(value)) {}
+    requires(!std::is_same_v<std::decay_t<T>, Event>) Event(T value) : value_(std::move(value)) {}
 
     // The event as a T, or null when it is of another type.
     template <class T>

@@ -60,7 +60,10 @@ TEST(AudioItemQueue, SequencesInEachMode) {
         long start;
         std::string script;
         std::string expected;
+        AudioItemQueue::RandomSource random = {};
     };
+    // Even numbers move every item to the front while shuffling: the play order is reversed.
+    const AudioItemQueue::RandomSource reversing = [] { return 0u; };
     const std::vector<Case> cases{
         {"in order to the end", Mode::inOrder, 0, "++++", "abc-"},
         {"in order, back after the first", Mode::inOrder, 0, "+--", "aa-"},
@@ -72,10 +75,13 @@ TEST(AudioItemQueue, SequencesInEachMode) {
         {"repeat one backward stays on the one before", Mode::repeatOne, 2, "--+", "bbc"},
         {"repeat one at position 0 backward", Mode::repeatOne, 0, "-", "a"},
         {"repeat one wins over repeat queue", Mode{Mode::repeatOne, Mode::repeatQueue}, 2, "++", "cc"},
+        {"shuffled", Mode::shuffled, 0, "++++", "cba-", reversing},
+        {"shuffled, repeat queue", Mode{Mode::shuffled, Mode::repeatQueue}, 0, "++++-", "cbacc", reversing},
+        {"shuffled, repeat one", Mode{Mode::shuffled, Mode::repeatOne}, 1, "++", "bb", reversing},
     };
     for (const auto& c : cases) {
         auto items = makeItems(3);
-        AudioItemQueue queue(items, c.mode);
+        AudioItemQueue queue(items, c.mode, c.random);
         queue.setNextPosition(c.start);
         EXPECT_EQ(take(queue, c.script), c.expected) << c.name;
         std::string handedOut = c.expected;

@@ -280,5 +280,14 @@ TEST(TimerEventProducers, AListenerMayReleaseTheProducerItIsHandling) {
     EXPECT_EQ(retry, nullptr);
 }
 
+TEST(Event, ACopyKeepsTheProducersValue) {
+    Event event = Seek::seekBackward;
+    Event copy = event;
+    const Event constCopy = copy;
+    ASSERT_TRUE(copy.is<Seek>());
+    EXPECT_EQ(*constCopy.as<Seek>(), Seek::seekBackward);
+    EXPECT_FALSE(copy.is<Retry>());
+}
+
 }  // namespace
 }  // namespace lvt
