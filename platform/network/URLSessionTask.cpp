@@ -60,10 +60,6 @@ void URLSessionTask::resume() {
     keepSession_ = s;
     if (!s || s->isInvalidated())
         return finishSoon(makeURLError(NSURLErrorCancelled));
-    if (!isHTTPScheme(request_.url().scheme()))
-        return finishSoon(makeURLError(NSURLErrorUnsupportedURL));
-    if (simulatedOffline())
-        return finishSoon(makeURLError(NSURLErrorNotConnectedToInternet));
 
     const auto& configuration = s->configuration();
     TransferSpec spec;
@@ -82,6 +78,10 @@ void URLSessionTask::resume() {
     prepare(spec);
     if (ending_)
         return;
+    if (!isHTTPScheme(request_.url().scheme()))
+        return finishSoon(makeURLError(NSURLErrorUnsupportedURL));
+    if (simulatedOffline())
+        return finishSoon(makeURLError(NSURLErrorNotConnectedToInternet));
     transferId_ =
         TransferEngine::shared().start(std::move(spec), [weak = weak_from_this()](TransferEvent event) {
             if (auto task = weak.lock())

@@ -226,7 +226,8 @@ struct ServiceStub::Impl {
                 route.status = r.value("status", 200);
                 route.contentType = r.value("contentType", "");
                 const auto headers = r.value("headers", nlohmann::json::object());
-                for (const auto& [name, value] : headers.items()) route.headers.emplace_back(name, value.get<std::string>());
+                for (const auto& [name, value] : headers.items())
+                    route.headers.emplace_back(name, value.get<std::string>());
                 catalogueRoutes.push_back(std::move(route));
             }
             const auto mountList = json.value("mounts", nlohmann::json::array());
@@ -337,7 +338,8 @@ struct ServiceStub::Impl {
         int status = 200;
         std::string what;
         if (auto route = findRoute(request)) {
-            for (const auto& [name, value] : route->headers) res.set_header(name, value);
+            for (const auto& [name, value] : route->headers)
+                res.set_header(name, value);
             what = route->target.empty() ? route->path : "target";
             status = route->status;
             if (route->body) {
@@ -454,7 +456,11 @@ bool ServiceStub::start() {
     }
     impl_->server = std::move(server);
     impl_->thread = std::thread([server = impl_->server.get()] { server->listen_after_bind(); });
-    return true;
+    // A stop before the accept loop runs would be lost: wait until it runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!impl_->server->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return impl_->server->is_running();
 }
 
 void ServiceStub::stop() {

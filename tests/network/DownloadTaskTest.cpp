@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "NetworkTestSupport.h"
+#include "foundation/FileManager.h"
+#include "network/URLSession.h"
+
+using namespace Foundation;
+using lvt::testing::pollFor;
+using lvt::testing::waitFor;
+
+namespace {
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string sampleBytes(std::size_t size) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i)
+        bytes += static_cast<char>((i * 31 + i / 256) % 256);
+    return bytes;
+}
+
+class Downloads : public URLSessionDelegate {
+  public:
+    void didWriteData(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionDownloadTask>&,
+                      std::int64_t written, std::int64_t total, std::int64_t expected) override {
+        writes.push_back({written, total, expected});
+    }
+    void didResumeAtOffset(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionDownloadTask>&,
+                           std::int64_t offset, std::int64_t expected) override {
+        resumedAt = offset;
+        resumedExpected = expected;
+    }
+    void didFinishDownloadingTo(const std::shared_ptr<URLSession>&,
+                                const std::shared_ptr<URLSessionDownloadTask>&,
+                                const URL& location) override {
+        finishedPath = location.path();
+        finishedBytes = fileBytes(finishedPath);
+    }
+    void didCompleteWithError(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionTask>&,
+                              const std::optional<NSError>& error) override {
+        ++completions;
+        lastError = error;
+    }
+    struct Write {
+        std::int64_t written, total, expected;
+    };
+    std::vector<Write> writes;
+    std::optional<std::int64_t> resumedAt;
+    std::int64_t resumedExpected = 0;
+    std::string finishedPath;
+    std::string finishedBytes;
+    int completions = 0;
+    std::optional<NSError> lastError;
+};
+
+class DownloadTaskTest : public lvt::testing::StubTest {
+  protected:
+    void SetUp() override {
+        StubTest::SetUp();
+        body = sampleBytes(200000);
+        route("GET", "/media/song.mp3", body);
+        delegate = std::make_shared<Downloads>();
+        session = URLSession::make({}, delegate);
+    }
+    std::string body;
+    std::shared_ptr<Downloads> delegate;
+    std::shared_ptr<URLSession> session;
+};
+
+TEST_F(DownloadTaskTest, PausesWithResumeDataAndResumesFromTheSameByte) {
+    stub->setFault("GET", "/media/song.mp3", lvt::stub::Fault::trickle(40000).only(1));
+    auto task = session->downloadTask(url("media/song.mp3"));
+    task->resume();
+    waitFor([&] { return !delegate->writes.empty() && delegate->writes.back().total >= 8000; },
+            "some progress");
+    EXPECT_EQ(delegate->writes.front().expected, static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(task->countOfBytesExpectedToReceive(), static_cast<std::int64_t>(body.size()));
+
+    std::optional<std::string> resumeData;
+    bool answered = false;
+    task->cancelByProducingResumeData([&](std::optional<std::string> data) {
+        resumeData = std::move(data);
+        answered = true;
+    });
+    waitFor([&] { return answered && delegate->completions == 1; }, "the resume data and the cancelled end");
+    ASSERT_TRUE(resumeData);
+    EXPECT_EQ(delegate->lastError, makeURLError(NSURLErrorCancelled));
+    const std::int64_t kept = delegate->writes.back().total;
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, static_cast<std::int64_t>(body.size()));
+
+    stub->clearRequests();
+    delegate->writes.clear();
+    auto resumed = session->downloadTaskWithResumeData(*resumeData);
+    resumed->resume();
+    waitFor([&] { return delegate->completions == 2; }, "the resumed download to end");
+    EXPECT_FALSE(delegate->lastError);
+    ASSERT_EQ(stub->requests().size(), 1u);
+    EXPECT_EQ(stub->requests()[0].header("Range"), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(delegate->resumedAt, kept);
+    EXPECT_EQ(delegate->resumedExpected, static_cast<std::int64_t>(body.size()));
+    ASSERT_FALSE(delegate->writes.empty());
+    EXPECT_EQ(delegate->writes.back().total, static_cast<std::int64_t>(body.size()));
+    EXPECT_EQ(delegate->finishedBytes, body);
+    EXPECT_FALSE(std::filesystem::exists(delegate->finishedPath)) << "the temporary file goes after the call";
+}
+
+TEST_F(DownloadTaskTest, CompletionHandlerGetsTheWholeFile) {
+    std::string received;
+    bool done = false;
+    session
+        ->downloadTask(url("media/song.mp3"),
+                       [&](std::optional<URL> location, auto response, auto error) {
+                           ASSERT_TRUE(location);
+                           EXPECT_FALSE(error);
+                           EXPECT_EQ(response->statusCode(), 200);
+                           received = fileBytes(location->path());
+                           done = true;
+                       })
+        ->resume();
+    waitFor([&] { return done; }, "the download");
+    EXPECT_EQ(received, body);
+    EXPECT_TRUE(delegate->writes.empty())
+        << "a task with a completion handler does not report to the delegate";
+}
+
+TEST_F(DownloadTaskTest, LostConnectionLeavesResumeDataForThePart) {
+    stub->setFault("GET", "/media/song.mp3", lvt::stub::Fault::cutAfter(50000).only(1));
+    auto task = session->downloadTask(url("media/song.mp3"));
+    task->resume();
+    waitFor([&] { return delegate->completions == 1; }, "the cut download");
+    EXPECT_EQ(delegate->lastError, makeURLError(NSURLErrorNetworkConnectionLost));
+    ASSERT_TRUE(task->resumeDataAfterFailure());
+    session->downloadTaskWithResumeData(*task->resumeDataAfterFailure())->resume();
+    waitFor([&] { return delegate->completions == 2; }, "the resumed download");
+    EXPECT_EQ(delegate->resumedAt, 50000);
+    EXPECT_EQ(delegate->finishedBytes, body);
+}
+
+TEST_F(DownloadTaskTest, ResumeDataPointingOutsideTheDownloadsFolderIsRefused) {
+    const auto outside = FileManager::defaultManager().documentsDirectory() / "keep.txt";
+    std::ofstream(outside) << "do not touch";
+    const std::string forged = R"({"kind":"download-resume","url":")" + stub->baseUrl() +
+                               R"(media/song.mp3","method":"GET","headers":[],"timeout":60,"path":")" +
+                               outside.string() + R"(","offset":3,"validator":""})";
+    for (const std::string& data : {forged, std::string("not resume data")}) {
+        auto task = session->downloadTaskWithResumeData(data);
+        task->resume();
+        const int before = delegate->completions;
+        waitFor([&] { return delegate->completions == before + 1; }, "the refused task");
+        EXPECT_EQ(delegate->lastError, makeURLError(NSURLErrorCannotOpenFile));
+    }
+    EXPECT_EQ(fileBytes(outside.string()), "do not touch");
+    EXPECT_EQ(stub->requestCount(), 0u);
+}
+
+TEST_F(DownloadTaskTest, CancelledDownloadLeavesNoFile) {
+    stub->setFault("GET", "/media/song.mp3", lvt::stub::Fault::trickle(20000));
+    auto task = session->downloadTask(url("media/song.mp3"));
+    task->resume();
+    waitFor([&] { return !delegate->writes.empty(); }, "some progress");
+    task->cancel();
+    waitFor([&] { return delegate->completions == 1; }, "the cancelled end");
+    EXPECT_EQ(delegate->lastError, makeURLError(NSURLErrorCancelled));
+    pollFor([&] { return std::filesystem::is_empty(FileManager::defaultManager().temporaryDirectory()); },
+            "the partial file to go");
+}
+
+}  // namespace
