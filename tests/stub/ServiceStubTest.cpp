@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "network/URLSession.h"
+#include "service-stub/ServiceStub.h"
+#include "support/TestSupport.h"
+
+using namespace Foundation;
+using lvt::stub::Fault;
+using lvt::stub::ServiceStub;
+
+namespace {
+
+std::filesystem::path catalogue() {
+    const char* source = std::getenv("LVT_SOURCE_DIR");
+    return std::filesystem::path(source ? source : ".") / "tools" / "service-stub" / "catalogue";
+}
+
+struct Reply {
+    int status = 0;
+    std::string body;
+    std::shared_ptr<const HTTPURLResponse> response;
+    std::optional<NSError> error;
+};
+
+Reply get(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers = {},
+          const std::string& method = "GET", const std::string& body = "") {
+    URLRequest request(*URL::fromString(url));
+    request.setHTTPMethod(method);
+    request.setHTTPBody(body);
+    for (const auto& [name, value] : headers)
+        request.setValue(value, name);
+    std::optional<Reply> reply;
+    URLSession::shared()
+        ->dataTask(
+            request,
+            [&](auto data, auto response, auto error) {
+                reply = Reply{response ? response->statusCode() : 0, data.value_or(""), response, error};
+            })
+        ->resume();
+    lvt::testing::waitFor([&] { return reply.has_value(); }, "the reply");
+    return reply.value_or(Reply{});
+}
+
+class CatalogueStub : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ServiceStub::Options options;
+        options.catalogue = catalogue();
+        stub = std::make_unique<ServiceStub>(options);
+        ASSERT_TRUE(stub->start());
+    }
+    std::unique_ptr<ServiceStub> stub;
+};
+
+TEST_F(CatalogueStub, EveryRouteOfTheSampleCatalogueHasItsFile) {
+    std::ifstream in(catalogue() / "routes.json");
+    auto routes = nlohmann::json::parse(in);
+    for (const auto& route : routes.at("routes")) {
+        if (!route.contains("file"))
+            continue;
+        EXPECT_TRUE(std::filesystem::is_regular_file(catalogue() / route.at("file").get<std::string>()))
+            << route.dump();
+    }
+}
+
+TEST_F(CatalogueStub, ServesTheServiceRoutesStaticFilesAndRanges) {
+    struct Case {
+        std::string method;
+        std::string target;
+        int status;
+        std::string contains;
+    } cases[] = {
+        {"GET", "api/home", 200, "\"code\""},
+        {"GET", "api/album.php?return=json", 200, "\"code\""},
+        {"POST", "api/listen_info_music?sid=s&music_id=123type=music", 200, "\"code\""},
+        {"GET", "api/user/profile/5&sid=abc", 200, "\"code\""},
+        {"GET", "api/upgrade.php?version=1.0.0&device=ios", 200, "isOld"},
+        {"GET", "app/gioithieu.php?v=1.0.0", 200, "Giới thiệu"},
+        {"GET", "images/bxh/BXH_Vietnam_245x140.png", 200, "PNG"},
+        {"GET", "images/../routes.json", 404, ""},
+        {"GET", "images/%2e%2e/routes.json", 404, ""},
+        {"GET", "api/no-such-route", 404, ""},
+    };
+    for (const auto& c : cases) {
+        auto reply = get(stub->baseUrl() + c.target, {}, c.method);
+        ASSERT_FALSE(reply.error) << c.target;
+        EXPECT_EQ(reply.status, c.status) << c.target;
+        EXPECT_NE(reply.body.find(c.contains), std::string::npos) << c.target;
+    }
+    const auto whole = get(stub->baseUrl() + "images/bxh/BXH_Korea_245x140.png").body;
+    auto part = get(stub->baseUrl() + "images/bxh/BXH_Korea_245x140.png", {{"Range", "bytes=10-19"}});
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, whole.substr(10, 10));
+    EXPECT_EQ(part.response->value("Content-Range"), "bytes 10-19/" + std::to_string(whole.size()));
+    auto rest = get(stub->baseUrl() + "images/bxh/BXH_Korea_245x140.png", {{"Range", "bytes=300-"}});
+    EXPECT_EQ(rest.body, whole.substr(300));
+}
+
+TEST_F(CatalogueStub, LogsEveryRequestWithItsRawTargetAndDecodedQuery) {
+    get(stub->apiBaseUrl() + "search?q=S%C6%A1n+T%C3%B9ng&code=AB&rows=3&flag", {{"User-Agent", "t"}}, "POST",
+        "x=1");
+    auto log = stub->requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].method, "POST");
+    EXPECT_EQ(log[0].target, "/api/search?q=S%C6%A1n+T%C3%B9ng&code=AB&rows=3&flag");
+    EXPECT_EQ(log[0].path, "/api/search");
+    EXPECT_EQ(log[0].query, (std::vector<std::pair<std::string, std::string>>{
+                                {"q", "Sơn Tùng"}, {"code", "AB"}, {"rows", "3"}, {"flag", ""}}));
+    EXPECT_EQ(log[0].header("user-agent"), "t");
+    EXPECT_EQ(log[0].body, "x=1");
+    stub->clearRequests();
+    EXPECT_EQ(stub->requestCount(), 0u);
+}
+
+TEST_F(CatalogueStub, RoutesAddedByTestsWinAndMatchOnQueryPatterns) {
+    lvt::stub::Route video;
+    video.method = "*";
+    video.path = "/api/listen_info_music";
+    video.query = {{"music_id", "*type=video"}};
+    video.body = "video";
+    stub->addRoute(video);
+    EXPECT_EQ(get(stub->apiBaseUrl() + "listen_info_music?sid=s&music_id=9type=video").body, "video");
+    EXPECT_NE(get(stub->apiBaseUrl() + "listen_info_music?sid=s&music_id=9type=music").body, "video");
+    lvt::stub::Route exact;
+    exact.target = "/api/home?x=1";
+    exact.body = "exact";
+    stub->addRoute(exact);
+    EXPECT_EQ(get(stub->apiBaseUrl() + "home?x=1").body, "exact");
+    EXPECT_NE(get(stub->apiBaseUrl() + "home?x=2").body, "exact");
+}
+
+TEST_F(CatalogueStub, FaultsHitTheirRoutesAsOftenAsAsked) {
+    stub->setFault("GET", "/api/home", Fault::withStatus(503).only(1));
+    EXPECT_EQ(get(stub->apiBaseUrl() + "home").status, 503);
+    EXPECT_EQ(get(stub->apiBaseUrl() + "home").status, 200);
+
+    stub->setFault("", "/api/home", Fault::malformed());
+    auto malformed = get(stub->apiBaseUrl() + "home");
+    EXPECT_TRUE(nlohmann::json::parse(malformed.body, nullptr, false).is_discarded());
+    stub->clearFaults();
+    EXPECT_FALSE(nlohmann::json::parse(get(stub->apiBaseUrl() + "home").body, nullptr, false).is_discarded());
+
+    stub->setFault("", "/api/home", Fault::trickle(20000));
+    const auto full = get(stub->apiBaseUrl() + "home?x").body;  // the fault's pattern matches the raw target
+    EXPECT_EQ(get(stub->apiBaseUrl() + "home").body, full) << "a trickle delivers everything, slowly";
+}
+
+TEST(ServiceStubPatterns, StarsMatchAnyRun) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool matches;
+    } cases[] = {
+        {"/api/home", "/api/home", true},
+        {"/api/home", "/api/home2", false},
+        {"/api/*", "/api/a/b?c", true},
+        {"/api/user/playlist/cap-nhat/*&sid=*", "/api/user/playlist/cap-nhat/7&sid=", true},
+        {"*type=video", "12type=video", true},
+        {"*type=video", "12type=music", false},
+        {"a*b*c", "axxbyyc", true},
+        {"a*b*c", "axxcyyb", false},
+        {"", "", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lvt::stub::matchesPattern(c.pattern, c.text), c.matches) << c.pattern;
+}
+
+TEST(ServiceStubStart, UnreadableCatalogueRefusesToStart) {
+    ServiceStub::Options options;
+    options.catalogue = lvt::testing::testDataFolder() / "none";
+    EXPECT_FALSE(ServiceStub(options).start());
+    std::filesystem::create_directories(options.catalogue);
+    std::ofstream(options.catalogue / "routes.json") << "{not json";
+    EXPECT_FALSE(ServiceStub(options).start());
+}
+
+}  // namespace
