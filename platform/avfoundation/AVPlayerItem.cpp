@@ -120,7 +120,8 @@ CMTime AVPlayerItem::currentTime() const {
 std::vector<CMTimeRange> AVPlayerItem::loadedTimeRanges() const {
     if (!loadedAny_)
         return {};
-    return {CoreMedia::CMTimeRangeFromTimeToTime(timeOf(loadedStart_), timeOf(loadedEnd_))};
+    const CMTime end = complete_ && durationKnown_ ? duration_ : timeOf(loadedEnd_);
+    return {CoreMedia::CMTimeRangeFromTimeToTime(timeOf(loadedStart_), end)};
 }
 
 std::vector<CMTimeRange> AVPlayerItem::seekableTimeRanges() const {

@@ -130,6 +130,8 @@ std::unique_ptr<MediaReader> MediaReader::openSource(std::shared_ptr<ByteSource>
             }
             return source->seek(offset) ? offset : AVERROR(EIO);
         });
+    if (reader->impl_->io)
+        reader->impl_->io->seekable = AVIO_SEEKABLE_NORMAL;
     if (!reader->impl_->io) {
         av_free(buffer);
         if (error)
@@ -153,6 +155,13 @@ bool MediaReader::open(const std::string& url, Foundation::NSError* error) {
     m.format->interrupt_callback.opaque = &cancelled_;
     if (m.io)
         m.format->pb = m.io;
+    // Half a second of media tells enough about a track; reading more only delays the start of a stream.
+    m.format->max_analyze_duration = AV_TIME_BASE / 2;
+    m.format->probesize = 64 * 1024;
+    // Over a network, seek by the bit rate where a track has no table of contents, instead of reading
+    // everything up to the target.
+    if (m.io)
+        m.format->flags |= AVFMT_FLAG_FAST_SEEK;
     int rc = avformat_open_input(&m.format, m.io ? nullptr : url.c_str(), nullptr, nullptr);
     if (rc < 0) {
         // avformat_open_input frees the context on failure.

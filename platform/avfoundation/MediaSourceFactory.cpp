@@ -2,6 +2,7 @@
 
 #include "avfoundation/AVURLAsset.h"
 #include "avfoundation/DecodingMediaSource.h"
+#include "avfoundation/HTTPByteSource.h"
 #include "avfoundation/ResourceLoaderByteSource.h"
 #include "avfoundation/ScriptedMedia.h"
 
@@ -29,8 +30,14 @@ std::shared_ptr<MediaSource> MediaSourceFactory::make(const std::shared_ptr<AVAs
         return nullptr;
     }
     if (scheme == "http" || scheme == "https") {
-        error = {AVFoundationErrorDomain, AVErrorContentIsUnavailable, "Streams are not available"};
-        return nullptr;
+        auto bytes = std::make_shared<HTTPByteSource>(url);
+        auto source = DecodingMediaSource::forBytes(bytes, false);
+        std::weak_ptr<DecodingMediaSource> weak = source;
+        bytes->start([weak](double start, double end, bool complete) {
+            if (auto s = weak.lock())
+                s->reportLoaded(start, end, complete);
+        });
+        return source;
     }
     if (urlAsset->resourceLoader()->delegate()) {
         auto bytes = std::make_shared<ResourceLoaderByteSource>(urlAsset->resourceLoader(), url);
