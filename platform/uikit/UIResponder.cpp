@@ -1,6 +1,7 @@
 #include "uikit/UIResponder.h"
 
 #include "uikit/UIEvent.h"
+#include "uikit/UIKeyboard.h"
 #include "uikit/UIWindow.h"
 
 namespace UIKit {

@@ -37,6 +37,8 @@ class UIResponder : public std::enable_shared_from_this<UIResponder> {
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
+    // Text inputs (fields, text views) bring up the keyboard when they become first responder.
+    virtual bool isTextInput() const { return false; }
     // The window a responder lives in, or null.
     virtual std::shared_ptr<UIWindow> responderWindow() const { return nullptr; }
 

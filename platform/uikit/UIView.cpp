@@ -331,6 +331,16 @@ void UIView::insertSubviewBelow(const std::shared_ptr<UIView>& view, const std::
     insertAt(view, index);
 }
 
+void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {
+    if (view && view->superview().get() == this)
+        insertAt(view, subviews_.size());
+}
+
+void UIView::sendSubviewToBack(const std::shared_ptr<UIView>& view) {
+    if (view && view->superview().get() == this)
+        insertAt(view, 0);
+}
+
 void UIView::insertAt(const std::shared_ptr<UIView>& view, std::size_t index) {
     if (!view || view.get() == this || isDescendant(view.get()))
         return;

@@ -1,0 +1,44 @@
+#pragma once
+// An image view: shows an image (or its highlighted image); takes no touches by default; its intrinsic
+// size is the image's size in points.
+
+#include <memory>
+#include <vector>
+
+#include "uikit/UIImage.h"
+#include "uikit/UIView.h"
+
+namespace UIKit {
+
+class UIImageView : public UIView {
+  public:
+    UIImageView() = default;
+    explicit UIImageView(const CGRect& frame) : UIView(frame) {}
+    // Sized to the image.
+    explicit UIImageView(std::shared_ptr<UIImage> image);
+    explicit UIImageView(const NSCoder& coder) : UIView(coder) {}
+    std::string className() const override { return "UIImageView"; }
+
+    std::shared_ptr<UIImage> image() const { return image_; }
+    virtual void setImage(std::shared_ptr<UIImage> image);
+    std::shared_ptr<UIImage> highlightedImage;
+    bool isHighlighted = false;
+    std::vector<std::shared_ptr<UIImage>> animationImages;
+    double animationDuration = 0;
+    void startAnimating() { animating_ = true; }
+    void stopAnimating() { animating_ = false; }
+    bool isAnimatingImages() const { return animating_; }
+
+    CGSize intrinsicContentSize() const override;
+    CGSize sizeThatFits(CGSize) const override { return image_ ? image_->size() : CGSize{}; }
+    std::optional<std::string> dumpText() const override;
+
+  protected:
+    void didInit() override;
+
+  private:
+    std::shared_ptr<UIImage> image_;
+    bool animating_ = false;
+};
+
+}  // namespace UIKit

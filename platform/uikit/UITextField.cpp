@@ -1,0 +1,142 @@
+#include "uikit/UITextField.h"
+
+#include "foundation/NotificationCenter.h"
+#include "uikit/UIEvent.h"
+
+namespace UIKit {
+
+void UITextField::setLeftView(std::shared_ptr<UIView> v) {
+    if (leftView_)
+        leftView_->removeFromSuperview();
+    leftView_ = std::move(v);
+    if (leftView_)
+        addSubview(leftView_);
+    setNeedsLayout();
+}
+
+void UITextField::setRightView(std::shared_ptr<UIView> v) {
+    if (rightView_)
+        rightView_->removeFromSuperview();
+    rightView_ = std::move(v);
+    if (rightView_)
+        addSubview(rightView_);
+    setNeedsLayout();
+}
+
+void UITextField::layoutSubviews() {
+    UIControl::layoutSubviews();
+    auto place = [this](const std::shared_ptr<UIView>& v, UITextFieldViewMode mode, bool left) {
+        if (!v)
+            return;
+        bool shown = mode == UITextFieldViewMode::always ||
+                     (mode == UITextFieldViewMode::whileEditing && isEditing()) ||
+                     (mode == UITextFieldViewMode::unlessEditing && !isEditing());
+        v->setHidden(!shown);
+        CGSize s = v->bounds().size;
+        CGFloat x = left ? 0 : bounds().size.width - s.width;
+        v->setFrame({x, (bounds().size.height - s.height) / 2, s.width, s.height});
+    };
+    place(leftView_, leftViewMode, true);
+    place(rightView_, rightViewMode, false);
+}
+
+bool UITextField::canBecomeFirstResponder() const {
+    return isEnabled() && !isHidden();
+}
+
+bool UITextField::becomeFirstResponder() {
+    if (isFirstResponder())
+        return true;
+    if (!canBecomeFirstResponder() || !window())
+        return false;
+    auto keep = selfAs<UITextField>();
+    auto d = delegate();
+    if (d && !d->textFieldShouldBeginEditing(*this))
+        return false;
+    if (!UIControl::becomeFirstResponder())
+        return false;
+    if (clearsOnBeginEditing)
+        text_.clear();
+    UIKeyboard::shared().inputDidBecomeFirstResponder(keyboardType);
+    if (d)
+        d->textFieldDidBeginEditing(*this);
+    sendActions(UIControlEventEditingDidBegin);
+    setNeedsLayout();
+    return true;
+}
+
+bool UITextField::resignFirstResponder() {
+    if (!isFirstResponder())
+        return true;
+    auto keep = selfAs<UITextField>();
+    auto d = delegate();
+    if (d && !d->textFieldShouldEndEditing(*this))
+        return false;
+    UIControl::resignFirstResponder();
+    UIKeyboard::shared().inputDidResignFirstResponder();
+    if (d)
+        d->textFieldDidEndEditing(*this);
+    sendActions(UIControlEventEditingDidEnd);
+    setNeedsLayout();
+    return true;
+}
+
+bool UITextField::replace(NSRange range, const std::string& replacement) {
+    auto keep = selfAs<UITextField>();
+    if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement))
+        return false;
+    text_ = replacingRange(text_, range, replacement);
+    sendActions(UIControlEventEditingChanged);
+    Foundation::NotificationCenter::defaultCenter().post(UITextFieldTextDidChangeNotification, this);
+    return true;
+}
+
+bool UITextField::simulateTyping(const std::string& text) {
+    bool any = false;
+    for (char32_t c : decodeUTF8(text))
+        any = replace({utf16Length(text_), 0}, encodeUTF8(c)) || any;
+    return any;
+}
+
+bool UITextField::simulatePaste(const std::string& text) {
+    return replace({utf16Length(text_), 0}, text);
+}
+
+bool UITextField::simulateDelete() {
+    if (text_.empty())
+        return false;
+    return replace(lastScalarRange(text_), "");
+}
+
+bool UITextField::simulateReturn() {
+    auto keep = selfAs<UITextField>();
+    bool result = true;
+    if (auto d = delegate())
+        result = d->textFieldShouldReturn(*this);
+    if (result)
+        sendActions(UIControlEventEditingDidEndOnExit | UIControlEventPrimaryActionTriggered);
+    return result;
+}
+
+void UITextField::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
+    bool inside = !touches.empty() && bounds().contains(touches.front()->location(selfAs<UIView>()));
+    UIControl::touchesEnded(touches, event);
+    if (inside && isEnabled())
+        becomeFirstResponder();
+}
+
+std::optional<std::string> UITextField::dumpText() const {
+    if (!text_.empty()) {
+        if (!isSecureTextEntry)
+            return text_;
+        std::string dots;
+        for (std::size_t i = 0; i < decodeUTF8(text_).size(); ++i)
+            dots += "\u2022";
+        return dots;
+    }
+    if (placeholder)
+        return "(" + *placeholder + ")";
+    return std::nullopt;
+}
+
+}  // namespace UIKit
