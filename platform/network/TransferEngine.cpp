@@ -321,7 +321,11 @@ struct TransferEngine::Worker {
         event.timedOut = timedOut;
         if (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY ||
             result == CURLE_COULDNT_CONNECT) {
-            event.offline = !SystemConfiguration::ReachabilityProvider::currentlyReachable();
+            // A simulated outage already failed the request before it started; only the machine's
+            // routes explain a failed lookup or connection.
+            const auto provider = SystemConfiguration::ReachabilityProvider::current();
+            event.offline =
+                !provider->isSimulated() && !SystemConfiguration::ReachabilityProvider::currentlyReachable();
         }
         curl_off_t sent = 0;
         curl_easy_getinfo(t->easy, CURLINFO_SIZE_UPLOAD_T, &sent);

@@ -331,3 +331,42 @@ TEST(HTTPURLResponseFields, ContentTypeAndLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(URLSessionTest, SuspendedTransferDoesNotTimeOutAndGoesOnWhenResumed) {
+    std::string media(60000, 'm');
+    route("GET", "/song.mp3", media);
+    stub->setFault("", "/song.mp3", lvt::stub::Fault::trickle(30000));
+    auto configuration = URLSessionConfiguration::defaultConfiguration();
+    configuration.timeoutIntervalForRequest = 0.3;
+    struct Progress : URLSessionDelegate {
+        void didReceiveData(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionDataTask>&,
+                            const std::string& data) override {
+            received += data.size();
+        }
+        void didCompleteWithError(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionTask>&,
+                                  const std::optional<NSError>& e) override {
+            done = true;
+            error = e;
+        }
+        std::size_t received = 0;
+        bool done = false;
+        std::optional<NSError> error;
+    };
+    auto delegate = std::make_shared<Progress>();
+    auto session = URLSession::make(configuration, delegate);
+    auto task = session->dataTask(url("song.mp3"));
+    task->resume();
+    waitFor([&] { return delegate->received > 0; }, "the first bytes");
+    task->suspend();
+    EXPECT_EQ(task->state(), URLSessionTask::State::suspended);
+    Foundation::RunLoop::main().runUntil([&] { return delegate->done; }, 0.8);  // longer than the time-out
+    EXPECT_FALSE(delegate->done);
+    task->resume();
+    waitFor([&] { return delegate->done; }, "the transfer to end");
+    EXPECT_FALSE(delegate->error);
+    EXPECT_EQ(delegate->received, media.size());
+}
+
+}  // namespace
