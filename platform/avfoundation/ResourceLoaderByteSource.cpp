@@ -45,10 +45,12 @@ void ResourceLoaderByteSource::dropRequest() {
     if (request->isFinished())
         return;
     request->cancel();
-    std::weak_ptr<AVAssetResourceLoader> weakLoader = loader_;
-    Foundation::RunLoop::main().async([weakLoader, request] {
-        auto loader = weakLoader.lock();
-        if (auto delegate = loader ? loader->delegate() : nullptr)
+    // The loader is kept until the delegate has heard of it, also when the item goes away meanwhile.
+    auto loader = loader_.lock();
+    if (!loader)
+        return;
+    Foundation::RunLoop::main().async([loader, request] {
+        if (auto delegate = loader->delegate())
             delegate->didCancel(*loader, request);
     });
 }
