@@ -59,9 +59,8 @@ int64_t LibsBase::mapInt64OrString(const Json& map, std::string_view key) {
 }
 
 int LibsBase::anyToInt(const Json& value) {
-    if (value.is_null()) {
-        return 0;
-    }
+    // The text form of a value: a text is itself, a number its decimal text. Null, flags, lists and
+    // objects print as texts without leading digits, so they read as 0.
     std::string text;
     if (value.is_string()) {
         text = value.get_ref<const std::string&>();
@@ -69,8 +68,10 @@ int LibsBase::anyToInt(const Json& value) {
         char buffer[64];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
         text.assign(buffer, result.ptr);
-    } else {
-        text = value.dump();
+    } else if (value.is_number_unsigned()) {
+        text = std::to_string(value.get<uint64_t>());
+    } else if (value.is_number_integer()) {
+        text = std::to_string(value.get<int64_t>());
     }
     if (text.empty() || text == "null") {
         return 0;

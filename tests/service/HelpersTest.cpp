@@ -82,6 +82,9 @@ TEST(StringUtils, IntValueAndAnyToInt) {
         {int64_t{-3}, -3},
         {3.9, 3},
         {true, 0},
+        {Json::array({1}), 0},
+        {Json{{"a", "\xFF"}}, 0},  // never printed, so malformed text inside cannot fail
+        {uint64_t{18446744073709551615u}, std::numeric_limits<int32_t>::max()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LibsBase::anyToInt(c.value), c.out) << c.value.dump();
