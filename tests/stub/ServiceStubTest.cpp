@@ -102,6 +102,19 @@ TEST_F(CatalogueStub, ServesTheServiceRoutesStaticFilesAndRanges) {
     EXPECT_EQ(rest.body, whole.substr(300));
 }
 
+TEST_F(CatalogueStub, RepliesLeadBackToTheStubAndItsMedia) {
+    const auto info =
+        get(stub->apiBaseUrl() + "listen_info_music?sid=s&music_id=1type=music", {}, "POST").body;
+    EXPECT_EQ(info.find("https://media.lyravontel.vn/"), std::string::npos);
+    const auto at = info.find(stub->baseUrl() + "media-host/mp3/");
+    ASSERT_NE(at, std::string::npos);
+    const auto song = info.substr(at, info.find('"', at) - at);
+    auto reply = get(song, {{"Range", "bytes=0-2"}});
+    EXPECT_EQ(reply.status, 206);
+    EXPECT_EQ(reply.response->mimeType(), "audio/mpeg");
+    EXPECT_EQ(reply.body, "ID3");
+}
+
 TEST_F(CatalogueStub, LogsEveryRequestWithItsRawTargetAndDecodedQuery) {
     get(stub->apiBaseUrl() + "search?q=S%C6%A1n+T%C3%B9ng&code=AB&rows=3&flag", {{"User-Agent", "t"}}, "POST",
         "x=1");

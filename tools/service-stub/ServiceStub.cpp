@@ -190,6 +190,7 @@ struct ServiceStub::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
+    std::string baseUrl;
 
     mutable std::mutex mutex;
     std::condition_variable stopping;
@@ -197,6 +198,7 @@ struct ServiceStub::Impl {
     std::vector<Route> addedRoutes;
     std::vector<Route> catalogueRoutes;
     std::vector<Mount> mounts;
+    std::vector<std::pair<std::string, std::string>> rewrites;  // in text replies of routes: from, to
     std::vector<FaultRule> faults;
     std::vector<LoggedRequest> log;
 
@@ -230,6 +232,10 @@ struct ServiceStub::Impl {
                     route.headers.emplace_back(name, value.get<std::string>());
                 catalogueRoutes.push_back(std::move(route));
             }
+            const auto rewriteList = json.value("rewrite", nlohmann::json::array());
+            for (const auto& r : rewriteList) {
+                rewrites.emplace_back(r.at("from").get<std::string>(), r.at("to").get<std::string>());
+            }
             const auto mountList = json.value("mounts", nlohmann::json::array());
             for (const auto& m : mountList) {
                 mounts.push_back(Mount{m.at("prefix").get<std::string>(),
@@ -239,6 +245,18 @@ struct ServiceStub::Impl {
             return false;
         }
         return true;
+    }
+
+    // Addresses of the real service in a text reply point at the stub instead ("{base}": its base URL).
+    void rewrite(std::string& body) const {
+        for (const auto& [from, toPattern] : rewrites) {
+            std::string to = toPattern;
+            if (auto at = to.find("{base}"); at != std::string::npos)
+                to.replace(at, 6, baseUrl);
+            for (auto at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size())) {
+                body.replace(at, from.size(), to);
+            }
+        }
     }
 
     static bool routeMatches(const Route& route, const LoggedRequest& request) {
@@ -349,6 +367,11 @@ struct ServiceStub::Impl {
             } else if (auto bytes = readFile(options.catalogue / route->file)) {
                 body = std::move(*bytes);
                 contentType = route->contentType.empty() ? contentTypeFor(route->file) : route->contentType;
+                const bool text = contentType.starts_with("text/") ||
+                                  contentType.starts_with("application/json") ||
+                                  contentType.starts_with("application/xml");
+                if (text)
+                    rewrite(body);
             } else {
                 status = 500;
                 body = "missing catalogue file";
@@ -454,6 +477,7 @@ bool ServiceStub::start() {
         std::lock_guard lock(impl_->mutex);
         impl_->stopRequested = false;
     }
+    impl_->baseUrl = baseUrl();
     impl_->server = std::move(server);
     impl_->thread = std::thread([server = impl_->server.get()] { server->listen_after_bind(); });
     // A stop before the accept loop runs would be lost: wait until it runs.

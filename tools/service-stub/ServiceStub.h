@@ -9,7 +9,8 @@
 //       {"method": "GET", "target": "/api/listen_info_music?sid=s&music_id=1type=music", "file": "...",
 //        "status": 200, "contentType": "application/json; charset=utf-8"}
 //     ],
-//     "mounts": [{"prefix": "/images/", "dir": "static/images"}, {"prefix": "/media/", "dir": "..."}]
+//     "mounts": [{"prefix": "/images/", "dir": "static/images"}, {"prefix": "/media/", "dir": "..."}],
+//     "rewrite": [{"from": "https://media.example.vn/", "to": "{base}media-host/"}]
 //   }
 // Routes are tried in order (routes added by tests first). "target" matches the raw request target
 // exactly; "path" matches the raw path (before "?"), where "*" stands for any run of characters; every

@@ -1,0 +1,45 @@
+#pragma once
+// Pull to refresh: a control added as a plain subview of a scroll view (table, collection), which then
+// bounces vertically even with short content. It sits just above the content. A drag that pulls the
+// content down by triggerDistance or more past its top edge begins refreshing and sends .valueChanged.
+// While refreshing, the scroll view's top edge is lowered by the control's height, so the content comes
+// to rest with the control in view; endRefreshing gives that room back (and brings the content back
+// into range when it rests above the edge and no drag is under way). Code calling begin/end sends no
+// event.
+
+#include <optional>
+#include <string>
+
+#include "uikit/UIControl.h"
+
+namespace UIKit {
+
+class UIScrollView;
+
+class UIRefreshControl : public UIControl {
+  public:
+    static constexpr CGFloat height = 60;
+    static constexpr CGFloat triggerDistance = 100;
+
+    UIRefreshControl() = default;
+    std::string className() const override { return "UIRefreshControl"; }
+
+    bool isRefreshing() const { return refreshing_; }
+    void beginRefreshing();
+    void endRefreshing();
+    std::optional<std::string> attributedTitle;
+
+    void willMoveToSuperview(const std::shared_ptr<UIView>& superview) override;
+    void didMoveToSuperview() override;
+
+  private:
+    friend class UIScrollView;
+    std::shared_ptr<UIScrollView> scrollView() const;
+    void placeInScrollView(UIScrollView& scrollView);
+    // The scroll view's content moved during a drag.
+    void scrollViewWasPulled(UIScrollView& scrollView);
+
+    bool refreshing_ = false;
+};
+
+}  // namespace UIKit
