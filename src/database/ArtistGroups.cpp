@@ -1,0 +1,52 @@
+#include "database/ArtistGroups.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <iostream>
+
+#include "database/DatabaseConnection.h"
+#include "service/LibsBase.h"
+#include "service/StringUtils.h"
+
+namespace lvt {
+
+std::vector<std::shared_ptr<SongEntity>> ArtistGroups::list(const std::string& table, const char* failureText,
+                                                            bool printRows) {
+    // (id, name, rest): each step cuts `rest` at its first ";".
+    const std::string sql =
+        "WITH RECURSIVE split(id, name, rest) AS ("
+        " SELECT \"id\", '', trim(replace(\"musicArtist\", ',', ';'), ' ') || ';' FROM \"" +
+        table +
+        "\" WHERE \"catId\" <> 1"
+        " UNION ALL"
+        " SELECT id, trim(substr(rest, 1, instr(rest, ';') - 1), ' '), trim(substr(rest, instr(rest, ';') + "
+        "1), ' ')"
+        " FROM split WHERE rest <> '')"
+        " SELECT name AS \"musicArtist\", count(*) AS \"count\" FROM split WHERE name <> ''"
+        " GROUP BY name ORDER BY name ASC";
+    std::vector<std::shared_ptr<SongEntity>> artists;
+    const bool ok = DatabaseConnection::shared()->select(sql, {}, failureText, [&](SQLite::Statement& row) {
+        const std::string name = row.getColumn(0).getString();
+        const int64_t count = row.getColumn(1).getInt64();
+        if (printRows) {
+            std::cout << "[\"" << name << "\", " << count << "]" << std::endl;
+        }
+        if (StringUtils::isBlank(name)) {
+            return;
+        }
+        auto artist = std::make_shared<SongEntity>();
+        artist->musicImg.clear();
+        artist->isOnline = false;
+        artist->musicArtist = name;
+        std::erase(artist->musicArtist, ';');
+        artist->count = LibsBase::anyToInt(Json(count));
+        artists.push_back(std::move(artist));
+    });
+    if (!ok) {
+        artists.clear();
+    }
+    return artists;
+}
+
+}  // namespace lvt

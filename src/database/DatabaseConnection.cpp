@@ -1,0 +1,313 @@
+#include "database/DatabaseConnection.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <iostream>
+
+#include "foundation/FileManager.h"
+
+namespace lvt {
+
+namespace fs = std::filesystem;
+
+struct DatabaseConnection::Prepared {
+    std::unique_ptr<SQLite::Statement> statement;
+    bool inUse = false;
+};
+
+namespace {
+
+// Marks a kept statement busy while it runs and leaves it reset, its bindings cleared, afterwards.
+class InUse {
+  public:
+    explicit InUse(std::shared_ptr<void> prepared, SQLite::Statement& statement, bool& flag)
+        : prepared_(std::move(prepared)), statement_(statement), flag_(flag) {
+        flag_ = true;
+    }
+    ~InUse() {
+        statement_.tryReset();
+        try {
+            statement_.clearBindings();
+        } catch (const std::exception&) {
+        }
+        flag_ = false;
+    }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+
+  private:
+    std::shared_ptr<void> prepared_;
+    SQLite::Statement& statement_;
+    bool& flag_;
+};
+
+bool isIdentifier(const std::string& text) {
+    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the open file is not a database or fails the quick consistency check.
+bool isDamaged(SQLite::Database& db) {
+    try {
+        SQLite::Statement check(db, "PRAGMA quick_check(1)");
+        return !check.executeStep() || check.getColumn(0).getString() != "ok";
+    } catch (const SQLite::Exception& e) {
+        const int code = e.getErrorCode();
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+            return true;
+        }
+        throw;
+    }
+}
+
+// Moves the damaged file, with its journal files, to the first free "<name>.damaged[-n]".
+std::optional<fs::path> keepAside(const fs::path& path) {
+    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
+    for (int n = 1; n < 1000; ++n) {
+        fs::path aside = path;
+        aside += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
+        if (files.fileExists(aside)) {
+            continue;
+        }
+        if (!files.moveItem(path, aside)) {
+            return std::nullopt;
+        }
+        for (const char* suffix : {"-journal", "-wal"}) {
+            fs::path companion = path;
+            companion += suffix;
+            if (files.fileExists(companion)) {
+                fs::path companionAside = aside;
+                companionAside += suffix;
+                files.moveItem(companion, companionAside);
+            }
+        }
+        fs::path shm = path;
+        shm += "-shm";
+        files.removeItem(shm);
+        return aside;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<SQLite::Database> open(const fs::path& path) {
+    const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+    try {
+        auto db = std::make_shared<SQLite::Database>(path.string(), flags);
+        if (!isDamaged(*db)) {
+            return db;
+        }
+        db.reset();
+        const std::optional<fs::path> aside = keepAside(path);
+        if (!aside) {
+            return nullptr;
+        }
+        DatabaseConnection::print("Database file damaged, kept aside as " + aside->filename().string());
+        db = std::make_shared<SQLite::Database>(path.string(), flags);
+        return isDamaged(*db) ? nullptr : db;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<DatabaseConnection> DatabaseConnection::shared() {
+    return SharedInstance<DatabaseConnection>::get("lvt.DatabaseConnection");
+}
+
+DatabaseConnection::DatabaseConnection() {
+    path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
+    connection_ = open(path_);
+    if (!connection_) {
+        print("Can not connect to Database");
+    }
+}
+
+DatabaseConnection::~DatabaseConnection() {
+    // Statements go before the connection they belong to.
+    statements_.clear();
+}
+
+void DatabaseConnection::print(const std::string& line) {
+    std::cout << line << std::endl;
+}
+
+bool DatabaseConnection::ensureColumns(const std::string& table, const std::vector<std::string>& columnArr,
+                                       const std::vector<std::string>& columnTypeArr) {
+    if (!connection_) {
+        return true;
+    }
+    std::unique_ptr<SQLite::Statement> columns;
+    try {
+        columns = std::make_unique<SQLite::Statement>(*connection_, "PRAGMA table_info('" + table + "')");
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (std::size_t i = 0; i < columnArr.size(); ++i) {
+        bool present = false;
+        try {
+            present = hasColumn(*columns, columnArr[i]);
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (!present && i < columnTypeArr.size()) {
+            addColumn(table, columnArr[i], columnTypeArr[i]);
+        }
+    }
+    return true;
+}
+
+bool DatabaseConnection::addColumn(const std::string& table, const std::string& column,
+                                   const std::string& type) {
+    if (!connection_) {
+        return true;
+    }
+    // The names are written into the statement, so only plain identifiers are accepted.
+    if (!isIdentifier(table) || !isIdentifier(column) || !isIdentifier(type)) {
+        return false;
+    }
+    const std::string defaultValue = type == "INTEGER" ? "0" : "''";
+    const std::string sql =
+        "ALTER TABLE " + table + " ADD COLUMN " + column + " " + type + " NOT NULL DEFAULT " + defaultValue;
+    try {
+        connection_->exec(sql);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DatabaseConnection::hasColumn(SQLite::Statement& columns, const std::string& name) {
+    columns.reset();
+    while (columns.executeStep()) {
+        if (columns.getColumn(1).getString() == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DatabaseConnection::startTable(const TableSchema& schema, const char* successText,
+                                    const char* failureText, const std::function<void()>& beforeCreate,
+                                    const std::function<void()>& afterCreate) {
+    if (connection_) {
+        const std::string sql = schema.createStatement();
+        if (successText) {
+            print(successText);
+        }
+        if (beforeCreate) {
+            beforeCreate();
+        }
+        try {
+            connection_->exec(sql);
+        } catch (const std::exception&) {
+            print(failureText);
+            return;
+        }
+        if (afterCreate) {
+            afterCreate();
+        }
+    } else {
+        print(failureText);
+    }
+    ensureColumns(schema.table(), schema.columnArr(), schema.columnTypeArr());
+}
+
+std::shared_ptr<DatabaseConnection::Prepared> DatabaseConnection::prepare(const std::string& sql,
+                                                                          const SqlValues& values) {
+    std::shared_ptr<Prepared> prepared;
+    if (auto found = statements_.find(sql); found != statements_.end() && !found->second->inUse) {
+        prepared = found->second;
+    } else {
+        prepared = std::make_shared<Prepared>();
+        prepared->statement = std::make_unique<SQLite::Statement>(*connection_, sql);
+        statements_.try_emplace(sql, prepared);
+    }
+    SQLite::Statement& statement = *prepared->statement;
+    int index = 1;
+    for (const SqlValue& value : values) {
+        if (const auto* number = std::get_if<int64_t>(&value)) {
+            statement.bind(index, *number);
+        } else {
+            statement.bind(index, std::get<std::string>(value));
+        }
+        ++index;
+    }
+    return prepared;
+}
+
+std::optional<int64_t> DatabaseConnection::execute(const std::string& sql, const SqlValues& values) {
+    if (!connection_) {
+        return std::nullopt;
+    }
+    try {
+        const std::shared_ptr<Prepared> prepared = prepare(sql, values);
+        InUse busy(prepared, *prepared->statement, prepared->inUse);
+        prepared->statement->exec();
+        return connection_->getChanges();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<int64_t> DatabaseConnection::change(const std::string& sql, const SqlValues& values,
+                                                  const char* failureText) {
+    if (!connection_) {
+        return std::nullopt;
+    }
+    std::optional<int64_t> changed = execute(sql, values);
+    if (!changed) {
+        print(failureText);
+        return 0;
+    }
+    return changed;
+}
+
+std::optional<int64_t> DatabaseConnection::insert(const std::string& sql, const SqlValues& values) {
+    if (!execute(sql, values)) {
+        return std::nullopt;
+    }
+    return connection_->getLastInsertRowid();
+}
+
+bool DatabaseConnection::query(const std::string& sql, const SqlValues& values,
+                               const std::function<void(SQLite::Statement&)>& row) {
+    if (!connection_) {
+        return false;
+    }
+    try {
+        const std::shared_ptr<Prepared> prepared = prepare(sql, values);
+        InUse busy(prepared, *prepared->statement, prepared->inUse);
+        while (prepared->statement->executeStep()) {
+            row(*prepared->statement);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DatabaseConnection::select(const std::string& sql, const SqlValues& values, const char* failureText,
+                                const std::function<void(SQLite::Statement&)>& row) {
+    if (!connection_) {
+        return false;
+    }
+    if (!query(sql, values, row)) {
+        print(failureText);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lvt

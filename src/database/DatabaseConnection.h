@@ -1,0 +1,93 @@
+#pragma once
+// The single connection to the local library, "LVT_database.sqlite3" in the Documents folder. It opens at
+// the first database call of the run; when that fails it stays absent for the run and every table
+// service returns its empty result. A file that is not a database or is damaged is moved aside (never
+// overwritten) and a fresh database starts in its place.
+//
+// Every statement runs with its values bound as parameters; statements are kept prepared for reuse.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "database/SharedInstance.h"
+#include "database/TableSchema.h"
+
+namespace SQLite {
+class Database;
+class Statement;
+}  // namespace SQLite
+
+namespace lvt {
+
+using SqlValue = std::variant<int64_t, std::string>;
+using SqlValues = std::vector<SqlValue>;
+
+class DatabaseConnection {
+  public:
+    static constexpr const char* databaseFileName = "LVT_database.sqlite3";
+
+    static std::shared_ptr<DatabaseConnection> shared();
+    virtual ~DatabaseConnection();
+
+    // The open database, or none when opening failed.
+    const std::shared_ptr<SQLite::Database>& connection() const { return connection_; }
+    std::filesystem::path databasePath() const { return path_; }
+
+    // Adds every column of `columnArr` that the table lacks, with the type at the same position. False
+    // only when the table's column list cannot be read; true without a connection.
+    virtual bool ensureColumns(const std::string& table, const std::vector<std::string>& columnArr,
+                               const std::vector<std::string>& columnTypeArr);
+    // ALTER TABLE … ADD COLUMN … NOT NULL DEFAULT 0 (INTEGER) or '' (any other type). False when the
+    // statement fails; true without a connection.
+    virtual bool addColumn(const std::string& table, const std::string& column, const std::string& type);
+    // Whether a row of the prepared column-list statement names `name` (case-sensitive).
+    static bool hasColumn(SQLite::Statement& columns, const std::string& name);
+
+    // A table service's start-up: prints `successText` (when given) while composing the CREATE
+    // statement, runs `beforeCreate`, runs the statement, runs `afterCreate` and the migration. Without a
+    // connection or when CREATE fails it prints `failureText`; a failed CREATE skips the rest.
+    void startTable(const TableSchema& schema, const char* successText, const char* failureText,
+                    const std::function<void()>& beforeCreate = {},
+                    const std::function<void()>& afterCreate = {});
+
+    // One statement with bound values: the number of changed rows, none when it fails.
+    std::optional<int64_t> execute(const std::string& sql, const SqlValues& values = {});
+    // A changing statement of a table service: none without a connection; when it fails, `failureText`
+    // is printed and the result is 0; else the number of changed rows.
+    std::optional<int64_t> change(const std::string& sql, const SqlValues& values, const char* failureText);
+    // An INSERT: the new row id, none when it fails.
+    std::optional<int64_t> insert(const std::string& sql, const SqlValues& values);
+    // A query: `row` sees each result row in turn. False when the statement fails.
+    bool query(const std::string& sql, const SqlValues& values,
+               const std::function<void(SQLite::Statement&)>& row);
+
+    // A query of a table service: like `query`, and when the statement fails (with a connection)
+    // `failureText` is printed.
+    bool select(const std::string& sql, const SqlValues& values, const char* failureText,
+                const std::function<void(SQLite::Statement&)>& row);
+
+    // One line on the console.
+    static void print(const std::string& line);
+
+  private:
+    friend class SharedInstance<DatabaseConnection>;
+    DatabaseConnection();
+
+    struct Prepared;
+    // A prepared statement for `sql` with `values` bound; the same one comes back for the same text
+    // while it is not in use.
+    std::shared_ptr<Prepared> prepare(const std::string& sql, const SqlValues& values);
+
+    std::filesystem::path path_;
+    std::shared_ptr<SQLite::Database> connection_;
+    std::map<std::string, std::shared_ptr<Prepared>> statements_;
+};
+
+}  // namespace lvt

@@ -1,0 +1,252 @@
+#include "database/OfflineSongService.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <regex>
+
+#include "database/ArtistGroups.h"
+#include "database/DatabaseConnection.h"
+#include "database/LibsMedia.h"
+#include "database/PlaylistDetailService.h"
+#include "database/PlaylistService.h"
+#include "database/ServiceImages.h"
+#include "database/SongHistoryService.h"
+#include "database/SongRowFields.h"
+#include "foundation/FileManager.h"
+#include "service/LibsBase.h"
+#include "service/StringUtils.h"
+
+namespace lvt {
+
+namespace {
+
+const char* const kDeleteFailed = "delete row song failed";
+
+std::string selectSongs() {
+    return "SELECT \"id\", " + SongRowFields::selectList() + " FROM \"OfflineSong\" ";
+}
+
+// The artwork of the device-library song whose asset URL is `localUrl`, at its own size.
+std::shared_ptr<UIKit::UIImage> deviceArtwork(const std::string& localUrl) {
+    for (const auto& item : LibsMedia::deviceSongs()) {
+        const std::string assetUrl = item->assetURL ? item->assetURL->absoluteString() : std::string();
+        if (assetUrl == localUrl) {
+            return item->artwork ? item->artwork->image(item->artwork->bounds().size) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// An asset URL of the device's library ("ipod-library://…") names no file of the Documents folder.
+bool hasScheme(const std::string& text) {
+    static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]*://");
+    return std::regex_search(text, scheme);
+}
+
+}  // namespace
+
+const TableSchema& OfflineSongService::schema() {
+    static const TableSchema schema = [] {
+        std::vector<TableColumn> columns{{"id", "INTEGER"}};
+        const std::vector<TableColumn> text = SongRowFields::textColumns();
+        columns.insert(columns.end(), text.begin(), text.end());
+        return TableSchema(tblOfflineSong, columns);
+    }();
+    return schema;
+}
+
+std::shared_ptr<OfflineSongService> OfflineSongService::shared() {
+    return SharedInstance<OfflineSongService>::get("lvt.OfflineSongService");
+}
+
+OfflineSongService::OfflineSongService()
+    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+    DatabaseConnection::shared()->startTable(schema(), "Create table downloaded_song successful",
+                                             "Create table downloaded_song failed", [] {
+                                                 PlaylistService::shared();
+                                                 PlaylistDetailService::shared();
+                                                 SongHistoryService::shared();
+                                             });
+}
+
+std::optional<int64_t> OfflineSongService::insert(const SongEntity& song) {
+    auto db = DatabaseConnection::shared();
+    if (!db->connection()) {
+        return std::nullopt;
+    }
+    SqlValues values;
+    for (const SongTextField& field : SongRowFields::textFields()) {
+        values.emplace_back(std::string(StringUtils::trimmed(song.*field.member)));
+    }
+    static const std::string sql = "INSERT INTO \"OfflineSong\" (" + schema().valueColumns() + ") VALUES (" +
+                                   schema().placeholders() + ")";
+    auto row = db->insert(sql, values);
+    if (!row) {
+        DatabaseConnection::print("Insert row downloaded_song failed");
+    }
+    return row;
+}
+
+std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::string& where,
+                                                                   const std::string& value,
+                                                                   const char* failureText,
+                                                                   bool deviceArtwork) {
+    std::vector<std::shared_ptr<SongEntity>> list;
+    SongRowFields::Reader reader;
+    const bool ok = DatabaseConnection::shared()->select(
+        selectSongs() + where + " ORDER BY \"musicTitle\" ASC", {value}, failureText,
+        [&](SQLite::Statement& row) {
+            auto song = std::make_shared<SongEntity>();
+            song->id = std::to_string(row.getColumn(0).getInt64());
+            reader.read(row, *song);
+            song->isOnline = false;
+            if (!deviceArtwork) {
+                song->imageLocal = ServiceImages::localImage(song->localImg);
+            }
+            list.push_back(std::move(song));
+        });
+    if (!ok) {
+        list.clear();
+    }
+    if (deviceArtwork) {
+        for (const auto& song : list) {
+            song->imageLocal = lvt::deviceArtwork(song->localUrl);
+        }
+    }
+    return list;
+}
+
+std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getItunesList() {
+    return songs("WHERE \"musicId\" = ?", "0", "Cannot query all getItunesList", true);
+}
+
+std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getDownloadedSongs() {
+    return songs("WHERE NOT (\"catId\" = ?)", "1", "Cannot query all tbtDownloaded", false);
+}
+
+std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getDownloadedVideos() {
+    return songs("WHERE \"catId\" = ?", "1", "Cannot query all OfflineSong", false);
+}
+
+std::shared_ptr<SongEntity> OfflineSongService::checkExistediTunesSong(const std::string& title,
+                                                                       const std::string& artist) {
+    std::shared_ptr<SongEntity> song;
+    DatabaseConnection::shared()->select(
+        selectSongs() +
+            "WHERE \"catId\" = ? AND \"musicId\" = ? AND \"musicTitle\" = ? AND \"musicArtist\" = ?"
+            " LIMIT 1",
+        {"3", "0", title, artist}, "Cannot query checkExistediTunesSong", [&](SQLite::Statement& row) {
+            song = std::make_shared<SongEntity>();
+            song->id = std::to_string(row.getColumn(0).getInt64());
+            // Only the fields up to the download count.
+            const auto& fields = SongRowFields::textFields();
+            for (std::size_t i = 0; i < 13; ++i) {
+                song.get()->*fields[i].member = row.getColumn(static_cast<int>(i) + 1).getString();
+            }
+            song->isOnline = false;
+        });
+    if (song) {
+        song->imageLocal = deviceArtwork(song->localUrl);
+    }
+    return song;
+}
+
+std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getArtists() {
+    return ArtistGroups::list(tblOfflineSong, "Cannot query all tbtDownloaded", true);
+}
+
+std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getAlbums() {
+    std::vector<std::shared_ptr<SongEntity>> albums;
+    SongRowFields::Reader reader;
+    const bool ok = DatabaseConnection::shared()->select(
+        "SELECT count(\"id\") AS \"count\", \"musicAlbum\", \"musicArtist\", \"localUrl\", \"musicId\","
+        " \"coverImg\", \"previewUrl\", \"musicImg\", \"musicLength\", \"localImg\" FROM \"OfflineSong\""
+        " WHERE \"musicAlbum\" IS NOT NULL AND \"musicAlbum\" <> '' AND \"catId\" <> 1"
+        " GROUP BY \"musicAlbum\" ORDER BY \"musicAlbum\" ASC",
+        {}, "Cannot query all tbtDownloaded", [&](SQLite::Statement& row) {
+            auto album = std::make_shared<SongEntity>();
+            album->count = LibsBase::anyToInt(Json(row.getColumn(0).getInt64()));
+            album->isOnline = false;
+            reader.read(row, *album);
+            album->imageLocal = ServiceImages::localImage(album->localImg);
+            albums.push_back(std::move(album));
+        });
+    if (!ok) {
+        albums.clear();
+    }
+    return albums;
+}
+
+bool OfflineSongService::existsSong(const std::string& musicId, const std::string& musicArtist,
+                                    const std::string& musicBitrate) {
+    bool found = false;
+    DatabaseConnection::shared()->select(
+        "SELECT \"id\" FROM \"OfflineSong\" WHERE \"musicId\" = ? AND \"musicArtist\" = ? AND "
+        "\"musicBitrate\" = ?"
+        " LIMIT 1",
+        {musicId, musicArtist, musicBitrate}, "Cannot query all Playlist detail",
+        [&](SQLite::Statement&) { found = true; });
+    return found;
+}
+
+std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getSongsOfAlbum(const SongEntity& song) {
+    return songs(
+        "WHERE \"catId\" <> 1 AND \"musicAlbum\" IS NOT NULL AND \"musicAlbum\" <> '' AND \"musicAlbum\" = ?",
+        song.musicAlbum, "Cannot query all tbtDownloaded", false);
+}
+
+bool OfflineSongService::removeFile(const std::string& relative) {
+    // A library song's asset URL names no file here: nothing to remove.
+    if (hasScheme(relative)) {
+        return true;
+    }
+    const auto& files = Foundation::FileManager::defaultManager();
+    const auto path = files.resolveInDocuments(relative);
+    if (!path) {
+        return false;
+    }
+    // A file that is already gone is as good as removed.
+    return !files.fileExists(*path) || files.removeItem(*path);
+}
+
+int64_t OfflineSongService::deleteSong(std::optional<int64_t> id) {
+    auto db = DatabaseConnection::shared();
+    if (!db->connection() || !id) {
+        return 0;
+    }
+    std::string localUrl, localImg, musicId, musicTitle, musicArtist;
+    const bool read = db->query(
+        "SELECT \"localUrl\", \"localImg\", \"musicId\", \"musicTitle\", \"musicArtist\" FROM \"OfflineSong\""
+        " WHERE \"id\" = ?",
+        {*id}, [&](SQLite::Statement& row) {
+            localUrl = row.getColumn(0).getString();
+            localImg = row.getColumn(1).getString();
+            musicId = row.getColumn(2).getString();
+            musicTitle = row.getColumn(3).getString();
+            musicArtist = row.getColumn(4).getString();
+        });
+    if (!read) {
+        DatabaseConnection::print(kDeleteFailed);
+        return 0;
+    }
+    const int64_t deleted =
+        db->change("DELETE FROM \"OfflineSong\" WHERE \"id\" = ?", {*id}, kDeleteFailed).value_or(0);
+    if (deleted == 0) {
+        return 0;
+    }
+    PlaylistDetailService::shared()->deleteSong(*id);
+    SongHistoryService::shared()->deleteSong(musicTitle, musicArtist);
+    const bool hasMusicId = !StringUtils::isBlank(musicId);
+    if (hasMusicId && !StringUtils::isBlank(localUrl) && !removeFile(localUrl)) {
+        DatabaseConnection::print(kDeleteFailed);
+        return 0;
+    }
+    if (hasMusicId && !StringUtils::isBlank(localImg) && !removeFile(localImg)) {
+        DatabaseConnection::print(kDeleteFailed);
+        return 0;
+    }
+    return deleted;
+}
+
+}  // namespace lvt

@@ -1,0 +1,64 @@
+#pragma once
+// The songs and videos kept on the device, table `OfflineSong`: downloaded songs (any `catId` but "1"),
+// downloaded videos (`catId` "1") and songs taken from the device's music library (`catId` "3",
+// `musicId` "0", `localUrl` the library's asset URL). Stored file paths are relative to Documents.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/SharedInstance.h"
+#include "database/TableSchema.h"
+#include "service/SongEntity.h"
+
+namespace lvt {
+
+class OfflineSongService {
+  public:
+    static constexpr const char* tblOfflineSong = "OfflineSong";
+
+    // Creating it brings up the playlist, playlist-song and history tables, then its own.
+    static std::shared_ptr<OfflineSongService> shared();
+    virtual ~OfflineSongService() = default;
+
+    const std::vector<std::string> columnArr;
+    const std::vector<std::string> columnTypeArr;
+
+    // Stores the song's 23 text fields, trimmed: the new row id; none when it fails or there is no
+    // database.
+    virtual std::optional<int64_t> insert(const SongEntity& song);
+    // The device-library songs, by title, with the library's artwork.
+    virtual std::vector<std::shared_ptr<SongEntity>> getItunesList();
+    // Every row but videos, respectively the videos, by title, with their stored covers.
+    virtual std::vector<std::shared_ptr<SongEntity>> getDownloadedSongs();
+    virtual std::vector<std::shared_ptr<SongEntity>> getDownloadedVideos();
+    // Removes the row, its playlist links, the history rows of its title and artist, and its media and
+    // cover files: the number of rows removed (0 without an id, for an unknown id, or on a failure).
+    virtual int64_t deleteSong(std::optional<int64_t> id);
+    // The stored device-library song with exactly this title and artist.
+    virtual std::shared_ptr<SongEntity> checkExistediTunesSong(const std::string& title,
+                                                               const std::string& artist);
+
+    // One entity per artist name of the songs, with its count.
+    std::vector<std::shared_ptr<SongEntity>> getArtists();
+    // One entity per album of the songs, with its count.
+    std::vector<std::shared_ptr<SongEntity>> getAlbums();
+    // Whether a row has exactly this song id, artist text and bitrate.
+    bool existsSong(const std::string& musicId, const std::string& musicArtist,
+                    const std::string& musicBitrate);
+    // The songs of the given song's album, by title.
+    std::vector<std::shared_ptr<SongEntity>> getSongsOfAlbum(const SongEntity& song);
+
+    static const TableSchema& schema();
+
+  private:
+    friend class SharedInstance<OfflineSongService>;
+    OfflineSongService();
+    std::vector<std::shared_ptr<SongEntity>> songs(const std::string& where, const std::string& value,
+                                                   const char* failureText, bool deviceArtwork);
+    bool removeFile(const std::string& relative);
+};
+
+}  // namespace lvt

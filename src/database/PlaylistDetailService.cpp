@@ -1,0 +1,172 @@
+#include "database/PlaylistDetailService.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "database/DatabaseConnection.h"
+#include "database/LibsMedia.h"
+#include "database/ServiceImages.h"
+#include "database/SongRowFields.h"
+#include "foundation/FileManager.h"
+#include "mediaplayer/MPNowPlayingInfoCenter.h"
+#include "service/StringUtils.h"
+
+namespace lvt {
+
+namespace {
+
+// A song id given as text: its decimal value, 0 when it is not a whole number.
+int64_t songIdOf(const std::string& text) {
+    return StringUtils::parseInt64(text).value_or(0);
+}
+
+// The song columns that the playlist queries read, each with `prefix`.
+std::string linkColumns(const std::string& prefix) {
+    static const char* const names[] = {"catId",          "musicId",     "musicTitle",    "musicTitleUrl",
+                                        "musicAlbum",     "musicArtist", "musicComposer", "musicBitrate",
+                                        "musicLyric",     "localUrl",    "fullUrl",       "musicListen",
+                                        "musicDownloads", "localImg"};
+    std::string text;
+    for (const char* name : names) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += prefix + "\"" + name + "\"";
+    }
+    return text;
+}
+
+}  // namespace
+
+const TableSchema& PlaylistDetailService::schema() {
+    static const TableSchema schema(tblPlaylistDetail,
+                                    {{"id", "INTEGER"}, {"playlist_id", "TEXT"}, {"song_id", "INTEGER"}});
+    return schema;
+}
+
+std::shared_ptr<PlaylistDetailService> PlaylistDetailService::shared() {
+    return SharedInstance<PlaylistDetailService>::get("lvt.PlaylistDetailService");
+}
+
+PlaylistDetailService::PlaylistDetailService()
+    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+    DatabaseConnection::shared()->startTable(schema(), "Create table tblPlaylist successful",
+                                             "Create table tblPlaylist failed");
+}
+
+std::optional<int64_t> PlaylistDetailService::insert(const std::string& playlistId,
+                                                     std::optional<int64_t> songId) {
+    auto db = DatabaseConnection::shared();
+    if (!db->connection()) {
+        return std::nullopt;
+    }
+    auto row = db->insert("INSERT INTO \"PlaylistDetail\" (\"playlist_id\", \"song_id\") VALUES (?, ?)",
+                          {playlistId, songId.value_or(0)});
+    if (!row) {
+        DatabaseConnection::print("Insert row tblPlaylistDetail failed");
+    }
+    return row;
+}
+
+std::optional<int64_t> PlaylistDetailService::delete_(const std::string& songId) {
+    auto db = DatabaseConnection::shared();
+    if (!db->connection()) {
+        return std::nullopt;
+    }
+    if (StringUtils::isBlank(songId)) {
+        return 0;
+    }
+    return db->change("DELETE FROM \"PlaylistDetail\" WHERE \"song_id\" = ?", {songIdOf(songId)},
+                      "update row tblPlaylist failed");
+}
+
+std::optional<int64_t> PlaylistDetailService::deletePlaylist(int64_t playlistId) {
+    return DatabaseConnection::shared()->change("DELETE FROM \"PlaylistDetail\" WHERE \"playlist_id\" = ?",
+                                                {std::to_string(playlistId)},
+                                                "delele row playPlistDetail failed");
+}
+
+std::optional<int64_t> PlaylistDetailService::deleteSong(int64_t songId) {
+    return DatabaseConnection::shared()->change("DELETE FROM \"PlaylistDetail\" WHERE \"song_id\" = ?",
+                                                {songId}, "delete row playPlistDetail failed");
+}
+
+std::optional<int64_t> PlaylistDetailService::deleteById(int64_t id) {
+    return DatabaseConnection::shared()->change("DELETE FROM \"PlaylistDetail\" WHERE \"id\" = ?", {id},
+                                                "delete row playPlistDetail failed");
+}
+
+bool PlaylistDetailService::contains(const std::string& songId, const std::string& playlistId) {
+    auto db = DatabaseConnection::shared();
+    bool found = false;
+    db->query("SELECT \"id\" FROM \"PlaylistDetail\" WHERE \"song_id\" = ? AND \"playlist_id\" = ? LIMIT 1",
+              {songIdOf(songId), playlistId}, [&](SQLite::Statement&) { found = true; });
+    return found;
+}
+
+namespace {
+
+// The songs of a query whose first columns are the link row's id, `playlist_id` and `song_id`
+// (`withLink`), or the song's id alone, followed by song columns.
+SongList storedSongs(const std::string& sql, const std::string& playlistId, bool withLink) {
+    SongList songs;
+    SongRowFields::Reader reader;
+    const bool ok = DatabaseConnection::shared()->select(
+        sql, {playlistId}, "Cannot query all Playlist detail", [&](SQLite::Statement& row) {
+            auto song = std::make_shared<SongEntity>();
+            if (withLink) {
+                song->playlist_detail_id = row.getColumn(0).getInt64();
+                song->playlist_id = row.getColumn(1).getInt64();
+            }
+            song->id = std::to_string(row.getColumn(withLink ? 2 : 0).getInt64());
+            reader.read(row, *song);
+            song->imageLocal = ServiceImages::localImage(song->localImg);
+            song->isOnline = false;
+            songs.push_back(std::move(song));
+        });
+    if (!ok) {
+        songs.clear();
+    }
+    return songs;
+}
+
+}  // namespace
+
+SongList PlaylistDetailService::songsOfPlaylist(const std::string& playlistId) {
+    static const std::string sql =
+        "SELECT d.\"id\", d.\"playlist_id\", d.\"song_id\", " + linkColumns("s.") +
+        " FROM \"PlaylistDetail\" d INNER JOIN \"OfflineSong\" s ON s.\"id\" = d.\"song_id\""
+        " WHERE d.\"song_id\" > 0 AND d.\"playlist_id\" = ?";
+    return storedSongs(sql, playlistId, true);
+}
+
+SongList PlaylistDetailService::songsNotInPlaylist(const std::string& playlistId) {
+    static const std::string sql = "SELECT s.\"id\", " + linkColumns("s.") +
+                                   " FROM \"OfflineSong\" s LEFT JOIN \"PlaylistDetail\" d"
+                                   " ON d.\"song_id\" = s.\"id\" AND d.\"playlist_id\" = ?"
+                                   " WHERE NOT (s.\"catId\" = '1') AND d.\"id\" IS NULL";
+    SongList songs = storedSongs(sql, playlistId, false);
+    // The files are read once the query has finished.
+    const auto& files = Foundation::FileManager::defaultManager();
+    for (const auto& song : songs) {
+        const auto path = files.resolveInDocuments(song->localUrl);
+        if (!path) {
+            continue;
+        }
+        const SongMetadata metadata =
+            LibsMedia::readFileMetadata(Foundation::URL::fileURLWithPath(path->string()));
+        if (metadata.empty()) {
+            continue;
+        }
+        song->imageLocal = nullptr;
+        auto artwork = metadata.find(MediaPlayer::MPMediaItemPropertyArtwork);
+        if (artwork != metadata.end()) {
+            if (const auto* image = std::get_if<std::shared_ptr<UIKit::UIImage>>(&artwork->second)) {
+                song->imageLocal = *image;
+            }
+        }
+    }
+    return songs;
+}
+
+}  // namespace lvt

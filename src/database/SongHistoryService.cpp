@@ -1,0 +1,169 @@
+#include "database/SongHistoryService.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "database/ArtistGroups.h"
+#include "database/ServiceImages.h"
+#include "database/SongRowFields.h"
+#include "service/LibsBase.h"
+#include "service/StringUtils.h"
+
+namespace lvt {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    return std::string(StringUtils::trimmed(text));
+}
+
+// The history row or group of an entry that was not played online shows its stored cover.
+void setLocalImage(SongEntity& song) {
+    if (!song.isOnline) {
+        song.imageLocal = ServiceImages::localImage(song.localImg);
+    }
+}
+
+}  // namespace
+
+const TableSchema& SongHistoryService::schema() {
+    static const TableSchema schema = [] {
+        std::vector<TableColumn> columns{{"id", "INTEGER"}, {"song_id", "INTEGER"}};
+        const std::vector<TableColumn> text = SongRowFields::textColumns();
+        // The first 13 text columns, the online flag, then the other 10.
+        columns.insert(columns.end(), text.begin(), text.begin() + 13);
+        columns.push_back({"isOnlineSong", "INTEGER"});
+        columns.insert(columns.end(), text.begin() + 13, text.end());
+        return TableSchema(tblSongHistory, columns);
+    }();
+    return schema;
+}
+
+std::shared_ptr<SongHistoryService> SongHistoryService::shared() {
+    return SharedInstance<SongHistoryService>::get("lvt.SongHistoryService");
+}
+
+SongHistoryService::SongHistoryService()
+    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+    DatabaseConnection::shared()->startTable(schema(), nullptr, "Create table SongHistory failed");
+}
+
+std::optional<int64_t> SongHistoryService::insert(const SongEntity& song) {
+    auto db = DatabaseConnection::shared();
+    if (!db->connection()) {
+        return std::nullopt;
+    }
+    // The stored texts are trimmed, so the earlier rows are found by the trimmed texts too.
+    deleteSong(trimmed(song.musicTitle), trimmed(song.musicArtist));
+    SqlValues values;
+    for (const TableColumn& column : schema().columns()) {
+        if (column.name == "id") {
+            continue;
+        }
+        if (column.name == "song_id") {
+            values.emplace_back(StringUtils::parseInt64(song.id).value_or(0));
+        } else if (column.name == "isOnlineSong") {
+            values.emplace_back(int64_t{song.isOnline ? 1 : 0});
+        } else {
+            for (const SongTextField& field : SongRowFields::textFields()) {
+                if (column.name == field.column) {
+                    values.emplace_back(trimmed(song.*field.member));
+                    break;
+                }
+            }
+        }
+    }
+    static const std::string sql = "INSERT INTO \"SongHistory\" (" + schema().valueColumns() + ") VALUES (" +
+                                   schema().placeholders() + ")";
+    auto row = db->insert(sql, values);
+    if (!row) {
+        DatabaseConnection::print("Insert row SongHistory failed");
+    }
+    return row;
+}
+
+std::vector<std::shared_ptr<SongEntity>> SongHistoryService::rows(const std::string& where,
+                                                                  const std::string& order,
+                                                                  const SqlValues& values,
+                                                                  const char* failureText) {
+    const std::string sql = "SELECT \"id\", \"song_id\", \"isOnlineSong\", " + SongRowFields::selectList() +
+                            " FROM \"SongHistory\" WHERE " + where + " ORDER BY " + order;
+    std::vector<std::shared_ptr<SongEntity>> songs;
+    SongRowFields::Reader reader;
+    const bool ok =
+        DatabaseConnection::shared()->select(sql, values, failureText, [&](SQLite::Statement& row) {
+            auto song = std::make_shared<SongEntity>();
+            song->songHistoryId = row.getColumn(0).getInt64();
+            song->id = std::to_string(row.getColumn(1).getInt64());
+            song->isOnline = row.getColumn(2).getInt64() == 1;
+            reader.read(row, *song);
+            setLocalImage(*song);
+            songs.push_back(std::move(song));
+        });
+    if (!ok) {
+        songs.clear();
+    }
+    return songs;
+}
+
+std::vector<std::shared_ptr<SongEntity>> SongHistoryService::getSongs() {
+    return rows("NOT (\"catId\" = '1')", "\"id\" DESC", {}, "Cannot query all tbtDownloaded");
+}
+
+std::vector<std::shared_ptr<SongEntity>> SongHistoryService::getVideos() {
+    return rows("\"catId\" = '1'", "\"id\" DESC", {}, "Cannot query all SongHistory");
+}
+
+std::vector<std::shared_ptr<SongEntity>> SongHistoryService::artists() {
+    return ArtistGroups::list(tblSongHistory, "Cannot query all tbtDownloaded", false);
+}
+
+std::vector<std::shared_ptr<SongEntity>> SongHistoryService::albums() {
+    std::vector<std::shared_ptr<SongEntity>> albums;
+    SongRowFields::Reader reader;
+    const bool ok = DatabaseConnection::shared()->select(
+        "SELECT count(\"id\"), \"isOnlineSong\", \"musicAlbum\", \"musicArtist\", \"localUrl\", \"fullUrl\","
+        " \"musicId\", \"coverImg\", \"previewUrl\", \"musicImg\", \"musicLength\", \"localImg\""
+        " FROM \"SongHistory\" WHERE \"catId\" <> 1 AND \"musicAlbum\" <> ''"
+        " GROUP BY \"musicAlbum\" ORDER BY \"musicAlbum\"",
+        {}, "Cannot query all tbtDownloaded", [&](SQLite::Statement& row) {
+            auto album = std::make_shared<SongEntity>();
+            album->musicImg.clear();
+            album->count = LibsBase::anyToInt(Json(row.getColumn(0).getInt64()));
+            album->isOnline = row.getColumn(1).getInt64() == 1;
+            reader.read(row, *album);
+            setLocalImage(*album);
+            albums.push_back(std::move(album));
+        });
+    if (!ok) {
+        albums.clear();
+    }
+    return albums;
+}
+
+std::vector<std::shared_ptr<SongEntity>> SongHistoryService::songsOfAlbum(const SongEntity& entity) {
+    return rows("\"catId\" <> 1 AND \"musicAlbum\" <> '' AND \"musicAlbum\" = ?", "\"musicTitle\" ASC",
+                {entity.musicAlbum}, "Cannot query all tbtDownloaded");
+}
+
+std::vector<std::shared_ptr<SongEntity>> SongHistoryService::songsOfArtist(const SongEntity& entity) {
+    return rows("\"catId\" <> 1 AND \"musicArtist\" <> '' AND \"musicArtist\" LIKE ?", "\"musicTitle\" ASC",
+                {"%" + entity.musicArtist + "%"}, "Cannot query all tbtDownloaded");
+}
+
+std::optional<int64_t> SongHistoryService::deleteAll() {
+    return DatabaseConnection::shared()->change("DELETE FROM \"SongHistory\"", {}, "delete all song failed");
+}
+
+void SongHistoryService::deleteById(int64_t id) {
+    DatabaseConnection::shared()->change("DELETE FROM \"SongHistory\" WHERE \"id\" = ?", {id},
+                                         "delete row song failed");
+}
+
+std::optional<int64_t> SongHistoryService::deleteSong(const std::string& title, const std::string& artist) {
+    return DatabaseConnection::shared()->change(
+        "DELETE FROM \"SongHistory\" WHERE \"musicTitle\" = ? AND \"musicArtist\" = ?", {title, artist},
+        "delete row song failed");
+}
+
+}  // namespace lvt

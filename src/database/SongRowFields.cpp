@@ -1,0 +1,77 @@
+#include "database/SongRowFields.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <cstring>
+
+namespace lvt {
+
+const std::array<SongTextField, SongRowFields::count>& SongRowFields::textFields() {
+    static const std::array<SongTextField, count> fields{{
+        {"catId", &SongEntity::catId},
+        {"musicId", &SongEntity::musicId},
+        {"musicTitle", &SongEntity::musicTitle},
+        {"musicTitleUrl", &SongEntity::musicTitleUrl},
+        {"musicAlbum", &SongEntity::musicAlbum},
+        {"musicArtist", &SongEntity::musicArtist},
+        {"musicComposer", &SongEntity::musicComposer},
+        {"musicBitrate", &SongEntity::musicBitrate},
+        {"musicLyric", &SongEntity::musicLyric},
+        {"localUrl", &SongEntity::localUrl},
+        {"fullUrl", &SongEntity::fullUrl},
+        {"musicListen", &SongEntity::musicListen},
+        {"musicDownloads", &SongEntity::musicDownloads},
+        {"coverImg", &SongEntity::coverImg},
+        {"previewUrl", &SongEntity::previewUrl},
+        {"musicImg", &SongEntity::musicImg},
+        {"musicLength", &SongEntity::musicLength},
+        {"thumbnailUrl", &SongEntity::thumbnailUrl},
+        {"thumbnail", &SongEntity::thumbnail},
+        {"videoThumbnail", &SongEntity::videoThumbnail},
+        {"videoPreview", &SongEntity::videoPreview},
+        {"previewImg", &SongEntity::previewImg},
+        {"localImg", &SongEntity::localImg},
+    }};
+    return fields;
+}
+
+std::vector<TableColumn> SongRowFields::textColumns() {
+    std::vector<TableColumn> columns;
+    for (const SongTextField& field : textFields()) {
+        columns.push_back({field.column, "TEXT"});
+    }
+    return columns;
+}
+
+std::string SongRowFields::selectList(const std::string& prefix) {
+    std::string text;
+    for (const SongTextField& field : textFields()) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += prefix + "\"" + field.column + "\"";
+    }
+    return text;
+}
+
+void SongRowFields::Reader::read(SQLite::Statement& row, SongEntity& song) {
+    if (!ready_) {
+        const int columnCount = row.getColumnCount();
+        for (int i = 0; i < columnCount; ++i) {
+            const char* name = row.getColumnName(i);
+            for (const SongTextField& field : textFields()) {
+                if (std::strcmp(name, field.column) == 0) {
+                    columns_.emplace_back(i, field.member);
+                    break;
+                }
+            }
+        }
+        ready_ = true;
+    }
+    for (const auto& [index, member] : columns_) {
+        song.*member = row.getColumn(index).getString();
+    }
+}
+
+}  // namespace lvt

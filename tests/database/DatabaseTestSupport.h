@@ -1,0 +1,119 @@
+#pragma once
+// A small fixture for the local library's tests: a registered default artwork, a song builder, and a
+// second, raw connection to the database file for looking at what the services wrote.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/ConstantsImages.h"
+#include "database/DatabaseConnection.h"
+#include "foundation/FileManager.h"
+#include "foundation/ProcessReset.h"
+#include "service/SongEntity.h"
+#include "uikit/UIImage.h"
+
+namespace lvt::testing {
+
+struct ColumnInfo {
+    std::string name;
+    std::string type;
+    bool notNull = false;
+    std::string defaultValue;
+    bool operator==(const ColumnInfo&) const = default;
+};
+
+class DatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        defaultImage = UIKit::UIImage::filled({4, 4}, UIKit::UIColor(0, 0, 0, 1));
+        UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    }
+
+    static std::filesystem::path documents() {
+        return Foundation::FileManager::defaultManager().documentsDirectory();
+    }
+    static std::filesystem::path databaseFile() { return documents() / DatabaseConnection::databaseFileName; }
+
+    // A raw connection to the file, for setting up old files and reading back rows.
+    static SQLite::Database raw() {
+        return SQLite::Database(databaseFile().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    }
+
+    static std::vector<ColumnInfo> columnsOf(const std::string& table) {
+        SQLite::Database db = raw();
+        SQLite::Statement pragma(db, "PRAGMA table_info('" + table + "')");
+        std::vector<ColumnInfo> columns;
+        while (pragma.executeStep()) {
+            columns.push_back({pragma.getColumn(1).getString(), pragma.getColumn(2).getString(),
+                               pragma.getColumn(3).getInt() == 1,
+                               pragma.getColumn(4).isNull() ? "" : pragma.getColumn(4).getString()});
+        }
+        return columns;
+    }
+
+    static std::vector<std::string> texts(const std::string& sql) {
+        SQLite::Database db = raw();
+        SQLite::Statement query(db, sql);
+        std::vector<std::string> values;
+        while (query.executeStep()) {
+            values.push_back(query.getColumn(0).getString());
+        }
+        return values;
+    }
+
+    static int64_t count(const std::string& table) {
+        SQLite::Database db = raw();
+        return db.execAndGet("SELECT count(*) FROM \"" + table + "\"").getInt64();
+    }
+
+    static SongEntity song(const std::string& title, const std::string& artist = "Ca sĩ",
+                           const std::string& catId = "2", const std::string& album = "") {
+        SongEntity song;
+        song.musicTitle = title;
+        song.musicArtist = artist;
+        song.catId = catId;
+        song.musicAlbum = album;
+        song.musicId = "100";
+        song.musicBitrate = "320";
+        return song;
+    }
+
+    static void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::vector<std::string> lines(const std::string& text) {
+        std::vector<std::string> result;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            result.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return result;
+    }
+
+    template <class List, class Member>
+    static std::vector<std::string> field(const List& list, Member member) {
+        std::vector<std::string> values;
+        for (const auto& item : list) {
+            values.push_back((*item).*member);
+        }
+        return values;
+    }
+
+    std::shared_ptr<UIKit::UIImage> defaultImage;
+};
+
+}  // namespace lvt::testing
