@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,7 +71,6 @@ struct TransferEngine::Worker {
         curl_slist* headerList = nullptr;
         TransferSpec spec;
         Deliver deliver;
-        Worker* worker = nullptr;
         Clock::time_point lastActivity;
         bool paused = false;
         // The header block being read (a redirect or an interim reply starts another).
@@ -132,6 +132,12 @@ struct TransferEngine::Worker {
         // A partial reply to a range request goes on the file kept so far; any other reply starts it again.
         void openFile(int status) {
             const bool append = spec.resumeOffset > 0 && status == 206;
+            if (append) {
+                // Whatever lies past the kept part is not trusted: the reply starts right there.
+                std::error_code ec;
+                std::filesystem::resize_file(spec.downloadPath,
+                                             static_cast<std::uintmax_t>(spec.resumeOffset), ec);
+            }
             file = std::fopen(spec.downloadPath.c_str(), append ? "r+b" : "wb");
             if (file == nullptr) {
                 writeFailed = true;
@@ -236,7 +242,6 @@ struct TransferEngine::Worker {
     void add(std::unique_ptr<Transfer> t) {
         CURL* easy = curl_easy_init();
         t->easy = easy;
-        t->worker = this;
         const TransferSpec& spec = t->spec;
         curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
