@@ -232,10 +232,10 @@ void UINavigationController::changeStack(std::vector<std::shared_ptr<UIViewContr
     if (onScreen) {
         if (auto d = delegate())
             d->willShow(*self, newTop, animated);
-        if (newTop)
-            newTop->beginAppearanceTransition(true, animated);
         if (oldTop)
             oldTop->beginAppearanceTransition(false, animated);
+        if (newTop)
+            newTop->beginAppearanceTransition(true, animated);
     }
     auto finish = [self, oldTop, newTop, onScreen, animated, settle] {
         if (oldTop && oldTop->isViewLoaded() && oldTop->view()->superview() == self->view_ &&

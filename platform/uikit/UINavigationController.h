@@ -1,7 +1,7 @@
 #pragma once
 // A stack of controllers with a navigation bar. Only the top controller's view is in the navigation
 // view (under the bar), and only it gets appearance callbacks. Push and pop send the callbacks in the
-// platform's order (will appear of the new top, will disappear of the old, then did disappear, did
+// platform's order (will disappear of the old top, will appear of the new, then did disappear, did
 // appear, then the delegate's didShow). Animated transitions last 0.35 s on the run loop's clock and
 // ignore touches meanwhile; a push or pop during one first completes it at once. While the navigation
 // controller is not on screen the stack changes without callbacks.

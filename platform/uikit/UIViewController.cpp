@@ -329,9 +329,9 @@ void UIViewController::present(const std::shared_ptr<UIViewController>& vc, bool
     pc->presentationTransitionWillBegin();
     container->setNeedsLayout();
     container->layoutIfNeeded();
-    vc->beginAppearanceTransition(true, animated);
     if (fullScreen)
         presenter->beginAppearanceTransition(false, animated);
+    vc->beginAppearanceTransition(true, animated);
 
     if (animator) {
         animator->animateTransition(*ctx);

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UINib.h"
+#include "uikit/UIPresentationController.h"
+#include "uikit/UITouchInjection.h"
+#include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
+
+using namespace UIKit;
+
+namespace {
+
+using Log = std::shared_ptr<std::vector<std::string>>;
+
+// Logs its life-cycle callbacks as "<name>.<callback>".
+class Screen : public UIViewController {
+  public:
+    Screen(std::string name, Log log) : name_(std::move(name)), log_(std::move(log)) {}
+    std::string className() const override { return "Screen"; }
+    void loadView() override {
+        log_->push_back(name_ + ".loadView");
+        UIViewController::loadView();
+    }
+    void viewDidLoad() override { log_->push_back(name_ + ".viewDidLoad"); }
+    void viewWillAppear(bool) override { log_->push_back(name_ + ".willAppear"); }
+    void viewDidAppear(bool) override { log_->push_back(name_ + ".didAppear"); }
+    void viewWillDisappear(bool) override { log_->push_back(name_ + ".willDisappear"); }
+    void viewDidDisappear(bool) override { log_->push_back(name_ + ".didDisappear"); }
+
+  private:
+    std::string name_;
+    Log log_;
+};
+
+// A custom presentation: the pop-up sits in the lower half of the container.
+class HalfSheetController : public UIPresentationController {
+  public:
+    HalfSheetController(const std::shared_ptr<UIViewController>& presented,
+                        const std::shared_ptr<UIViewController>& presenting, Log log)
+        : UIPresentationController(presented, presenting), log_(std::move(log)) {}
+    CGRect frameOfPresentedViewInContainerView() const override {
+        CGRect b = containerView() ? containerView()->bounds() : CGRect{};
+        return {0, b.size.height / 2, b.size.width, b.size.height / 2};
+    }
+    void presentationTransitionWillBegin() override { log_->push_back("pc.willBegin"); }
+    void presentationTransitionDidEnd(bool c) override {
+        log_->push_back(std::string("pc.didEnd ") + (c ? "1" : "0"));
+    }
+    void dismissalTransitionWillBegin() override { log_->push_back("pc.dismissWillBegin"); }
+    void dismissalTransitionDidEnd(bool c) override {
+        log_->push_back(std::string("pc.dismissDidEnd ") + (c ? "1" : "0") +
+                        (containerView()->superview() ? " in window" : ""));
+    }
+
+  private:
+    Log log_;
+};
+
+// Slides the pop-up in 0.25 s and records the frames the context gives.
+class SlideAnimator : public UIViewControllerAnimatedTransitioning {
+  public:
+    explicit SlideAnimator(bool presenting) : presenting_(presenting) {}
+    double transitionDuration(UITransitionContext*) override { return 0.25; }
+    void animateTransition(UITransitionContext& ctx) override {
+        auto key = presenting_ ? UITransitionContextKey::to : UITransitionContextKey::from;
+        auto vc = ctx.viewController(key);
+        auto view = ctx.view(key);
+        initial = ctx.initialFrame(vc);
+        final = ctx.finalFrame(vc);
+        otherViewIsNull = !ctx.view(presenting_ ? UITransitionContextKey::from : UITransitionContextKey::to);
+        if (presenting_) {
+            view->setFrame(final);
+            ctx.containerView()->addSubview(view);
+        }
+        auto c = &ctx;
+        UIView::animate(
+            0.25, [view, this] { view->setAlpha(presenting_ ? 1 : 0); },
+            [c](bool) { c->completeTransition(!c->transitionWasCancelled()); });
+    }
+    CGRect initial, final;
+    bool otherViewIsNull = false;
+
+  private:
+    bool presenting_;
+};
+
+class SheetDelegate : public UIViewControllerTransitioningDelegate {
+  public:
+    explicit SheetDelegate(Log log) : log_(std::move(log)) {}
+    std::shared_ptr<UIPresentationController> presentationController(
+        const std::shared_ptr<UIViewController>& presented,
+        const std::shared_ptr<UIViewController>& presenting,
+        const std::shared_ptr<UIViewController>&) override {
+        return std::make_shared<HalfSheetController>(presented, presenting, log_);
+    }
+    std::shared_ptr<UIViewControllerAnimatedTransitioning> animationControllerForPresented(
+        const std::shared_ptr<UIViewController>&, const std::shared_ptr<UIViewController>&,
+        const std::shared_ptr<UIViewController>&) override {
+        return presentAnimator = std::make_shared<SlideAnimator>(true);
+    }
+    std::shared_ptr<UIViewControllerAnimatedTransitioning> animationControllerForDismissed(
+        const std::shared_ptr<UIViewController>&) override {
+        return dismissAnimator = std::make_shared<SlideAnimator>(false);
+    }
+    std::shared_ptr<SlideAnimator> presentAnimator, dismissAnimator;
+
+  private:
+    Log log_;
+};
+
+class Controllers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = make<UIWindow>(CGRect{0, 0, 375, 667});
+        root = make<Screen>("root", log);
+        nav = make<UINavigationController>(root);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        log->clear();
+    }
+    // The callbacks since the last call, without view loading.
+    std::vector<std::string> take() {
+        std::vector<std::string> out;
+        for (const auto& line : *log)
+            if (line.find(".loadView") == std::string::npos && line.find(".viewDidLoad") == std::string::npos)
+                out.push_back(line);
+        log->clear();
+        return out;
+    }
+    std::string screen() const { return window->dump(); }
+
+    Log log = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<Screen> root;
+    std::shared_ptr<UINavigationController> nav;
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Controllers, ViewLoadsLazilyOnce) {
+    auto s = make<Screen>("s", log);
+    EXPECT_FALSE(s->isViewLoaded());
+    auto v = s->view();
+    EXPECT_EQ(s->view(), v);
+    EXPECT_EQ(*log, (Lines{"s.loadView", "s.viewDidLoad"}));
+    EXPECT_EQ(v->owningViewController(), s);
+}
+
+TEST_F(Controllers, AnimatedPushAndPopSendCallbacksInOrderAndCompleteOnTheClock) {
+    auto detail = make<Screen>("detail", log);
+    nav->pushViewController(detail, true);
+    EXPECT_EQ(take(), (Lines{"root.willDisappear", "detail.willAppear"}));
+    EXPECT_TRUE(nav->isTransitioning());
+    EXPECT_FALSE(TouchInjector::tap(CGPoint{100, 300})) << "touches are ignored during a push";
+    Foundation::RunLoop::main().advance(UINavigationController::transitionDuration);
+    EXPECT_EQ(take(), (Lines{"root.didDisappear", "detail.didAppear"}));
+    EXPECT_EQ(nav->topViewController(), detail);
+    EXPECT_EQ(detail->navigationController(), nav);
+    EXPECT_FALSE(root->view()->superview()) << screen();
+
+    EXPECT_EQ(nav->popViewController(false), detail);
+    EXPECT_EQ(take(),
+              (Lines{"detail.willDisappear", "root.willAppear", "detail.didDisappear", "root.didAppear"}));
+    EXPECT_EQ(nav->popViewController(false), nullptr);
+    EXPECT_FALSE(detail->parent());
+}
+
+TEST_F(Controllers, TwoPopsInARowAndPopToRoot) {
+    auto a = make<Screen>("a", log), b = make<Screen>("b", log), c = make<Screen>("c", log);
+    nav->setViewControllers({root, a, b, c}, false);
+    take();
+    nav->popViewController(true);
+    nav->popViewController(true);  // completes the first at once
+    Foundation::RunLoop::main().advance(1);
+    EXPECT_EQ(nav->viewControllers(), (std::vector<std::shared_ptr<UIViewController>>{root, a}));
+    EXPECT_EQ(take(), (Lines{"c.willDisappear", "b.willAppear", "c.didDisappear", "b.didAppear",
+                             "b.willDisappear", "a.willAppear", "b.didDisappear", "a.didAppear"}));
+    nav->pushViewController(b, false);
+    take();
+    auto popped = nav->popToRootViewController(false);
+    EXPECT_EQ(popped.size(), 2u);
+    EXPECT_EQ(take(), (Lines{"b.willDisappear", "root.willAppear", "b.didDisappear", "root.didAppear"}));
+}
+
+TEST_F(Controllers, DelegateHearsDidShowAfterThePushEnds) {
+    struct Delegate : UINavigationControllerDelegate {
+        Log log;
+        void didShow(UINavigationController&, const std::shared_ptr<UIViewController>&, bool) override {
+            log->push_back("didShow");
+        }
+    };
+    auto d = std::make_shared<Delegate>();
+    d->log = log;
+    nav->setDelegate(d);
+    nav->pushViewController(make<Screen>("d", log), true);
+    take();
+    Foundation::RunLoop::main().advance(1);
+    EXPECT_EQ(take(), (Lines{"root.didDisappear", "d.didAppear", "didShow"}));
+}
+
+TEST_F(Controllers, FullScreenPresentationSendsThePresenterDisappearAndAppear) {
+    auto modal = make<Screen>("modal", log);
+    bool done = false;
+    root->present(modal, false, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(take(),
+              (Lines{"root.willDisappear", "modal.willAppear", "modal.didAppear", "root.didDisappear"}));
+    EXPECT_EQ(nav->presentedViewController(), modal) << "presented from the top of the containment chain";
+    EXPECT_EQ(modal->presentingViewController(), nav);
+    modal->dismiss(false);
+    EXPECT_EQ(take(),
+              (Lines{"modal.willDisappear", "root.willAppear", "modal.didDisappear", "root.didAppear"}));
+    EXPECT_FALSE(nav->presentedViewController());
+}
+
+TEST_F(Controllers, CustomPresentationKeepsThePresenterAndFollowsTheTransitionSequence) {
+    auto popup = make<Screen>("popup", log);
+    auto sheet = std::make_shared<SheetDelegate>(log);
+    popup->setModalPresentationStyle(UIModalPresentationStyle::custom);
+    popup->setTransitioningDelegate(sheet);
+    std::weak_ptr<SheetDelegate> weakSheet = sheet;
+    sheet.reset();  // the presented controller keeps it
+    bool presented = false;
+    root->present(popup, true, [&] { presented = true; });
+    ASSERT_FALSE(weakSheet.expired());
+    EXPECT_EQ(take(), (Lines{"pc.willBegin", "popup.willAppear"}));
+    EXPECT_FALSE(presented);
+    EXPECT_TRUE(UIApplication::shared().isIgnoringInteractionEvents());
+    Foundation::RunLoop::main().advance(0.25);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(take(), (Lines{"popup.didAppear", "pc.didEnd 1"}));
+    EXPECT_TRUE(root->view()->window()) << "the presenting screen stays\n" << screen();
+    EXPECT_EQ(popup->view()->frame(), (CGRect{0, 333.5, 375, 333.5})) << screen();
+    auto animator = weakSheet.lock()->presentAnimator;
+    EXPECT_EQ(animator->initial, CGRect{});
+    EXPECT_EQ(animator->final, (CGRect{0, 333.5, 375, 333.5}));
+    EXPECT_TRUE(animator->otherViewIsNull);
+
+    auto keepSheet = weakSheet.lock();
+    popup->dismiss(true);
+    popup->dismiss(true);  // mid-transition: ignored
+    Foundation::RunLoop::main().advance(0.25);
+    EXPECT_EQ(take(), (Lines{"pc.dismissWillBegin", "popup.willDisappear", "popup.didDisappear",
+                             "pc.dismissDidEnd 1"}));
+    EXPECT_EQ(keepSheet->dismissAnimator->final, (CGRect{0, 333.5, 375, 333.5}));
+    EXPECT_EQ(popup->transitioningDelegate(), keepSheet);
+    keepSheet.reset();
+    EXPECT_TRUE(weakSheet.expired()) << "held weakly once the dismissal has ended";
+    EXPECT_FALSE(popup->view()->window());
+    EXPECT_FALSE(popup->presentingViewController());
+    EXPECT_FALSE(UIApplication::shared().isIgnoringInteractionEvents());
+}
+
+TEST_F(Controllers, UnanimatedPresentThenDismissAtOnceLeavesNothingOnScreen) {
+    auto popup = make<Screen>("popup", log);
+    popup->setModalPresentationStyle(UIModalPresentationStyle::custom);
+    popup->setTransitioningDelegate(std::make_shared<SheetDelegate>(log));
+    std::string before = screen();
+    root->present(popup, false);
+    EXPECT_TRUE(popup->view()->window());
+    popup->dismiss(false);
+    EXPECT_EQ(screen(), before);
+    EXPECT_FALSE(nav->presentedViewController());
+    EXPECT_FALSE(UIApplication::shared().isIgnoringInteractionEvents());
+}
+
+TEST_F(Controllers, InvalidPresentationsAreLoggedNoOps) {
+    auto a = make<Screen>("a", log), b = make<Screen>("b", log);
+    root->present(a, false);
+    root->present(b, false);  // nav already presents a
+    root->present(a, false);  // a is already presented
+    EXPECT_EQ(nav->presentedViewController(), a);
+    EXPECT_FALSE(b->presentingViewController());
+    auto loose = make<Screen>("loose", log);
+    loose->dismiss(false);  // neither presenting nor presented
+    root->dismiss(false);   // from the presenter: dismisses what it presents
+    EXPECT_FALSE(nav->presentedViewController());
+}
+
+TEST_F(Controllers, InterfaceFileBuildersMakeViewsAndAwakeThem) {
+    struct Header : UIView {
+        std::string className() const override { return "HeaderView"; }
+        void awakeFromNib() override { awoken = true; }
+        std::shared_ptr<UILabel> title;
+        bool awoken = false;
+    };
+    UINib::registerBuilder("HeaderView", [](const std::shared_ptr<UIResponder>&) {
+        auto h = make<Header>();
+        h->setFrame({0, 0, 375, 44});
+        h->title = make<UILabel>(CGRect{8, 0, 200, 44});
+        h->addSubview(h->title);
+        return UINib::Objects{h};
+    });
+    auto header = UINib::load<Header>("HeaderView");
+    EXPECT_TRUE(header->awoken);
+    EXPECT_TRUE(header->title);
+
+    UINib::registerBuilder("Screen", [](const std::shared_ptr<UIResponder>&) {
+        return UINib::Objects{make<UIView>(CGRect{0, 0, 10, 10})};
+    });
+    auto s = make<Screen>("s", log);
+    EXPECT_EQ(s->view()->frame(), (CGRect{0, 0, 10, 10}));
+}
+
+TEST(InterfaceFiles, MissingBuilderAborts) {
+    EXPECT_DEATH(UINib("Nowhere").instantiateView(), "could not load interface file \"Nowhere\"");
+}
