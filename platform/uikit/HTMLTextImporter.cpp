@@ -147,6 +147,12 @@ class Builder {
         pendingSpace_ = false;
         put("\n");
     }
+    // A block starts on a line of its own.
+    void blockStart() {
+        pendingSpace_ = false;
+        if (!atLineStart())
+            put("\n");
+    }
     void blockEnd() {
         pendingSpace_ = false;
         if (!out_.empty() && !endsWithNewline())
@@ -343,7 +349,20 @@ std::optional<NSAttributedString> HTMLTextImporter::convert(std::string_view dat
                     skipUntil.clear();
                 continue;
             }
-            if (!closing && (tag == "head" || tag == "style" || tag == "script" || tag == "title")) {
+            if (!closing && (tag == "style" || tag == "script" || tag == "title")) {
+                // Raw text up to the closing tag, whatever it holds; none means the rest is dropped.
+                if (selfClosing)
+                    continue;
+                auto end = lower(text).find("</" + tag, i);
+                if (end == std::string::npos) {
+                    i = text.size();
+                    break;
+                }
+                auto endClose = text.find('>', end);
+                i = endClose == std::string::npos ? text.size() : endClose + 1;
+                continue;
+            }
+            if (!closing && tag == "head") {
                 if (!selfClosing)
                     skipUntil = tag;
                 continue;
@@ -358,6 +377,8 @@ std::optional<NSAttributedString> HTMLTextImporter::convert(std::string_view dat
                 b.pop(tag);
                 continue;
             }
+            if (isBlock(tag))
+                b.blockStart();
             if (isVoid(tag) || selfClosing)
                 continue;
             b.setTag(tag);

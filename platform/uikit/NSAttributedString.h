@@ -48,6 +48,17 @@ struct NSAttributes {
     std::optional<std::string> link;
     std::optional<double> kern;
     friend bool operator==(const NSAttributes&, const NSAttributes&) = default;
+    static NSAttributes withFont(const UIFont& f, std::optional<UIColor> colour = std::nullopt) {
+        NSAttributes a;
+        a.font = f;
+        a.foregroundColor = colour;
+        return a;
+    }
+    static NSAttributes withColor(const UIColor& c) {
+        NSAttributes a;
+        a.foregroundColor = c;
+        return a;
+    }
     // Fields set in `other` replace these.
     void merge(const NSAttributes& other);
 };

@@ -22,8 +22,14 @@ bool UIResponder::becomeFirstResponder() {
     auto current = w->firstResponder();
     if (current.get() == this)
         return true;
-    if (current && !current->resignFirstResponder())
-        return false;
+    if (current) {
+        // Between two inputs the keyboard stays up.
+        UIKeyboard::shared().setHandingOver(isTextInput() && current->isTextInput());
+        bool resigned = current->resignFirstResponder();
+        UIKeyboard::shared().setHandingOver(false);
+        if (!resigned)
+            return false;
+    }
     w->setFirstResponder(shared_from_this());
     return true;
 }

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "uikit/HTMLTextImporter.h"
+#include "uikit/NSStringDrawing.h"
+#include "uikit/UIKeyboard.h"
+#include "uikit/UILabel.h"
+#include "uikit/UITextField.h"
+#include "uikit/UITextView.h"
+#include "uikit/UIWindow.h"
+
+using namespace UIKit;
+
+TEST(TextMetrics, AdvanceLineHeightAndWrappingFollowTheRule) {
+    UIFont f = UIFont::systemFont(10);  // 5 points a character, lines of 12
+    struct Case {
+        const char* text;
+        CGFloat width;
+        CGSize expected;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {"abcd", 0, {20, 12}, "no width: one line"},
+        {"ab cd", 1000, {25, 12}, "fits"},
+        {"ab cd", 20, {10, 24}, "wraps at the space, which takes no room"},
+        {"abcdefgh", 20, {20, 24}, "an over-long word breaks between characters"},
+        {"ab\ncd ef", 0, {25, 24}, "line breaks always break"},
+        {"Việt", 0, {20, 12}, "one advance per scalar, precomposed"},
+        {"Vie\u0302\u0323t", 0, {20, 12}, "combining marks take no room"},
+        {"a\U0001F3B5", 0, {15, 12}, "emoji count double"},
+        {"", 100, {0, 0}, "empty"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NSStringDrawing::boundingRect(c.text, {c.width, CGFloatGreatestFiniteMagnitude}, f).size,
+                  c.expected)
+            << c.why;
+    EXPECT_EQ(UIFont::systemFont(17).lineHeight(), 21);
+}
+
+TEST(TextMetrics, AttributedRunsMeasureWithTheirOwnFonts) {
+    NSAttributedString s("ab", NSAttributes::withFont(UIFont::systemFont(10)));
+    s.append("cd", NSAttributes::withFont(UIFont::systemFont(20)));
+    EXPECT_EQ(NSStringDrawing::boundingRect(s, {0, 0}, UIFont::systemFont(17)).size, (CGSize{30, 24}));
+    s.addAttributes(NSAttributes::withColor(UIColor::red()), rangeOf(s.string(), "bc"));
+    ASSERT_EQ(s.runs().size(), 4u);
+    EXPECT_EQ(s.attributesAt(1).foregroundColor, UIColor::red());
+    EXPECT_EQ(s.attributesAt(1).font, UIFont::systemFont(10));
+    EXPECT_FALSE(s.attributesAt(3).foregroundColor);
+}
+
+TEST(TextMetrics, UTF16RangesCountSurrogatePairsAsTwo) {
+    std::string text = "a\U0001F3B5b";
+    EXPECT_EQ(utf16Length(text), 4u);
+    EXPECT_EQ(rangeOf(text, "b"), (NSRange{3, 1}));
+    EXPECT_EQ(replacingRange(text, {1, 2}, "-"), "a-b");
+    EXPECT_EQ(lastScalarRange("x\U0001F3B5"), (NSRange{1, 2}));
+}
+
+TEST(Label, SizeToFitWrapsAtTheCurrentWidth) {
+    auto label = make<UILabel>(CGRect{0, 0, 100, 10});
+    label->setFont(UIFont::systemFont(10));
+    label->setNumberOfLines(0);
+    label->setText("xin chao cac ban");  // 16 characters, 80 points unwrapped
+    label->sizeToFit();
+    EXPECT_EQ(label->frame(), (CGRect{0, 0, 80, 12}));
+    label->setFrame({0, 0, 45, 10});
+    label->sizeToFit();
+    EXPECT_EQ(label->frame().size, (CGSize{40, 24}));
+    label->setNumberOfLines(1);
+    EXPECT_EQ(label->intrinsicContentSize(), (CGSize{80, 12}));
+}
+
+TEST(Label, LayoutUsesTheOverridableTextRectAndCentresVertically) {
+    struct Inset : UILabel {
+        CGRect textRect(const CGRect& bounds, int lines) const override {
+            return UILabel::textRect(
+                {bounds.origin.x + 5, bounds.origin.y, bounds.size.width - 5, bounds.size.height}, lines);
+        }
+    };
+    auto label = make<Inset>();
+    label->setFrame({0, 0, 200, 40});
+    label->setFont(UIFont::systemFont(10));
+    label->setText("abc");
+    label->layoutIfNeeded();
+    EXPECT_EQ(label->lastDrawnTextRect(), (CGRect{5, 14, 15, 12}));
+}
+
+TEST(HTMLImport, PlainTextTable) {
+    struct Case {
+        const char* html;
+        const char* text;
+    };
+    std::vector<Case> cases = {
+        {"Hello", "Hello"},
+        {"a &amp; b &lt;c&gt; &quot;d&quot; &apos;e&apos;", "a & b <c> \"d\" 'e'"},
+        {"x&nbsp;y", "x\u00A0y"},
+        {"&#65;&#x42;&#x1F3B5;", "AB\U0001F3B5"},
+        {"&unknown; & alone", "&unknown; & alone"},
+        {"one<br>two<br/>three<BR />four", "one\ntwo\nthree\nfour"},
+        {"<p>first</p><p>second</p>", "first\nsecond"},
+        {"<div>a</div>b<ul><li>c</li><li>d</li></ul>", "a\nb\nc\nd"},
+        {"  lots \n of\t\tspace  ", "lots of space"},
+        {"<html><head><title>T</title><style>p{color:red}</style></head><body>Body</body></html>", "Body"},
+        {"before<script>alert('x<y')</script>after", "beforeafter"},
+        {"keep<!-- a comment -->going", "keepgoing"},
+        {"Lời bài hát<br>Câu hai", "Lời bài hát\nCâu hai"},
+        {"text then <b unclosed", "text then"},
+        {"<script>never closed", ""},
+        {"open <!-- never closed", "open"},
+        {"<p>line</p>\n", "line"},
+    };
+    for (const auto& c : cases) {
+        auto s = NSAttributedString::fromHTML(c.html);
+        ASSERT_TRUE(s) << c.html;
+        EXPECT_EQ(s->string(), c.text) << c.html;
+    }
+}
+
+TEST(HTMLImport, StyledRuns) {
+    auto s = NSAttributedString::fromHTML(
+        "<p style=\"text-align:center\"><b>Bold</b> <font color=\"cyan\">sea</font> "
+        "<span style=\"font-family: SFProDisplay-Bold; font-size: 20px\">big</span></p>");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->string(), "Bold sea big");
+    EXPECT_EQ(s->attributesAt(0).font, UIFont::boldSystemFont(12));
+    EXPECT_EQ(s->attributesAt(0).alignment, NSTextAlignment::center);
+    EXPECT_EQ(s->attributesAt(5).foregroundColor, UIColor::cyan());
+    EXPECT_EQ(s->attributesAt(9).font, UIFont::named("SFProDisplay-Bold", 20));
+    EXPECT_EQ(s->attributesAt(4).font, UIFont::systemFont(12));
+}
+
+TEST(HTMLImport, EncodingsAndFailures) {
+    std::string utf16le(
+        "\xFF\xFE"
+        "H\0i\0",
+        6);
+    auto s = NSAttributedString::fromHTML(utf16le);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->string(), "Hi");
+    std::string error;
+    EXPECT_FALSE(NSAttributedString::fromHTML("bad \xC3\x28 bytes", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(NSAttributedString::fromHTML(std::string("\xFF\xFE\x00\xD8", 4)));  // lone surrogate
+    EXPECT_EQ(NSAttributedString::fromHTML("")->string(), "");
+}
+
+namespace {
+class KeyboardScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = make<UIWindow>(CGRect{0, 0, 375, 667});
+        window->makeKeyAndVisible();
+        field = make<UITextField>(CGRect{10, 10, 200, 30});
+        window->addSubview(field);
+        for (const auto& name : {UIKeyboardWillShowNotification, UIKeyboardDidShowNotification,
+                                 UIKeyboardWillHideNotification, UIKeyboardDidHideNotification})
+            bag.add(Foundation::NotificationCenter::defaultCenter().addObserver(
+                name, nullptr, [this](const Foundation::Notification& n) { seen.push_back(n); }));
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& n : seen)
+            out.push_back(n.name);
+        return out;
+    }
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UITextField> field;
+    Foundation::ObserverBag bag;
+    std::vector<Foundation::Notification> seen;
+};
+}  // namespace
+
+TEST_F(KeyboardScreen, ShowAndHideCarryFramesAndDuration) {
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_EQ(names(), (std::vector<std::string>{UIKeyboardWillShowNotification}));
+    const auto& show = seen[0];
+    EXPECT_EQ(*show.value<CGRect>(UIKeyboardFrameEndUserInfoKey), (CGRect{0, 407, 375, 260}));
+    EXPECT_EQ(*show.value<CGRect>(UIKeyboardFrameBeginUserInfoKey), (CGRect{0, 667, 375, 260}));
+    EXPECT_EQ(*show.value<double>(UIKeyboardAnimationDurationUserInfoKey), 0.25);
+    Foundation::RunLoop::main().advance(0.25);
+    EXPECT_EQ(names().back(), UIKeyboardDidShowNotification);
+
+    auto second = make<UITextField>(CGRect{10, 50, 200, 30});
+    window->addSubview(second);
+    second->becomeFirstResponder();
+    EXPECT_EQ(seen.size(), 2u) << "moving between fields keeps the keyboard up";
+    EXPECT_TRUE(second->isFirstResponder());
+
+    second->removeFromSuperview();
+    EXPECT_EQ(names().back(), UIKeyboardWillHideNotification);
+    EXPECT_EQ(*seen.back().value<CGRect>(UIKeyboardFrameEndUserInfoKey), (CGRect{0, 667, 375, 260}));
+    EXPECT_FALSE(window->firstResponder());
+    EXPECT_FALSE(UIKeyboard::shared().isVisible());
+}
+
+TEST_F(KeyboardScreen, NumberPadHeightAndNoKeyboardOutsideAWindow) {
+    auto loose = make<UITextField>(CGRect{0, 0, 10, 10});
+    EXPECT_FALSE(loose->becomeFirstResponder());
+    EXPECT_TRUE(seen.empty());
+    field->keyboardType = UIKeyboardType::numberPad;
+    field->becomeFirstResponder();
+    EXPECT_EQ(seen.back().value<CGRect>(UIKeyboardFrameEndUserInfoKey)->size.height, 216);
+    window->endEditing(true);
+    EXPECT_EQ(names().back(), UIKeyboardWillHideNotification);
+}
+
+TEST_F(KeyboardScreen, SimulatedEditsPassTheDelegatesCheck) {
+    struct Digits : UITextFieldDelegate {
+        std::vector<NSRange> ranges;
+        bool shouldChangeCharacters(UITextField&, NSRange r, const std::string& s) override {
+            ranges.push_back(r);
+            return s.find_first_not_of("0123456789") == std::string::npos;
+        }
+    };
+    auto digits = std::make_shared<Digits>();
+    field->setDelegate(digits);
+    int changes = 0;
+    field->addAction([&](UIControl&, const UIEvent*) { ++changes; }, UIControlEventEditingChanged);
+    field->simulateTyping("1a2");
+    EXPECT_EQ(field->text(), "12");
+    EXPECT_FALSE(field->simulatePaste("x9"));
+    field->simulateDelete();
+    EXPECT_EQ(field->text(), "1");
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(digits->ranges.back(), (NSRange{1, 1}));
+    field->setText("999");  // code bypasses the delegate and sends nothing
+    EXPECT_EQ(changes, 3);
+    field->isSecureTextEntry = true;
+    EXPECT_EQ(field->dumpText(), "\u2022\u2022\u2022");
+}
+
+TEST_F(KeyboardScreen, TextViewReportsUserEditsOnly) {
+    struct Watch : UITextViewDelegate {
+        int changes = 0;
+        void textViewDidChange(UITextView&) override { ++changes; }
+    };
+    auto watch = std::make_shared<Watch>();
+    auto view = make<UITextView>(CGRect{0, 100, 300, 100});
+    view->setDelegate(watch);
+    int hooks = 0;
+    view->onTextDidChange = [&](UITextView&) { ++hooks; };
+    view->setText("code");
+    view->simulateTyping("!");
+    EXPECT_EQ(view->text(), "code!");
+    EXPECT_EQ(watch->changes, 1);
+    EXPECT_EQ(hooks, 2);
+    EXPECT_EQ(view->textContainer.lineFragmentPadding, 5);
+}
