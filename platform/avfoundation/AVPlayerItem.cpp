@@ -59,7 +59,7 @@ class AVPlayerItem::Client : public MediaSourceClient {
 
 AVPlayerItem::AVPlayerItem(const Foundation::URL& url) : AVPlayerItem(std::make_shared<AVURLAsset>(url)) {}
 
-AVPlayerItem::AVPlayerItem(std::shared_ptr<AVAsset> asset, std::optional<std::vector<std::string>>)
+AVPlayerItem::AVPlayerItem(std::shared_ptr<AVAsset> asset)
     : asset_(std::move(asset)), timebase_(std::make_shared<CoreMedia::CMTimebase>()) {}
 
 AVPlayerItem::~AVPlayerItem() {

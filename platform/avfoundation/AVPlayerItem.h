@@ -46,10 +46,12 @@ extern const std::string AVPlayerItemPlaybackStalledNotification;
 class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_this<AVPlayerItem> {
   public:
     explicit AVPlayerItem(const Foundation::URL& url);
+    explicit AVPlayerItem(std::shared_ptr<AVAsset> asset);
     // The keys to load are not used: everything is loaded.
-    explicit AVPlayerItem(
-        std::shared_ptr<AVAsset> asset,
-        std::optional<std::vector<std::string>> automaticallyLoadedAssetKeys = std::nullopt);
+    AVPlayerItem(std::shared_ptr<AVAsset> asset, const std::vector<std::string>& automaticallyLoadedAssetKeys)
+        : AVPlayerItem(std::move(asset)) {
+        (void)automaticallyLoadedAssetKeys;
+    }
     ~AVPlayerItem() override;
 
     const std::shared_ptr<AVAsset>& asset() const { return asset_; }
