@@ -12,7 +12,7 @@ namespace lvt {
 
 class ArtistMusicList : public Mappable {
   public:
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> data;
+    std::optional<SongList> data;
 
     void mapping(const Json& object) override;
 };

@@ -16,7 +16,7 @@ class BXHCategoryEntity : public Mappable {
     std::string title;
     std::string catLevel;
     std::string catUrl;
-    std::vector<std::shared_ptr<SongEntity>> listMusic;
+    SongList listMusic;
 
     void mapping(const Json& object) override;
 };

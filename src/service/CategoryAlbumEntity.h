@@ -14,9 +14,9 @@ namespace lvt {
 class CategoryAlbumEntity : public Mappable {
   public:
     std::optional<std::string> albumTotal;
-    std::vector<std::shared_ptr<SongEntity>> listAlbumNew;
+    SongList listAlbumNew;
     std::optional<std::string> oldAlbumTotal;
-    std::vector<std::shared_ptr<SongEntity>> listAldumOld;
+    SongList listAldumOld;
 
     void mapping(const Json& object) override;
 };

@@ -14,7 +14,7 @@ namespace lvt {
 class CategoryDownloadEntity : public Mappable {
   public:
     std::optional<std::string> downloadTotal;
-    std::vector<std::shared_ptr<SongEntity>> listDownLoad;
+    SongList listDownLoad;
 
     void mapping(const Json& object) override;
 };

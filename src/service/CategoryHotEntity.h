@@ -14,7 +14,7 @@ namespace lvt {
 class CategoryHotEntity : public Mappable {
   public:
     std::optional<std::string> hotTotal;
-    std::vector<std::shared_ptr<SongEntity>> listHot;
+    SongList listHot;
 
     void mapping(const Json& object) override;
 };

@@ -14,7 +14,7 @@ namespace lvt {
 class CategoryNewEntity : public Mappable {
   public:
     std::optional<std::string> newTotal;
-    std::vector<std::shared_ptr<SongEntity>> listNew;
+    SongList listNew;
 
     void mapping(const Json& object) override;
 };

@@ -12,7 +12,7 @@ namespace lvt {
 
 class CategoryTabData : public Mappable {
   public:
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> data;
+    std::optional<SongList> data;
 
     void mapping(const Json& object) override;
 };

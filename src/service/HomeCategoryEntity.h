@@ -15,12 +15,12 @@ class HomeCategoryEntity : public Mappable {
     std::string catId;
     std::string title;
     std::string catURL;
-    std::vector<std::shared_ptr<SongEntity>> listMusic;
-    std::vector<std::shared_ptr<SongEntity>> listMusicNew;  // read from the same key as listAlbumNew
+    SongList listMusic;
+    SongList listMusicNew;  // read from the same key as listAlbumNew
     int albumNewTotal = 0;
-    std::vector<std::shared_ptr<SongEntity>> listAlbumNew;
+    SongList listAlbumNew;
     int albumOldTotal = 0;
-    std::vector<std::shared_ptr<SongEntity>> listAlbumOld;
+    SongList listAlbumOld;
 
     void mapping(const Json& object) override;
 };

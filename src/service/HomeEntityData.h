@@ -13,17 +13,17 @@ namespace lvt {
 
 class HomeEntityData : public Mappable {
   public:
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> albumHotHome;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> albumNewHome;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> musicNewHome;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> videoNewHome;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> albumCatNewVN;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> albumCatNewUS;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> albumCatNewCN;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> albumCatNewKR;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> albumCatNewJP;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> musicNewTab;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> albumNewTab;
+    std::optional<SongList> albumHotHome;
+    std::optional<SongList> albumNewHome;
+    std::optional<SongList> musicNewHome;
+    std::optional<SongList> videoNewHome;
+    std::optional<SongList> albumCatNewVN;
+    std::optional<SongList> albumCatNewUS;
+    std::optional<SongList> albumCatNewCN;
+    std::optional<SongList> albumCatNewKR;
+    std::optional<SongList> albumCatNewJP;
+    std::optional<SongList> musicNewTab;
+    std::optional<SongList> albumNewTab;
 
     void mapping(const Json& object) override;
 };

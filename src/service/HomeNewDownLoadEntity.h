@@ -12,7 +12,7 @@ namespace lvt {
 class HomeNewDownLoadEntity : public Mappable {
   public:
     int downloadTotal = 0;
-    std::vector<std::shared_ptr<SongEntity>> listMusic;
+    SongList listMusic;
 
     void mapping(const Json& object) override;
 };

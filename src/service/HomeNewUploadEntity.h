@@ -12,7 +12,7 @@ namespace lvt {
 class HomeNewUploadEntity : public Mappable {
   public:
     int newTotal = 0;
-    std::vector<std::shared_ptr<SongEntity>> listMusic;
+    SongList listMusic;
 
     void mapping(const Json& object) override;
 };

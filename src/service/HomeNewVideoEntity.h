@@ -12,7 +12,7 @@ namespace lvt {
 class HomeNewVideoEntity : public Mappable {
   public:
     int newVideoTotal = 0;
-    std::vector<std::shared_ptr<SongEntity>> listVideo;
+    SongList listVideo;
 
     void mapping(const Json& object) override;
 };

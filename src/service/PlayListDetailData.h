@@ -13,8 +13,8 @@ namespace lvt {
 class PlayListDetailData : public Mappable {
   public:
     std::shared_ptr<SongEntity> music;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> playlist;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> suggestion;
+    std::optional<SongList> playlist;
+    std::optional<SongList> suggestion;
 
     void mapping(const Json& object) override;
 };

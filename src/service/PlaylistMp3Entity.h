@@ -12,7 +12,7 @@ namespace lvt {
 class PlaylistMp3Entity {
   public:
     std::string title;
-    std::vector<std::shared_ptr<SongEntity>> songList;
+    SongList songList;
 };
 
 }  // namespace lvt

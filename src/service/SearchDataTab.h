@@ -11,7 +11,7 @@ namespace lvt {
 
 class SearchDataTab : public Mappable {
   public:
-    std::vector<std::shared_ptr<SongEntity>> data;
+    SongList data;
     int rows = 0;
     int page = 0;
     int rowTotals = 0;

@@ -167,4 +167,7 @@ class SongEntity : public Mappable {
     mutable std::array<std::optional<std::string>, static_cast<std::size_t>(Quality::count)> urls_;
 };
 
+// A list of records, as the replies, the queue and the local library hand them around.
+using SongList = std::vector<std::shared_ptr<SongEntity>>;
+
 }  // namespace lvt

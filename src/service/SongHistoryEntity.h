@@ -11,7 +11,7 @@ namespace lvt {
 
 class SongHistoryEntity : public BaseEntity {
   public:
-    std::vector<std::shared_ptr<SongEntity>> data;
+    SongList data;
 
     void mapping(const Json& object) override;
 };

@@ -13,12 +13,11 @@ namespace lvt {
 
 class SongListenEntityData : public Mappable {
   public:
-    SongListenEntityData()
-        : music(std::make_shared<SongEntity>()), _sugessgion(std::vector<std::shared_ptr<SongEntity>>{}) {}
+    SongListenEntityData() : music(std::make_shared<SongEntity>()), _sugessgion(SongList{}) {}
     explicit SongListenEntityData(FromJson) {}
 
     std::shared_ptr<SongEntity> music;
-    std::optional<std::vector<std::shared_ptr<SongEntity>>> _sugessgion;  // "sug", in the service's order
+    std::optional<SongList> _sugessgion;  // "sug", in the service's order
 
     void mapping(const Json& object) override;
 };

@@ -14,7 +14,7 @@ namespace lvt {
 class SongListenRelateEntity : public Mappable {
   public:
     std::optional<std::string> musicTotal;
-    std::vector<std::shared_ptr<SongEntity>> listSong;
+    SongList listSong;
 
     void mapping(const Json& object) override;
 };

@@ -14,8 +14,8 @@ class TopEntityDataData : public Mappable {
   public:
     std::string catName;
     std::string catUrl;
-    std::vector<std::shared_ptr<SongEntity>> music;
-    std::vector<std::shared_ptr<SongEntity>> video;
+    SongList music;
+    SongList video;
 
     void mapping(const Json& object) override;
 };

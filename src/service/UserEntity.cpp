@@ -1,6 +1,10 @@
 #include "service/UserEntity.h"
 
+#include "service/ConstantsJson.h"
+#include "service/JsonMapper.h"
 #include "service/JsonReader.h"
+#include "service/LoginEntity.h"
+#include "service/ServiceHttpClient.h"
 #include "service/StringUtils.h"
 
 namespace lvt {
@@ -52,6 +56,32 @@ void UserEntity::mergeProfile(const UserEntity& profile) {
         user_gender = profile.user_gender;
     }
     copyText(user_interests, profile.user_interests);
+}
+
+void UserEntity::refreshProfileIfNeeded() {
+    if (isUpdated || profileRequestInFlight_) {
+        return;
+    }
+    std::weak_ptr<UserEntity> weak = weak_from_this();
+    if (weak.expired()) {
+        return;
+    }
+    profileRequestInFlight_ = true;
+    ServiceHttpClient::get(ConstantsJson::userProfileUrl(id, _sid))
+        .task.continueWith([weak](const Tasks::Task<std::string>& reply) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->profileRequestInFlight_ = false;
+            if (!reply.isSucceeded()) {
+                return;
+            }
+            auto login = JsonMapper::map<LoginEntity>(reply.result());
+            if (login && login->code == 200 && login->data) {
+                self->mergeProfile(*login->data);
+            }
+        });
 }
 
 }  // namespace lvt

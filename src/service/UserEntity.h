@@ -3,6 +3,7 @@
 // as `sid`, and how the user signed in. Held in memory only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "service/LoginProviderType.h"
@@ -10,7 +11,7 @@
 
 namespace lvt {
 
-class UserEntity : public Mappable {
+class UserEntity : public Mappable, public std::enable_shared_from_this<UserEntity> {
   public:
     std::string id;
     std::string username;
@@ -46,6 +47,16 @@ class UserEntity : public Mappable {
     // and contact fields that the profile holds (non-zero numbers, non-blank texts). The id, user name,
     // session id, pictures and level stay.
     void mergeProfile(const UserEntity& profile);
+
+    // Fetches the user's profile once per record and merges a successful reply (code 200 with a user).
+    // Does nothing once merged, or while a profile request of this record is on its way; a failed or
+    // refused reply lets the next call try again. Only a record held by a shared_ptr fetches, and the
+    // reply is dropped when the record is gone by then.
+    void refreshProfileIfNeeded();
+    bool isProfileRequestInFlight() const { return profileRequestInFlight_; }
+
+  private:
+    bool profileRequestInFlight_ = false;
 };
 
 }  // namespace lvt

@@ -11,7 +11,7 @@ namespace lvt {
 
 class UserPlaylistDetail : public Mappable {
   public:
-    std::vector<std::shared_ptr<SongEntity>> songs;
+    SongList songs;
 
     void mapping(const Json& object) override;
 };
