@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "coregraphics/CGFont.h"
+#include "coretext/CTFontManager.h"
 #include "support/TestSupport.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIGraphics.h"
@@ -102,4 +104,52 @@ TEST(Font, RegistryKnowsSystemAndRegisteredNamesOnly) {
 
 TEST(Font, RegistryIsResetBetweenTests) {
     EXPECT_FALSE(UIFont::isRegistered("Montserrat-Regular"));
+}
+
+namespace {
+// A minimal sfnt file whose 'name' table holds one PostScript name record (Windows, UTF-16BE).
+std::string fontFile(const std::string& postScriptName) {
+    auto u16 = [](std::string& s, unsigned v) {
+        s.push_back(static_cast<char>(v >> 8));
+        s.push_back(static_cast<char>(v & 0xFF));
+    };
+    auto u32 = [&](std::string& s, unsigned v) {
+        u16(s, v >> 16);
+        u16(s, v & 0xFFFF);
+    };
+    std::string name;
+    u16(name, 0);   // format
+    u16(name, 1);   // records
+    u16(name, 18);  // string storage offset
+    for (unsigned v : {3u, 1u, 0x409u, 6u, static_cast<unsigned>(postScriptName.size() * 2), 0u})
+        u16(name, v);
+    for (char c : postScriptName)
+        u16(name, static_cast<unsigned char>(c));
+    std::string file;
+    u32(file, 0x00010000);
+    u16(file, 1);
+    for (int i = 0; i < 3; ++i)
+        u16(file, 0);
+    file += "name";
+    u32(file, 0);
+    u32(file, 28);
+    u32(file, static_cast<unsigned>(name.size()));
+    return file + name;
+}
+}  // namespace
+
+TEST(Font, FontFilesRegisterOncePerPostScriptName) {
+    auto font = CoreGraphics::CGFont::create(CoreGraphics::CGDataProvider(fontFile("SourceSansPro-Regular")));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->postScriptName(), "SourceSansPro-Regular");
+    std::string error;
+    EXPECT_TRUE(CoreText::CTFontManagerRegisterGraphicsFont(font, &error));
+    EXPECT_TRUE(UIFont::named("SourceSansPro-Regular", 13));
+    EXPECT_FALSE(CoreText::CTFontManagerRegisterGraphicsFont(font, &error));
+    EXPECT_NE(error.find("already"), std::string::npos);
+
+    for (const std::string& bytes : {std::string("not a font"), readFixture("uikit/pixels.png"),
+                                     fontFile("SourceSansPro-Regular").substr(0, 30)})
+        EXPECT_FALSE(CoreGraphics::CGFont::create(CoreGraphics::CGDataProvider(bytes)));
+    EXPECT_FALSE(CoreText::CTFontManagerRegisterGraphicsFont(nullptr, &error));
 }
