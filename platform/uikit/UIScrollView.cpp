@@ -55,7 +55,8 @@ void UIScrollView::setRefreshInset(CGFloat height) {
 
 CGPoint UIScrollView::minimumContentOffset() const {
     UIEdgeInsets i = adjustedContentInset();
-    return {-i.left, -i.top};
+    // 0 - x rather than -x: no inset gives 0, not -0.
+    return {0 - i.left, 0 - i.top};
 }
 
 CGPoint UIScrollView::maximumContentOffset() const {

@@ -1,0 +1,44 @@
+#pragma once
+// A spinner: state only. With hidesWhenStopped (the default) it is hidden while stopped, so a new one is
+// hidden until started.
+
+#include <optional>
+#include <string>
+
+#include "uikit/UIView.h"
+
+namespace UIKit {
+
+enum class UIActivityIndicatorViewStyle { medium, large, white, whiteLarge, gray };
+
+class UIActivityIndicatorView : public UIView {
+  public:
+    UIActivityIndicatorView() = default;
+    explicit UIActivityIndicatorView(UIActivityIndicatorViewStyle style) : style_(style) {}
+    explicit UIActivityIndicatorView(const CGRect& frame) : UIView(frame) {}
+    explicit UIActivityIndicatorView(const NSCoder& coder) : UIView(coder) {}
+    std::string className() const override { return "UIActivityIndicatorView"; }
+
+    UIActivityIndicatorViewStyle style() const { return style_; }
+    void setStyle(UIActivityIndicatorViewStyle s) { style_ = s; }
+    std::optional<UIColor> color;
+    bool hidesWhenStopped() const { return hidesWhenStopped_; }
+    void setHidesWhenStopped(bool h);
+    bool isAnimating() const { return animating_; }
+    void startAnimating();
+    void stopAnimating();
+
+    std::optional<std::string> dumpText() const override {
+        return animating_ ? std::optional<std::string>("animating") : std::nullopt;
+    }
+
+  protected:
+    void didInit() override;
+
+  private:
+    UIActivityIndicatorViewStyle style_ = UIActivityIndicatorViewStyle::medium;
+    bool hidesWhenStopped_ = true;
+    bool animating_ = false;
+};
+
+}  // namespace UIKit

@@ -1,0 +1,37 @@
+#pragma once
+// A row of page dots. A tap on the left half of the control goes one page back, on the right half one
+// page on, and sends .valueChanged when the page changed. Setting the page in code sends nothing; the
+// page stays within 0 ... numberOfPages - 1.
+
+#include <optional>
+#include <string>
+
+#include "uikit/UIControl.h"
+
+namespace UIKit {
+
+class UIPageControl : public UIControl {
+  public:
+    using UIControl::UIControl;
+    std::string className() const override { return "UIPageControl"; }
+
+    long numberOfPages() const { return numberOfPages_; }
+    void setNumberOfPages(long n);
+    long currentPage() const { return currentPage_; }
+    void setCurrentPage(long page);
+    bool hidesForSinglePage = false;
+    std::optional<UIColor> pageIndicatorTintColor;
+    std::optional<UIColor> currentPageIndicatorTintColor;
+
+    // Hidden for a single page when hidesForSinglePage is set.
+    bool isHiddenForPageCount() const { return hidesForSinglePage && numberOfPages_ <= 1; }
+
+    void endTracking(const UITouch* touch, const UIEvent* event) override;
+    std::optional<std::string> dumpText() const override;
+
+  private:
+    long numberOfPages_ = 0;
+    long currentPage_ = 0;
+};
+
+}  // namespace UIKit

@@ -1,0 +1,41 @@
+#include "uikit/UIProgressView.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace UIKit {
+
+namespace {
+
+class UIProgressBarView : public UIView {
+  public:
+    std::string className() const override { return "UIProgressBarView"; }
+};
+
+}  // namespace
+
+void UIProgressView::didInit() {
+    UIView::didInit();
+    bar_ = make<UIProgressBarView>();
+    addSubview(bar_);
+    setNeedsLayout();
+}
+
+void UIProgressView::setProgress(float progress, bool) {
+    progress_ = std::clamp(progress, 0.0f, 1.0f);
+    setNeedsLayout();
+}
+
+void UIProgressView::layoutSubviews() {
+    UIView::layoutSubviews();
+    CGRect b = bounds();
+    bar_->setFrame({b.origin.x, b.origin.y, b.size.width * progress_, b.size.height});
+}
+
+std::optional<std::string> UIProgressView::dumpText() const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(progress_));
+    return std::string(buf);
+}
+
+}  // namespace UIKit

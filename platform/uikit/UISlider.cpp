@@ -1,0 +1,134 @@
+#include "uikit/UISlider.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "uikit/UIImageView.h"
+
+namespace UIKit {
+
+namespace {
+
+class UISliderTrackView : public UIView {
+  public:
+    std::string className() const override { return "UISliderTrackView"; }
+};
+
+}  // namespace
+
+void UISlider::didInit() {
+    UIControl::didInit();
+    track_ = make<UISliderTrackView>();
+    track_->setUserInteractionEnabled(false);
+    addSubview(track_);
+    thumb_ = make<UIImageView>();
+    addSubview(thumb_);
+    setNeedsLayout();
+}
+
+void UISlider::setValue(float value, bool) {
+    value_ = std::clamp(value, minimum_, std::max(minimum_, maximum_));
+    setNeedsLayout();
+}
+
+void UISlider::setMinimumValue(float v) {
+    minimum_ = v;
+    if (maximum_ < minimum_)
+        maximum_ = minimum_;
+    setValue(value_);
+}
+
+void UISlider::setMaximumValue(float v) {
+    maximum_ = v;
+    if (minimum_ > maximum_)
+        minimum_ = maximum_;
+    setValue(value_);
+}
+
+std::shared_ptr<UIImage> UISlider::thumbImage(unsigned state) const {
+    auto it = thumbImages_.find(state);
+    return it == thumbImages_.end() ? nullptr : it->second;
+}
+
+void UISlider::setThumbImage(std::shared_ptr<UIImage> image, unsigned state) {
+    thumbImages_[state] = std::move(image);
+    setNeedsLayout();
+}
+
+std::shared_ptr<UIImage> UISlider::currentThumbImage() const {
+    if (auto image = thumbImage(state()))
+        return image;
+    return thumbImage(UIControlStateNormal);
+}
+
+void UISlider::setHighlighted(bool h) {
+    bool changed = h != isHighlighted();
+    UIControl::setHighlighted(h);
+    if (changed)
+        setNeedsLayout();
+}
+
+CGRect UISlider::trackRect(const CGRect& b) const {
+    return {b.origin.x, b.midY() - 1, b.size.width, 2};
+}
+
+CGRect UISlider::thumbRect(const CGRect&, const CGRect& track, float value) const {
+    auto image = currentThumbImage();
+    CGSize size = image ? image->size() : CGSize{31, 31};
+    float range = maximum_ - minimum_;
+    CGFloat fraction = range > 0 ? (value - minimum_) / range : 0;
+    CGFloat x = track.minX() + fraction * track.size.width;
+    return {x - size.width / 2, track.midY() - size.height / 2, size.width, size.height};
+}
+
+void UISlider::layoutSubviews() {
+    UIControl::layoutSubviews();
+    CGRect track = trackRect(bounds());
+    track_->setFrame(track);
+    thumb_->setFrame(thumbRect(bounds(), track, value_));
+    std::static_pointer_cast<UIImageView>(thumb_)->setImage(currentThumbImage());
+}
+
+float UISlider::valueAt(const UITouch& touch) const {
+    CGRect track = trackRect(bounds());
+    if (track.size.width <= 0)
+        return value_;
+    CGFloat dx = touch.location(std::const_pointer_cast<UIView>(selfAs<UIView>())).x - trackingStartX_;
+    return std::clamp(static_cast<float>(trackingStartValue_ + dx / track.size.width * (maximum_ - minimum_)),
+                      minimum_, maximum_);
+}
+
+bool UISlider::beginTracking(const UITouch& touch, const UIEvent*) {
+    CGRect thumb = thumbRect(bounds(), trackRect(bounds()), value_).insetBy(-10, -10);
+    CGPoint p = touch.location(selfAs<UIView>());
+    if (!thumb.contains(p))
+        return false;
+    trackingStartX_ = p.x;
+    trackingStartValue_ = value_;
+    valueAtTouchDown_ = value_;
+    return true;
+}
+
+bool UISlider::continueTracking(const UITouch& touch, const UIEvent* event) {
+    float v = valueAt(touch);
+    bool changed = v != value_;
+    setValue(v);
+    if (isContinuous && changed)
+        sendActions(UIControlEventValueChanged, event);
+    return true;
+}
+
+void UISlider::endTracking(const UITouch* touch, const UIEvent* event) {
+    if (touch)
+        setValue(valueAt(*touch));
+    if (isContinuous || value_ != valueAtTouchDown_)
+        sendActions(UIControlEventValueChanged, event);
+}
+
+std::optional<std::string> UISlider::dumpText() const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(value_));
+    return std::string(buf);
+}
+
+}  // namespace UIKit

@@ -1,0 +1,73 @@
+#pragma once
+// A slider. The value stays within minimumValue ... maximumValue. The track is trackRect(forBounds:)
+// (default: 2 points high, centred, the full width) and the thumb thumbRect (the thumb image's size,
+// else 31 x 31, centred on the value's place along the track); layout passes call both virtuals and
+// place the track and thumb subviews there.
+//
+// A touch that begins on the thumb (within 10 points of it) drags the value by the finger's horizontal
+// movement over the track's width. A continuous slider sends .valueChanged at each move and once more
+// when the touch ends (the event's touch tells the phase); otherwise only at the end, when the value
+// changed. Setting the value in code sends nothing.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "uikit/UIControl.h"
+#include "uikit/UIImage.h"
+
+namespace UIKit {
+
+class UISlider : public UIControl {
+  public:
+    using UIControl::UIControl;
+    std::string className() const override { return "UISlider"; }
+
+    float value() const { return value_; }
+    void setValue(float value, bool animated = false);
+    float minimumValue() const { return minimum_; }
+    void setMinimumValue(float v);
+    float maximumValue() const { return maximum_; }
+    void setMaximumValue(float v);
+    bool isContinuous = true;
+
+    std::optional<UIColor> minimumTrackTintColor;
+    std::optional<UIColor> maximumTrackTintColor;
+    std::optional<UIColor> thumbTintColor;
+    // Images by control state (normal, highlighted...). The thumb shows the current state's, else the
+    // normal one.
+    std::shared_ptr<UIImage> thumbImage(unsigned state) const;
+    void setThumbImage(std::shared_ptr<UIImage> image, unsigned state);
+    std::shared_ptr<UIImage> currentThumbImage() const;
+
+    virtual CGRect trackRect(const CGRect& bounds) const;
+    virtual CGRect thumbRect(const CGRect& bounds, const CGRect& track, float value) const;
+    std::shared_ptr<UIView> trackView() const { return track_; }
+    std::shared_ptr<UIView> thumbView() const { return thumb_; }
+
+    bool beginTracking(const UITouch& touch, const UIEvent* event) override;
+    bool continueTracking(const UITouch& touch, const UIEvent* event) override;
+    void endTracking(const UITouch* touch, const UIEvent* event) override;
+    void setHighlighted(bool h) override;
+    void layoutSubviews() override;
+    std::optional<std::string> dumpText() const override;
+
+  protected:
+    void didInit() override;
+
+  private:
+    float valueAt(const UITouch& touch) const;
+
+    float value_ = 0;
+    float minimum_ = 0;
+    float maximum_ = 1;
+    std::map<unsigned, std::shared_ptr<UIImage>> thumbImages_;
+    std::shared_ptr<UIView> track_;
+    std::shared_ptr<UIView> thumb_;
+    float trackingStartValue_ = 0;
+    CGFloat trackingStartX_ = 0;
+    float valueAtTouchDown_ = 0;
+};
+
+}  // namespace UIKit

@@ -1,0 +1,126 @@
+#include "uikit/UIWebView.h"
+
+#include "foundation/RunLoop.h"
+#include "network/URLSession.h"
+#include "uikit/HTMLTextImporter.h"
+
+namespace UIKit {
+
+UIWebView::~UIWebView() {
+    if (task_)
+        task_->cancel();
+}
+
+bool UIWebView::mayStart(const std::optional<Foundation::URLRequest>& request, UIWebViewNavigationType type) {
+    auto d = delegate();
+    return !d || d->shouldStartLoadWith(*this, request, type);
+}
+
+void UIWebView::loadRequest(const Foundation::URLRequest& request) {
+    auto keep = selfAs<UIWebView>();
+    if (!mayStart(request, UIWebViewNavigationType::other))
+        return;
+    start(request);
+}
+
+void UIWebView::start(const Foundation::URLRequest& request) {
+    stopLoading();
+    request_ = request;
+    unsigned generation = ++generation_;
+    std::weak_ptr<UIWebView> weak = selfAs<UIWebView>();
+    task_ = Foundation::URLSession::shared()->dataTask(
+        request, [weak, generation](std::optional<std::string> data,
+                                    std::shared_ptr<const Foundation::HTTPURLResponse> response,
+                                    std::optional<Foundation::NSError> error) {
+            auto self = weak.lock();
+            if (!self || self->generation_ != generation)
+                return;
+            self->task_.reset();
+            auto d = self->delegate();
+            if (error || !data) {
+                if (d)
+                    d->webViewDidFailLoadWithError(
+                        *self,
+                        error.value_or(Foundation::NSError{"NSURLErrorDomain", -1, "the page did not load"}));
+                return;
+            }
+            self->source_ = std::move(data);
+            self->statusCode_ = response ? static_cast<int>(response->statusCode()) : 0;
+            if (d)
+                d->webViewDidFinishLoad(*self);
+        });
+    task_->resume();
+    if (auto d = delegate())
+        d->webViewDidStartLoad(*this);
+}
+
+void UIWebView::loadHTMLString(const std::string& html, const std::optional<Foundation::URL>& baseURL) {
+    stopLoading();
+    source_ = html;
+    statusCode_ = 0;
+    request_.reset();
+    if (baseURL)
+        request_ = Foundation::URLRequest(*baseURL);
+    pendingLocalFinish_ = true;
+    unsigned generation = ++generation_;
+    std::weak_ptr<UIWebView> weak = selfAs<UIWebView>();
+    Foundation::RunLoop::main().async([weak, generation] {
+        auto self = weak.lock();
+        if (!self || self->generation_ != generation)
+            return;
+        self->pendingLocalFinish_ = false;
+        if (auto d = self->delegate()) {
+            d->webViewDidStartLoad(*self);
+            d->webViewDidFinishLoad(*self);
+        }
+    });
+}
+
+void UIWebView::stopLoading() {
+    ++generation_;
+    pendingLocalFinish_ = false;
+    if (auto task = std::move(task_))
+        task->cancel();
+}
+
+void UIWebView::reload() {
+    if (!request_)
+        return;
+    auto request = *request_;
+    auto keep = selfAs<UIWebView>();
+    if (mayStart(request, UIWebViewNavigationType::reload))
+        start(request);
+}
+
+bool UIWebView::simulateLinkClick(const std::optional<Foundation::URL>& url) {
+    auto keep = selfAs<UIWebView>();
+    std::optional<Foundation::URLRequest> request;
+    if (url)
+        request = Foundation::URLRequest(*url);
+    if (!mayStart(request, UIWebViewNavigationType::linkClicked) || !request)
+        return false;
+    start(*request);
+    return true;
+}
+
+std::string UIWebView::pageText() const {
+    if (!source_)
+        return {};
+    auto text = HTMLTextImporter::convert(*source_);
+    return text ? text->string() : std::string();
+}
+
+std::optional<std::string> UIWebView::dumpText() const {
+    if (!source_)
+        return std::nullopt;
+    std::string text = pageText();
+    if (text.size() > 60) {
+        std::size_t cut = 60;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
+}
+
+}  // namespace UIKit

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "uikit/UIRefreshControl.h"
+#include "uikit/UIScrollView.h"
+
+using namespace UIKit;
+
+namespace {
+
+struct ScrollLog : UIScrollViewDelegate {
+    std::vector<std::string> calls;
+    std::optional<CGPoint> replaceTarget;
+    std::function<void(UIScrollView&)> onEndDragging;
+
+    void scrollViewDidScroll(UIScrollView& s) override {
+        calls.push_back("scroll " + CoreGraphics::toString(s.contentOffset()));
+    }
+    void scrollViewWillBeginDragging(UIScrollView&) override { calls.push_back("begin"); }
+    void scrollViewWillEndDragging(UIScrollView&, CGPoint, CGPoint& target) override {
+        calls.push_back("will end, target " + CoreGraphics::toString(target));
+        if (replaceTarget)
+            target = *replaceTarget;
+    }
+    void scrollViewDidEndDragging(UIScrollView& s, bool decelerate) override {
+        calls.push_back(std::string("did end") + (decelerate ? ", decelerating" : ""));
+        if (onEndDragging)
+            onEndDragging(s);
+    }
+    void scrollViewWillBeginDecelerating(UIScrollView&) override { calls.push_back("decelerate"); }
+    void scrollViewDidEndDecelerating(UIScrollView& s) override {
+        calls.push_back("stopped " + CoreGraphics::toString(s.contentOffset()));
+    }
+};
+
+// 100 x 100 over content 100 x 300: offsets 0...200 vertically.
+class ScrollViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        scroll = make<UIScrollView>(CGRect{0, 0, 100, 100});
+        scroll->setContentSize({100, 300});
+        log = std::make_shared<ScrollLog>();
+        scroll->setDelegate(log);
+    }
+    std::shared_ptr<UIScrollView> scroll;
+    std::shared_ptr<ScrollLog> log;
+};
+
+}  // namespace
+
+TEST_F(ScrollViewTest, ADragReportsInOrderAndSettlesWithinTheContent) {
+    scroll->simulateDrag({0, 50});  // pulled down past the top
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"begin", "scroll (0, -50)", "will end, target (0, 0)",
+                                                    "did end, decelerating", "decelerate", "scroll (0, 0)",
+                                                    "stopped (0, 0)"}));
+
+    log->calls.clear();
+    scroll->simulateDrag({0, -80});  // within the content: no deceleration
+    EXPECT_EQ(log->calls,
+              (std::vector<std::string>{"begin", "scroll (0, 80)", "will end, target (0, 80)", "did end"}));
+}
+
+TEST_F(ScrollViewTest, TheDelegateMayMoveTheTargetWhichIsStillClamped) {
+    log->replaceTarget = CGPoint{0, 500};
+    scroll->simulateDrag({0, -40});
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 200}));
+}
+
+TEST_F(ScrollViewTest, AFlickCarriesOnByTheDecelerationRate) {
+    scroll->setDecelerationRate(UIScrollViewDecelerationRateFast);  // 99 points per point/ms
+    scroll->simulateDrag({0, -10}, {0, 0.5});
+    EXPECT_NEAR(scroll->contentOffset().y, 10 + 49.5, 1e-9);
+}
+
+TEST_F(ScrollViewTest, WithoutBouncesTheContentStopsAtItsEdges) {
+    scroll->setBounces(false);
+    scroll->simulateBeginDragging();
+    scroll->simulateDragMove({0, 40});
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+    scroll->simulateDragMove({30, -500});
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 200})) << "no horizontal room, so no horizontal move";
+    scroll->simulateEndDragging();
+}
+
+TEST_F(ScrollViewTest, PagingSnapsToWholePages) {
+    scroll->setPagingEnabled(true);
+    scroll->simulateDrag({0, -40});
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    scroll->simulateDrag({0, -60});
+    EXPECT_EQ(scroll->contentOffset().y, 100);
+    scroll->simulateDrag({0, -10}, {0, 1});  // a flick moves one page at most
+    EXPECT_EQ(scroll->contentOffset().y, 200);
+}
+
+TEST_F(ScrollViewTest, AStrongPullBeginsRefreshingAndRestsWithTheControlInView) {
+    auto refresh = make<UIRefreshControl>();
+    int changes = 0;
+    refresh->addAction([&](UIControl&, const UIEvent*) { ++changes; }, UIControlEventValueChanged);
+    scroll->setContentSize({100, 50});  // short content still bounces with a refresh control
+    scroll->addSubview(refresh);
+
+    scroll->simulateDrag({0, 99});
+    EXPECT_FALSE(refresh->isRefreshing());
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+
+    scroll->simulateDrag({0, 100});
+    EXPECT_TRUE(refresh->isRefreshing());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(scroll->contentOffset().y, -UIRefreshControl::height);
+    EXPECT_EQ(log->calls.back(), "stopped (0, -60)");
+
+    refresh->endRefreshing();
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    refresh->beginRefreshing();  // from code: no event
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ScrollViewTest, RefreshingBegunAtTheEndOfADragKeepsTheRoomForTheControl) {
+    auto refresh = make<UIRefreshControl>();
+    scroll->addSubview(refresh);
+    refresh->setEnabled(false);  // only the page's own check begins refreshing
+    log->onEndDragging = [&](UIScrollView& s) {
+        if (s.contentOffset().y <= -80)
+            refresh->beginRefreshing();
+    };
+    scroll->simulateDrag({0, 80});
+    EXPECT_TRUE(refresh->isRefreshing());
+    EXPECT_EQ(scroll->contentOffset().y, -60);
+}
