@@ -67,7 +67,10 @@ void UITransitionContext::runAlongsideCompletions() {
 bool UITransitionContext::animateAlongsideTransition(Block animation, Block completion) {
     if (completed_)
         return false;
-    if (animation)
+    // Animated transitions run the block as an animation of the transition's duration.
+    if (animation && s_.animated && s_.duration > 0)
+        UIView::animate(s_.duration, [this, &animation] { animation(*this); });
+    else if (animation)
         animation(*this);
     if (completion)
         completions_.push_back(std::move(completion));

@@ -53,7 +53,8 @@ class UIViewControllerTransitioningDelegate {
     }
 };
 
-// Runs blocks alongside a transition (at once, inside it) and when it ends.
+// Runs blocks alongside a transition (at once, inside it: as an animation of the transition's duration when
+// the transition is animated) and when it ends.
 class UITransitionCoordinator {
   public:
     using Block = std::function<void(UITransitionContext&)>;
