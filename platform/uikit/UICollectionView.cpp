@@ -341,21 +341,25 @@ bool UICollectionView::simulateTapItem(const IndexPath& indexPath) {
 
 // --- Touches ----------------------------------------------------------------------------------------
 
-void UICollectionView::touchesBegan(const UITouchSet& touches, const UIEvent&) {
+void UICollectionView::touchesBegan(const UITouchSet& touches, const UIEvent& event) {
+    UIScrollView::touchesBegan(touches, event);
     tapTouchBegan(touches);
 }
 
-void UICollectionView::touchesMoved(const UITouchSet& touches, const UIEvent&) {
+void UICollectionView::touchesMoved(const UITouchSet& touches, const UIEvent& event) {
+    UIScrollView::touchesMoved(touches, event);
     tapTouchMoved(touches);
 }
 
-void UICollectionView::touchesEnded(const UITouchSet& touches, const UIEvent&) {
+void UICollectionView::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
+    UIScrollView::touchesEnded(touches, event);
     if (auto point = tapTouchEnded(touches))
         if (auto ip = indexPathForItem(*point))
             simulateTapItem(*ip);
 }
 
-void UICollectionView::touchesCancelled(const UITouchSet&, const UIEvent&) {
+void UICollectionView::touchesCancelled(const UITouchSet& touches, const UIEvent& event) {
+    UIScrollView::touchesCancelled(touches, event);
     tapTouchCancelled();
 }
 

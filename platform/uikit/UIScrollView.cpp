@@ -219,16 +219,59 @@ CGPoint UIScrollView::simulateEndDragging(CGPoint velocity) {
     return contentOffset();
 }
 
+void UIScrollView::touchesBegan(const UITouchSet& touches, const UIEvent&) {
+    if (touches.empty())
+        return;
+    const auto& touch = *touches.front();
+    touchStart_ = lastTouchPoint_ = touch.locationInWindow();
+    lastTouchTime_ = touch.timestamp();
+    touchVelocity_ = {};
+}
+
+void UIScrollView::touchesMoved(const UITouchSet& touches, const UIEvent&) {
+    if (touches.empty() || !touchStart_)
+        return;
+    auto keep = selfAs<UIScrollView>();
+    const auto& touch = *touches.front();
+    CGPoint p = touch.locationInWindow();
+    if (p == lastTouchPoint_)
+        return;
+    // The content's velocity (against the finger), in points per millisecond over the last step.
+    double dt = touch.timestamp() - lastTouchTime_;
+    if (dt > 0)
+        touchVelocity_ = {(lastTouchPoint_.x - p.x) / (dt * 1000), (lastTouchPoint_.y - p.y) / (dt * 1000)};
+    lastTouchPoint_ = p;
+    lastTouchTime_ = touch.timestamp();
+    CGPoint translation{p.x - touchStart_->x, p.y - touchStart_->y};
+    if (!dragging_ && scrollEnabled_ && std::hypot(translation.x, translation.y) >= 10)
+        simulateBeginDragging();
+    if (dragging_)
+        simulateDragMove(translation);
+}
+
+void UIScrollView::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
+    touchesMoved(touches, event);
+    touchStart_.reset();
+    if (dragging_)
+        simulateEndDragging(touchVelocity_);
+}
+
+void UIScrollView::touchesCancelled(const UITouchSet&, const UIEvent&) {
+    touchStart_.reset();
+    if (dragging_)
+        simulateEndDragging({});
+}
+
 void UIScrollView::tapTouchBegan(const UITouchSet& touches) {
     if (touches.empty())
         return;
-    tapStart_ = touches.front()->location(selfAs<UIView>());
+    tapStart_ = touches.front()->locationInWindow();
 }
 
 void UIScrollView::tapTouchMoved(const UITouchSet& touches) {
     if (touches.empty() || !tapStart_)
         return;
-    CGPoint p = touches.front()->location(selfAs<UIView>());
+    CGPoint p = touches.front()->locationInWindow();
     if (std::hypot(p.x - tapStart_->x, p.y - tapStart_->y) >= 10)
         tapStart_.reset();
 }

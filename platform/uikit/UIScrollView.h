@@ -3,10 +3,11 @@
 // may take. Setting the offset tells the delegate (did scroll) and marks the view for layout, so tables
 // and collections fill the newly visible area at the next pass.
 //
-// Dragging is simulated by tests (simulateDrag and its steps): the content follows the finger (y down:
-// pulling down lowers the offset), past the edges too when the view bounces. When the finger lifts,
-// the target offset is the current one projected by the velocity (points per millisecond, decaying by
-// the deceleration rate each millisecond), snapped to pages when paging, or passed through
+// Dragging: by touches (a touch that moves 10 points or more from where it began drags the content;
+// its last step gives the velocity) or by tests directly (simulateDrag and its steps). The content
+// follows the finger (y down: pulling down lowers the offset), past the edges too when the view bounces. When
+// the finger lifts, the target offset is the current one projected by the velocity (points per millisecond,
+// decaying by the deceleration rate each millisecond), snapped to pages when paging, or passed through
 // proposedTargetContentOffset (collections ask their layout); the delegate sees it clamped to the
 // range and may change it. The view then settles synchronously at the target, clamped to the range in
 // force at that moment (a refresh control that began refreshing during the drag lowers the top edge by
@@ -111,6 +112,10 @@ class UIScrollView : public UIView {
     void setFrame(const CGRect& frame) override;
     void setBounds(const CGRect& bounds) override;
     void layoutSubviews() override;
+    void touchesBegan(const UITouchSet& touches, const UIEvent& event) override;
+    void touchesMoved(const UITouchSet& touches, const UIEvent& event) override;
+    void touchesEnded(const UITouchSet& touches, const UIEvent& event) override;
+    void touchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
 
   protected:
     // The bounds changed (origin, size or both); `old` is what they were. Calls did-scroll on an
@@ -147,6 +152,11 @@ class UIScrollView : public UIView {
     bool decelerating_ = false;
     CGPoint dragStartOffset_;
     std::optional<CGPoint> tapStart_;
+    // The touch that may drag: where it began and its last step, in window coordinates.
+    std::optional<CGPoint> touchStart_;
+    CGPoint lastTouchPoint_;
+    double lastTouchTime_ = 0;
+    CGPoint touchVelocity_;
 };
 
 }  // namespace UIKit

@@ -288,6 +288,8 @@ void UITableView::updateVisibleViews() {
     auto keep = selfAs<UITableView>();
     CGRect visible = bounds();
     CGFloat width = visible.size.width;
+    if (contentSize().width != width)
+        setContentSize({width, contentSize().height});
     auto meets = [&](CGFloat y, CGFloat h) { return h > 0 && y < visible.maxY() && y + h > visible.minY(); };
 
     // Rows that left the screen, or whose cells are to be asked for again, go back to the pool.
@@ -496,21 +498,25 @@ bool UITableView::simulateSwipeToDelete(const IndexPath& indexPath) {
 
 // --- Touches ----------------------------------------------------------------------------------------
 
-void UITableView::touchesBegan(const UITouchSet& touches, const UIEvent&) {
+void UITableView::touchesBegan(const UITouchSet& touches, const UIEvent& event) {
+    UIScrollView::touchesBegan(touches, event);
     tapTouchBegan(touches);
 }
 
-void UITableView::touchesMoved(const UITouchSet& touches, const UIEvent&) {
+void UITableView::touchesMoved(const UITouchSet& touches, const UIEvent& event) {
+    UIScrollView::touchesMoved(touches, event);
     tapTouchMoved(touches);
 }
 
-void UITableView::touchesEnded(const UITouchSet& touches, const UIEvent&) {
+void UITableView::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
+    UIScrollView::touchesEnded(touches, event);
     if (auto point = tapTouchEnded(touches))
         if (auto ip = indexPathForRow(*point))
             simulateTapRow(*ip);
 }
 
-void UITableView::touchesCancelled(const UITouchSet&, const UIEvent&) {
+void UITableView::touchesCancelled(const UITouchSet& touches, const UIEvent& event) {
+    UIScrollView::touchesCancelled(touches, event);
     tapTouchCancelled();
 }
 

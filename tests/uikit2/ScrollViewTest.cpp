@@ -5,6 +5,8 @@
 
 #include "uikit/UIRefreshControl.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UITouchInjection.h"
+#include "uikit/UIWindow.h"
 
 using namespace UIKit;
 
@@ -127,5 +129,30 @@ TEST_F(ScrollViewTest, RefreshingBegunAtTheEndOfADragKeepsTheRoomForTheControl) 
     };
     scroll->simulateDrag({0, 80});
     EXPECT_TRUE(refresh->isRefreshing());
+    EXPECT_EQ(scroll->contentOffset().y, -60);
+}
+
+TEST_F(ScrollViewTest, TouchesDragTheContentAndCanPullToRefresh) {
+    auto window = make<UIWindow>(CGRect{0, 0, 100, 200});
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+
+    // A quick upward stroke flings the content to its end.
+    TouchInjector::pan(CGPoint{50, 80}, {{0, -30}, {0, -60}}, TouchEnd::ended, window);
+    EXPECT_EQ(log->calls.front(), "begin");
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 200}));
+
+    // A short touch is no drag.
+    log->calls.clear();
+    TouchInjector::pan(CGPoint{50, 50}, {{0, 5}}, TouchEnd::ended, window);
+    EXPECT_TRUE(log->calls.empty());
+
+    auto refresh = make<UIRefreshControl>();
+    int changes = 0;
+    refresh->addAction([&](UIControl&, const UIEvent*) { ++changes; }, UIControlEventValueChanged);
+    scroll->addSubview(refresh);
+    scroll->setContentOffset({0, 0});
+    TouchInjector::pan(CGPoint{50, 20}, {{0, 50}, {0, 120}}, TouchEnd::ended, window);
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(scroll->contentOffset().y, -60);
 }
