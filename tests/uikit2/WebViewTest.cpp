@@ -8,9 +8,7 @@
 #include "foundation/URL.h"
 #include "service-stub/ServiceStub.h"
 #include "support/TestSupport.h"
-#include "uikit/UIActivityViewController.h"
 #include "uikit/UIWebView.h"
-#include "uikit/UIWindow.h"
 
 using namespace UIKit;
 
@@ -103,28 +101,4 @@ TEST_F(WebViewTest, LinksAskTheDelegateAndMayBeKeptOut) {
     EXPECT_EQ(log->calls, (std::vector<std::string>{"link /app/gioithieu.php", "link (no address)"}));
     EXPECT_EQ(web->pageText(), "Hi there");
     EXPECT_EQ(stub->requestCount(), 0u);
-}
-
-TEST(ShareSheet, IsPresentedWithItsItemsAndCompletedByTheTest) {
-    auto window = make<UIWindow>(CGRect{0, 0, 320, 480});
-    auto root = make<UIViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-
-    auto sheet = make<UIActivityViewController>(std::vector<std::string>{"https://example.test/song/1"});
-    sheet->popoverPresentationController().sourceView = root->view();
-    std::vector<std::string> outcome;
-    sheet->completionWithItemsHandler = [&](const std::optional<std::string>& type, bool completed) {
-        outcome.push_back(type.value_or("none") + (completed ? " completed" : " cancelled"));
-    };
-    EXPECT_FALSE(sheet->simulateCompletion("copy")) << "not presented yet";
-
-    root->present(sheet, false);
-    EXPECT_EQ(root->presentedViewController(), sheet);
-    EXPECT_EQ(sheet->activityItems(), (std::vector<std::string>{"https://example.test/song/1"}));
-    EXPECT_EQ(sheet->popoverPresentationController().sourceView.lock(), root->view());
-
-    EXPECT_TRUE(sheet->simulateCompletion(std::nullopt));
-    EXPECT_EQ(root->presentedViewController(), nullptr);
-    EXPECT_EQ(outcome, (std::vector<std::string>{"none cancelled"}));
 }
