@@ -5,7 +5,9 @@
 // "status", "duration", "loadedTimeRanges", "seekableTimeRanges", "playbackBufferEmpty",
 // "playbackLikelyToKeepUp", "playbackBufferFull" and "timedMetadata". A caller's change of rate or item
 // is reported inside the call; replacing the item reports every "currentItem.<key>" with the new item's
-// values. The player's status becomes ready when its first item is ready.
+// values. The player's status becomes ready when its first item is ready. Change values hold
+// AVPlayerStatus ("status"), float ("rate") and std::shared_ptr<AVPlayerItem> ("currentItem"; empty for
+// none); "currentItem.<key>" carries the item's values (an empty std::any without an item).
 //
 // Periodic time observers are called on the main queue at every multiple of their interval that media
 // time passes while the clock runs, with that boundary as the time.

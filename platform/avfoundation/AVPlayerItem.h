@@ -9,7 +9,9 @@
 // the error; nothing else follows. Properties are stored before observers are told.
 //
 // Observable key paths: "status", "duration", "loadedTimeRanges", "seekableTimeRanges",
-// "playbackBufferEmpty", "playbackLikelyToKeepUp", "playbackBufferFull", "timedMetadata".
+// "playbackBufferEmpty", "playbackLikelyToKeepUp", "playbackBufferFull", "timedMetadata". Change values
+// hold AVPlayerItemStatus, CoreMedia::CMTime, std::vector<CoreMedia::CMTimeRange>, bool and
+// std::optional<AVMetadataItems> respectively.
 //
 // Media time moves at the player's rate while the item is ready, not seeking, has data at the playhead,
 // and the player does not wait to minimise stalling (or the item is likely to keep up, or it was told
