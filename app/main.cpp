@@ -1,31 +1,163 @@
 // The Lyravontel client on this machine: a headless run of the app against the service (the local stub
-// by default), printing what it does.
+// in this process unless an API base URL is configured), printing what it does.
 
+#include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "foundation/Bundle.h"
 #include "foundation/BuildSettings.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
-#include "foundation/Timer.h"
+#include "service-stub/ServiceStub.h"
+#include "service/ConstantsJson.h"
+#include "service/HomeEntity.h"
+#include "service/JsonMapper.h"
+#include "service/ListTopicEntity.h"
+#include "service/Reachability.h"
+#include "service/ServiceHttpClient.h"
 #include "tasks/Task.h"
+
+namespace {
+
+using lvt::SongEntity;
+using SongList = std::optional<std::vector<std::shared_ptr<SongEntity>>>;
+
+std::string displayName(const SongEntity& song) {
+    for (const std::string* text : {&song.musicTitle, &song.musicAlbum, &song.musicArtist}) {
+        if (!text->empty()) {
+            return *text;
+        }
+    }
+    return "?";
+}
+
+void printSection(const std::string& name, const SongList& list) {
+    if (!list) {
+        return;
+    }
+    std::cout << "  " << name << ": " << list->size();
+    if (!list->empty()) {
+        std::cout << " (" << displayName(*list->front()) << (list->size() > 1 ? ", ..." : "") << ")";
+    }
+    std::cout << "\n";
+}
+
+void printHome(const std::string& title, const std::string& text) {
+    auto home = lvt::JsonMapper::map<lvt::HomeEntity>(text);
+    if (!home || !home->data) {
+        std::cout << title << ": the reply could not be read\n";
+        return;
+    }
+    const auto& d = *home->data;
+    std::cout << title << " (code " << home->code << "):\n";
+    printSection("album_hot_home", d.albumHotHome);
+    printSection("album_new_home", d.albumNewHome);
+    printSection("music_new_home", d.musicNewHome);
+    printSection("video_new_home", d.videoNewHome);
+    printSection("album_cat_new_vn", d.albumCatNewVN);
+    printSection("album_cat_new_us_uk", d.albumCatNewUS);
+    printSection("album_cat_new_china", d.albumCatNewCN);
+    printSection("album_cat_new_k_pop", d.albumCatNewKR);
+    printSection("album_cat_new_japan", d.albumCatNewJP);
+    printSection("music_new_tab", d.musicNewTab);
+    printSection("album_new_tab", d.albumNewTab);
+}
+
+void printTopics(const std::string& text) {
+    auto topics = lvt::JsonMapper::map<lvt::ListTopicEntity>(text);
+    if (!topics) {
+        std::cout << "Topics: the reply could not be read\n";
+        return;
+    }
+    std::cout << "Topics (code " << topics->code << "): " << topics->data.size() << "\n";
+    for (const auto& topic : topics->data) {
+        std::cout << "  " << topic->label << "\n";
+    }
+}
+
+const char* statusText(lvt::Reachability::NetworkStatus status) {
+    switch (status) {
+        case lvt::Reachability::NetworkStatus::reachableViaWiFi:
+            return "reachable";
+        case lvt::Reachability::NetworkStatus::reachableViaWWAN:
+            return "reachable over mobile data";
+        case lvt::Reachability::NetworkStatus::notReachable:
+            break;
+    }
+    return "not reachable";
+}
+
+}  // namespace
 
 int main() {
     using namespace Foundation;
     RunLoop::main().useRealClock();
     auto& bundle = Bundle::main();
+    auto& settings = BuildSettings::shared();
     std::cout << "Lyravontel " << bundle.infoString("CFBundleShortVersionString").value_or("?") << " ("
               << bundle.infoString("CFBundleVersion").value_or("?") << ")\n";
     std::cout << "Data folder: " << FileManager::defaultManager().dataFolder().string() << "\n";
-    std::cout << "Settings:\n" << BuildSettings::shared().describe();
+    std::cout << "Platform: main run loop, timers, tasks, notifications, user defaults, files, URL session, "
+                 "reachability.\n";
+    std::cout << "Network: " << statusText(lvt::Reachability::make()->currentStatus()) << "\n";
 
-    std::cout << "Platform core: main run loop, timers, tasks, notifications, user defaults, files.\n";
-    Tasks::TaskCompletionSource<std::string> ready;
-    auto timer = Timer::scheduledTimer(0.05, false, [&](Timer&) { ready.trySetResult("run loop and tasks ok"); });
-    ready.task().continueOnSuccessWith([](const std::string& text) {
-        std::cout << text << std::endl;
+    std::unique_ptr<lvt::stub::ServiceStub> stub;
+    if (!settings.isOverridden("api_base_url")) {
+        lvt::stub::ServiceStub::Options options;
+        options.catalogue = LVT_STUB_CATALOGUE;
+        stub = std::make_unique<lvt::stub::ServiceStub>(options);
+        if (!stub->start()) {
+            std::cerr << "The local service stub could not start." << std::endl;
+            return 1;
+        }
+        settings.set("api_base_url", stub->apiBaseUrl());
+        settings.set("static_host", stub->baseUrl());
+        std::cout << "Service: the local stub on 127.0.0.1:" << stub->port() << "\n";
+    } else {
+        std::cout << "Service: the configured API\n";
+    }
+    std::cout << std::flush;
+
+    // The main pager's first load: home page, album page and topic list.
+    struct Load {
+        std::string title;
+        std::string url;
+        std::function<void(const std::string&, const std::string&)> print;
+    };
+    const std::vector<Load> loads = {
+        {"Home", lvt::ConstantsJson::homeUrl(), printHome},
+        {"Albums", lvt::ConstantsJson::albumPageUrl(), printHome},
+        {"Topics", lvt::ConstantsJson::topicListUrl(),
+         [](const std::string&, const std::string& t) { printTopics(t); }},
+    };
+    std::vector<Tasks::Task<std::string>> tasks;
+    for (const auto& load : loads) {
+        tasks.push_back(lvt::ServiceHttpClient::get(load.url).task);
+    }
+    int status = 0;
+    Tasks::whenAll(tasks).continueWith([&](const Tasks::Task<void>&) {
+        for (std::size_t i = 0; i < loads.size(); ++i) {
+            if (tasks[i].isSucceeded()) {
+                loads[i].print(loads[i].title, tasks[i].result());
+            } else {
+                std::cout << loads[i].title << ": the request failed"
+                          << (tasks[i].error() ? " (" + tasks[i].error()->localizedDescription + ")" : "")
+                          << "\n";
+                status = 1;
+            }
+        }
+        std::cout << std::flush;
         RunLoop::main().stop();
     });
     RunLoop::main().run();
-    return 0;
+    if (stub) {
+        stub->stop();
+    }
+    return status;
 }
