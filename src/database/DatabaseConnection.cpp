@@ -149,6 +149,9 @@ bool DatabaseConnection::ensureColumns(const std::string& table, const std::vect
         return true;
     }
     std::unique_ptr<SQLite::Statement> columns;
+    if (!isIdentifier(table)) {
+        return false;
+    }
     try {
         columns = std::make_unique<SQLite::Statement>(*connection_, "PRAGMA table_info('" + table + "')");
     } catch (const std::exception&) {

@@ -6,7 +6,12 @@
 #include "database/ArtistGroups.h"
 #include "database/ServiceImages.h"
 #include "database/SongRowFields.h"
+#include "httpclient/Session.h"
+#include "service/ConstantsJson.h"
+#include "service/GlobalEntity.h"
+#include "service/JsonMapper.h"
 #include "service/LibsBase.h"
+#include "service/SongHistoryEntity.h"
 #include "service/StringUtils.h"
 
 namespace lvt {
@@ -46,6 +51,41 @@ std::shared_ptr<SongHistoryService> SongHistoryService::shared() {
 SongHistoryService::SongHistoryService()
     : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
     DatabaseConnection::shared()->startTable(schema(), nullptr, "Create table SongHistory failed");
+}
+
+void SongHistoryService::loadServerHistory(std::shared_ptr<SongHistoryLoadListener> listener,
+                                           const std::string& type) {
+    const std::string sid = GlobalEntity::currentSid();
+    if (StringUtils::isBlank(sid)) {
+        return;
+    }
+    // The session id goes into the query encoded, and the address is never printed.
+    std::weak_ptr<SongHistoryService> service = weak_from_this();
+    HTTPClient::Session::defaultSession()
+        .request(ConstantsJson::historyListenUrl(sid), HTTPClient::HTTPMethod::post)
+        ->responseString([service, listener, type](const HTTPClient::Result<std::string>& result) {
+            auto self = service.lock();
+            if (!self || result.isFailure()) {
+                return;
+            }
+            const auto reply = JsonMapper::map<SongHistoryEntity>(result.value());
+            if (!reply) {
+                return;
+            }
+            self->history = reply->data;
+            if (self->history.empty()) {
+                return;
+            }
+            std::vector<std::shared_ptr<SongEntity>> songs;
+            for (const auto& song : self->history) {
+                if (song && song->type == type) {
+                    songs.push_back(song);
+                }
+            }
+            if (listener) {
+                listener->onSongHistoryLoaded(songs, type);
+            }
+        });
 }
 
 std::optional<int64_t> SongHistoryService::insert(const SongEntity& song) {

@@ -18,7 +18,7 @@
 
 namespace lvt {
 
-class SongHistoryService {
+class SongHistoryService : public std::enable_shared_from_this<SongHistoryService> {
   public:
     static constexpr const char* tblSongHistory = "SongHistory";
 
@@ -30,6 +30,11 @@ class SongHistoryService {
     const std::vector<std::string> columnTypeArr;
     // The last server reply's list, all kinds together.
     std::vector<std::shared_ptr<SongEntity>> history;
+
+    // For a signed-in user, asks the service for the listening history; when the reply lists songs,
+    // `history` takes them all and the listener (kept until then) gets those of kind `type` ("music" or
+    // "video"). Without a session, after a failed request or with an empty list nothing is called.
+    void loadServerHistory(std::shared_ptr<SongHistoryLoadListener> listener, const std::string& type);
 
     // Records a play: removes the earlier rows of the same (trimmed) title and artist, then stores the
     // song's fields trimmed. The new row id; none when the insert fails or there is no database.
