@@ -202,6 +202,10 @@ void UICollectionView::layoutSubviews() {
         if (del)
             del->willDisplayCell(*this, cell, ip);
     }
+    std::vector<std::shared_ptr<UIView>> ordered;
+    for (const auto& [ip, cell] : cells_)
+        ordered.push_back(cell);
+    orderCellsAtBack(ordered);
     laying_ = false;
 }
 

@@ -284,6 +284,12 @@ std::optional<CGPoint> UIScrollView::tapTouchEnded(const UITouchSet& touches) {
     return touches.front()->location(selfAs<UIView>());
 }
 
+void UIScrollView::orderCellsAtBack(const std::vector<std::shared_ptr<UIView>>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (i >= subviews().size() || subviews()[i] != cells[i])
+            insertSubview(cells[i], i);
+}
+
 void UIScrollView::simulateEndDecelerating() {
     auto keep = selfAs<UIScrollView>();
     decelerating_ = false;

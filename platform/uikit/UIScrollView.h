@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "uikit/UIView.h"
 
@@ -129,6 +130,9 @@ class UIScrollView : public UIView {
     void tapTouchMoved(const UITouchSet& touches);
     std::optional<CGPoint> tapTouchEnded(const UITouchSet& touches);
     void tapTouchCancelled() { tapStart_.reset(); }
+    // Puts the cells (subviews already) at the back, in the given order, so that dumps list rows and
+    // items in order, under any other subview.
+    void orderCellsAtBack(const std::vector<std::shared_ptr<UIView>>& cells);
 
   private:
     friend class UIRefreshControl;

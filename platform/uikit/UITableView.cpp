@@ -359,6 +359,10 @@ void UITableView::updateVisibleViews() {
         }
         placeSupplementary(footers_, section, sec.footerY, sec.footerHeight, false);
     }
+    std::vector<std::shared_ptr<UIView>> ordered;
+    for (const auto& [ip, cell] : cells_)
+        ordered.push_back(cell);
+    orderCellsAtBack(ordered);
 }
 
 std::vector<IndexPath> UITableView::indexPathsForVisibleRows() {

@@ -96,6 +96,10 @@ TEST_F(TableViewTest, MaterialisesOnlyTheRowsInView) {
     EXPECT_EQ(table->cellForRow({1, 0})->frame(), (CGRect{0, 172, 320, 44}));
     EXPECT_EQ(table->cellForRow({1, 1}), nullptr) << table->dump();
     EXPECT_EQ(gCellsMade, 4);
+
+    std::string dump = table->dump();
+    auto at = [&](const char* text) { return dump.find(std::string("\"") + text + "\""); };
+    EXPECT_TRUE(at("a0") < at("a1") && at("a1") < at("a2") && at("a2") < at("b0")) << dump;
 }
 
 TEST_F(TableViewTest, ScrollingReusesTheCellsThatLeftTheScreen) {
