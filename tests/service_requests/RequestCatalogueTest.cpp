@@ -467,7 +467,8 @@ TEST_F(RequestCatalogueTest, EveryRequestArrivesAsComposedAndItsReplyMaps) {
     for (const auto& banner : ConstantsJson::chartBannerUrls()) {
         auto task = ServiceHttpClient::get(banner).task;
         ASSERT_TRUE(finish(task));
-        EXPECT_FALSE(task.result().empty()) << banner;
+        ASSERT_TRUE(task.isSucceeded()) << banner;
+        EXPECT_EQ(task.result().substr(0, 4), "\x89PNG") << banner;
     }
 }
 

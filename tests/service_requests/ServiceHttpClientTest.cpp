@@ -1,0 +1,70 @@
+// The plain client: any status delivers its body, forms are encoded, and cancellation and bad URLs
+// fail the task.
+
+#include <gtest/gtest.h>
+
+#include "ServiceRequestsTestSupport.h"
+#include "network/URLError.h"
+#include "service/ServiceHttpClient.h"
+
+namespace lvt {
+namespace {
+
+class ServiceHttpClientTest : public testing::ServiceStubTest {};
+
+TEST_F(ServiceHttpClientTest, Outcomes) {
+    route("GET", "/api/missing", "<html>không có</html>", 404);
+    route("POST", "/api/slow", "{}");
+    stub->setFault("POST", "/api/slow*", lvt::stub::Fault::delay(5));
+    struct Case {
+        const char* what;
+        std::function<ServiceHttpClient::Request()> send;
+        bool cancelAtOnce;
+        std::optional<std::string> text;  // none: fails with `code`
+        long code;
+    } cases[] = {
+        {"any status delivers its body",
+         [&] { return ServiceHttpClient::get(stub->apiBaseUrl() + "missing"); }, false,
+         "<html>không có</html>", 0},
+        {"a URL that does not parse", [] { return ServiceHttpClient::get("http://h.test/a b"); }, false,
+         std::nullopt, Foundation::NSURLErrorBadURL},
+        {"a cancelled request", [&] { return ServiceHttpClient::post(stub->apiBaseUrl() + "slow"); }, true,
+         std::nullopt, Foundation::NSURLErrorCancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto request = c.send();
+        if (c.cancelAtOnce) {
+            request.cancel();
+        }
+        ASSERT_TRUE(finish(request.task));
+        if (c.text) {
+            ASSERT_TRUE(request.task.isSucceeded());
+            EXPECT_EQ(request.task.result(), *c.text);
+        } else {
+            ASSERT_TRUE(request.task.isFaulted());
+            EXPECT_EQ(request.task.error()->code, c.code);
+        }
+    }
+}
+
+TEST_F(ServiceHttpClientTest, CancelAllEndsEveryRunningRequest) {
+    route("GET", "/api/slow*", "{}");
+    stub->setFault("GET", "/api/slow*", lvt::stub::Fault::delay(5));
+    auto first = ServiceHttpClient::get(stub->apiBaseUrl() + "slow1");
+    auto second = ServiceHttpClient::get(stub->apiBaseUrl() + "slow2");
+    ServiceHttpClient::cancelAll();
+    ASSERT_TRUE(finish(first.task));
+    ASSERT_TRUE(finish(second.task));
+    EXPECT_EQ(first.task.error()->code, Foundation::NSURLErrorCancelled);
+    EXPECT_EQ(second.task.error()->code, Foundation::NSURLErrorCancelled);
+}
+
+TEST(ServiceHttpClientForm, EncodesEachNameAndValue) {
+    EXPECT_EQ(ServiceHttpClient::formBody({{"email", "a+b@c.vn"}, {"password", "p&q=r ư"}}),
+              "email=a%2Bb%40c.vn&password=p%26q%3Dr%20%C6%B0");
+    EXPECT_EQ(ServiceHttpClient::formBody({}), "");
+}
+
+}  // namespace
+}  // namespace lvt
