@@ -59,7 +59,13 @@ void UITableView::reloadRows(const std::vector<IndexPath>& rows, UITableViewRowA
 }
 
 void UITableView::shiftRows(const std::vector<IndexPath>& rows, int delta) {
-    ensureGeometry();
+    if (needsReload_) {
+        // Everything is asked for again anyway.
+        setNeedsLayout();
+        return;
+    }
+    // The counts before this update: those expected after earlier updates not yet laid out, else the
+    // last ones asked for (the data source already holds the new ones).
     std::vector<long> counts;
     for (const auto& s : sections_)
         counts.push_back(static_cast<long>(s.rowY.size()));

@@ -160,6 +160,15 @@ TEST_F(TableViewTest, SwipeToDeleteRemovesTheRowAndMovesTheOthersUp) {
         << "only the row scrolled into view is asked for";
 }
 
+TEST_F(TableViewTest, DeletionsBeforeTheNextPassAddUp) {
+    rows->asked.clear();
+    EXPECT_TRUE(table->simulateSwipeToDelete({1, 0}));
+    EXPECT_TRUE(table->simulateSwipeToDelete({0, 0}));
+    EXPECT_EQ(visibleTexts(), (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
+    EXPECT_EQ(rows->asked, (std::vector<IndexPath>{{1, 0}, {1, 1}})) << "a1 and a2 kept their cells";
+    EXPECT_EQ(table->numberOfRowsInSection(1), 9);
+}
+
 TEST_F(TableViewTest, SwipeToDeleteIsRefusedForRowsThatCannotBeEdited) {
     rows->editable = false;
     EXPECT_FALSE(table->simulateSwipeToDelete({0, 1}));
