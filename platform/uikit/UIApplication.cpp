@@ -1,6 +1,7 @@
 #include "uikit/UIApplication.h"
 
 #include "foundation/ProcessReset.h"
+#include "foundation/RunLoop.h"
 #include "uikit/UIWindow.h"
 
 namespace UIKit {
@@ -168,6 +169,18 @@ void UIApplication::expireAllBackgroundTasks() {
 
 double UIApplication::backgroundTimeRemaining() const {
     return state_ == UIApplicationState::background ? 180.0 : 1.0e300;
+}
+
+int UIApplicationMain(int, char**,
+                      const std::function<std::shared_ptr<UIApplicationDelegate>()>& makeDelegate) {
+    auto& app = UIApplication::shared();
+    if (makeDelegate)
+        app.setDelegate(makeDelegate());
+    app.simulateLaunch();
+    app.simulateDidBecomeActive();
+    Foundation::RunLoop::main().run();
+    app.simulateWillTerminate();
+    return 0;
 }
 
 }  // namespace UIKit

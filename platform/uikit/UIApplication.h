@@ -182,4 +182,9 @@ class UIApplication : public UIResponder {
     std::map<UIBackgroundTaskIdentifier, std::function<void()>> backgroundTasks_;
 };
 
+// The program's entry: installs the delegate the factory makes, runs its launch, then the main run loop
+// until it is stopped. Returns 0.
+int UIApplicationMain(int argc, char** argv,
+                      const std::function<std::shared_ptr<UIApplicationDelegate>()>& makeDelegate);
+
 }  // namespace UIKit

@@ -62,7 +62,8 @@ void UINavigationController::loadView() {
 
 void UINavigationController::viewWillLayoutSubviews() {
     if (bar_)
-        bar_->setFrame({bar_->frame().origin.x, bar_->frame().origin.y, view_->bounds().size.width, 44});
+        bar_->setFrame({bar_->frame().origin.x, bar_->frame().origin.y, view_->bounds().size.width,
+                        bar_->sizeThatFits({view_->bounds().size.width, 0}).height});
     if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view_)
         top->view()->setFrame(view_->bounds());
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "foundation/ProcessReset.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIWindow.h"
 
 namespace UIKit {
 
@@ -27,6 +29,11 @@ CGRect UIScreen::nativeBounds() const {
 
 void UIScreen::rotate() {
     size_ = {size_.height, size_.width};
+    // Full-screen windows follow the screen and lay out again.
+    for (const auto& w : UIApplication::shared().windows()) {
+        w->setFrame(bounds());
+        w->layoutIfNeeded();
+    }
 }
 
 void UIScreen::reset() {

@@ -24,7 +24,7 @@ class UIScreen {
         nativeBounds_ = pixels;
         nativeSet_ = true;
     }
-    // Swaps width and height.
+    // Swaps width and height; the application's windows take the new bounds and lay out again.
     void rotate();
     void reset();
 

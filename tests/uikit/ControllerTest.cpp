@@ -10,6 +10,7 @@
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
 #include "uikit/UIPresentationController.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
@@ -314,4 +315,75 @@ TEST_F(Controllers, InterfaceFileBuildersMakeViewsAndAwakeThem) {
 
 TEST(InterfaceFiles, MissingBuilderAborts) {
     EXPECT_DEATH(UINib("Nowhere").instantiateView(), "could not load interface file \"Nowhere\"");
+}
+
+TEST_F(Controllers, SampleScreenDumpShowsTheBarTheScreenAndItsTexts) {
+    root->navigationItem().title = "Trang chủ";
+    auto title = make<UILabel>(CGRect{16, 80, 200, 21});
+    title->setText("Bài hát mới");
+    root->view()->addSubview(title);
+    nav->navigationBar()->setTopViewController(root);
+    EXPECT_EQ(window->dump(),
+              "UIWindow (0, 0, 375, 667)\n"
+              "  UIView (0, 0, 375, 667)\n"
+              "    UIView (0, 0, 375, 667)\n"
+              "      UILabel (16, 80, 200, 21) \"Bài hát mới\"\n"
+              "    UINavigationBar (0, 20, 375, 44) \"Trang chủ\"\n"
+              "      _UIBarBackground (0, 0, 375, 44)\n");
+}
+
+TEST_F(Controllers, NavigationBarLaysOutItsBackgroundAndTitleView) {
+    struct ExpandingTitle : UIView {
+        CGSize intrinsicContentSize() const override { return UILayoutFittingExpandedSize; }
+    };
+    auto bar = make<UINavigationBar>(CGRect{0, 0, 320, 44});
+    bar->setFrame({0, 0, 320, 64});
+    EXPECT_EQ(bar->backgroundView()->frame(), (CGRect{0, 0, 320, 64}));
+    auto fill = make<ExpandingTitle>();
+    root->navigationItem().titleView = fill;
+    bar->setTopViewController(root);
+    bar->layoutIfNeeded();
+    EXPECT_EQ(fill->frame(), (CGRect{8, 0, 304, 64}));
+    auto fixed = make<UIView>(CGRect{0, 0, 100, 30});
+    root->navigationItem().titleView = fixed;
+    bar->setTopViewController(root);
+    bar->layoutIfNeeded();
+    EXPECT_EQ(fixed->frame(), (CGRect{110, 17, 100, 30}));
+    EXPECT_FALSE(fill->superview());
+}
+
+TEST_F(Controllers, RotatingTheScreenRelaysOutTheWindow) {
+    int layouts = 0;
+    struct Counting : Screen {
+        using Screen::Screen;
+        int* layouts = nullptr;
+        void viewDidLayoutSubviews() override { ++*layouts; }
+    };
+    auto counting = make<Counting>("c", log);
+    counting->layouts = &layouts;
+    nav->pushViewController(counting, false);
+    Foundation::RunLoop::main().runUntilIdle();
+    layouts = 0;
+    UIScreen::main().rotate();
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(window->frame(), (CGRect{0, 0, 667, 375}));
+    EXPECT_EQ(counting->view()->frame(), (CGRect{0, 0, 667, 375})) << screen();
+    EXPECT_GE(layouts, 1);
+}
+
+TEST_F(Controllers, RemoteControlEventsTravelUpFromTheFirstResponder) {
+    struct Player : Screen {
+        using Screen::Screen;
+        bool canBecomeFirstResponder() const override { return true; }
+        void remoteControlReceived(const UIEvent& e) override {
+            subtypes.push_back(static_cast<int>(e.subtype()));
+        }
+        std::vector<int> subtypes;
+    };
+    auto player = make<Player>("player", log);
+    nav->pushViewController(player, false);
+    ASSERT_TRUE(player->becomeFirstResponder());
+    UIApplication::shared().beginReceivingRemoteControlEvents();
+    UIApplication::shared().simulateRemoteControlEvent(UIEventSubtype::remoteControlPause);
+    EXPECT_EQ(player->subtypes, std::vector<int>{101});
 }
