@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -153,6 +155,41 @@ TEST_F(Stream, BadRepliesAndAStreamThatKeepsStoppingFailTheItemWithoutAnEnd) {
         EXPECT_EQ(ends, 0);
         RunLoop::main().useVirtualClock(0);
     }
+}
+
+TEST_F(Stream, AStreamSlowerThanPlaybackStallsAndRecovers) {
+    stub->setFault("GET", "/media/sample.mp3", lvt::stub::Fault::trickle(4000));
+    open("media/sample.mp3");
+    int stalls = 0;
+    auto stalled = Foundation::NotificationCenter::defaultCenter().addObserver(
+        AVPlayerItemPlaybackStalledNotification, item.get(),
+        [&](const Foundation::Notification&) { ++stalls; });
+    player->play();
+    // Media time runs ten times faster than the transfer here.
+    ASSERT_TRUE(playThrough());
+    EXPECT_GE(stalls, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(item->status(), AVPlayerItemStatus::readyToPlay);
+}
+
+TEST_F(Stream, ThePlayerCommandWritesAStreamToAWavFile) {
+    const auto wav = lvt::testing::testDataFolder() / "out.wav";
+    const std::string command = std::string(LVT_PLAYER_TOOL) + " --fast --sink wav:" + wav.string() + " " +
+                                stub->baseUrl() + "media/sample.mp3";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    for (const char* line : {"playing: sample.mp3\n", "status: ready\n", "title: Nơi này có anh\n",
+                             "progress: 0.50 s / 3.01 s\n", "status: ended\n"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << " in\n" << output;
+    }
+    EXPECT_EQ(output.find("127.0.0.1"), std::string::npos) << "the URL is not printed";
+    std::ifstream in(wav, std::ios::binary | std::ios::ate);
+    EXPECT_EQ(static_cast<long>(in.tellg()), 44 + 66150 * 2);
 }
 
 }  // namespace
