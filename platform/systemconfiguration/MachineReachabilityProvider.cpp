@@ -1,12 +1,43 @@
 #include "systemconfiguration/MachineReachabilityProvider.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
 namespace SystemConfiguration {
 
-MachineReachabilityProvider::MachineReachabilityProvider(std::string routeTable)
-    : routeTable_(std::move(routeTable)) {}
+MachineReachabilityProvider::MachineReachabilityProvider(std::string routeTable, double pollInterval)
+    : routeTable_(std::move(routeTable)), pollInterval_(pollInterval) {}
+
+MachineReachabilityProvider::~MachineReachabilityProvider() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (watcher_.joinable())
+        watcher_.join();
+}
+
+void MachineReachabilityProvider::watchForChanges() {
+    std::lock_guard lock(mutex_);
+    if (watcher_.joinable() || stopping_)
+        return;
+    // The state at scheduling is the one changes are told against.
+    watcher_ = std::thread([this, last = readFlags()] { watch(last); });
+}
+
+void MachineReachabilityProvider::watch(std::optional<SCNetworkReachabilityFlags> last) {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::duration<double>(pollInterval_), [&] { return stopping_; })) {
+        lock.unlock();
+        auto now = readFlags();
+        if (now != last && now)
+            notifyChanged(*now);
+        last = now;
+        lock.lock();
+    }
+}
 
 std::optional<SCNetworkReachabilityFlags> MachineReachabilityProvider::readFlags() {
     std::ifstream in(routeTable_);

@@ -39,6 +39,12 @@ void ReachabilityProvider::setCurrent(std::shared_ptr<ReachabilityProvider> prov
     previous = std::exchange(s.provider, std::move(provider));
 }
 
+bool ReachabilityProvider::isCurrent(const ReachabilityProvider* provider) {
+    auto& s = slot();
+    std::lock_guard lock(s.mutex);
+    return s.provider.get() == provider;
+}
+
 bool ReachabilityProvider::currentlyReachable() {
     auto flags = current()->readFlags();
     return flags && (*flags & kSCNetworkReachabilityFlagsReachable) != 0;

@@ -22,6 +22,8 @@ class ReachabilityProvider : public std::enable_shared_from_this<ReachabilityPro
     // A simulated provider stands for the whole machine's network: while it reads "not reachable",
     // URL transfers fail at once as the platform's do when offline.
     virtual bool isSimulated() const { return false; }
+    // A target was scheduled on a queue: a provider that sees changes by itself starts looking.
+    virtual void watchForChanges() {}
 
     static std::shared_ptr<ReachabilityProvider> current();
     static void setCurrent(std::shared_ptr<ReachabilityProvider> provider);
@@ -29,6 +31,8 @@ class ReachabilityProvider : public std::enable_shared_from_this<ReachabilityPro
     static bool currentlyReachable();
 
   protected:
+    // Whether this provider is the current one (takes no reference to it).
+    static bool isCurrent(const ReachabilityProvider* provider);
     // Delivers `flags` to every live target with a callback and a queue (only while this provider is
     // the current one).
     void notifyChanged(SCNetworkReachabilityFlags flags);

@@ -88,7 +88,7 @@ void SCNetworkReachability::waitForRunningCallback(const std::shared_ptr<Dispatc
 }
 
 void ReachabilityProvider::notifyChanged(SCNetworkReachabilityFlags flags) {
-    if (current().get() != this)
+    if (!isCurrent(this))
         return;
     std::vector<SCNetworkReachabilityRef> live;
     {
@@ -149,6 +149,7 @@ bool SCNetworkReachabilitySetDispatchQueue(const SCNetworkReachabilityRef& targe
                                            std::shared_ptr<DispatchSerialQueue> queue) {
     if (!target)
         return false;
+    const bool scheduling = queue != nullptr;
     std::shared_ptr<DispatchSerialQueue> previous;
     {
         std::lock_guard lock(target->mutex_);
@@ -156,6 +157,8 @@ bool SCNetworkReachabilitySetDispatchQueue(const SCNetworkReachabilityRef& targe
         previous = std::exchange(target->queue_, std::move(queue));
     }
     target->waitForRunningCallback(previous);
+    if (scheduling)
+        ReachabilityProvider::current()->watchForChanges();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "coretelephony/CTTelephonyNetworkInfo.h"
@@ -153,6 +154,21 @@ TEST(MachineReachability, DefaultRouteMeansReachable) {
         EXPECT_EQ(MachineReachabilityProvider::hasDefaultRoute(header + c.rows), c.reachable) << c.rows;
     }
     EXPECT_EQ(MachineReachabilityProvider("/nonexistent/route").readFlags(), SCNetworkReachabilityFlags{0});
+}
+
+TEST(MachineReachability, AnnouncesRouteChangesOnceWatched) {
+    const auto table = lvt::testing::testDataFolder() / "route";
+    const std::string header =
+        "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n";
+    const std::string defaultRoute = "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n";
+    std::ofstream(table) << header;
+    ReachabilityProvider::setCurrent(std::make_shared<MachineReachabilityProvider>(table.string(), 0.01));
+    auto owner = std::make_unique<Owner>(DispatchSerialQueue::make("vn.lyravontel.reachability"));
+    std::ofstream(table) << header << defaultRoute;
+    lvt::testing::waitFor([&] { return !owner->received->empty(); }, "the route to be seen");
+    EXPECT_EQ(owner->received->front(), kReachable);
+    owner.reset();
+    ReachabilityProvider::setCurrent(nullptr);  // stops the watcher
 }
 
 TEST(RadioAccessTechnology, NoneUntilATestSetsOne) {
