@@ -44,6 +44,10 @@ class AVPlayerItem::Client : public MediaSourceClient {
         if (auto item = item_.lock())
             item->didRunDry();
     }
+    void mediaSourceDidReadTimedMetadata(const AVMetadataItems& items) override {
+        if (auto item = item_.lock())
+            item->didReadTimedMetadata(items);
+    }
     void mediaSourceDidFail(const Foundation::NSError& error) override {
         if (auto item = item_.lock())
             item->didFail(error);
@@ -278,6 +282,16 @@ void AVPlayerItem::didRunDry() {
         reportLoadedRanges(old);
         if (position_ >= loadedEnd_ - kEpsilon)
             underrun();
+    });
+}
+
+void AVPlayerItem::didReadTimedMetadata(const AVMetadataItems& items) {
+    enqueueStep([this, items] {
+        if (status_ == AVPlayerItemStatus::failed)
+            return;
+        const auto old = timedMetadata_;
+        timedMetadata_ = items;
+        didChangeValue("timedMetadata", old, timedMetadata_);
     });
 }
 

@@ -102,6 +102,7 @@ class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_t
     void didOpen(const MediaInfo& info);
     void didLoad(double start, double end, bool complete);
     void didRunDry();
+    void didReadTimedMetadata(const AVMetadataItems& items);
     void didFail(const Foundation::NSError& error);
     void didSeek(std::uint64_t generation, double seconds);
 

@@ -31,6 +31,8 @@ class MediaSourceClient {
     virtual void mediaSourceDidLoad(double start, double end, bool complete) = 0;
     // The data ahead of the playhead is gone (the connection dropped it).
     virtual void mediaSourceDidRunDry() = 0;
+    // Metadata carried inside the stream (a radio's song titles).
+    virtual void mediaSourceDidReadTimedMetadata(const AVMetadataItems& items) { (void)items; }
     virtual void mediaSourceDidFail(const Foundation::NSError& error) = 0;
     // The seek `generation` landed at `seconds`.
     virtual void mediaSourceDidSeek(std::uint64_t generation, double seconds) = 0;

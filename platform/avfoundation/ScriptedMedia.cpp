@@ -19,22 +19,27 @@ std::map<std::string, ScriptedMedia>& registry() {
 }  // namespace
 
 ScriptedMedia& ScriptedMedia::loadedTo(double at, double seconds) {
-    timeline.push_back(Event{Event::Kind::loadedTo, at, seconds, {}});
+    timeline.push_back(Event{Event::Kind::loadedTo, at, seconds, {}, {}});
     return *this;
 }
 
 ScriptedMedia& ScriptedMedia::underrun(double at) {
-    timeline.push_back(Event{Event::Kind::underrun, at, 0, {}});
+    timeline.push_back(Event{Event::Kind::underrun, at, 0, {}, {}});
     return *this;
 }
 
 ScriptedMedia& ScriptedMedia::fail(double at, Foundation::NSError error) {
-    timeline.push_back(Event{Event::Kind::fail, at, 0, std::move(error)});
+    timeline.push_back(Event{Event::Kind::fail, at, 0, std::move(error), {}});
     return *this;
 }
 
 ScriptedMedia& ScriptedMedia::complete(double at) {
-    timeline.push_back(Event{Event::Kind::complete, at, 0, {}});
+    timeline.push_back(Event{Event::Kind::complete, at, 0, {}, {}});
+    return *this;
+}
+
+ScriptedMedia& ScriptedMedia::timedMetadata(double at, AVMetadataItems items) {
+    timeline.push_back(Event{Event::Kind::timedMetadata, at, 0, {}, std::move(items)});
     return *this;
 }
 
@@ -113,6 +118,11 @@ void ScriptedMediaSource::start(std::weak_ptr<MediaSourceClient> client) {
                 schedule(at, [end](MediaSourceClient& c) { c.mediaSourceDidLoad(0, end, true); });
                 break;
             }
+            case ScriptedMedia::Event::Kind::timedMetadata:
+                schedule(at, [items = e.metadata](MediaSourceClient& c) {
+                    c.mediaSourceDidReadTimedMetadata(items);
+                });
+                break;
         }
     }
 }

@@ -32,11 +32,12 @@ struct ScriptedMedia {
     double openAt = 0;
 
     struct Event {
-        enum class Kind { loadedTo, underrun, fail, complete };
+        enum class Kind { loadedTo, underrun, fail, complete, timedMetadata };
         Kind kind = Kind::loadedTo;
         double at = 0;
         double seconds = 0;
         Foundation::NSError error;
+        AVMetadataItems metadata;
     };
     std::vector<Event> timeline;
 
@@ -48,6 +49,8 @@ struct ScriptedMedia {
     ScriptedMedia& fail(double at, Foundation::NSError error);
     // At `at` all data is there.
     ScriptedMedia& complete(double at);
+    // At `at` the stream carries these metadata items.
+    ScriptedMedia& timedMetadata(double at, AVMetadataItems items);
 
     static void registerURL(const std::string& url, ScriptedMedia media);
     static std::optional<ScriptedMedia> lookup(const std::string& url);

@@ -347,6 +347,26 @@ TEST(ScriptedPlayback, ReplacingTheItemReportsEveryItemKeyWithTheNewValuesAtOnce
         << "the player's rate carries over to the new item";
 }
 
+TEST(ScriptedPlayback, MetadataInsideTheStreamIsReportedAsTimedMetadata) {
+    auto media = song(30);
+    media.complete(0).timedMetadata(
+        5, {AVMetadataItem::make(AVMetadataCommonKeyTitle, "StreamTitle", std::string("Tin mới"))});
+    auto item = scriptedItem("radio", media);
+    auto player = std::make_shared<AVPlayer>(item);
+    int reports = 0;
+    auto token = player->observe("currentItem.timedMetadata", NSKeyValueObservingOptionNew,
+                                 [&](const KeyValueChange&) {
+                                     ++reports;
+                                     ASSERT_TRUE(item->timedMetadata());
+                                     EXPECT_EQ(item->timedMetadata()->front()->stringValue(), "Tin mới");
+                                 });
+    player->play();
+    RunLoop::main().advance(4);
+    EXPECT_FALSE(item->timedMetadata());
+    RunLoop::main().advance(1);
+    EXPECT_EQ(reports, 1);
+}
+
 TEST(ScriptedPlayback, ItemsThatCannotPlayFail) {
     for (const char* url : {"ipod-library://item/item.mp3?id=1", "scripted://not-registered"}) {
         SCOPED_TRACE(url);
