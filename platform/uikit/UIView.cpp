@@ -822,6 +822,11 @@ void UIView::runAnimation(AnimationRecord record, std::function<void()> animatio
     auto& recorder = UIViewAnimationRecorder::shared();
     record.id = st.nextId++;
     record.startTime = Foundation::RunLoop::main().now();
+    // A long-running app keeps only the latest records (indices stay valid while none is being defined).
+    if (st.defining.empty() && recorder.records_.size() >= recorder.capacity_)
+        recorder.records_.erase(
+            recorder.records_.begin(),
+            recorder.records_.begin() + static_cast<std::ptrdiff_t>(recorder.records_.size() / 2));
     recorder.records_.push_back(std::move(record));
     std::size_t index = recorder.records_.size() - 1;
     st.defining.push_back(index);

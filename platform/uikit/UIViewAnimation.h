@@ -73,10 +73,13 @@ class UIViewAnimationRecorder {
     const AnimationRecord* last() const { return records_.empty() ? nullptr : &records_.back(); }
     std::size_t runningCount() const { return running_; }
     void clear() { records_.clear(); }
+    // When this many records are kept, the older half goes before the next one is added.
+    void setCapacity(std::size_t n) { capacity_ = n < 2 ? 2 : n; }
 
   private:
     friend class UIView;
     std::vector<AnimationRecord> records_;
+    std::size_t capacity_ = 1000;
     std::size_t running_ = 0;
 };
 

@@ -75,3 +75,13 @@ TEST(Animation, NestedCallsAreSeparateAndUnanimatedChangesAreNotRecorded) {
     Foundation::RunLoop::main().advance(1);
     EXPECT_EQ(order, (std::vector<int>{2, 1}));
 }
+
+TEST(Animation, RecorderKeepsOnlyTheLatestRecords) {
+    auto& recorder = UIViewAnimationRecorder::shared();
+    recorder.setCapacity(4);
+    auto view = make<UIView>();
+    for (int i = 1; i <= 9; ++i)
+        UIView::animate(0.1, [&] { view->setAlpha(i / 10.0); });
+    ASSERT_LE(recorder.records().size(), 4u);
+    EXPECT_EQ(std::get<double>(recorder.last()->change(view, "alpha")->to), 0.9);
+}

@@ -387,3 +387,24 @@ TEST_F(Controllers, RemoteControlEventsTravelUpFromTheFirstResponder) {
     UIApplication::shared().simulateRemoteControlEvent(UIEventSubtype::remoteControlPause);
     EXPECT_EQ(player->subtypes, std::vector<int>{101});
 }
+
+TEST_F(Controllers, EdgePanPopsOnlyWhenThereIsSomethingToPopAndTheDelegateAgrees) {
+    auto detail = make<Screen>("detail", log);
+    TouchInjector::pan(CGPoint{5, 300}, {{50, 0}, {200, 0}});
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    nav->pushViewController(detail, false);
+    struct Gate : UIGestureRecognizerDelegate {
+        bool allow = false;
+        bool gestureRecognizerShouldBegin(UIGestureRecognizer&) override { return allow; }
+    };
+    auto gate = std::make_shared<Gate>();
+    nav->interactivePopGestureRecognizer()->setDelegate(gate);
+    TouchInjector::pan(CGPoint{5, 300}, {{50, 0}, {200, 0}});
+    EXPECT_EQ(nav->topViewController(), detail);
+    gate->allow = true;
+    TouchInjector::pan(CGPoint{100, 300}, {{200, 0}});
+    EXPECT_EQ(nav->topViewController(), detail) << "away from the edge";
+    TouchInjector::pan(CGPoint{5, 300}, {{50, 0}, {200, 0}});
+    Foundation::RunLoop::main().advance(1);
+    EXPECT_EQ(nav->topViewController(), root) << screen();
+}
