@@ -1,0 +1,132 @@
+#pragma once
+// Remote images for image views. Setting a view's image from a URL shows the placeholder at once; the
+// image comes later on the main thread, from the memory cache, else from the disk cache (in the app's
+// caches folder), else from the network through the loader's own URL session. Reading the disk and
+// decoding run on a background thread. Only 2xx replies whose body decodes as an image count; they are
+// kept in both caches. A failure leaves the placeholder.
+//
+//   ImageLoader::setImage(cell->imgSong, "https://media.example.vn/cover.jpg", placeholder);
+//
+// A view shows only the image of the URL it was given last: a reused cell given another URL (or none)
+// never receives the image of its earlier one. Requests for one URL share one transfer. No text without
+// an http or https URL ever reaches the network.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/NSError.h"
+#include "foundation/URL.h"
+#include "imageloader/DiskImageCache.h"
+#include "imageloader/MemoryImageCache.h"
+#include "imageloader/WorkQueue.h"
+#include "network/URLSession.h"
+#include "tasks/Task.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+
+namespace ImageLoader {
+
+class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader> {
+  public:
+    // The image, or none with the error.
+    using Completion =
+        std::function<void(std::shared_ptr<UIKit::UIImage>, std::optional<Foundation::NSError>)>;
+    using Token = std::uint64_t;
+
+    struct Options {
+        std::filesystem::path diskFolder;
+        std::size_t memoryCostLimit = 64u << 20;
+        std::uintmax_t diskSizeLimit = 256u << 20;
+    };
+
+    // The loader of the app: its disk cache is "<caches>/ImageCache". Remade by the process reset.
+    static std::shared_ptr<RemoteImageLoader> shared();
+    static std::shared_ptr<RemoteImageLoader> make(Options options);
+    ~RemoteImageLoader();
+    RemoteImageLoader(const RemoteImageLoader&) = delete;
+    RemoteImageLoader& operator=(const RemoteImageLoader&) = delete;
+
+    // Loads the image of `url`. What is known at once (an image in memory, a URL that is not http or
+    // https) is delivered before the call returns, with token 0; otherwise later on the main thread.
+    Token loadImage(const Foundation::URL& url, Completion completion);
+    // The completion of `token` will not run; a transfer nobody waits for any more is cancelled.
+    void cancel(Token token);
+    // The image of `url` as a task (fails with the loader's error).
+    Tasks::Task<std::shared_ptr<UIKit::UIImage>> fetch(const Foundation::URL& url);
+
+    // Shows `placeholder` (or the image, when in memory) in `view` and loads `url` into it. No URL
+    // leaves the placeholder. `completion`, when given, runs after the view got the image or failed; it
+    // does not run when the view was given another URL first.
+    void setImage(const std::shared_ptr<UIKit::UIImageView>& view, const std::optional<Foundation::URL>& url,
+                  std::shared_ptr<UIKit::UIImage> placeholder, Completion completion = {});
+    // The URL the view was last given (loading or loaded); none after a call without one.
+    std::optional<std::string> imageURL(const std::shared_ptr<UIKit::UIImageView>& view) const;
+
+    MemoryImageCache& memoryCache() { return memory_; }
+    DiskImageCache& diskCache() { return *disk_; }
+    // The URLs sent to the network, in order (cache hits are not listed).
+    const std::vector<std::string>& requestedURLs() const { return requested_; }
+    // Transfers running or waiting for the disk or the decoder.
+    std::size_t pendingCount() const { return pending_.size(); }
+
+  private:
+    struct Waiter {
+        Token token;
+        Completion completion;
+    };
+    struct Pending {
+        std::uint64_t id;
+        Foundation::URL url;
+        std::vector<Waiter> waiters;
+        std::shared_ptr<Foundation::URLSessionDataTask> task;
+    };
+    struct ViewLoad {
+        std::uint64_t sequence = 0;
+        std::string url;
+        Token token = 0;
+    };
+
+    explicit RemoteImageLoader(Options options);
+    void lookOnDisk(const std::string& key, std::uint64_t id);
+    void diskLookupDone(const std::string& key, std::uint64_t id, std::shared_ptr<UIKit::UIImage> image);
+    void startTransfer(const std::string& key, std::uint64_t id);
+    void transferDone(const std::string& key, std::uint64_t id, std::optional<std::string> data,
+                      std::shared_ptr<const Foundation::HTTPURLResponse> response,
+                      std::optional<Foundation::NSError> error);
+    void finish(const std::string& key, std::uint64_t id, std::shared_ptr<UIKit::UIImage> image,
+                std::optional<Foundation::NSError> error);
+    void forgetView(const std::shared_ptr<UIKit::UIImageView>& view);
+
+    Options options_;
+    MemoryImageCache memory_;
+    std::shared_ptr<DiskImageCache> disk_;
+    std::shared_ptr<Foundation::URLSession> session_;
+    std::unordered_map<std::string, Pending> pending_;
+    std::map<std::weak_ptr<UIKit::UIImageView>, ViewLoad, std::owner_less<>> views_;
+    std::vector<std::string> requested_;
+    Token nextToken_ = 0;
+    std::uint64_t nextId_ = 0;
+    std::uint64_t nextViewSequence_ = 0;
+    // Last member: destroyed first, so no job outlives what it uses.
+    std::unique_ptr<WorkQueue> worker_;
+};
+
+// The URL of a cover text: none for blank text or text that is not a URL.
+std::optional<Foundation::URL> imageURLFromText(const std::string& text);
+
+// The shared loader's setImage.
+void setImage(const std::shared_ptr<UIKit::UIImageView>& view, const std::optional<Foundation::URL>& url,
+              std::shared_ptr<UIKit::UIImage> placeholder, RemoteImageLoader::Completion completion = {});
+// The same from text, read by imageURLFromText.
+void setImage(const std::shared_ptr<UIKit::UIImageView>& view, const std::string& urlText,
+              std::shared_ptr<UIKit::UIImage> placeholder, RemoteImageLoader::Completion completion = {});
+
+}  // namespace ImageLoader

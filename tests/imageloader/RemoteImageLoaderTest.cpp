@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/FileManager.h"
+#include "foundation/RunLoop.h"
+#include "imageloader/RemoteImageLoader.h"
+#include "service-stub/ServiceStub.h"
+#include "support/TestSupport.h"
+#include "uikit/UIImageView.h"
+
+using namespace ImageLoader;
+using Foundation::URL;
+using lvt::testing::waitFor;
+using UIKit::UIImage;
+using UIKit::UIImageView;
+
+namespace {
+
+// A stub serving two covers (3x2 PNG and a JPEG) and a placeholder of another size.
+class ImageLoaderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        stub = std::make_unique<lvt::stub::ServiceStub>(lvt::stub::ServiceStub::Options{});
+        ASSERT_TRUE(stub->start());
+        serve("/covers/a.png", lvt::testing::readFixture("uikit/pixels.png"), "image/png");
+        serve("/covers/b.jpg", lvt::testing::readFixture("uikit/photo.jpg"), "image/jpeg");
+        placeholder = UIImage::filled({7, 7}, UIKit::UIColor::black());
+        cellImage = UIKit::make<UIImageView>();
+    }
+    void TearDown() override { stub->stop(); }
+
+    void serve(const std::string& path, std::string body, const std::string& type, int status = 200) {
+        lvt::stub::Route r;
+        r.path = path;
+        r.body = std::move(body);
+        r.contentType = type;
+        r.status = status;
+        stub->addRoute(std::move(r));
+    }
+    URL url(const std::string& path) const { return *URL::fromString(stub->baseUrl() + path.substr(1)); }
+    std::size_t requestsFor(const std::string& path) const {
+        std::size_t n = 0;
+        for (const auto& r : stub->requests())
+            n += r.path == path ? 1 : 0;
+        return n;
+    }
+    std::shared_ptr<RemoteImageLoader> loaderIn(const std::string& folder) const {
+        RemoteImageLoader::Options options;
+        options.diskFolder = Foundation::FileManager::defaultManager().cachesDirectory() / folder;
+        return RemoteImageLoader::make(options);
+    }
+    bool showsImage(const std::shared_ptr<UIImageView>& view) const {
+        return view->image() && view->image() != placeholder;
+    }
+
+    std::unique_ptr<lvt::stub::ServiceStub> stub;
+    std::shared_ptr<UIImage> placeholder;
+    std::shared_ptr<UIImageView> cellImage;
+};
+
+}  // namespace
+
+TEST_F(ImageLoaderTest, PlaceholderFirstThenTheImageAndASecondRequestHitsMemory) {
+    auto loader = RemoteImageLoader::shared();
+    setImage(cellImage, url("/covers/a.png"), placeholder);
+    EXPECT_EQ(cellImage->image(), placeholder) << "the placeholder shows at once";
+    ASSERT_TRUE(waitFor([&] { return showsImage(cellImage); }, "the cover"));
+    EXPECT_EQ(cellImage->image()->size().width, 3);
+    EXPECT_EQ(loader->imageURL(cellImage), stub->baseUrl() + "covers/a.png");
+
+    auto other = UIKit::make<UIImageView>();
+    setImage(other, url("/covers/a.png"), placeholder);
+    EXPECT_EQ(other->image(), cellImage->image()) << "a memory hit is shown before the call returns";
+    EXPECT_EQ(requestsFor("/covers/a.png"), 1u);
+    EXPECT_EQ(loader->requestedURLs(), std::vector<std::string>{stub->baseUrl() + "covers/a.png"});
+}
+
+TEST_F(ImageLoaderTest, AnImageSurvivesARestartThroughTheDiskCache) {
+    {
+        auto first = loaderIn("Images");
+        first->setImage(cellImage, url("/covers/b.jpg"), placeholder);
+        ASSERT_TRUE(waitFor([&] { return showsImage(cellImage); }, "the first download"));
+        EXPECT_TRUE(first->diskCache().contains(stub->baseUrl() + "covers/b.jpg"));
+    }
+    auto restarted = loaderIn("Images");
+    auto view = UIKit::make<UIImageView>();
+    restarted->setImage(view, url("/covers/b.jpg"), placeholder);
+    EXPECT_EQ(view->image(), placeholder) << "the disk is read off the main thread";
+    ASSERT_TRUE(waitFor([&] { return showsImage(view); }, "the image from disk"));
+    EXPECT_EQ(requestsFor("/covers/b.jpg"), 1u);
+    EXPECT_TRUE(restarted->requestedURLs().empty());
+}
+
+TEST_F(ImageLoaderTest, AReusedCellShowsOnlyItsNewestURL) {
+    stub->setFault("GET", "/covers/a.png", lvt::stub::Fault::delay(0.3));
+    auto loader = RemoteImageLoader::shared();
+    // Someone else still wants the slow image, so its transfer goes on and ends after the fast one.
+    auto slow = loader->fetch(url("/covers/a.png"));
+    setImage(cellImage, url("/covers/a.png"), placeholder);
+    setImage(cellImage, url("/covers/b.jpg"), placeholder);
+    ASSERT_TRUE(waitFor([&] { return showsImage(cellImage); }, "the newer cover"));
+    auto newer = cellImage->image();
+    ASSERT_TRUE(waitFor([&] { return slow.isCompleted(); }, "the older cover"));
+    EXPECT_TRUE(slow.isSucceeded());
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(cellImage->image(), newer);
+    EXPECT_NE(cellImage->image(), slow.result());
+
+    // Reused for a row without a cover: the late image never lands either.
+    stub->setFault("GET", "/covers/b.jpg", lvt::stub::Fault::delay(0.3));
+    loader->memoryCache().removeAll();
+    loader->diskCache().removeAll();
+    auto row = UIKit::make<UIImageView>();
+    auto keep = loader->fetch(url("/covers/b.jpg"));
+    setImage(row, url("/covers/b.jpg"), placeholder);
+    setImage(row, "   ", placeholder);
+    ASSERT_TRUE(waitFor([&] { return keep.isCompleted(); }, "the cover of the earlier row"));
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(row->image(), placeholder);
+    EXPECT_EQ(loader->imageURL(row), std::nullopt);
+}
+
+TEST_F(ImageLoaderTest, ACellThatMovesOnCancelsATransferNobodyElseWaitsFor) {
+    stub->setFault("GET", "/covers/a.png", lvt::stub::Fault::delay(0.3));
+    auto loader = RemoteImageLoader::shared();
+    setImage(cellImage, url("/covers/a.png"), placeholder);
+    ASSERT_TRUE(waitFor([&] { return loader->requestedURLs().size() == 1; }, "the transfer to start"));
+    setImage(cellImage, std::optional<URL>{}, placeholder);
+    EXPECT_EQ(loader->pendingCount(), 0u);
+    EXPECT_EQ(cellImage->image(), placeholder);
+}
+
+TEST_F(ImageLoaderTest, ViewsAskingForOneURLShareOneTransfer) {
+    stub->setFault("GET", "/covers/a.png", lvt::stub::Fault::delay(0.1));
+    std::vector<std::shared_ptr<UIImageView>> views;
+    for (int i = 0; i < 3; ++i) {
+        views.push_back(UIKit::make<UIImageView>());
+        setImage(views.back(), url("/covers/a.png"), placeholder);
+    }
+    ASSERT_TRUE(waitFor([&] { return showsImage(views[0]) && showsImage(views[1]) && showsImage(views[2]); },
+                        "every view"));
+    EXPECT_EQ(requestsFor("/covers/a.png"), 1u);
+}
+
+TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndAreNotCached) {
+    struct Case {
+        const char* path;
+        int status;
+        std::string body;
+    };
+    const std::string png = lvt::testing::readFixture("uikit/pixels.png");
+    const std::vector<Case> cases = {
+        {"/covers/missing.png", 404, png},
+        {"/covers/error.png", 500, png},
+        {"/covers/text.png", 200, "<html>not an image</html>"},
+        {"/covers/empty.png", 200, ""},
+    };
+    auto loader = RemoteImageLoader::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        serve(c.path, c.body, "image/png", c.status);
+        auto view = UIKit::make<UIImageView>();
+        std::optional<Foundation::NSError> error;
+        setImage(view, url(c.path), placeholder, [&](auto, auto e) { error = e; });
+        ASSERT_TRUE(waitFor([&] { return error.has_value(); }, "the failure"));
+        EXPECT_EQ(view->image(), placeholder);
+        EXPECT_FALSE(loader->diskCache().contains(url(c.path).absoluteString()));
+        EXPECT_FALSE(loader->memoryCache().contains(url(c.path).absoluteString()));
+    }
+    stub->setFault("GET", "/covers/a.png", lvt::stub::Fault::drop());
+    auto task = loader->fetch(url("/covers/a.png"));
+    ASSERT_TRUE(waitFor([&] { return task.isCompleted(); }, "the dropped connection"));
+    EXPECT_TRUE(task.isFaulted());
+}
+
+TEST_F(ImageLoaderTest, BlankOrUnusableAddressesNeverReachTheNetwork) {
+    for (const std::string text : {"", "   \n", "http://bad host/a.png", "covers/a.png",
+                                   "ftp://127.0.0.1/a.png", "file:///etc/passwd"}) {
+        SCOPED_TRACE(text);
+        auto view = UIKit::make<UIImageView>();
+        setImage(view, text, placeholder);
+        Foundation::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(view->image(), placeholder);
+    }
+    EXPECT_TRUE(RemoteImageLoader::shared()->requestedURLs().empty());
+    EXPECT_EQ(stub->requestCount(), 0u);
+}
+
+TEST_F(ImageLoaderTest, FetchGivesTheImageAsATask) {
+    auto task = RemoteImageLoader::shared()->fetch(url("/covers/b.jpg"));
+    ASSERT_TRUE(waitFor([&] { return task.isCompleted(); }, "the artwork"));
+    ASSERT_TRUE(task.isSucceeded());
+    EXPECT_GT(task.result()->size().width, 0);
+}
