@@ -16,7 +16,15 @@ namespace UIKit {
 
 namespace {
 
-UIUserInterfaceLayoutDirection gLayoutDirection = UIUserInterfaceLayoutDirection::leftToRight;
+UIUserInterfaceLayoutDirection& layoutDirection() {
+    static auto* d = [] {
+        auto* dir = new UIUserInterfaceLayoutDirection(UIUserInterfaceLayoutDirection::leftToRight);
+        Foundation::ProcessReset::add("UIKit.UIView.layoutDirection",
+                                      [dir] { *dir = UIUserInterfaceLayoutDirection::leftToRight; });
+        return dir;
+    }();
+    return *d;
+}
 
 // Views marked for layout that the next pass visits.
 struct LayoutQueue {
@@ -282,16 +290,18 @@ void UIView::setSafeAreaInsets(std::optional<UIEdgeInsets> insets) {
 }
 
 UIUserInterfaceLayoutDirection UIView::userInterfaceLayoutDirection() {
-    return gLayoutDirection;
+    return layoutDirection();
 }
 void UIView::setUserInterfaceLayoutDirection(UIUserInterfaceLayoutDirection d) {
-    gLayoutDirection = d;
+    layoutDirection() = d;
 }
 
 // --- Hierarchy ---------------------------------------------------------------------------------------
 
 std::shared_ptr<UIWindow> UIView::window() const {
-    for (auto v = std::const_pointer_cast<UIView>(selfAs<UIView>()); v; v = v->superview())
+    // weak_from_this: a view still being constructed is in no window.
+    auto self = std::const_pointer_cast<UIResponder>(weak_from_this().lock());
+    for (auto v = std::static_pointer_cast<UIView>(self); v; v = v->superview())
         if (auto w = std::dynamic_pointer_cast<UIWindow>(v))
             return w;
     return nullptr;
@@ -412,7 +422,9 @@ void UIView::removeFromSuperview() {
 }
 
 bool UIView::isDescendant(const UIView* view) const {
-    for (auto v = std::const_pointer_cast<UIView>(selfAs<UIView>()); v; v = v->superview())
+    if (this == view)
+        return true;
+    for (auto v = superview(); v; v = v->superview())
         if (v.get() == view)
             return true;
     return false;
@@ -803,7 +815,9 @@ void UIView::removeGestureRecognizer(const std::shared_ptr<UIGestureRecognizer>&
 
 void UIView::noteAnimatedChange(const std::string& property, AnimatedValue from, AnimatedValue to) {
     auto& st = animationState();
-    if (st.defining.empty() || st.withoutAnimation > 0 || !st.enabled || from == to)
+    // A view still being constructed is not animated.
+    if (st.defining.empty() || st.withoutAnimation > 0 || !st.enabled || from == to ||
+        weak_from_this().expired())
         return;
     auto& rec = UIViewAnimationRecorder::shared().records_[st.defining.back()];
     auto self = selfAs<UIView>();

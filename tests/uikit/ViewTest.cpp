@@ -201,3 +201,19 @@ TEST(ViewDump, ShowsClassFrameStateAndText) {
               "    UILabel (10, 10, 200, 21) \"Bài hát mới\"\n"
               "    UIView (0, 0, 1, 1) hidden tag=3\n");
 }
+
+TEST(ViewConstruction, SettersWorkInsideConstructorsAndAnimationBlocks) {
+    // Subclass constructors run before the view is shared: setters must not need it.
+    struct Configured : UIView {
+        Configured() {
+            setFrame({0, 0, 10, 10});
+            setHidden(true);
+            setAlpha(0.5);
+        }
+    };
+    std::shared_ptr<Configured> v;
+    UIView::animate(0.2, [&] { v = make<Configured>(); });
+    EXPECT_TRUE(v->isHidden());
+    EXPECT_FALSE(v->window());
+    EXPECT_EQ(v->layer()->opacity(), 0.5f) << "the layer is made afterwards and mirrors the view";
+}
