@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ServiceRequestsTestSupport.h"
+#include "network/URLSession.h"
 #include "service/AdsEntity.h"
 #include "service/ArtistProfileEntity.h"
 #include "service/CategoryDataEntity.h"
@@ -41,7 +42,7 @@ struct RequestCase {
     Way way;
     const char* method;
     std::function<std::string()> url;
-    ServiceHttpClient::Parameters form;
+    HTTPClient::Parameters form;
     std::string target;  // raw, as received
     std::string body;
     // Checks the reply text (client) or the reply's JSON text (layer).
@@ -231,7 +232,7 @@ TEST_F(RequestCatalogueTest, EveryRequestArrivesAsComposedAndItsReplyMaps) {
          [] { return C::registerUrl(); },
          {{"email", "a@b.vn"}, {"name", "Lan"}, {"username", "lan"}, {"password", "pw"}},
          "/api/auth/register",
-         "email=a%40b.vn&name=Lan&username=lan&password=pw",
+         "email=a%40b.vn&name=Lan&password=pw&username=lan",
          mapsWithData<LoginEntity>()},
         {"QR sign-in",
          Way::client,
@@ -428,14 +429,6 @@ TEST_F(RequestCatalogueTest, EveryRequestArrivesAsComposedAndItsReplyMaps) {
          "/app/gioithieu.php?v=1.0.0",
          "",
          nonEmpty},
-        {"chart banner",
-         Way::client,
-         "GET",
-         [] { return C::chartBannerUrls()[0]; },
-         {},
-         "/images/bxh/BXH_Vietnam_245x140.png",
-         "",
-         nonEmpty},
     };
 
     for (const auto& c : cases) {
@@ -443,7 +436,9 @@ TEST_F(RequestCatalogueTest, EveryRequestArrivesAsComposedAndItsReplyMaps) {
         stub->clearRequests();
         std::string reply;
         if (c.way == Way::client) {
-            auto task = ServiceHttpClient::request(c.method, c.url(), c.form).task;
+            const auto method =
+                std::string(c.method) == "GET" ? HTTPClient::HTTPMethod::get : HTTPClient::HTTPMethod::post;
+            auto task = ServiceHttpClient::request(method, c.url(), c.form).task;
             ASSERT_TRUE(finish(task));
             ASSERT_TRUE(task.isSucceeded())
                 << (task.error() ? task.error()->localizedDescription : "cancelled");
@@ -463,12 +458,21 @@ TEST_F(RequestCatalogueTest, EveryRequestArrivesAsComposedAndItsReplyMaps) {
         EXPECT_EQ(log[0].body, c.body);
         c.check(reply);
     }
-    // The chart banners all exist.
+    // The chart banners are images of the static host.
     for (const auto& banner : ConstantsJson::chartBannerUrls()) {
-        auto task = ServiceHttpClient::get(banner).task;
-        ASSERT_TRUE(finish(task));
-        ASSERT_TRUE(task.isSucceeded()) << banner;
-        EXPECT_EQ(task.result().substr(0, 4), "\x89PNG") << banner;
+        SCOPED_TRACE(banner);
+        std::optional<std::string> bytes;
+        bool ended = false;
+        Foundation::URLSession::shared()
+            ->dataTask(*Foundation::URL::fromString(banner),
+                       [&](auto data, auto, auto) {
+                           bytes = std::move(data);
+                           ended = true;
+                       })
+            ->resume();
+        ASSERT_TRUE(testing::waitFor([&] { return ended; }, "the banner"));
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->substr(0, 4), "\x89PNG");
     }
 }
 

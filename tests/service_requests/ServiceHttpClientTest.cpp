@@ -1,5 +1,4 @@
-// The plain client: any status delivers its body, forms are encoded, and cancellation and bad URLs
-// fail the task.
+// The plain client: any status delivers its body; cancellation and bad URLs fail the task.
 
 #include <gtest/gtest.h>
 
@@ -58,12 +57,6 @@ TEST_F(ServiceHttpClientTest, CancelAllEndsEveryRunningRequest) {
     ASSERT_TRUE(finish(second.task));
     EXPECT_EQ(first.task.error()->code, Foundation::NSURLErrorCancelled);
     EXPECT_EQ(second.task.error()->code, Foundation::NSURLErrorCancelled);
-}
-
-TEST(ServiceHttpClientForm, EncodesEachNameAndValue) {
-    EXPECT_EQ(ServiceHttpClient::formBody({{"email", "a+b@c.vn"}, {"password", "p&q=r ư"}}),
-              "email=a%2Bb%40c.vn&password=p%26q%3Dr%20%C6%B0");
-    EXPECT_EQ(ServiceHttpClient::formBody({}), "");
 }
 
 }  // namespace
