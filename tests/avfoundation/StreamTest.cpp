@@ -158,15 +158,15 @@ TEST_F(Stream, BadRepliesAndAStreamThatKeepsStoppingFailTheItemWithoutAnEnd) {
 }
 
 TEST_F(Stream, AStreamSlowerThanPlaybackStallsAndRecovers) {
-    stub->setFault("GET", "/media/sample.mp3", lvt::stub::Fault::trickle(4000));
+    stub->setFault("GET", "/media/sample.mp3", lvt::stub::Fault::trickle(2000));  // half the bit rate
     open("media/sample.mp3");
     int stalls = 0;
     auto stalled = Foundation::NotificationCenter::defaultCenter().addObserver(
         AVPlayerItemPlaybackStalledNotification, item.get(),
         [&](const Foundation::Notification&) { ++stalls; });
     player->play();
-    // Media time runs ten times faster than the transfer here.
-    ASSERT_TRUE(playThrough());
+    // Media time runs up to ten times faster than the transfer here.
+    ASSERT_TRUE(playThrough(20));
     EXPECT_GE(stalls, 1);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(item->status(), AVPlayerItemStatus::readyToPlay);
