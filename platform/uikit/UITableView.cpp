@@ -292,6 +292,8 @@ void UITableView::layoutSubviews() {
 
 void UITableView::updateVisibleViews() {
     auto keep = selfAs<UITableView>();
+    // A copy: the callbacks below may reload the table.
+    const std::vector<Section> sections = sections_;
     CGRect visible = bounds();
     CGFloat width = visible.size.width;
     if (contentSize().width != width)
@@ -300,7 +302,7 @@ void UITableView::updateVisibleViews() {
 
     // Rows that left the screen, or whose cells are to be asked for again, go back to the pool.
     for (auto it = cells_.begin(); it != cells_.end();) {
-        const auto& sec = sections_[static_cast<std::size_t>(it->first.section)];
+        const auto& sec = sections[static_cast<std::size_t>(it->first.section)];
         auto r = static_cast<std::size_t>(it->first.row);
         if (!meets(sec.rowY[r], sec.rowHeight[r]) || rowsToRefresh_.count(it->first)) {
             pool_.enqueue(it->second);
@@ -337,8 +339,8 @@ void UITableView::updateVisibleViews() {
         it->second->setFrame({0, y, width, h});
     };
 
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        const auto& sec = sections_[s];
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        const auto& sec = sections[s];
         long section = static_cast<long>(s);
         placeSupplementary(headers_, section, sec.headerY, sec.headerHeight, true);
         for (std::size_t r = 0; r < sec.rowY.size(); ++r) {
