@@ -138,6 +138,13 @@ void UIView::didInit() {
     syncLayer();
 }
 
+void UIView::syncGeometry() {
+    if (!layer_)
+        return;
+    layer_->setBounds(bounds_);
+    layer_->setPosition(center_);
+}
+
 void UIView::syncLayer() {
     if (!layer_)
         return;
@@ -177,7 +184,7 @@ void UIView::setFrame(const CGRect& frame) {
     }
     bounds_.size = size;
     center_ = {f.midX(), f.midY()};
-    syncLayer();
+    syncGeometry();
     noteAnimatedChange("frame", oldFrame, this->frame());
     if (oldSize != bounds_.size)
         boundsSizeChanged(oldSize);
@@ -186,7 +193,7 @@ void UIView::setFrame(const CGRect& frame) {
 void UIView::setBounds(const CGRect& bounds) {
     CGRect old = bounds_;
     bounds_ = bounds;
-    syncLayer();
+    syncGeometry();
     noteAnimatedChange("bounds", old, bounds_);
     if (old.size != bounds_.size)
         boundsSizeChanged(old.size);
@@ -195,14 +202,15 @@ void UIView::setBounds(const CGRect& bounds) {
 void UIView::setCenter(CGPoint center) {
     CGPoint old = center_;
     center_ = center;
-    syncLayer();
+    syncGeometry();
     noteAnimatedChange("center", old, center_);
 }
 
 void UIView::setTransform(const CGAffineTransform& t) {
     CGAffineTransform old = transform_;
     transform_ = t;
-    syncLayer();
+    if (layer_)
+        layer_->setTransform(QuartzCore::CATransform3DMakeAffineTransform(transform_));
     noteAnimatedChange("transform", old, transform_);
 }
 
@@ -242,7 +250,8 @@ void UIView::resizeSubviews(CGSize oldSize) {
 void UIView::setAlpha(CGFloat alpha) {
     CGFloat old = alpha_;
     alpha_ = alpha;
-    syncLayer();
+    if (layer_)
+        layer_->setOpacity(static_cast<float>(alpha_));
     noteAnimatedChange("alpha", old, alpha_);
 }
 
@@ -250,7 +259,8 @@ void UIView::setHidden(bool hidden) {
     if (hidden == hidden_)
         return;
     hidden_ = hidden;
-    syncLayer();
+    if (layer_)
+        layer_->setHidden(hidden_);
     if (hidden) {
         // A hidden first responder resigns.
         if (auto fr = findFirstResponder())
@@ -264,7 +274,9 @@ void UIView::setBackgroundColor(std::optional<UIColor> colour) {
     };
     auto old = backgroundColor_;
     backgroundColor_ = colour;
-    syncLayer();
+    if (layer_)
+        layer_->setBackgroundColor(backgroundColor_ ? std::optional(backgroundColor_->cgColor())
+                                                    : std::nullopt);
     noteAnimatedChange("backgroundColor", asValue(old), asValue(colour));
 }
 

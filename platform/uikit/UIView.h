@@ -267,7 +267,10 @@ class UIView : public UIResponder {
     void runLayout();
     void applyConstraints();
     void layoutSubtreeIfNeeded();
+    // The view's own layer mirrors what the view sets, each property when the view sets it (so values
+    // set on the layer directly stay until the view changes that property).
     void syncLayer();
+    void syncGeometry();
     CGPoint toSuperview(CGPoint p) const;
     CGPoint fromSuperview(CGPoint p) const;
     void dumpInto(std::string& out, int depth) const;

@@ -26,6 +26,14 @@ TEST(Layer, DefaultsAndViewMirroring) {
     EXPECT_EQ(view->layer()->frame(), (CGRect{10, 20, 30, 40}));
     EXPECT_EQ(view->layer()->backgroundColor(), UIColor::red().cgColor());
     EXPECT_TRUE(view->layer()->masksToBounds());
+    // What is set on the layer itself stays until the view sets that property.
+    view->layer()->setBackgroundColor(CGColor{0, 0, 1, 1});
+    view->layer()->setTransform(QuartzCore::CATransform3DMakeScale(2, 2, 1));
+    view->setFrame({0, 0, 50, 50});
+    view->setAlpha(0.5);
+    EXPECT_EQ(view->layer()->backgroundColor(), (CGColor{0, 0, 1, 1}));
+    EXPECT_EQ(view->layer()->transform(), QuartzCore::CATransform3DMakeScale(2, 2, 1));
+    EXPECT_EQ(view->layer()->opacity(), 0.5f);
 }
 
 TEST(Layer, ViewsCanChooseTheirLayerClass) {
