@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "uikit/UINib.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"
@@ -208,4 +209,51 @@ TEST_F(TableViewTest, ScrollToRowPutsTheRowAtTheRequestedPlaceWithinTheContent) 
     EXPECT_EQ(table->contentOffset().y, 172 + 2 * 44 + 22 - 100);
     table->scrollToRow({1, 9}, UITableViewScrollPosition::top, false);
     EXPECT_EQ(table->contentOffset().y, 612 - 200) << "clamped to the end of the content";
+}
+
+namespace {
+
+struct NibCell : UITableViewCell {
+    std::string className() const override { return "NibCell"; }
+    void awakeFromNib() override { ++awakened; }
+    int awakened = 0;
+};
+
+struct OneCellPerRow : UITableViewDataSource {
+    std::string identifier;
+    long numberOfRowsInSection(UITableView&, long) override { return 2; }
+    std::shared_ptr<UITableViewCell> cellForRowAt(UITableView& table, const IndexPath& ip) override {
+        return table.dequeueReusableCell(identifier, ip);
+    }
+};
+
+}  // namespace
+
+TEST(TableViewCells, ComeFromInterfaceFilesRegisteredUnderTheirIdentifier) {
+    UINib::registerBuilder(
+        "NibCell", [](const std::shared_ptr<UIResponder>&) { return UINib::Objects{make<NibCell>()}; });
+    auto table = make<UITableView>(CGRect{0, 0, 320, 100});
+    table->registerNib(UINib("NibCell"), "NibCell");
+    table->registerNib(UINib("NibCell"), "NibCell");  // registering again is harmless
+    auto source = std::make_shared<OneCellPerRow>();
+    source->identifier = "NibCell";
+    table->setDataSource(source);
+
+    auto cells = table->visibleCells();
+    ASSERT_EQ(cells.size(), 2u);
+    for (const auto& cell : cells) {
+        auto nib = std::dynamic_pointer_cast<NibCell>(cell);
+        ASSERT_TRUE(nib);
+        EXPECT_EQ(nib->awakened, 1);
+        EXPECT_EQ(nib->reuseIdentifier(), "NibCell");
+    }
+    EXPECT_EQ(table->dequeueReusableCell("Unknown"), nullptr);
+}
+
+TEST(TableViewCellsDeathTest, AnUnregisteredIdentifierStopsWithAMessage) {
+    auto table = make<UITableView>(CGRect{0, 0, 320, 100});
+    auto source = std::make_shared<OneCellPerRow>();
+    source->identifier = "Missing";
+    table->setDataSource(source);
+    EXPECT_DEATH(table->layoutIfNeeded(), "unable to dequeue a cell with identifier \"Missing\"");
 }
