@@ -3,6 +3,7 @@
 // colours are std::optional<UIColor>.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "coregraphics/CGColor.h"
@@ -47,5 +48,9 @@ class UIColor {
   private:
     double red_ = 0, green_ = 0, blue_ = 0, alpha_ = 1;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const UIColor& c) {
+    return os << c.hexString();
+}
 
 }  // namespace UIKit

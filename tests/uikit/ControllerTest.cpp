@@ -408,3 +408,21 @@ TEST_F(Controllers, EdgePanPopsOnlyWhenThereIsSomethingToPopAndTheDelegateAgrees
     Foundation::RunLoop::main().advance(1);
     EXPECT_EQ(nav->topViewController(), root) << screen();
 }
+
+TEST_F(Controllers, ChildrenWhoseViewsAreShownShareTheParentsAppearance) {
+    auto page = make<Screen>("page", log), offscreen = make<Screen>("offscreen", log);
+    auto pager = make<Screen>("pager", log);
+    pager->addChild(page);
+    pager->view()->addSubview(page->view());
+    page->didMoveToParent(pager);
+    pager->addChild(offscreen);  // its view is never added
+    take();
+    nav->pushViewController(pager, false);
+    EXPECT_EQ(take(), (Lines{"root.willDisappear", "pager.willAppear", "page.willAppear", "root.didDisappear",
+                             "pager.didAppear", "page.didAppear"}));
+    EXPECT_EQ(page->parent(), pager);
+    EXPECT_EQ(page->navigationController(), nav);
+    EXPECT_FALSE(offscreen->isViewLoaded()) << "pages load their views when visited";
+    page->removeFromParent();
+    EXPECT_EQ(pager->children().size(), 1u);
+}

@@ -209,3 +209,18 @@ TEST_F(TouchScreen, ViewsAnimatingWithoutAllowInteractionTakeNoTouches) {
     TouchInjector::tap(button);
     EXPECT_EQ(log.size(), 2u);
 }
+
+TEST_F(TouchScreen, ButtonStatesFallBackToNormal) {
+    button->setTitle("Đang phát", UIControlStateSelected);
+    button->setTitleColor(UIColor::red(), UIControlStateHighlighted);
+    EXPECT_EQ(button->currentTitle(), "Phát");
+    button->setSelected(true);
+    EXPECT_EQ(button->currentTitle(), "Đang phát");
+    EXPECT_EQ(button->titleLabel()->text(), "Đang phát");
+    EXPECT_EQ(button->title(UIControlStateHighlighted), "Phát");
+    button->setSelected(false);
+    TouchSequence touch(TouchInjector::centerInWindow(button));
+    EXPECT_EQ(button->currentTitleColor(), UIColor::red());
+    touch.cancel();
+    EXPECT_EQ(button->currentTitleColor(), UIColor::white());
+}
