@@ -50,6 +50,10 @@ std::shared_ptr<UIImage> UIImage::fromData(std::span<const std::uint8_t> bytes, 
     if (!looksLikeImage(bytes) || bytes.size() > static_cast<std::size_t>(INT32_MAX))
         return nullptr;
     int w = 0, h = 0, channels = 0;
+    // Images arrive from the network: refuse sizes that would take an unreasonable amount of memory.
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) ||
+        static_cast<double>(w) * h > maximumPixels)
+        return nullptr;
     stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels,
                                           STBI_rgb_alpha);
     if (!data)

@@ -37,6 +37,9 @@ class UIImage {
     // An image without a bitmap, of the given size in points (registry entries need no pixels).
     UIImage(CGSize size, CGFloat scale);
 
+    // Bitmaps larger than this many pixels are refused (none).
+    static constexpr double maximumPixels = 50.0e6;
+    // Safe on any thread (decoding touches no shared state).
     static std::shared_ptr<UIImage> fromData(std::span<const std::uint8_t> bytes, CGFloat scale = 1);
     static std::shared_ptr<UIImage> fromData(std::string_view bytes, CGFloat scale = 1);
     // A "@2x"/"@3x" file name suffix sets the scale.

@@ -53,6 +53,10 @@ TEST(Image, NonImagesGiveNone) {
         EXPECT_FALSE(UIImage::fromData(c.bytes)) << c.name;
     }
     EXPECT_FALSE(UIImage::fromFile(fixturePath("uikit/missing.png")));
+    // A header claiming 20000 x 20000 pixels is refused before any decoding.
+    std::string huge = png;
+    huge.replace(16, 8, std::string("\x00\x00\x4E\x20\x00\x00\x4E\x20", 8));
+    EXPECT_FALSE(UIImage::fromData(huge));
 }
 
 TEST(Image, NamedRegistryAndUnknownNames) {
