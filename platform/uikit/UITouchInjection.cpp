@@ -109,10 +109,14 @@ void TouchSequence::deliver(UITouchPhase phase) {
     UIEvent event(UIEventType::touches, UIEventSubtype::none, time_);
     event.setTouches({touch_});
     auto recognizers = recognizers_;
+    // Every recognizer starts afresh before any sees the touch: one still ended from an earlier
+    // gesture must not win over the others.
+    if (phase == UITouchPhase::began)
+        for (const auto& r : recognizers)
+            r->reset();
     for (const auto& r : recognizers) {
         switch (phase) {
             case UITouchPhase::began:
-                r->reset();
                 r->touchesBegan(touch_, event);
                 break;
             case UITouchPhase::moved:
