@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+#include "sidedrawer/SideDrawerController.h"
+#include "uikit/UITouchInjection.h"
+#include "uikit/UIWindow.h"
+
+using namespace SideDrawer;
+using Foundation::RunLoop;
+using State = SideDrawerController::LeftViewState;
+using UIKit::CGPoint;
+using UIKit::make;
+
+namespace {
+
+struct Menu : UIKit::UIViewController {
+    int loads = 0;
+    void viewDidLoad() override { ++loads; }
+};
+
+struct Recorder : SideDrawerDelegate {
+    std::vector<std::string> calls;
+    void willShowLeftView(SideDrawerController&, UIKit::UIView&) override { calls.push_back("willShow"); }
+    void didShowLeftView(SideDrawerController&, UIKit::UIView&) override { calls.push_back("didShow"); }
+    void didHideLeftView(SideDrawerController&, UIKit::UIView&) override { calls.push_back("didHide"); }
+};
+
+class DrawerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root = make<UIKit::UIViewController>();
+        menu = make<Menu>();
+        drawer = make<SideDrawerController>(root, menu);
+        drawer->setLeftViewWidth(250);
+        recorder = std::make_shared<Recorder>();
+        drawer->setDelegate(recorder);
+        window = make<UIKit::UIWindow>(UIKit::CGRect{0, 0, 320, 480});
+        window->setRootViewController(drawer);
+        window->makeKeyAndVisible();
+    }
+    double rootX() const { return root->view()->frame().origin.x; }
+    using Calls = std::vector<std::string>;
+
+    std::shared_ptr<UIKit::UIViewController> root;
+    std::shared_ptr<Menu> menu;
+    std::shared_ptr<SideDrawerController> drawer;
+    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<UIKit::UIWindow> window;
+};
+
+}  // namespace
+
+TEST_F(DrawerTest, TheMenuLoadsAtTheFirstLayoutPass) {
+    EXPECT_EQ(menu->loads, 0);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(menu->loads, 1);
+    EXPECT_TRUE(drawer->leftView()->isHidden());
+    EXPECT_EQ(sideMenuController(*menu), drawer);
+    EXPECT_EQ(sideMenuController(*root), drawer);
+    EXPECT_EQ(sideMenuController(*make<UIKit::UIViewController>()), nullptr);
+}
+
+TEST_F(DrawerTest, OpensAndClosesByCallWithAndWithoutAnimation) {
+    drawer->showLeftView(true);
+    EXPECT_EQ(drawer->leftViewState(), State::showing);
+    EXPECT_EQ(recorder->calls, Calls{"willShow"});
+    drawer->showLeftView(true);  // already on its way: nothing
+    RunLoop::main().advance(0.3);
+    EXPECT_EQ(drawer->leftViewState(), State::shown);
+    EXPECT_EQ(rootX(), 250);
+    EXPECT_EQ(menu->loads, 1);
+    drawer->toggleLeftView(false);
+    EXPECT_EQ(drawer->leftViewState(), State::hidden);
+    EXPECT_EQ(rootX(), 0);
+    EXPECT_EQ(recorder->calls, (Calls{"willShow", "didShow", "didHide"}));
+    drawer->hideLeftView(true);  // hidden already
+    EXPECT_EQ(recorder->calls.size(), 3u);
+
+    drawer->isLeftViewEnabled = false;
+    drawer->toggleLeftView(true);
+    EXPECT_EQ(drawer->leftViewState(), State::hidden) << "a disabled drawer stays shut";
+}
+
+TEST_F(DrawerTest, APanOpensAndAPanOrATapOnTheRootCloses) {
+    RunLoop::main().runUntilIdle();
+    UIKit::TouchInjector::pan(CGPoint{40, 240}, {{60, 0}, {140, 0}, {200, 0}});
+    EXPECT_EQ(drawer->leftViewState(), State::showing);
+    RunLoop::main().advance(0.3);
+    EXPECT_EQ(drawer->leftViewState(), State::shown);
+    EXPECT_EQ(rootX(), 250);
+
+    UIKit::TouchInjector::pan(CGPoint{280, 240}, {{-40, 0}, {-120, 0}, {-200, 0}});
+    RunLoop::main().advance(0.3);
+    EXPECT_EQ(drawer->leftViewState(), State::hidden);
+    EXPECT_EQ(recorder->calls, (Calls{"willShow", "didShow", "didHide"}));
+
+    drawer->showLeftView(false);
+    EXPECT_TRUE(UIKit::TouchInjector::tap(CGPoint{300, 240}));
+    RunLoop::main().advance(0.3);
+    EXPECT_EQ(drawer->leftViewState(), State::hidden);
+}
+
+TEST_F(DrawerTest, AShortDragSettlesBackAndADisabledDrawerIgnoresPans) {
+    RunLoop::main().runUntilIdle();
+    UIKit::TouchInjector::pan(CGPoint{40, 240}, {{30, 0}, {60, 0}, {60, 0}});
+    RunLoop::main().advance(0.3);
+    EXPECT_EQ(drawer->leftViewState(), State::hidden);
+    EXPECT_EQ(rootX(), 0);
+    EXPECT_EQ(recorder->calls, (Calls{"willShow", "didHide"}));
+
+    drawer->isLeftViewEnabled = false;
+    UIKit::TouchInjector::pan(CGPoint{40, 240}, {{100, 0}, {200, 0}});
+    RunLoop::main().advance(0.3);
+    EXPECT_EQ(drawer->leftViewState(), State::hidden);
+    EXPECT_EQ(recorder->calls.size(), 2u);
+}
+
+TEST_F(DrawerTest, ThePanGestureWorksWhereverItIsMoved) {
+    auto page = make<UIKit::UIView>(UIKit::CGRect{0, 100, 320, 200});
+    root->view()->addSubview(page);
+    page->addGestureRecognizer(drawer->panGesture());
+    EXPECT_EQ(drawer->panGesture()->view(), page);
+    UIKit::TouchInjector::pan(CGPoint{40, 200}, {{100, 0}, {200, 0}});
+    RunLoop::main().advance(0.3);
+    EXPECT_EQ(drawer->leftViewState(), State::shown);
+}
