@@ -147,6 +147,9 @@ void AudioItemQueue::removeFromQueue(std::size_t index) {
         return;
     auto item = queue_[index];
     queue_.erase(queue_.begin() + static_cast<long>(index));
+    // The next position stays on the item it pointed at.
+    if (static_cast<long>(index) < nextPosition_)
+        --nextPosition_;
     if (auto it = std::find(items_.begin(), items_.end(), item); it != items_.end())
         items_.erase(it);
 }

@@ -57,7 +57,7 @@ class AudioItemQueue {
     // Appends items to both the given order and the play order.
     void append(const Items& items);
     // Removes the entry at `index` of the play order, and the same object at its first place in the given
-    // order. The index must lie within the play order.
+    // order. The index must lie within the play order. The next position stays on the same item.
     void removeFromQueue(std::size_t index);
 
     // Reorders a list at random by a stable sort whose comparison ignores the items and answers "before"

@@ -1,0 +1,162 @@
+#include "engine/PlayerEventProducer.h"
+
+#include <cstdint>
+#include <string>
+
+#include "avfoundation/AVAudioSession.h"
+
+namespace lvt {
+
+namespace {
+
+using namespace AVFoundation;
+using Kind = PlayerEventProducer::PlayerEvent::Kind;
+
+constexpr const char* kObservedKeyPaths[] = {"currentItem.playbackBufferEmpty",
+                                             "currentItem.playbackLikelyToKeepUp",
+                                             "currentItem.duration",
+                                             "currentItem.status",
+                                             "status",
+                                             "currentItem.loadedTimeRanges",
+                                             "currentItem.timedMetadata"};
+
+PlayerEventProducer::PlayerEvent event(Kind kind) {
+    PlayerEventProducer::PlayerEvent e;
+    e.kind = kind;
+    return e;
+}
+
+}  // namespace
+
+PlayerEventProducer::~PlayerEventProducer() {
+    stop();
+}
+
+void PlayerEventProducer::start() {
+    if (!player_ || listening_)
+        return;
+    auto& center = Foundation::NotificationCenter::defaultCenter();
+    sessionObservers_.add(
+        center.addObserver(AVAudioSessionInterruptionNotification, nullptr,
+                           [this](const Foundation::Notification& note) { interrupted(note); }));
+    sessionObservers_.add(
+        center.addObserver(AVAudioSessionRouteChangeNotification, nullptr,
+                           [this](const Foundation::Notification&) { deliver(event(Kind::routeChanged)); }));
+    for (const auto& name : {AVAudioSessionMediaServicesWereLostNotification,
+                             AVAudioSessionMediaServicesWereResetNotification}) {
+        sessionObservers_.add(center.addObserver(name, nullptr, [this](const Foundation::Notification&) {
+            deliver(event(Kind::sessionMessedUp));
+        }));
+    }
+    observeEndOfCurrentItem();
+    for (const char* keyPath : kObservedKeyPaths)
+        observeKeyPath(keyPath);
+    std::weak_ptr<EventProducer> weak = weak_from_this();
+    timeObserver_ = player_->addPeriodicTimeObserver(
+        CoreMedia::CMTime(1, 2), Foundation::DispatchQueue::main(), [weak](CoreMedia::CMTime time) {
+            auto self = std::static_pointer_cast<PlayerEventProducer>(weak.lock());
+            if (!self)
+                return;
+            auto e = event(Kind::progressed);
+            e.time = time;
+            self->deliver(std::move(e));
+        });
+    listening_ = true;
+}
+
+void PlayerEventProducer::stop() {
+    if (!player_ || !listening_)
+        return;
+    sessionObservers_.removeAll();
+    endObserver_.remove();
+    observations_.clear();
+    if (timeObserver_) {
+        player_->removeTimeObserver(timeObserver_);
+        timeObserver_.reset();
+    }
+    listening_ = false;
+}
+
+void PlayerEventProducer::observeEndOfCurrentItem() {
+    endObserver_.remove();
+    if (!player_ || !player_->currentItem())
+        return;
+    endObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
+        AVPlayerItemDidPlayToEndTimeNotification, player_->currentItem().get(),
+        [this](const Foundation::Notification&) { deliver(event(Kind::endedPlaying)); });
+}
+
+void PlayerEventProducer::observeKeyPath(const char* keyPath) {
+    const std::string path = keyPath;
+    observations_.push_back(player_->observe(path, NSKeyValueObservingOptionNew,
+                                             [this, path](const KeyValueChange&) { keyPathChanged(path); }));
+}
+
+void PlayerEventProducer::keyPathChanged(const std::string& keyPath) {
+    auto player = player_;
+    if (!player || !player->currentItem())
+        return;
+    const auto& item = *player->currentItem();
+    if (keyPath == "currentItem.duration") {
+        auto duration = event(Kind::loadedDuration);
+        duration.time = item.duration();
+        auto metadata = event(Kind::loadedMetadata);
+        metadata.metadata = item.asset() ? item.asset()->commonMetadata() : AVMetadataItems{};
+        deliver(std::move(duration));
+        deliver(std::move(metadata));
+    } else if (keyPath == "currentItem.playbackBufferEmpty") {
+        if (item.isPlaybackBufferEmpty())
+            deliver(event(Kind::startedBuffering));
+    } else if (keyPath == "currentItem.playbackLikelyToKeepUp") {
+        if (item.isPlaybackLikelyToKeepUp())
+            deliver(event(Kind::readyToPlay));
+    } else if (keyPath == "currentItem.status") {
+        if (item.status() == AVPlayerItemStatus::failed) {
+            auto e = event(Kind::endedPlaying);
+            e.error = item.error().value_or(Foundation::NSError{"AVFoundationErrorDomain", -11800, "failed"});
+            deliver(std::move(e));
+        }
+    } else if (keyPath == "status") {
+        if (player->status() == AVPlayerStatus::readyToPlay)
+            deliver(event(Kind::readyToPlay));
+    } else if (keyPath == "currentItem.loadedTimeRanges") {
+        const auto ranges = item.loadedTimeRanges();
+        if (!ranges.empty()) {
+            auto e = event(Kind::loadedMoreRange);
+            e.earliest = ranges.back().start;
+            e.latest = ranges.back().end();
+            deliver(std::move(e));
+        }
+    } else if (keyPath == "currentItem.timedMetadata") {
+        if (item.timedMetadata()) {
+            auto e = event(Kind::loadedMetadata);
+            e.metadata = *item.timedMetadata();
+            deliver(std::move(e));
+        }
+    }
+}
+
+void PlayerEventProducer::interrupted(const Foundation::Notification& note) {
+    const auto* type = note.value<std::uint64_t>(AVAudioSessionInterruptionTypeKey);
+    if (!type)
+        return;
+    if (*type == AVAudioSessionInterruptionTypeBegan) {
+        deliver(event(Kind::interruptionBegan));
+        return;
+    }
+    const auto* options = note.value<std::uint64_t>(AVAudioSessionInterruptionOptionKey);
+    if (!options)
+        return;
+    auto e = event(Kind::interruptionEnded);
+    e.shouldResume = (*options & AVAudioSessionInterruptionOptionShouldResume) != 0;
+    deliver(std::move(e));
+}
+
+void PlayerEventProducer::deliver(PlayerEvent e) {
+    // The listener may release this producer or the player while it handles the event.
+    auto keep = weak_from_this().lock();
+    auto player = player_;
+    send(e);
+}
+
+}  // namespace lvt
