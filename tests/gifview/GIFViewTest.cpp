@@ -15,7 +15,7 @@ using Foundation::RunLoop;
 namespace {
 
 // A 2x2 GIF written with giflib: palette 0 red, 1 green, 2 blue, 3 (transparent where asked).
-struct FrameSpec {
+struct FrameRecipe {
     std::vector<GifByteType> pixels;  // 4 indexes, or 1 for a frame covering pixel (1, 1) only
     int delayHundredths;
     int disposal = DISPOSAL_UNSPECIFIED;
@@ -27,7 +27,7 @@ int writeBytes(GifFileType* gif, const GifByteType* data, int length) {
     return length;
 }
 
-std::string encode(const std::vector<FrameSpec>& frames, std::optional<int> loops = std::nullopt) {
+std::string encode(const std::vector<FrameRecipe>& frames, std::optional<int> loops = std::nullopt) {
     std::string out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, writeBytes, &error);
