@@ -1,0 +1,54 @@
+#pragma once
+// The progress and toast overlay: puts a progress HUD on a host view. Every instance shares one
+// process-wide HUD, so a new loading indicator or toast replaces whatever any instance showed.
+//
+//   auto overlay = std::make_shared<ProcessView>(screen->view());
+//   overlay->showLoading("");
+//   overlay->hide();
+//   overlay->showMessage("Đã thêm vào playlist", false, 0, 2);
+//   overlay->showMessageTask("Có lỗi trong quá trình lấy dữ liệu", true, 0, 4).continueWith(...);
+//
+// Kinds place a toast below the host's centre: 0 the HUD's default place, 1 at the centre (showMessage)
+// or 10 points lower (showMessageTask), 2 250 points lower. The task of showMessageTask completes with
+// true when the toast of that same call has gone, and is cancelled by a newer showMessageTask.
+
+#include <memory>
+#include <string>
+
+#include "hud/HUDView.h"
+#include "tasks/Task.h"
+#include "uikit/UIView.h"
+
+namespace lvt {
+
+class ProcessView {
+  public:
+    static constexpr UIKit::CGFloat kFontSize = 15;
+    static constexpr UIKit::CGFloat kMessageMargin = 10;
+    // The toast's text is this much narrower than the main screen.
+    static constexpr UIKit::CGFloat kMessageSideSpace = 60;
+
+    // The host is held weakly: views that own their overlay would otherwise keep themselves alive.
+    explicit ProcessView(const std::shared_ptr<UIKit::UIView>& view);
+
+    const UIKit::CGFloat FONT_SIZE = kFontSize;
+    bool _is_stop_process = false;
+    std::shared_ptr<UIKit::UIView> view() const { return _view.lock(); }
+
+    void showLoading(const std::string& text);
+    void hide();
+    void showMessage(const std::string& text, bool takesTouches, int kind, double delay);
+    Tasks::Task<bool> showMessageTask(const std::string& text, bool takesTouches, int kind, double delay);
+
+    // The HUD shown or hiding now, from whichever instance; null when none.
+    static std::shared_ptr<HUD::HUDView> sharedHud();
+    // The task of the latest showMessageTask.
+    static Tasks::Task<bool> messageTask();
+
+  private:
+    std::shared_ptr<HUD::HUDView> presentMessage(const std::string& text, bool takesTouches);
+
+    std::weak_ptr<UIKit::UIView> _view;
+};
+
+}  // namespace lvt

@@ -1,0 +1,136 @@
+#include "ui/ProcessView.h"
+
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+#include "uikit/UIButton.h"
+#include "uikit/UITouchInjection.h"
+
+namespace lvt {
+namespace {
+
+using namespace UIKit;
+
+class ProcessViewTest : public testing::WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        host = root->view();
+        button = make<UIButton>(CGRect{0, 0, 375, 667});
+        button->addAction([this](UIControl&, const UIEvent*) { ++taps; }, UIControlEventTouchUpInside);
+        host->addSubview(button);
+        overlay = std::make_shared<ProcessView>(host);
+    }
+    int hudsOnScreen() const {
+        int n = 0;
+        for (const auto& v : host->subviews())
+            if (auto hud = std::dynamic_pointer_cast<HUD::HUDView>(v);
+                hud && hud->state() == HUD::HUDView::State::visible)
+                ++n;
+        return n;
+    }
+
+    std::shared_ptr<UIView> host;
+    std::shared_ptr<UIButton> button;
+    std::shared_ptr<ProcessView> overlay;
+    int taps = 0;
+};
+
+TEST_F(ProcessViewTest, ShowsReplaceEachOtherAcrossInstances) {
+    auto other = std::make_shared<ProcessView>(host);
+    overlay->showLoading("Đang đồng bộ bài hát, xin vui lòng chờ ...!");
+    auto loading = ProcessView::sharedHud();
+    ASSERT_TRUE(loading);
+    EXPECT_EQ(loading->label()->text(), "Đang đồng bộ bài hát, xin vui lòng chờ ...!");
+    EXPECT_EQ(loading->mode(), HUD::HUDMode::indeterminate);
+    other->showMessage("Đã lưu", false, 0, 2);
+    EXPECT_EQ(hudsOnScreen(), 1);
+    EXPECT_EQ(loading->state(), HUD::HUDView::State::hiding);
+    auto toast = ProcessView::sharedHud();
+    auto label = std::dynamic_pointer_cast<UILabel>(toast->customView());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Đã lưu");
+    EXPECT_DOUBLE_EQ(label->font().pointSize(), 15);
+    EXPECT_DOUBLE_EQ(toast->margin, 10);
+    overlay->showMessage("Lần hai", false, 0, 2);
+    EXPECT_EQ(hudsOnScreen(), 1);
+    // A loading HUD replaced by another loading HUD goes at once.
+    overlay->showLoading("");
+    auto second = ProcessView::sharedHud();
+    overlay->showLoading("");
+    EXPECT_EQ(second->superview(), nullptr);
+    EXPECT_EQ(hudsOnScreen(), 1);
+    overlay->showMessage("Lần ba", false, 0, 2);
+    settle(3);
+    EXPECT_EQ(hudsOnScreen(), 0);
+    EXPECT_EQ(host->subviews().size(), 1u);  // only the button: hidden HUDs leave their host
+    overlay->hide();                         // nothing shown: nothing happens
+    EXPECT_FALSE(ProcessView::sharedHud());
+}
+
+TEST_F(ProcessViewTest, HideForgetsTheHud) {
+    overlay->showLoading("");
+    auto hud = ProcessView::sharedHud();
+    overlay->hide();
+    EXPECT_FALSE(ProcessView::sharedHud());
+    EXPECT_EQ(hud->state(), HUD::HUDView::State::hiding);
+    settle();
+    EXPECT_EQ(hud->superview(), nullptr);
+}
+
+TEST_F(ProcessViewTest, OffsetsByKind) {
+    struct Case {
+        int kind;
+        bool task;
+        CGFloat y;
+    };
+    for (const Case& c : {Case{0, false, 0}, Case{1, false, 0}, Case{2, false, 250}, Case{0, true, 0},
+                          Case{1, true, 10}, Case{2, true, 250}}) {
+        SCOPED_TRACE(c.kind);
+        if (c.task)
+            overlay->showMessageTask("x", false, c.kind, 2);
+        else
+            overlay->showMessage("x", false, c.kind, 2);
+        EXPECT_EQ(ProcessView::sharedHud()->offset, (CGPoint{0, c.y}));
+    }
+}
+
+TEST_F(ProcessViewTest, TouchBlockingFollowsTheFlag) {
+    overlay->showMessage("Kiểm tra kết nối", false, 0, 2);
+    settle(0.5);
+    TouchInjector::tap(CGPoint{187, 333});
+    EXPECT_EQ(taps, 1);
+    overlay->showMessage("Kiểm tra kết nối", true, 0, 2);
+    settle(0.5);
+    TouchInjector::tap(CGPoint{187, 333});
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ProcessViewTest, MessageTaskCompletesWhenItsOwnToastHasGone) {
+    auto task = overlay->showMessageTask("Có lỗi trong quá trình lấy dữ liệu", true, 0, 4);
+    settle(3.9);
+    EXPECT_FALSE(task.isCompleted());
+    settle(0.5);
+    ASSERT_TRUE(task.isSucceeded());
+    EXPECT_TRUE(task.result());
+}
+
+TEST_F(ProcessViewTest, NewerTaskCancelsThePendingOneAndOtherToastsDoNotCompleteIt) {
+    auto first = overlay->showMessageTask("một", true, 0, 4);
+    auto second = overlay->showMessageTask("hai", true, 0, 4);
+    EXPECT_TRUE(first.isCancelled());
+    // The first toast's hiding ends now; a plain toast replaces the second one's later.
+    settle(1);
+    EXPECT_FALSE(second.isCompleted());
+    overlay->showMessage("ba", false, 0, 2);
+    settle(1);
+    // The replaced toast of the second call has gone.
+    ASSERT_TRUE(second.isSucceeded());
+    auto third = overlay->showMessageTask("bốn", true, 0, 4);
+    overlay->showLoading("");  // loading HUDs complete nothing themselves
+    settle(10);
+    EXPECT_TRUE(third.isSucceeded());
+}
+
+}  // namespace
+}  // namespace lvt
