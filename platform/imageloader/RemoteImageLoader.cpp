@@ -211,7 +211,7 @@ Tasks::Task<std::shared_ptr<UIImage>> RemoteImageLoader::fetch(const URL& url) {
 
 // --- Image views -----------------------------------------------------------------------------------
 
-void RemoteImageLoader::forgetView(const std::shared_ptr<UIImageView>& view) {
+RemoteImageLoader::Token RemoteImageLoader::forgetView(const std::shared_ptr<UIImageView>& view) {
     for (auto it = views_.begin(); it != views_.end();) {
         if (it->first.expired())
             it = views_.erase(it);
@@ -220,25 +220,29 @@ void RemoteImageLoader::forgetView(const std::shared_ptr<UIImageView>& view) {
     }
     auto it = views_.find(view);
     if (it == views_.end())
-        return;
+        return 0;
     Token token = it->second.token;
     views_.erase(it);
-    cancel(token);
+    return token;
 }
 
 void RemoteImageLoader::setImage(const std::shared_ptr<UIImageView>& view, const std::optional<URL>& url,
                                  std::shared_ptr<UIImage> placeholder, Completion completion) {
     if (!view)
         return;
-    forgetView(view);
+    // The earlier load is let go only after the new one has started, so that a view given the same
+    // URL again keeps its transfer.
+    Token earlier = forgetView(view);
     if (!url) {
         view->setImage(std::move(placeholder));
+        cancel(earlier);
         return;
     }
     std::uint64_t sequence = ++nextViewSequence_;
     views_[view] = ViewLoad{sequence, url->absoluteString(), 0};
     if (auto image = memory_.image(url->absoluteString())) {
         view->setImage(image);
+        cancel(earlier);
         if (completion)
             completion(image, std::nullopt);
         return;
@@ -263,6 +267,7 @@ void RemoteImageLoader::setImage(const std::shared_ptr<UIImageView>& view, const
     });
     if (auto it = views_.find(view); it != views_.end() && it->second.sequence == sequence)
         it->second.token = token;
+    cancel(earlier);
 }
 
 std::optional<std::string> RemoteImageLoader::imageURL(const std::shared_ptr<UIImageView>& view) const {

@@ -103,7 +103,8 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
                       std::optional<Foundation::NSError> error);
     void finish(const std::string& key, std::uint64_t id, std::shared_ptr<UIKit::UIImage> image,
                 std::optional<Foundation::NSError> error);
-    void forgetView(const std::shared_ptr<UIKit::UIImageView>& view);
+    // Drops the view's record; returns the token of its load, if still running.
+    Token forgetView(const std::shared_ptr<UIKit::UIImageView>& view);
 
     Options options_;
     MemoryImageCache memory_;

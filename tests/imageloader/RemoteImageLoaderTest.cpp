@@ -145,6 +145,17 @@ TEST_F(ImageLoaderTest, ViewsAskingForOneURLShareOneTransfer) {
     EXPECT_EQ(requestsFor("/covers/a.png"), 1u);
 }
 
+TEST_F(ImageLoaderTest, AViewGivenItsURLAgainKeepsItsTransfer) {
+    stub->setFault("GET", "/covers/a.png", lvt::stub::Fault::delay(0.2));
+    auto loader = RemoteImageLoader::shared();
+    setImage(cellImage, url("/covers/a.png"), placeholder);
+    ASSERT_TRUE(waitFor([&] { return loader->requestedURLs().size() == 1; }, "the transfer to start"));
+    setImage(cellImage, url("/covers/a.png"), placeholder);  // a table reload configures the cell again
+    ASSERT_TRUE(waitFor([&] { return showsImage(cellImage); }, "the cover"));
+    EXPECT_EQ(loader->requestedURLs().size(), 1u);
+    EXPECT_EQ(requestsFor("/covers/a.png"), 1u);
+}
+
 TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndAreNotCached) {
     struct Case {
         const char* path;
