@@ -465,6 +465,7 @@ TEST_F(AudioPlayerTest, ADelegateThatStartsAnItemWhenStoppedKeepsItPlaying) {
     EXPECT_EQ(player->currentItem(), second);
     EXPECT_EQ(player->state().kind(), State::playing);
     EXPECT_EQ(std::count(delegate->states.begin(), delegate->states.end(), State::stopped), 1);
+    delegate->onState = nullptr;
 }
 
 TEST_F(AudioPlayerTest, EqualStatesRefreshButNeitherCallTheDelegateNorCountTasks) {
