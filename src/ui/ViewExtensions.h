@@ -1,0 +1,50 @@
+#pragma once
+// Small additions to the UI classes used across the screens: loading a view from the interface file
+// named after its class, searching a view tree, the layer properties interface files set by name, a
+// copy of an icon in one colour, and a placeholder label for text views.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "uikit/UIColor.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITextView.h"
+#include "uikit/UIView.h"
+
+namespace lvt {
+
+// The first object of the interface file named after `owner`'s class, built with `owner` as its owner.
+// A missing file, or one whose first object is not a view, stops the program.
+std::shared_ptr<UIKit::UIView> loadFromNib(const std::shared_ptr<UIKit::UIView>& owner);
+
+// `view` when it is the first responder, else the first in its subviews, depth first, in order.
+std::shared_ptr<UIKit::UIView> findFirstResponder(const std::shared_ptr<UIKit::UIView>& view);
+// `view` when it is a scroll view, else the first scroll view found depth first.
+std::shared_ptr<UIKit::UIScrollView> findSubviewOfClass(const std::shared_ptr<UIKit::UIView>& view);
+void removeAllSubviews(UIKit::UIView& view);
+
+UIKit::CGFloat cornerRadius(const UIKit::UIView& view);
+// Clips the layer exactly when the radius is above 0.
+void setCornerRadius(UIKit::UIView& view, UIKit::CGFloat radius);
+UIKit::CGFloat borderWidth(const UIKit::UIView& view);
+void setBorderWidth(UIKit::UIView& view, UIKit::CGFloat width);
+std::optional<UIKit::UIColor> borderColor(const UIKit::UIView& view);
+void setBorderColor(UIKit::UIView& view, std::optional<UIKit::UIColor> colour);
+
+// A new image of `image`'s size in points, at scale 1, filled with `colour` through `image`'s alpha.
+// An image without pixels comes back as it is.
+std::shared_ptr<UIKit::UIImage> tinted(const std::shared_ptr<UIKit::UIImage>& image,
+                                       const UIKit::UIColor& colour);
+
+// The placeholder label of a text view: tag 100, shown while the text view is empty.
+inline constexpr long kPlaceholderTag = 100;
+std::optional<std::string> placeholder(const UIKit::UITextView& textView);
+void setPlaceholder(UIKit::UITextView& textView, std::optional<std::string> text);
+// Adds the label and keeps it sized to the text view and shown only while the text is empty. The
+// text view's delegate stays the one the screen set.
+void addPlaceholder(UIKit::UITextView& textView, const std::string& text);
+void resizePlaceholder(UIKit::UITextView& textView);
+
+}  // namespace lvt
