@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -55,6 +56,29 @@ TEST(StreamPlayback, ASongFromTheStubReportsProgressTwiceASecondAndStopsAtItsEnd
     for (std::size_t i = 0; i < 5; ++i)
         EXPECT_DOUBLE_EQ(heard->progress[i], 0.5 * static_cast<double>(i + 1));
     EXPECT_GT(sink->framesWritten(), 0u);
+    service.stop();
+}
+
+TEST(StreamPlayback, TheAudioPlayerCommandPrintsItsCallbacks) {
+    stub::ServiceStub::Options options;
+    options.catalogue = std::filesystem::path(std::getenv("LVT_SOURCE_DIR")) / "tools/service-stub/catalogue";
+    stub::ServiceStub service(options);
+    ASSERT_TRUE(service.start());
+    const std::string command =
+        std::string(LVT_AUDIOPLAYER_TOOL) + " --fast --sink null " + service.baseUrl() + "media/sample.mp3";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    for (const char* line :
+         {"playing: sample.mp3\n", "state: stopped -> buffering\n", "will start\n", "duration: 3.01 s\n",
+          "state: buffering -> playing\n", "progress: 0.50 s (16.6%)\n", "state: playing -> stopped\n"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << " in\n" << output;
+    }
+    EXPECT_EQ(output.find("127.0.0.1"), std::string::npos) << "the URL is not printed";
     service.stop();
 }
 
