@@ -236,7 +236,22 @@ TEST_F(AudioPlayerTest, AConnectionLostWithAnEmptyBufferIsRetriedOnlyWithinTheLo
     }
 }
 
-TEST_F(AudioPlayerTest, AConnectionLostWhilePausedWithDataKeepsTheStateAndComesBackPaused) {
+TEST_F(AudioPlayerTest, AChangeOfNetworkKindOrALocalItemLeavesPlaybackAlone) {
+    playUntilPlaying(scripted("kind", song(30)));
+    setNetwork(kReachable | SystemConfiguration::kSCNetworkReachabilityFlagsIsWWAN);
+    EXPECT_EQ(player->networkEventProducer()->lastStatus(), Reachability::NetworkStatus::reachableViaWWAN);
+    EXPECT_EQ(player->state().kind(), State::playing);
+    EXPECT_FALSE(player->stateWhenConnectionLost());
+
+    ScriptedMedia::registerURL("scripted://localhost/song", song(30));
+    playUntilPlaying(AudioItem::make(std::nullopt, Foundation::URL::fromString("scripted://localhost/song"),
+                                     std::nullopt));
+    setNetwork(0);
+    EXPECT_FALSE(player->stateWhenConnectionLost()) << "local playback is not affected";
+    ASSERT_TRUE(player->networkEventProducer()->connectionLossDate());
+}
+
+TEST_F(AudioPlayerTest, AConnectionLostWhilePausedWithDataKeepsTheStateWithoutABackgroundTask) {
     playUntilPlaying(scripted("paused", song(30)));
     player->pause();
     const int tasks = player->backgroundHandler()->counter();
