@@ -1,0 +1,30 @@
+#pragma once
+// The base of views whose content comes from the interface file named after their class. Creating one
+// (by frame or from an interface file) loads that content over its bounds, keeps the application's
+// delegate and puts a progress and toast overlay on it. Subclasses override loadView and call the base
+// first. A missing interface file stops the program.
+
+#include <memory>
+
+#include "ui/ProcessView.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIView.h"
+
+namespace lvt {
+
+class BaseView : public UIKit::UIView {
+  public:
+    using UIView::UIView;
+    std::string className() const override { return "BaseView"; }
+
+    std::shared_ptr<ProcessView> processView;
+    // The application's delegate (the app shell's own class; views touch nothing of it).
+    std::shared_ptr<UIKit::UIApplicationDelegate> appDelegate;
+
+    virtual void loadView();
+
+  protected:
+    void didInit() override;
+};
+
+}  // namespace lvt
