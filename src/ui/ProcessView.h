@@ -37,6 +37,8 @@ class ProcessView {
 
     void showLoading(const std::string& text);
     void hide();
+    // The name some screens use for hide.
+    void hideLoading() { hide(); }
     void showMessage(const std::string& text, bool takesTouches, int kind, double delay);
     Tasks::Task<bool> showMessageTask(const std::string& text, bool takesTouches, int kind, double delay);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowFixture.h"
+#include "ui/ButtonPopupCollectionViewCell.h"
 #include "ui/CustomProgress.h"
 #include "ui/CustomSlider.h"
 #include "ui/CustomUINavigationBar.h"
@@ -114,6 +115,19 @@ TEST_F(LabelsAndBarsTest, NavigationBarFromAnInterfaceFileFirstUsesHeight50) {
     auto byFrame = make<CustomUINavigationBar>(CGRect{0, 0, 375, 64});
     EXPECT_EQ(byFrame->transform(), CGAffineTransform::makeTranslation(0, -3));
     EXPECT_DOUBLE_EQ(CustomUINavigationBar::navigationBarHeight(), 64);
+}
+
+TEST_F(LabelsAndBarsTest, ActionSheetCellShowsIconAndName) {
+    auto icon = UIImage::filled({24, 24}, UIColor::red());
+    UIImage::registerNamed("ic_like", icon);
+    auto cell = make<ButtonPopupCollectionViewCell>(CGRect{0, 0, 80, 80});
+    auto image = make<UIImageView>();
+    auto label = make<UILabel>();
+    cell->imageButton = image;
+    cell->lblButtonName = label;
+    cell->configure(ButtonPopupEntity("ic_like", "Yêu thích", ButtonFuntion::btnLike));
+    EXPECT_EQ(image->image(), icon);
+    EXPECT_EQ(label->text(), "Yêu thích");
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// One button of the song action sheet: its icon and its name. The action sheet registers it under the
+// interface file "ButtonPopupCollectionViewCell", which connects both outlets.
+
+#include <memory>
+
+#include "service/ButtonPopupEntity.h"
+#include "uikit/UICollectionViewCell.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+
+namespace lvt {
+
+class ButtonPopupCollectionViewCell : public UIKit::UICollectionViewCell {
+  public:
+    static inline const std::string kReuseIdentifier = "ButtonPopupCollectionViewCellID";
+
+    using UICollectionViewCell::UICollectionViewCell;
+    std::string className() const override { return "ButtonPopupCollectionViewCell"; }
+
+    std::weak_ptr<UIKit::UIImageView> imageButton;
+    std::weak_ptr<UIKit::UILabel> lblButtonName;
+
+    void configure(const ButtonPopupEntity& entity);
+};
+
+}  // namespace lvt
