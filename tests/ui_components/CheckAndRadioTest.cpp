@@ -2,6 +2,7 @@
 
 #include "WindowFixture.h"
 #include "ui/CheckboxButton.h"
+#include "ui/ImageRadioButton.h"
 #include "ui/RadioButton.h"
 #include "uikit/UITouchInjection.h"
 
@@ -98,6 +99,34 @@ TEST_F(CheckAndRadioTest, RadioRingAndDot) {
     EXPECT_EQ(radio->outerCircleLayer()->strokeColor(), UIColor::blue().cgColor());
     radio->setSelected(false);
     EXPECT_EQ(radio->innerCircleLayer()->fillColor(), UIColor::clear().cgColor());
+}
+
+TEST_F(CheckAndRadioTest, ImageRadioGroupDrawsTheSelectedButtonFilled) {
+    ImageRadioButtonsController group;
+    group.radioSize = 20;
+    group.startGradColorForSelected = UIColor::red();
+    group.endGradColorForSelected = UIColor::red();
+    for (long tag : {1, 2}) {
+        auto b = make<ImageRadioButton>(CGRect{0, 0, 100, 40});
+        b->setTag(tag);
+        group.radioButtons.push_back(b);
+    }
+    auto centrePixel = [](const ImageRadioButton& b) {
+        auto img = b._imageView->image()->cgImage();
+        return img->pixel(img->width() / 2, img->height() / 2);
+    };
+    group.selectedIndex = 9;  // matches no tag: all unselected
+    group.updateButtons();
+    for (const auto& b : group.radioButtons) {
+        ASSERT_TRUE(b->_imageView);
+        EXPECT_EQ(b->_imageView->frame(), (CGRect{0, 0, 40, 40}));  // 20 points at scale 2, drawn at 1
+        EXPECT_DOUBLE_EQ(b->titleEdgeInsets.left, 50);
+        EXPECT_DOUBLE_EQ(centrePixel(*b).alpha, 0);
+    }
+    group.select(*group.radioButtons[1]);
+    EXPECT_EQ(group.selectedIndex, 2);
+    EXPECT_EQ(centrePixel(*group.radioButtons[1]), UIColor::red().cgColor());
+    EXPECT_DOUBLE_EQ(centrePixel(*group.radioButtons[0]).alpha, 0);
 }
 
 }  // namespace
