@@ -33,12 +33,7 @@ class ImageLoaderTest : public ::testing::Test {
     void TearDown() override { stub->stop(); }
 
     void serve(const std::string& path, std::string body, const std::string& type, int status = 200) {
-        lvt::stub::Route r;
-        r.path = path;
-        r.body = std::move(body);
-        r.contentType = type;
-        r.status = status;
-        stub->addRoute(std::move(r));
+        stub->addRoute(lvt::stub::Route::withBody("GET", path, std::move(body), status, type));
     }
     URL url(const std::string& path) const { return *URL::fromString(stub->baseUrl() + path.substr(1)); }
     std::size_t requestsFor(const std::string& path) const {

@@ -52,12 +52,7 @@ class StubTest : public ::testing::Test {
         return *Foundation::URL::fromString(stub->baseUrl() + target);
     }
     void route(const std::string& method, const std::string& path, std::string body, int status = 200) {
-        stub::Route r;
-        r.method = method;
-        r.path = path;
-        r.body = std::move(body);
-        r.status = status;
-        stub->addRoute(std::move(r));
+        stub->addRoute(stub::Route::withBody(method, path, std::move(body), status));
     }
     // Starts a data task and returns where its outcome will be.
     std::shared_ptr<Outcome> send(const std::shared_ptr<Foundation::URLSession>& session,

@@ -35,12 +35,7 @@ class ServiceStubTest : public ::testing::Test {
 
     // Adds a route answering `body` for `method` and the raw path pattern `path`.
     void route(const std::string& method, const std::string& path, std::string body, int status = 200) {
-        stub::Route r;
-        r.method = method;
-        r.path = path;
-        r.body = std::move(body);
-        r.status = status;
-        stub->addRoute(std::move(r));
+        stub->addRoute(stub::Route::withBody(method, path, std::move(body), status));
     }
 
     template <class T>

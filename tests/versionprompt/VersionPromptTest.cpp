@@ -29,12 +29,7 @@ class VersionPromptTest : public ::testing::Test {
     }
     void TearDown() override { stub->stop(); }
     void reply(const std::string& body, int status = 200) {
-        lvt::stub::Route r;
-        r.path = "/lookup";
-        r.body = body;
-        r.status = status;
-        r.contentType = "application/json";
-        stub->addRoute(std::move(r));
+        stub->addRoute(lvt::stub::Route::withBody("GET", "/lookup", body, status, "application/json"));
     }
     static std::string lookup(const std::string& version, const std::string& date) {
         return R"({"resultCount":1,"results":[{"version":")" + version +

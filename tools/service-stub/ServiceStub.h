@@ -55,6 +55,18 @@ struct Route {
     int status = 200;
     std::string contentType;                                   // by the file's extension when empty
     std::vector<std::pair<std::string, std::string>> headers;  // added to the reply
+
+    // A route answering `body` itself for `method` and the raw path pattern `path`.
+    static Route withBody(std::string method, std::string path, std::string body, int status = 200,
+                          std::string contentType = {}) {
+        Route r;
+        r.method = std::move(method);
+        r.path = std::move(path);
+        r.body = std::move(body);
+        r.status = status;
+        r.contentType = std::move(contentType);
+        return r;
+    }
 };
 
 struct Fault {
