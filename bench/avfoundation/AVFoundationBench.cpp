@@ -1,6 +1,11 @@
 // Time from opening a medium to its first decoded sound reaching the output, for a local MP3 and for the
 // same file over loopback HTTP, through the player and through bare libavformat/libavcodec; and decoding
 // speed in times real time.
+//
+// The first-sound benchmarks run three openings in turn in every iteration, so that all three see the
+// same state of the machine: the bare decoder on the calling thread, the same bare decoder on a decoding
+// worker (where the player has to decode, off the main thread), and the player. The time column is the
+// player's; the counters give each in milliseconds and the player's ratios to both bare ones.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,6 +21,7 @@ extern "C" {
 }
 
 #include "avfoundation/AVPlayer.h"
+#include "avfoundation/DecodingWorkers.h"
 #include "avfoundation/MediaReader.h"
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
@@ -96,35 +103,50 @@ bool playerFirstSound(const Foundation::URL& url) {
            sink->heard.load();
 }
 
-void BM_FirstSound_Mp3File_Bare(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!bareFirstFrame(kMp3))
-            state.SkipWithError("cannot decode");
-    }
+// The bare decoder run as a job of the player's decoding workers, the main thread waiting for its end.
+bool bareFirstFrameOnWorker(const std::string& url) {
+    auto done = std::make_shared<std::atomic<int>>(0);
+    DecodingWorkers::run([url, done] {
+        *done = bareFirstFrame(url) ? 1 : -1;
+        Foundation::RunLoop::main().async([] {});
+    });
+    Foundation::RunLoop::main().runUntil([&] { return done->load() != 0; }, 10);
+    return done->load() == 1;
 }
 
-void BM_FirstSound_Mp3File_Player(benchmark::State& state) {
-    const auto url = Foundation::URL::fileURLWithPath(kMp3);
-    for (auto _ : state) {
-        if (!playerFirstSound(url))
-            state.SkipWithError("no sound");
-    }
+template <class F>
+double millisecondsOf(F&& f, bool& ok) {
+    const auto start = std::chrono::steady_clock::now();
+    ok = f() && ok;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_FirstSound_Mp3Http_Bare(benchmark::State& state) {
-    const std::string url = stubURL("sample.mp3");
+void firstSound(benchmark::State& state, const std::string& bareUrl, const Foundation::URL& playerUrl) {
+    double bare = 0, onWorker = 0, player = 0;
+    bool ok = true;
     for (auto _ : state) {
-        if (!bareFirstFrame(url))
-            state.SkipWithError("cannot decode");
+        bare += millisecondsOf([&] { return bareFirstFrame(bareUrl); }, ok);
+        onWorker += millisecondsOf([&] { return bareFirstFrameOnWorker(bareUrl); }, ok);
+        const double p = millisecondsOf([&] { return playerFirstSound(playerUrl); }, ok);
+        player += p;
+        state.SetIterationTime(p / 1000);
     }
+    if (!ok)
+        state.SkipWithError("no sound");
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["bare_ms"] = bare / n;
+    state.counters["bare_on_worker_ms"] = onWorker / n;
+    state.counters["player_ms"] = player / n;
+    state.counters["player_per_bare"] = player / bare;
+    state.counters["player_per_bare_on_worker"] = player / onWorker;
 }
 
-void BM_FirstSound_Mp3Http_Player(benchmark::State& state) {
-    const auto url = *Foundation::URL::fromString(stubURL("sample.mp3"));
-    for (auto _ : state) {
-        if (!playerFirstSound(url))
-            state.SkipWithError("no sound");
-    }
+void BM_FirstSound_Mp3File(benchmark::State& state) {
+    firstSound(state, kMp3, Foundation::URL::fileURLWithPath(kMp3));
+}
+
+void BM_FirstSound_Mp3Http(benchmark::State& state) {
+    firstSound(state, stubURL("sample.mp3"), *Foundation::URL::fromString(stubURL("sample.mp3")));
 }
 
 // Decodes a whole 30 s track; the counter is seconds of sound per second of work.
@@ -174,10 +196,8 @@ void BM_DecodeSpeed_M4a_Bare(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstSound_Mp3File_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstSound_Mp3File_Player)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstSound_Mp3Http_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstSound_Mp3Http_Player)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSound_Mp3File)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_FirstSound_Mp3Http)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_DecodeSpeed_M4a_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSpeed_M4a_Player)->Unit(benchmark::kMillisecond);
 

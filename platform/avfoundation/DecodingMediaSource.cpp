@@ -4,9 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <tuple>
 
+#include "avfoundation/DecodingWorkers.h"
 #include "foundation/RunLoop.h"
 
 namespace AVFoundation {
@@ -22,9 +25,14 @@ struct DecodingMediaSource::Shared {
     };
     std::optional<SeekRequest> seekRequest;
     MediaClock clock;
+    MediaReader* reader = nullptr;  // while the worker has one, for cancel
+
+    // Held while the worker writes; the sink is reached only under it, so that once the source stopped
+    // the worker neither writes nor keeps the sink alive.
+    std::mutex outputMutex;
     std::shared_ptr<AudioSink> sink;
     float gain = 1;
-    MediaReader* reader = nullptr;  // while the worker has one, for cancel
+    std::uint64_t sinkGeneration = 1;  // a new sink is opened before its first write
 
     // Main thread only.
     std::weak_ptr<MediaSourceClient> client;
@@ -79,10 +87,12 @@ DecodingMediaSource::~DecodingMediaSource() {
 }
 
 void DecodingMediaSource::start(std::weak_ptr<MediaSourceClient> client) {
-    if (worker_.joinable() || shared_->stopped)
+    if (started_ || shared_->stopped)
         return;
+    started_ = true;
     shared_->client = std::move(client);
-    worker_ = std::thread([this] { run(); });
+    DecodingWorkers::run(
+        [shared = shared_, opener = opener_, whole = wholeOnOpen_] { run(shared, opener, whole); });
 }
 
 void DecodingMediaSource::seek(std::uint64_t generation, double seconds, bool exact) {
@@ -102,23 +112,28 @@ void DecodingMediaSource::setClock(const MediaClock& clock) {
 }
 
 void DecodingMediaSource::setOutput(std::shared_ptr<AudioSink> sink, float gain) {
-    std::lock_guard lock(shared_->mutex);
+    std::lock_guard lock(shared_->outputMutex);
+    if (shared_->stopped)
+        return;
+    if (sink != shared_->sink)
+        ++shared_->sinkGeneration;
     shared_->sink = std::move(sink);
     shared_->gain = gain;
 }
 
 void DecodingMediaSource::stop() {
+    std::shared_ptr<AudioSink> released;
     {
-        std::lock_guard lock(shared_->mutex);
+        // Waits for a write in progress, not for the worker to close the media.
+        std::scoped_lock lock(shared_->mutex, shared_->outputMutex);
         shared_->stopped = true;
         if (shared_->reader)
             shared_->reader->cancel();
+        released = std::move(shared_->sink);
     }
     if (bytes_)
         bytes_->cancel();
     shared_->wake.notify_all();
-    if (worker_.joinable())
-        worker_.join();
 }
 
 void DecodingMediaSource::reportLoaded(double startFraction, double endFraction, bool complete) {
@@ -140,10 +155,9 @@ void DecodingMediaSource::reportRunDry() {
         client->mediaSourceDidRunDry();
 }
 
-void DecodingMediaSource::run() {
-    auto shared = shared_;
+void DecodingMediaSource::run(const std::shared_ptr<Shared>& shared, const Opener& opener, bool wholeOnOpen) {
     Foundation::NSError error;
-    std::unique_ptr<MediaReader> reader = opener_(&error);
+    std::unique_ptr<MediaReader> reader = opener(&error);
     if (!reader) {
         if (!shared->stopped) {
             Shared::post(shared, [error](Shared& s, MediaSourceClient& c) {
@@ -160,7 +174,7 @@ void DecodingMediaSource::run() {
         shared->reader = reader.get();
     }
     const MediaInfo info = reader->info();
-    const bool whole = wholeOnOpen_;
+    const bool whole = wholeOnOpen;
     Shared::post(shared, [info, whole](Shared& s, MediaSourceClient& c) {
         s.opened = true;
         s.duration = info.duration;
@@ -181,7 +195,7 @@ void DecodingMediaSource::run() {
     std::deque<PcmChunk> pending;
     bool endOfData = !info.hasAudio;
     bool failed = false;
-    std::shared_ptr<AudioSink> openedSink;
+    std::uint64_t openedSink = 0;  // generation of the sink opened for this format, 0 for none
     bool finishReported = false;
     std::vector<std::int16_t> scratch;
 
@@ -193,8 +207,6 @@ void DecodingMediaSource::run() {
     for (;;) {
         std::optional<Shared::SeekRequest> seekRequest;
         MediaClock clock;
-        std::shared_ptr<AudioSink> sink;
-        float gain;
         {
             std::lock_guard lock(shared->mutex);
             if (shared->stopped)
@@ -202,8 +214,6 @@ void DecodingMediaSource::run() {
             seekRequest = shared->seekRequest;
             shared->seekRequest.reset();
             clock = shared->clock;
-            sink = shared->sink;
-            gain = shared->gain;
         }
         if (seekRequest) {
             const double target = seekRequest->seconds;
@@ -219,54 +229,65 @@ void DecodingMediaSource::run() {
         }
 
         // Write what the clock has passed (everything once the item ended).
-        const double now = Foundation::RunLoop::main().now();
-        const double lead = sink ? sink->lead() : 0;
-        const double limit =
-            clock.ended ? INFINITY : std::max(0.0, clock.positionAt(now)) + (clock.rate != 0 ? lead : 0);
-        while (sink && !pending.empty() && pending.front().start < limit - 1e-9) {
-            PcmChunk& chunk = pending.front();
-            const std::size_t available = chunk.frames(channels);
-            std::size_t frames = available;
-            if (!std::isinf(limit)) {
-                const double due = std::ceil((limit - chunk.start) * rate - 1e-6);
-                frames = std::min(available, static_cast<std::size_t>(std::max(0.0, due)));
-            }
-            if (frames == 0)
+        double lead = 0;
+        {
+            std::lock_guard output(shared->outputMutex);
+            if (shared->stopped)
                 break;
-            if (openedSink != sink) {
-                openedSink = sink->open(rate, channels) ? sink : nullptr;
-                if (!openedSink)
+            AudioSink* sink = shared->sink.get();
+            const float gain = shared->gain;
+            const double now = Foundation::RunLoop::main().now();
+            lead = sink ? sink->lead() : 0;
+            const double limit =
+                clock.ended ? INFINITY : std::max(0.0, clock.positionAt(now)) + (clock.rate != 0 ? lead : 0);
+            while (sink && !pending.empty() && pending.front().start < limit - 1e-9) {
+                PcmChunk& chunk = pending.front();
+                const std::size_t available = chunk.frames(channels);
+                std::size_t frames = available;
+                if (!std::isinf(limit)) {
+                    const double due = std::ceil((limit - chunk.start) * rate - 1e-6);
+                    frames = std::min(available, static_cast<std::size_t>(std::max(0.0, due)));
+                }
+                if (frames == 0)
                     break;
-            }
-            scratch.assign(chunk.samples.begin(),
-                           chunk.samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
-            if (gain != 1.0f) {
-                for (auto& sample : scratch) {
-                    sample =
-                        static_cast<std::int16_t>(std::clamp(std::lround(sample * gain), -32768L, 32767L));
+                if (openedSink != shared->sinkGeneration) {
+                    if (!sink->open(rate, channels)) {
+                        openedSink = 0;
+                        break;
+                    }
+                    openedSink = shared->sinkGeneration;
+                }
+                scratch.assign(chunk.samples.begin(),
+                               chunk.samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
+                if (gain != 1.0f) {
+                    for (auto& sample : scratch) {
+                        sample = static_cast<std::int16_t>(
+                            std::clamp(std::lround(sample * gain), -32768L, 32767L));
+                    }
+                }
+                sink->write(scratch.data(), frames);
+                if (frames == available) {
+                    pending.pop_front();
+                } else {
+                    chunk.samples.erase(
+                        chunk.samples.begin(),
+                        chunk.samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
+                    chunk.start += static_cast<double>(frames) / rate;
+                    break;
                 }
             }
-            sink->write(scratch.data(), frames);
-            if (frames == available) {
-                pending.pop_front();
-            } else {
-                chunk.samples.erase(chunk.samples.begin(),
-                                    chunk.samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
-                chunk.start += static_cast<double>(frames) / rate;
-                break;
-            }
-        }
 
-        if (clock.ended && endOfData && pending.empty() && !finishReported && sink) {
-            finishReported = true;
-            sink->itemDidFinish();
-            Foundation::RunLoop::main().async([] {});  // wakes whoever waits on the main loop for it
+            if (clock.ended && endOfData && pending.empty() && !finishReported && sink) {
+                finishReported = true;
+                sink->itemDidFinish();
+                Foundation::RunLoop::main().async([] {});  // wakes whoever waits on the main loop for it
+            }
         }
         if (!clock.ended)
             finishReported = false;
 
         // Decode ahead.
-        const double playhead = clock.ended ? INFINITY : clock.positionAt(now);
+        const double playhead = clock.ended ? INFINITY : clock.positionAt(Foundation::RunLoop::main().now());
         const double decodedTo = pending.empty()
                                      ? playhead
                                      : pending.back().start + pending.back().frames(channels) / double(rate);

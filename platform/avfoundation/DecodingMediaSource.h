@@ -1,14 +1,13 @@
 #pragma once
-// A source that decodes with MediaReader on a worker thread: it opens the media, reports what it found,
-// keeps a little decoded sound ahead of the media clock and writes it to the sink as the clock passes
-// it. Loading progress comes from the file (all of it at once) or from the byte source's owner.
+// A source that decodes with MediaReader on a decoding worker: it opens the media, reports what it
+// found, keeps a little decoded sound ahead of the media clock and writes it to the sink as the clock
+// passes it. Loading progress comes from the file (all of it at once) or from the byte source's owner.
+// Stopping does not wait for the worker to close the media: it waits only for a write in progress, and
+// nothing is written or reported afterwards.
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "avfoundation/MediaSource.h"
 
@@ -41,16 +40,12 @@ class DecodingMediaSource : public MediaSource {
   private:
     DecodingMediaSource(Opener opener, std::shared_ptr<ByteSource> bytes, bool wholeOnOpen);
     struct Shared;
-    void run();
+    static void run(const std::shared_ptr<Shared>& shared, const Opener& opener, bool wholeOnOpen);
     Opener opener_;
     std::shared_ptr<ByteSource> bytes_;
     bool wholeOnOpen_;
     std::shared_ptr<Shared> shared_;
-    std::weak_ptr<MediaSourceClient> client_;
-    std::thread worker_;
-    double duration_ = 0;
-    bool opened_ = false;
-    std::optional<std::tuple<double, double, bool>> earlyProgress_;
+    bool started_ = false;
 };
 
 }  // namespace AVFoundation

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "avfoundation/MediaReader.h"
 #include "foundation/RunLoop.h"
@@ -265,6 +266,11 @@ void HTTPByteSource::cancel() {
         cancelled_ = true;
     }
     changed_.notify_all();
+    // On the main thread the transfer ends now, so that a decoder closing late has nothing to end.
+    if (session_ && Foundation::RunLoop::main().isMainThread()) {
+        task_.reset();
+        std::exchange(session_, nullptr)->invalidateAndCancel();
+    }
 }
 
 std::optional<Foundation::NSError> HTTPByteSource::error() const {

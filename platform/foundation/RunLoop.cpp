@@ -18,18 +18,15 @@ TimeInterval RunLoop::realNow() const {
 }
 
 TimeInterval RunLoop::now() const {
-    std::lock_guard lock(mutex_);
-    return virtual_ ? virtualNow_ : realNow();
+    return virtual_ ? virtualNow_.load() : realNow();
 }
 
 bool RunLoop::isVirtual() const {
-    std::lock_guard lock(mutex_);
     return virtual_;
 }
 
 bool RunLoop::isMainThread() const {
-    std::lock_guard lock(mutex_);
-    return std::this_thread::get_id() == mainThread_;
+    return std::this_thread::get_id() == mainThread_.load();
 }
 
 RunLoop::WorkId RunLoop::post(TimeInterval due, Block block) {
@@ -132,7 +129,7 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval real
         runUntilIdle();
         if (condition()) return true;
         std::unique_lock lock(mutex_);
-        const TimeInterval current = virtual_ ? virtualNow_ : realNow();
+        const TimeInterval current = virtual_ ? virtualNow_.load() : realNow();
         if (!queue_.empty() && queue_.top().due <= current) continue;  // posted meanwhile
         if (Steady::now() >= deadline) {
             lock.unlock();
@@ -156,7 +153,7 @@ void RunLoop::run() {
             stopRequested_ = false;
             return;
         }
-        const TimeInterval current = virtual_ ? virtualNow_ : realNow();
+        const TimeInterval current = virtual_ ? virtualNow_.load() : realNow();
         if (!queue_.empty() && queue_.top().due <= current) continue;
         if (queue_.empty()) {
             wake_.wait(lock);

@@ -3,6 +3,7 @@
 // order of posting. Its clock is virtual in tests (time moves only through advance) and monotonic in the
 // app. Any thread may post; only the main thread runs work.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -82,10 +83,11 @@ private:
     std::condition_variable wake_;
     std::priority_queue<Item, std::vector<Item>, Later> queue_;
     std::uint64_t nextSeq_ = 1;
-    bool virtual_ = false;
-    TimeInterval virtualNow_ = 0;
+    // Written under the mutex; read without it, since workers ask for the time all the time.
+    std::atomic<bool> virtual_{false};
+    std::atomic<TimeInterval> virtualNow_{0};
     bool stopRequested_ = false;
-    std::thread::id mainThread_;
+    std::atomic<std::thread::id> mainThread_;
 };
 
 // The platform's dispatch queue vocabulary over the main run loop.

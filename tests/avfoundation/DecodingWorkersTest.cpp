@@ -1,0 +1,88 @@
+// The decoding workers: jobs side by side on threads that are kept for the next ones, and items that
+// stop while their worker is still busy.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "avfoundation/AVPlayer.h"
+#include "avfoundation/DecodingWorkers.h"
+#include "avfoundation/NullAudioSink.h"
+#include "foundation/RunLoop.h"
+#include "support/TestSupport.h"
+
+using namespace AVFoundation;
+using Foundation::RunLoop;
+
+namespace {
+
+// Waits (real time) until `condition` holds, for a few seconds at most.
+template <class F>
+bool within(F condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(DecodingWorkers, JobsRunSideBySideOnThreadsThatAreKeptForTheNextOnes) {
+    ASSERT_TRUE(DecodingWorkers::waitUntilIdle(5));
+    std::mutex mutex;
+    std::set<std::thread::id> first;
+    std::atomic<int> running{0};
+    std::atomic<bool> release{false};
+    for (int i = 0; i < 3; ++i) {
+        DecodingWorkers::run([&] {
+            {
+                std::lock_guard lock(mutex);
+                first.insert(std::this_thread::get_id());
+            }
+            ++running;
+            within([&] { return release.load(); });
+        });
+    }
+    // All three hold their threads at once: none waits for another to end.
+    ASSERT_TRUE(within([&] { return running == 3; }));
+    EXPECT_FALSE(DecodingWorkers::waitUntilIdle(0.01));
+    release = true;
+    ASSERT_TRUE(DecodingWorkers::waitUntilIdle(5));
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_GE(DecodingWorkers::idleThreads(), 3);
+
+    std::thread::id later;
+    DecodingWorkers::run([&] { later = std::this_thread::get_id(); });
+    ASSERT_TRUE(DecodingWorkers::waitUntilIdle(5));
+    EXPECT_TRUE(first.count(later)) << "a kept thread takes the next job";
+}
+
+TEST(DecodingWorkers, AnItemStoppedWhilePlayingWritesNothingMoreAndLetsGoOfItsSink) {
+    auto sink = std::make_shared<NullAudioSink>();
+    auto item = std::make_shared<AVPlayerItem>(
+        Foundation::URL::fileURLWithPath(lvt::testing::fixturePath("media/long.m4a").string()));
+    auto player = std::make_shared<AVPlayer>(item);
+    player->setAudioSink(sink);
+    player->play();
+    ASSERT_TRUE(
+        lvt::testing::waitFor([&] { return item->isPlaybackLikelyToKeepUp(); }, "the item to be ready"));
+    RunLoop::main().advance(1);
+    ASSERT_TRUE(
+        within([&] { return sink->framesWritten() > 0; }));  // the worker writes without a word to main
+
+    player.reset();
+    item.reset();
+    // The worker may still be closing the media, but it no longer holds the sink nor writes to it.
+    EXPECT_EQ(sink.use_count(), 1);
+    const std::size_t written = sink->framesWritten();
+    RunLoop::main().advance(5);
+    ASSERT_TRUE(DecodingWorkers::waitUntilIdle(5));
+    EXPECT_EQ(sink->framesWritten(), written);
+}
+
+}  // namespace
