@@ -36,7 +36,8 @@ bool isSecret(const std::string& name) {
 
 std::string envName(const std::string& name) {
     std::string upper = "LVT_";
-    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : name)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper;
 }
 }  // namespace
@@ -46,12 +47,15 @@ BuildSettings& BuildSettings::shared() {
     return *settings;
 }
 
-BuildSettings::BuildSettings() { reload(); }
+BuildSettings::BuildSettings() {
+    reload();
+}
 
 void BuildSettings::reload() {
     values_.clear();
     overridden_.clear();
-    for (const auto& d : kDefaults) values_[d.name] = d.value;
+    for (const auto& d : kDefaults)
+        values_[d.name] = d.value;
 
     std::filesystem::path config;
     if (const char* path = std::getenv("LVT_CONFIG"); path && *path) {
@@ -69,7 +73,8 @@ void BuildSettings::reload() {
                 }
             }
         } else {
-            std::cout << "BuildSettings: the config file is not a JSON object; using the defaults" << std::endl;
+            std::cout << "BuildSettings: the config file is not a JSON object; using the defaults"
+                      << std::endl;
         }
     }
     for (const auto& d : kDefaults) {

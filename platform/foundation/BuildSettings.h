@@ -13,7 +13,7 @@
 namespace Foundation {
 
 class BuildSettings {
-public:
+  public:
     static BuildSettings& shared();
 
     // The service's REST API, ending with "/".
@@ -40,7 +40,7 @@ public:
     // Every setting as "name=value" lines, secrets masked.
     std::string describe() const;
 
-private:
+  private:
     BuildSettings();
     std::map<std::string, std::string> values_;
     std::map<std::string, bool> overridden_;

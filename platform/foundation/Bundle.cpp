@@ -22,29 +22,38 @@ Bundle& Bundle::main() {
 Bundle::Bundle() : shortVersion_(LVT_VERSION_TEXT), buildVersion_(LVT_BUILD_NUMBER_TEXT) {}
 
 std::optional<std::string> Bundle::infoString(const std::string& key) const {
-    if (key == "CFBundleShortVersionString") return shortVersion_;
-    if (key == "CFBundleVersion") return buildVersion_;
+    if (key == "CFBundleShortVersionString")
+        return shortVersion_;
+    if (key == "CFBundleVersion")
+        return buildVersion_;
     return std::nullopt;
 }
 
 void Bundle::setInfoString(const std::string& key, std::optional<std::string> value) {
-    if (key == "CFBundleShortVersionString") shortVersion_ = std::move(value);
-    if (key == "CFBundleVersion") buildVersion_ = std::move(value);
+    if (key == "CFBundleShortVersionString")
+        shortVersion_ = std::move(value);
+    if (key == "CFBundleVersion")
+        buildVersion_ = std::move(value);
 }
 
 std::filesystem::path Bundle::resourcePath() const {
-    if (resourcePath_) return *resourcePath_;
-    if (const char* dir = std::getenv("LVT_RESOURCES_DIR"); dir && *dir) return dir;
+    if (resourcePath_)
+        return *resourcePath_;
+    if (const char* dir = std::getenv("LVT_RESOURCES_DIR"); dir && *dir)
+        return dir;
     return LVT_RESOURCES_DIR;
 }
 
-void Bundle::setResourcePath(const std::filesystem::path& path) { resourcePath_ = path; }
+void Bundle::setResourcePath(const std::filesystem::path& path) {
+    resourcePath_ = path;
+}
 
 std::optional<std::filesystem::path> Bundle::pathForResource(const std::string& name,
                                                              const std::string& type) const {
     auto p = resourcePath() / (type.empty() ? name : name + "." + type);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+    if (!std::filesystem::is_regular_file(p, ec))
+        return std::nullopt;
     return p;
 }
 

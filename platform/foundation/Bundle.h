@@ -8,7 +8,7 @@
 namespace Foundation {
 
 class Bundle {
-public:
+  public:
     static Bundle& main();
 
     // "CFBundleShortVersionString" (the marketing version) and "CFBundleVersion" (the build number).
@@ -20,9 +20,10 @@ public:
     std::filesystem::path resourcePath() const;
     void setResourcePath(const std::filesystem::path& path);
     // "<resourcePath>/<name>.<type>" when that file exists.
-    std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type) const;
+    std::optional<std::filesystem::path> pathForResource(const std::string& name,
+                                                         const std::string& type) const;
 
-private:
+  private:
     Bundle();
     std::optional<std::string> shortVersion_;
     std::optional<std::string> buildVersion_;

@@ -13,7 +13,8 @@ std::atomic<double> virtualEpoch{1797206400.0};
 
 Date Date::now() {
     auto& loop = RunLoop::main();
-    if (loop.isVirtual()) return Date{virtualEpoch.load() + loop.now()};
+    if (loop.isVirtual())
+        return Date{virtualEpoch.load() + loop.now()};
     using namespace std::chrono;
     return Date{duration<double>(system_clock::now().time_since_epoch()).count()};
 }
@@ -25,6 +26,8 @@ int Date::year() const {
     return parts.tm_year + 1900;
 }
 
-void Date::setVirtualEpoch(double secondsSince1970) { virtualEpoch = secondsSince1970; }
+void Date::setVirtualEpoch(double secondsSince1970) {
+    virtualEpoch = secondsSince1970;
+}
 
 }  // namespace Foundation

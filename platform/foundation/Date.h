@@ -10,7 +10,9 @@ struct Date {
     double timeIntervalSince1970 = 0;
 
     static Date now();
-    double timeIntervalSince(const Date& other) const { return timeIntervalSince1970 - other.timeIntervalSince1970; }
+    double timeIntervalSince(const Date& other) const {
+        return timeIntervalSince1970 - other.timeIntervalSince1970;
+    }
     // The calendar year in UTC.
     int year() const;
 

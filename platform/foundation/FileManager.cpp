@@ -1,11 +1,11 @@
 #include "foundation/FileManager.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace Foundation {
 
@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 namespace {
 bool fail(NSError* error, long code, const std::string& what) {
-    if (error) *error = NSError{NSCocoaErrorDomain, code, what};
+    if (error)
+        *error = NSError{NSCocoaErrorDomain, code, what};
     return false;
 }
 }  // namespace
@@ -24,14 +25,20 @@ FileManager& FileManager::defaultManager() {
 }
 
 FileManager::Path FileManager::dataFolder() const {
-    if (dataFolder_) return *dataFolder_;
-    if (const char* dir = std::getenv("LVT_DATA_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return Path(xdg) / "lyravontel";
-    if (const char* home = std::getenv("HOME"); home && *home) return Path(home) / ".local/share/lyravontel";
+    if (dataFolder_)
+        return *dataFolder_;
+    if (const char* dir = std::getenv("LVT_DATA_DIR"); dir && *dir)
+        return dir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return Path(xdg) / "lyravontel";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return Path(home) / ".local/share/lyravontel";
     return fs::temp_directory_path() / "lyravontel";
 }
 
-void FileManager::setDataFolder(const Path& folder) { dataFolder_ = folder; }
+void FileManager::setDataFolder(const Path& folder) {
+    dataFolder_ = folder;
+}
 
 FileManager::Path FileManager::ensure(const Path& p) const {
     std::error_code ec;
@@ -39,18 +46,25 @@ FileManager::Path FileManager::ensure(const Path& p) const {
     return p;
 }
 
-FileManager::Path FileManager::documentsDirectory() const { return ensure(dataFolder() / "Documents"); }
-FileManager::Path FileManager::cachesDirectory() const { return ensure(dataFolder() / "Library" / "Caches"); }
+FileManager::Path FileManager::documentsDirectory() const {
+    return ensure(dataFolder() / "Documents");
+}
+FileManager::Path FileManager::cachesDirectory() const {
+    return ensure(dataFolder() / "Library" / "Caches");
+}
 FileManager::Path FileManager::preferencesDirectory() const {
     return ensure(dataFolder() / "Library" / "Preferences");
 }
-FileManager::Path FileManager::temporaryDirectory() const { return ensure(dataFolder() / "tmp"); }
+FileManager::Path FileManager::temporaryDirectory() const {
+    return ensure(dataFolder() / "tmp");
+}
 
 std::string FileManager::documentsURLString() const {
     std::error_code ec;
     Path docs = fs::absolute(documentsDirectory(), ec);
     std::string text = "file://" + docs.string();
-    if (text.empty() || text.back() != '/') text += '/';
+    if (text.empty() || text.back() != '/')
+        text += '/';
     return text;
 }
 
@@ -66,32 +80,38 @@ bool FileManager::isDirectory(const Path& path) const {
 
 bool FileManager::createDirectory(const Path& path, bool intermediate, NSError* error) const {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return true;
+    if (fs::is_directory(path, ec))
+        return true;
     if (intermediate) {
         fs::create_directories(path, ec);
     } else {
         fs::create_directory(path, ec);
     }
-    if (ec) return fail(error, 513, "Cannot create the folder: " + ec.message());
+    if (ec)
+        return fail(error, 513, "Cannot create the folder: " + ec.message());
     return true;
 }
 
 bool FileManager::removeItem(const Path& path, NSError* error) const {
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path, ec))) return fail(error, 4, "No such file");
+    if (!fs::exists(fs::symlink_status(path, ec)))
+        return fail(error, 4, "No such file");
     fs::remove_all(path, ec);
-    if (ec) return fail(error, 513, ec.message());
+    if (ec)
+        return fail(error, 513, ec.message());
     return true;
 }
 
 bool FileManager::moveItem(const Path& from, const Path& to, NSError* error) const {
     std::error_code ec;
-    if (fs::exists(to, ec)) return fail(error, 516, "The target exists");
+    if (fs::exists(to, ec))
+        return fail(error, 516, "The target exists");
     fs::rename(from, to, ec);
     if (ec) {
         // A rename across file systems fails: copy, then remove.
         fs::copy(from, to, fs::copy_options::recursive, ec);
-        if (ec) return fail(error, 4, ec.message());
+        if (ec)
+            return fail(error, 4, ec.message());
         fs::remove_all(from, ec);
     }
     return true;
@@ -99,15 +119,18 @@ bool FileManager::moveItem(const Path& from, const Path& to, NSError* error) con
 
 bool FileManager::copyItem(const Path& from, const Path& to, NSError* error) const {
     std::error_code ec;
-    if (fs::exists(to, ec)) return fail(error, 516, "The target exists");
+    if (fs::exists(to, ec))
+        return fail(error, 516, "The target exists");
     fs::copy(from, to, fs::copy_options::recursive, ec);
-    if (ec) return fail(error, 4, ec.message());
+    if (ec)
+        return fail(error, 4, ec.message());
     return true;
 }
 
 std::optional<std::string> FileManager::contentsOfFile(const Path& path) const {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream out;
     out << in.rdbuf();
     return std::move(out).str();
@@ -115,13 +138,15 @@ std::optional<std::string> FileManager::contentsOfFile(const Path& path) const {
 
 bool FileManager::writeAtomically(const Path& path, const std::string& bytes, NSError* error) const {
     std::error_code ec;
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path(), ec);
     static thread_local std::mt19937_64 random{std::random_device{}()};
     Path temp = path;
     temp += ".tmp-" + std::to_string(random());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return fail(error, 513, "Cannot write " + temp.filename().string());
+        if (!out)
+            return fail(error, 513, "Cannot write " + temp.filename().string());
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
@@ -138,24 +163,31 @@ bool FileManager::writeAtomically(const Path& path, const std::string& bytes, NS
 }
 
 std::optional<FileManager::Path> FileManager::resolveInDocuments(const std::string& relative) const {
-    if (relative.empty() || relative.find('\0') != std::string::npos) return std::nullopt;
+    if (relative.empty() || relative.find('\0') != std::string::npos)
+        return std::nullopt;
     Path rel(relative);
-    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return std::nullopt;
+    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
+        return std::nullopt;
     for (const auto& part : rel) {
-        if (part == "..") return std::nullopt;
+        if (part == "..")
+            return std::nullopt;
     }
     std::error_code ec;
     const Path root = fs::weakly_canonical(documentsDirectory(), ec);
-    if (ec) return std::nullopt;
+    if (ec)
+        return std::nullopt;
     const Path full = fs::weakly_canonical(root / rel, ec);
-    if (ec) return std::nullopt;
+    if (ec)
+        return std::nullopt;
     // Containment after following every link that exists on the way.
     auto r = root.begin();
     auto f = full.begin();
     for (; r != root.end(); ++r, ++f) {
-        if (f == full.end() || *r != *f) return std::nullopt;
+        if (f == full.end() || *r != *f)
+            return std::nullopt;
     }
-    if (f == full.end()) return std::nullopt;  // Documents itself is no file of the library
+    if (f == full.end())
+        return std::nullopt;  // Documents itself is no file of the library
     return root / rel;
 }
 

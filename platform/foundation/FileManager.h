@@ -12,7 +12,7 @@
 namespace Foundation {
 
 class FileManager {
-public:
+  public:
     using Path = std::filesystem::path;
 
     static FileManager& defaultManager();
@@ -45,7 +45,7 @@ public:
     // symbolic links are followed, lies outside Documents.
     std::optional<Path> resolveInDocuments(const std::string& relative) const;
 
-private:
+  private:
     FileManager() = default;
     Path ensure(const Path& p) const;
     std::optional<Path> dataFolder_;

@@ -37,14 +37,17 @@ void NotificationCenter::post(const Notification& notification) {
     {
         std::lock_guard lock(mutex_);
         for (const auto& e : entries_) {
-            if (!e->name.empty() && e->name != notification.name) continue;
-            if (e->object != nullptr && e->object != notification.object) continue;
+            if (!e->name.empty() && e->name != notification.name)
+                continue;
+            if (e->object != nullptr && e->object != notification.object)
+                continue;
             snapshot.push_back(e);
         }
     }
     // An observer removed by an earlier callback of this same post is skipped.
     for (const auto& e : snapshot) {
-        if (e->active) e->callback(notification);
+        if (e->active)
+            e->callback(notification);
     }
 }
 
@@ -60,7 +63,8 @@ void NotificationCenter::removeAllObservers() {
         std::lock_guard lock(mutex_);
         dropped.swap(entries_);
     }
-    for (auto& e : dropped) e->active = false;
+    for (auto& e : dropped)
+        e->active = false;
 }
 
 NotificationCenter::Observer::Observer(Observer&& other) noexcept : entry_(std::move(other.entry_)) {}
@@ -73,10 +77,13 @@ NotificationCenter::Observer& NotificationCenter::Observer::operator=(Observer&&
     return *this;
 }
 
-NotificationCenter::Observer::~Observer() { remove(); }
+NotificationCenter::Observer::~Observer() {
+    remove();
+}
 
 void NotificationCenter::Observer::remove() {
-    if (!entry_) return;
+    if (!entry_)
+        return;
     entry_->active = false;
     auto entry = std::move(entry_);
     // Dropped from the centre at once so that the callback's captures are released; a post that is
@@ -93,6 +100,8 @@ void NotificationCenter::Observer::remove() {
     }
 }
 
-bool NotificationCenter::Observer::isActive() const { return entry_ && entry_->active; }
+bool NotificationCenter::Observer::isActive() const {
+    return entry_ && entry_->active;
+}
 
 }  // namespace Foundation

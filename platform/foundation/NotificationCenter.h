@@ -30,12 +30,12 @@ struct Notification {
 };
 
 class NotificationCenter {
-public:
+  public:
     using Callback = std::function<void(const Notification&)>;
 
     // Ends its observation when destroyed or reset. Move-only.
     class Observer {
-    public:
+      public:
         Observer() = default;
         Observer(Observer&& other) noexcept;
         Observer& operator=(Observer&& other) noexcept;
@@ -45,7 +45,7 @@ public:
         void remove();
         bool isActive() const;
 
-    private:
+      private:
         friend class NotificationCenter;
         struct Entry;
         explicit Observer(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
@@ -64,7 +64,7 @@ public:
     // Ends every observation (tests).
     void removeAllObservers();
 
-private:
+  private:
     NotificationCenter() = default;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Observer::Entry>> entries_;
@@ -73,12 +73,12 @@ private:
 
 // Owns a set of observations that end together, for objects that stop observing all at once.
 class ObserverBag {
-public:
+  public:
     void add(NotificationCenter::Observer observer) { observers_.push_back(std::move(observer)); }
     void removeAll() { observers_.clear(); }
     bool empty() const { return observers_.empty(); }
 
-private:
+  private:
     std::vector<NotificationCenter::Observer> observers_;
 };
 

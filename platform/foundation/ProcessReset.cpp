@@ -34,9 +34,11 @@ void ProcessReset::resetAll() {
     {
         auto& r = registry();
         std::lock_guard lock(r.mutex);
-        for (auto it = r.resets.rbegin(); it != r.resets.rend(); ++it) copy.push_back(it->second);
+        for (auto it = r.resets.rbegin(); it != r.resets.rend(); ++it)
+            copy.push_back(it->second);
     }
-    for (auto& f : copy) f();
+    for (auto& f : copy)
+        f();
 }
 
 }  // namespace Foundation

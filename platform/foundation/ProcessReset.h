@@ -8,7 +8,7 @@
 namespace Foundation {
 
 class ProcessReset {
-public:
+  public:
     // Registers `reset` once under `name` (a later call with the same name replaces it).
     static void add(const std::string& name, std::function<void()> reset);
     // Runs every registered reset, newest first.

@@ -40,7 +40,9 @@ RunLoop::WorkId RunLoop::post(TimeInterval due, Block block) {
     return id;
 }
 
-RunLoop::WorkId RunLoop::async(Block block) { return post(now(), std::move(block)); }
+RunLoop::WorkId RunLoop::async(Block block) {
+    return post(now(), std::move(block));
+}
 
 RunLoop::WorkId RunLoop::asyncAfter(TimeInterval delay, Block block) {
     return post(now() + std::max(0.0, delay), std::move(block));
@@ -62,7 +64,8 @@ bool RunLoop::cancel(WorkId id) {
         }
         kept.push_back(std::move(item));
     }
-    for (auto& item : kept) queue_.push(std::move(item));
+    for (auto& item : kept)
+        queue_.push(std::move(item));
     return found;
 }
 
@@ -95,10 +98,12 @@ void RunLoop::useRealClock() {
 
 bool RunLoop::takeDue(TimeInterval limit, Item& out) {
     std::lock_guard lock(mutex_);
-    if (queue_.empty() || queue_.top().due > limit) return false;
+    if (queue_.empty() || queue_.top().due > limit)
+        return false;
     out = std::move(const_cast<Item&>(queue_.top()));
     queue_.pop();
-    if (virtual_ && out.due > virtualNow_) virtualNow_ = out.due;
+    if (virtual_ && out.due > virtualNow_)
+        virtualNow_ = out.due;
     return true;
 }
 
@@ -110,7 +115,8 @@ void RunLoop::advance(TimeInterval dt) {
         item.block = nullptr;
     }
     std::lock_guard lock(mutex_);
-    if (virtual_ && virtualNow_ < target) virtualNow_ = target;
+    if (virtual_ && virtualNow_ < target)
+        virtualNow_ = target;
 }
 
 void RunLoop::runUntilIdle() {
@@ -127,10 +133,12 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval real
                                               std::chrono::duration<double>(std::max(0.0, realTimeout)));
     for (;;) {
         runUntilIdle();
-        if (condition()) return true;
+        if (condition())
+            return true;
         std::unique_lock lock(mutex_);
         const TimeInterval current = virtual_ ? virtualNow_.load() : realNow();
-        if (!queue_.empty() && queue_.top().due <= current) continue;  // posted meanwhile
+        if (!queue_.empty() && queue_.top().due <= current)
+            continue;  // posted meanwhile
         if (Steady::now() >= deadline) {
             lock.unlock();
             return condition();
@@ -154,7 +162,8 @@ void RunLoop::run() {
             return;
         }
         const TimeInterval current = virtual_ ? virtualNow_.load() : realNow();
-        if (!queue_.empty() && queue_.top().due <= current) continue;
+        if (!queue_.empty() && queue_.top().due <= current)
+            continue;
         if (queue_.empty()) {
             wake_.wait(lock);
         } else {

@@ -18,7 +18,7 @@ namespace Foundation {
 using TimeInterval = double;
 
 class RunLoop {
-public:
+  public:
     using Block = std::function<void()>;
     using WorkId = std::uint64_t;
 
@@ -60,7 +60,7 @@ public:
     // Due time of the earliest pending block, or a negative value when none.
     TimeInterval nextDueTime() const;
 
-private:
+  private:
     RunLoop();
     struct Item {
         TimeInterval due;
@@ -92,7 +92,7 @@ private:
 
 // The platform's dispatch queue vocabulary over the main run loop.
 class DispatchQueue {
-public:
+  public:
     static DispatchQueue main() { return DispatchQueue(); }
     void async(RunLoop::Block block) const { RunLoop::main().async(std::move(block)); }
     void asyncAfter(TimeInterval delay, RunLoop::Block block) const {

@@ -18,14 +18,16 @@ std::shared_ptr<Timer> Timer::scheduledTimer(TimeInterval interval, bool repeats
 void Timer::schedule(TimeInterval date) {
     fireDate_ = date;
     const std::uint64_t generation = ++generation_;
-    if (pending_ != 0) RunLoop::main().cancel(pending_);
+    if (pending_ != 0)
+        RunLoop::main().cancel(pending_);
     auto self = shared_from_this();
     pending_ = RunLoop::main().asyncAfter(std::max(0.0, date - RunLoop::main().now()),
                                           [self, generation] { self->onDue(generation); });
 }
 
 void Timer::onDue(std::uint64_t generation) {
-    if (!valid_ || generation != generation_) return;
+    if (!valid_ || generation != generation_)
+        return;
     pending_ = 0;
     if (repeats_) {
         // A repeating timer keeps its cadence from the planned date, never drifting with late runs.
@@ -36,20 +38,25 @@ void Timer::onDue(std::uint64_t generation) {
 }
 
 void Timer::fire() {
-    if (!valid_) return;
+    if (!valid_)
+        return;
     auto keep = shared_from_this();
     Block block = block_;  // the block may invalidate (and so release) itself while it runs
-    if (block) block(*this);
-    if (!repeats_) invalidate();
+    if (block)
+        block(*this);
+    if (!repeats_)
+        invalidate();
 }
 
 void Timer::setFireDate(TimeInterval date) {
-    if (!valid_) return;
+    if (!valid_)
+        return;
     schedule(date);
 }
 
 void Timer::invalidate() {
-    if (!valid_) return;
+    if (!valid_)
+        return;
     valid_ = false;
     ++generation_;
     if (pending_ != 0) {

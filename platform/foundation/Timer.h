@@ -10,7 +10,7 @@
 namespace Foundation {
 
 class Timer : public std::enable_shared_from_this<Timer> {
-public:
+  public:
     using Block = std::function<void(Timer&)>;
 
     static std::shared_ptr<Timer> scheduledTimer(TimeInterval interval, bool repeats, Block block);
@@ -29,7 +29,7 @@ public:
 
     ~Timer();
 
-private:
+  private:
     Timer(TimeInterval interval, bool repeats, Block block);
     void schedule(TimeInterval date);
     void onDue(std::uint64_t generation);

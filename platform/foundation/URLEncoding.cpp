@@ -8,10 +8,13 @@ namespace Foundation {
 namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= '0' && c <= '9')
+        return c - '0';
     return (std::tolower(static_cast<unsigned char>(c)) - 'a') + 10;
 }
 
@@ -24,9 +27,11 @@ void appendEscape(std::string& out, unsigned char c) {
 
 CharacterSet::CharacterSet(std::string_view extra) {
     for (int c = 0; c < 128; ++c) {
-        if (std::isalnum(c)) allowed_[c] = true;
+        if (std::isalnum(c))
+            allowed_[c] = true;
     }
-    for (char c : extra) allowed_[static_cast<unsigned char>(c) & 0x7F] = true;
+    for (char c : extra)
+        allowed_[static_cast<unsigned char>(c) & 0x7F] = true;
 }
 
 const CharacterSet& CharacterSet::urlQueryAllowed() {
@@ -87,8 +92,10 @@ std::optional<std::string> removingPercentEncoding(std::string_view text) {
             out += text[i];
             continue;
         }
-        if (i + 2 >= text.size()) return std::nullopt;
-        if (!isHex(text[i + 1]) || !isHex(text[i + 2])) return std::nullopt;
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        if (!isHex(text[i + 1]) || !isHex(text[i + 2]))
+            return std::nullopt;
         out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
         i += 2;
     }
@@ -100,13 +107,15 @@ std::string UUID::uuidString() {
     unsigned char bytes[16];
     for (int i = 0; i < 16; i += 8) {
         auto v = random();
-        for (int k = 0; k < 8; ++k) bytes[i + k] = static_cast<unsigned char>(v >> (8 * k));
+        for (int k = 0; k < 8; ++k)
+            bytes[i + k] = static_cast<unsigned char>(v >> (8 * k));
     }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // variant 1
     std::string out;
     for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out += '-';
         out += kHex[bytes[i] >> 4];
         out += kHex[bytes[i] & 0xF];
     }

@@ -10,7 +10,7 @@ namespace Foundation {
 
 // A set of ASCII characters that encoding leaves as they are.
 class CharacterSet {
-public:
+  public:
     explicit CharacterSet(std::string_view extra = {});
     bool contains(unsigned char c) const { return c < 128 && allowed_[c]; }
 
@@ -21,7 +21,7 @@ public:
     // The unreserved characters of URI syntax: ASCII letters and digits and -._~
     static const CharacterSet& urlUnreserved();
 
-private:
+  private:
     std::bitset<128> allowed_;
 };
 

@@ -23,14 +23,19 @@ UserDefaults& UserDefaults::standard() {
     return *slot;
 }
 
-void UserDefaults::resetStandard() { standardSlot().reset(); }
+void UserDefaults::resetStandard() {
+    standardSlot().reset();
+}
 
-UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+    load();
+}
 
 void UserDefaults::load() {
     auto& fm = FileManager::defaultManager();
     auto text = fm.contentsOfFile(file_);
-    if (!text) return;
+    if (!text)
+        return;
     auto parsed = nlohmann::json::parse(*text, nullptr, false);
     bool ok = parsed.is_object();
     if (ok) {
@@ -42,7 +47,8 @@ void UserDefaults::load() {
             values_[key] = value.get<std::string>();
         }
     }
-    if (ok) return;
+    if (ok)
+        return;
     values_.clear();
     auto aside = file_;
     aside += ".corrupt";
@@ -59,7 +65,8 @@ void UserDefaults::load() {
 
 std::optional<std::string> UserDefaults::string(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
+    if (it == values_.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -69,12 +76,14 @@ void UserDefaults::set(const std::string& value, const std::string& key) {
 }
 
 void UserDefaults::removeObject(const std::string& key) {
-    if (values_.erase(key) > 0) synchronize();
+    if (values_.erase(key) > 0)
+        synchronize();
 }
 
 bool UserDefaults::synchronize() {
     nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : values_) object[key] = value;
+    for (const auto& [key, value] : values_)
+        object[key] = value;
     // Invalid UTF-8 in a value must not make the whole file unwritable.
     const std::string text = object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     return FileManager::defaultManager().writeAtomically(file_, text);

@@ -12,7 +12,7 @@
 namespace Foundation {
 
 class UserDefaults {
-public:
+  public:
     // The app's defaults, in the data folder's Library/Preferences. Created on first use.
     static UserDefaults& standard();
     // Forgets the app's defaults object, so the next standard() reads the file again (a restart).
@@ -31,7 +31,7 @@ public:
     // Where an unreadable file was moved to when these defaults were loaded, if one was.
     const std::optional<std::filesystem::path>& keptAsideFile() const { return keptAside_; }
 
-private:
+  private:
     void load();
     std::filesystem::path file_;
     std::map<std::string, std::string> values_;

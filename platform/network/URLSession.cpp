@@ -36,7 +36,8 @@ std::shared_ptr<URLSession> URLSession::make(URLSessionConfiguration configurati
             all.live.clear();
             all.shared.reset();
             for (const auto& weak : live) {
-                if (auto session = weak.lock()) session->abandonAll();
+                if (auto session = weak.lock())
+                    session->abandonAll();
             }
         });
         return true;

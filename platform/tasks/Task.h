@@ -54,13 +54,15 @@ struct State : std::enable_shared_from_this<State<T>> {
         std::vector<Continuation> ready;
         {
             std::lock_guard lock(mutex);
-            if (state != TaskState::pending) return false;
+            if (state != TaskState::pending)
+                return false;
             fill(*this);
             state = final;
             ready.swap(continuations);
         }
         auto self = this->shared_from_this();
-        for (auto& c : ready) schedule(std::move(c), self);
+        for (auto& c : ready)
+            schedule(std::move(c), self);
         return true;
     }
 
@@ -101,21 +103,17 @@ inline Error errorFromException(std::exception_ptr p) {
 
 template <class T>
 class Task {
-public:
+  public:
     using Value = T;
 
     Task() : state_(std::make_shared<detail::State<T>>()) {}
 
-    static Task fromResult(detail::Stored<T> value = {})
-        requires(!std::is_void_v<T>)
-    {
+    static Task fromResult(detail::Stored<T> value = {}) requires(!std::is_void_v<T>) {
         TaskCompletionSource<T> source;
         source.trySetResult(std::move(value));
         return source.task();
     }
-    static Task completed()
-        requires std::is_void_v<T>
-    {
+    static Task completed() requires std::is_void_v<T> {
         TaskCompletionSource<T> source;
         source.trySetResult();
         return source.task();
@@ -141,11 +139,7 @@ public:
     bool isSucceeded() const { return state() == TaskState::completed; }
 
     // The result of a task that succeeded. Asking a task that did not succeed is a programming error.
-    const detail::Stored<T>& result() const
-        requires(!std::is_void_v<T>)
-    {
-        return state_->result.value();
-    }
+    const detail::Stored<T>& result() const requires(!std::is_void_v<T>) { return state_->result.value(); }
     // The error of a faulted task, or none.
     std::optional<Error> error() const {
         std::lock_guard lock(state_->mutex);
@@ -175,7 +169,7 @@ public:
 
     bool operator==(const Task& other) const { return state_ == other.state_; }
 
-private:
+  private:
     friend class TaskCompletionSource<T>;
     explicit Task(std::shared_ptr<detail::State<T>> s) : state_(std::move(s)) {}
 
@@ -231,19 +225,15 @@ private:
 
 template <class T>
 class TaskCompletionSource {
-public:
+  public:
     TaskCompletionSource() : state_(std::make_shared<detail::State<T>>()) {}
 
     Task<T> task() const { return Task<T>(state_); }
 
-    bool trySetResult(detail::Stored<T> value)
-        requires(!std::is_void_v<T>)
-    {
+    bool trySetResult(detail::Stored<T> value) requires(!std::is_void_v<T>) {
         return state_->tryEnd(TaskState::completed, [&](auto& s) { s.result.emplace(std::move(value)); });
     }
-    bool trySetResult()
-        requires std::is_void_v<T>
-    {
+    bool trySetResult() requires std::is_void_v<T> {
         return state_->tryEnd(TaskState::completed, [](auto& s) { s.result.emplace(); });
     }
     bool trySetError(Error error) {
@@ -254,16 +244,8 @@ public:
     }
 
     // The platform's "set" names. A second attempt to end the task is ignored, as with the try forms.
-    void setResult(detail::Stored<T> value)
-        requires(!std::is_void_v<T>)
-    {
-        trySetResult(std::move(value));
-    }
-    void setResult()
-        requires std::is_void_v<T>
-    {
-        trySetResult();
-    }
+    void setResult(detail::Stored<T> value) requires(!std::is_void_v<T>) { trySetResult(std::move(value)); }
+    void setResult() requires std::is_void_v<T> { trySetResult(); }
     void setError(Error error) { trySetError(std::move(error)); }
     void cancel() { trySetCancelled(); }
 
@@ -289,7 +271,7 @@ public:
         }
     }
 
-private:
+  private:
     std::shared_ptr<detail::State<T>> state_;
 };
 
@@ -307,12 +289,16 @@ Task<void> whenAll(const std::vector<Task<T>>& tasks) {
         std::vector<std::optional<Error>> errors;
         bool anyCancelled = false;
     };
-    auto progress = std::make_shared<Progress>(Progress{tasks.size(), std::vector<std::optional<Error>>(tasks.size())});
+    auto progress =
+        std::make_shared<Progress>(Progress{tasks.size(), std::vector<std::optional<Error>>(tasks.size())});
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         tasks[i].continueWith([all, progress, i](const Task<T>& t) mutable {
-            if (t.isFaulted()) progress->errors[i] = t.error().value_or(Error{});
-            if (t.isCancelled()) progress->anyCancelled = true;
-            if (--progress->remaining != 0) return;
+            if (t.isFaulted())
+                progress->errors[i] = t.error().value_or(Error{});
+            if (t.isCancelled())
+                progress->anyCancelled = true;
+            if (--progress->remaining != 0)
+                return;
             for (const auto& e : progress->errors) {
                 if (e) {
                     all.trySetError(*e);

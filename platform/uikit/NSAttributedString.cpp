@@ -217,7 +217,8 @@ void NSAttributedString::forRunsIn(NSRange range, const std::function<void(Run&)
     std::size_t at = 0;
     for (auto& r : runs_) {
         std::size_t len = utf16Length(r.text);
-        if (at >= range.location && at + len <= range.end()) change(r);
+        if (at >= range.location && at + len <= range.end())
+            change(r);
         at += len;
     }
     normalize();

@@ -89,10 +89,17 @@ TEST(FileManager, PathsUnderDocumentsCannotEscapeIt) {
         const char* relative;
         bool accepted;
     } cases[] = {
-        {"mp3/song.mp3", true},      {"images/cover.jpg", true}, {"mp3/../mp3/a.mp3", false},
-        {"../outside/x", false},     {"/etc/passwd", false},     {"", false},
-        {"link-out/x.mp3", false},   {"link-in/x.mp3", true},    {"mp3/./a.mp3", true},
-        {"..", false},               {".", false},
+        {"mp3/song.mp3", true},
+        {"images/cover.jpg", true},
+        {"mp3/../mp3/a.mp3", false},
+        {"../outside/x", false},
+        {"/etc/passwd", false},
+        {"", false},
+        {"link-out/x.mp3", false},
+        {"link-in/x.mp3", true},
+        {"mp3/./a.mp3", true},
+        {"..", false},
+        {".", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.relative);

@@ -14,8 +14,10 @@ TEST(NotificationCenter, DeliversByNameAndSenderInRegistrationOrder) {
     auto& center = NotificationCenter::defaultCenter();
     int senderA = 0, senderB = 0;
     std::vector<std::string> seen;
-    auto any = center.addObserver("ReachabilityChanged", nullptr, [&](const Notification&) { seen.push_back("any"); });
-    auto onlyA = center.addObserver("ReachabilityChanged", &senderA, [&](const Notification&) { seen.push_back("A"); });
+    auto any = center.addObserver("ReachabilityChanged", nullptr,
+                                  [&](const Notification&) { seen.push_back("any"); });
+    auto onlyA = center.addObserver("ReachabilityChanged", &senderA,
+                                    [&](const Notification&) { seen.push_back("A"); });
     auto other = center.addObserver("Other", nullptr, [&](const Notification&) { seen.push_back("other"); });
 
     center.post("ReachabilityChanged", &senderB);
@@ -28,7 +30,8 @@ TEST(NotificationCenter, UserInfoValuesAreTypeChecked) {
     double rate = -1;
     const std::string* wrong = nullptr;
     auto o = center.addObserver("n", nullptr, [&](const Notification& n) {
-        if (auto r = n.value<double>("rate")) rate = *r;
+        if (auto r = n.value<double>("rate"))
+            rate = *r;
         wrong = n.value<std::string>("rate");
     });
     center.post("n", nullptr, {{"rate", 2.5}});

@@ -65,7 +65,8 @@ TEST(RunLoop, WorkersPostToTheMainThreadAndKeepTheirOrder) {
     std::thread worker([&] {
         for (int i = 0; i < 100; ++i) {
             loop.async([&, i] {
-                if (!loop.isMainThread()) wrongThread = true;
+                if (!loop.isMainThread())
+                    wrongThread = true;
                 seen.push_back(i);
             });
         }
@@ -73,7 +74,8 @@ TEST(RunLoop, WorkersPostToTheMainThreadAndKeepTheirOrder) {
     EXPECT_TRUE(loop.runUntil([&] { return seen.size() == 100; }, 5.0));
     worker.join();
     EXPECT_FALSE(wrongThread);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(seen[i], i);
 }
 
 TEST(RunLoop, RunUntilGivesUpAfterItsRealTimeoutWithoutMovingTheVirtualClock) {
@@ -107,7 +109,8 @@ TEST(Timer, RepeatingKeepsCadenceAndStopsWhenInvalidatedFromItsBlock) {
     std::vector<double> at;
     auto timer = Timer::scheduledTimer(0.5, true, [&](Timer& t) {
         at.push_back(loop.now());
-        if (at.size() == 3) t.invalidate();
+        if (at.size() == 3)
+            t.invalidate();
     });
     loop.advance(10);
     EXPECT_EQ(at, (std::vector<double>{0.5, 1.0, 1.5}));

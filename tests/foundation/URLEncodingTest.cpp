@@ -40,11 +40,13 @@ TEST(PercentEncoding, ComponentKeepsOnlyUnreservedCharacters) {
         {"AZaz09-._~", "AZaz09-._~"},
         {"a+b %", "a%2Bb%20%25"},
     };
-    for (const auto& c : cases) EXPECT_EQ(percentEncodeComponent(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(percentEncodeComponent(c.in), c.out) << c.in;
 }
 
 TEST(PercentEncoding, KeepingEscapesEncodesOnlyWhatIsOutsideTheSet) {
-    EXPECT_EQ(percentEncodeKeepingEscapes("q=a%26b c%zz%", CharacterSet::urlQueryAllowed()), "q=a%26b%20c%25zz%25");
+    EXPECT_EQ(percentEncodeKeepingEscapes("q=a%26b c%zz%", CharacterSet::urlQueryAllowed()),
+              "q=a%26b%20c%25zz%25");
     EXPECT_EQ(removingPercentEncoding("H%C3%A0%20N%E1%BB%99i"), "Hà Nội");
     EXPECT_EQ(removingPercentEncoding("bad%2"), std::nullopt);
     EXPECT_EQ(removingPercentEncoding("bad%zz"), std::nullopt);

@@ -28,7 +28,8 @@ struct Outcome {
 
 // Like waitFor, for conditions that change on other threads without posting to the main loop (the
 // stub's request log): looks again every few milliseconds.
-inline bool pollFor(const std::function<bool()>& condition, const std::string& what, double realTimeout = 10.0) {
+inline bool pollFor(const std::function<bool()>& condition, const std::string& what,
+                    double realTimeout = 10.0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {

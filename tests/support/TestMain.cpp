@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "foundation/BuildSettings.h"
@@ -57,9 +57,11 @@ int main(int argc, char** argv) {
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
-        if (name.rfind("LVT_", 0) == 0 && name != "LVT_FIXTURES" && name != "LVT_SOURCE_DIR") names.push_back(name);
+        if (name.rfind("LVT_", 0) == 0 && name != "LVT_FIXTURES" && name != "LVT_SOURCE_DIR")
+            names.push_back(name);
     }
-    for (const auto& name : names) unsetenv(name.c_str());
+    for (const auto& name : names)
+        unsetenv(name.c_str());
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();
 }

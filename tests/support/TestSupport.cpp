@@ -15,9 +15,13 @@ namespace {
 std::filesystem::path currentFolder;
 }
 
-void setTestDataFolder(const std::filesystem::path& folder) { currentFolder = folder; }
+void setTestDataFolder(const std::filesystem::path& folder) {
+    currentFolder = folder;
+}
 
-std::filesystem::path testDataFolder() { return currentFolder; }
+std::filesystem::path testDataFolder() {
+    return currentFolder;
+}
 
 std::filesystem::path fixturePath(const std::string& relative) {
     const char* root = std::getenv("LVT_FIXTURES");
@@ -52,6 +56,8 @@ CapturedOutput::~CapturedOutput() {
     delete impl_;
 }
 
-std::string CapturedOutput::text() const { return impl_->buffer.str(); }
+std::string CapturedOutput::text() const {
+    return impl_->buffer.str();
+}
 
 }  // namespace lvt::testing

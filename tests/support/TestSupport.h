@@ -19,14 +19,14 @@ bool waitFor(const std::function<bool()>& condition, const std::string& what, do
 
 // Lines printed to standard output while it lives.
 class CapturedOutput {
-public:
+  public:
     CapturedOutput();
     ~CapturedOutput();
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
     std::string text() const;
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
 };

@@ -45,7 +45,8 @@ TEST(Task, ContinuationsNeverRunInline) {
 TEST(Task, ContinuationsRunInTheOrderTheyWereAdded) {
     TaskCompletionSource<void> source;
     std::vector<int> order;
-    for (int i = 0; i < 3; ++i) source.task().continueWith([&, i](const Task<void>&) { order.push_back(i); });
+    for (int i = 0; i < 3; ++i)
+        source.task().continueWith([&, i](const Task<void>&) { order.push_back(i); });
     source.trySetResult();
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
@@ -93,7 +94,10 @@ TEST_P(TaskOutcomes, SuccessContinuationsPassErrorsAndCancellationsThrough) {
 INSTANTIATE_TEST_SUITE_P(
     All, TaskOutcomes,
     ::testing::Values(Outcome{"result", [](auto& s) { s.trySetResult(42); }, false, false},
-                      Outcome{"error", [](auto& s) { s.trySetError(Error{"FlexHttpRequest.get", 404, "Not found"}); },
+                      Outcome{"error",
+                              [](auto& s) {
+                                  s.trySetError(Error{"FlexHttpRequest.get", 404, "Not found"});
+                              },
                               true, false},
                       Outcome{"cancel", [](auto& s) { s.trySetCancelled(); }, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -117,7 +121,8 @@ TEST(Task, ContinueWithSeesEveryOutcomeAndCanReturnATaskThatIsFollowed) {
 }
 
 TEST(Task, AnExceptionInAContinuationFaultsTheNextTask) {
-    auto next = Task<int>::fromResult(1).continueOnSuccessWith([](int) -> int { throw std::runtime_error("boom"); });
+    auto next =
+        Task<int>::fromResult(1).continueOnSuccessWith([](int) -> int { throw std::runtime_error("boom"); });
     RunLoop::main().runUntilIdle();
     ASSERT_TRUE(next.isFaulted());
     EXPECT_EQ(next.error()->localizedDescription, "boom");
