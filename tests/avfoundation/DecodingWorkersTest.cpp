@@ -20,7 +20,7 @@ using Foundation::RunLoop;
 
 namespace {
 
-// Waits (real time) until `condition` holds, for a few seconds at most.
+// Waits (real time, on any thread) until `condition` holds, for a few seconds at most.
 template <class F>
 bool within(F condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -72,8 +72,8 @@ TEST(DecodingWorkers, AnItemStoppedWhilePlayingWritesNothingMoreAndLetsGoOfItsSi
     ASSERT_TRUE(
         lvt::testing::waitFor([&] { return item->isPlaybackLikelyToKeepUp(); }, "the item to be ready"));
     RunLoop::main().advance(1);
-    ASSERT_TRUE(
-        within([&] { return sink->framesWritten() > 0; }));  // the worker writes without a word to main
+    // The worker writes without a word to the main loop.
+    ASSERT_TRUE(lvt::testing::pollFor([&] { return sink->framesWritten() > 0; }, "the first sound"));
 
     player.reset();
     item.reset();

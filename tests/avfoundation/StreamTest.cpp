@@ -31,8 +31,7 @@ class Stream : public ::testing::Test {
   protected:
     void SetUp() override {
         lvt::stub::ServiceStub::Options options;
-        options.catalogue =
-            std::filesystem::path(std::getenv("LVT_SOURCE_DIR")) / "tools/service-stub/catalogue";
+        options.catalogue = lvt::testing::stubCatalogue();
         stub = std::make_unique<lvt::stub::ServiceStub>(options);
         ASSERT_TRUE(stub->start());
     }
@@ -176,13 +175,8 @@ TEST_F(Stream, ThePlayerCommandWritesAStreamToAWavFile) {
     const auto wav = lvt::testing::testDataFolder() / "out.wav";
     const std::string command = std::string(LVT_PLAYER_TOOL) + " --fast --sink wav:" + wav.string() + " " +
                                 stub->baseUrl() + "media/sample.mp3";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    EXPECT_EQ(::pclose(pipe), 0) << output;
+    const auto [status, output] = lvt::testing::runCommand(command);
+    EXPECT_EQ(status, 0) << output;
     for (const char* line : {"playing: sample.mp3\n", "status: ready\n", "title: Nơi này có anh\n",
                              "progress: 0.50 s / 3.01 s\n", "status: ended\n"}) {
         EXPECT_NE(output.find(line), std::string::npos) << line << " in\n" << output;

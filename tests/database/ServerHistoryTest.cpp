@@ -34,8 +34,7 @@ class ServerHistoryTest : public DatabaseTest {
     void SetUp() override {
         DatabaseTest::SetUp();
         stub::ServiceStub::Options options;
-        options.catalogue =
-            std::filesystem::path(std::getenv("LVT_SOURCE_DIR")) / "tools/service-stub/catalogue";
+        options.catalogue = lvt::testing::stubCatalogue();
         stub = std::make_unique<stub::ServiceStub>(options);
         ASSERT_TRUE(stub->start());
         Foundation::BuildSettings::shared().set("api_base_url", stub->apiBaseUrl());

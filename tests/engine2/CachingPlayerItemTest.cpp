@@ -40,8 +40,7 @@ class CachingPlayerItemTest : public ::testing::Test {
   protected:
     void SetUp() override {
         stub::ServiceStub::Options options;
-        options.catalogue =
-            std::filesystem::path(std::getenv("LVT_SOURCE_DIR")) / "tools/service-stub/catalogue";
+        options.catalogue = lvt::testing::stubCatalogue();
         service = std::make_unique<stub::ServiceStub>(options);
         ASSERT_TRUE(service->start());
     }

@@ -33,7 +33,7 @@ struct Heard : AudioPlayerDelegate {
 
 TEST(StreamPlayback, ASongFromTheStubReportsProgressTwiceASecondAndStopsAtItsEnd) {
     stub::ServiceStub::Options options;
-    options.catalogue = std::filesystem::path(std::getenv("LVT_SOURCE_DIR")) / "tools/service-stub/catalogue";
+    options.catalogue = lvt::testing::stubCatalogue();
     stub::ServiceStub service(options);
     ASSERT_TRUE(service.start());
     auto sink = std::make_shared<AVFoundation::NullAudioSink>();
@@ -61,18 +61,13 @@ TEST(StreamPlayback, ASongFromTheStubReportsProgressTwiceASecondAndStopsAtItsEnd
 
 TEST(StreamPlayback, TheAudioPlayerCommandPrintsItsCallbacks) {
     stub::ServiceStub::Options options;
-    options.catalogue = std::filesystem::path(std::getenv("LVT_SOURCE_DIR")) / "tools/service-stub/catalogue";
+    options.catalogue = lvt::testing::stubCatalogue();
     stub::ServiceStub service(options);
     ASSERT_TRUE(service.start());
     const std::string command =
         std::string(LVT_AUDIOPLAYER_TOOL) + " --fast --sink null " + service.baseUrl() + "media/sample.mp3";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    EXPECT_EQ(::pclose(pipe), 0) << output;
+    const auto [status, output] = lvt::testing::runCommand(command);
+    EXPECT_EQ(status, 0) << output;
     for (const char* line :
          {"playing: sample.mp3\n", "state: stopped -> buffering\n", "will start\n", "duration: 3.01 s\n",
           "state: buffering -> playing\n", "progress: 0.50 s (16.6%)\n", "state: playing -> stopped\n"}) {

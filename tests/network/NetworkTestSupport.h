@@ -26,21 +26,6 @@ struct Outcome {
     long code() const { return error ? error->code : 0; }
 };
 
-// Like waitFor, for conditions that change on other threads without posting to the main loop (the
-// stub's request log): looks again every few milliseconds.
-inline bool pollFor(const std::function<bool()>& condition, const std::string& what,
-                    double realTimeout = 10.0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "timed out waiting for " << what;
-            return false;
-        }
-        Foundation::RunLoop::main().runUntil(condition, 0.005);
-    }
-    return true;
-}
-
 class StubTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -22,9 +22,8 @@ namespace lvt::testing {
 class ServiceStubTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* source = std::getenv("LVT_SOURCE_DIR");
         stub::ServiceStub::Options options;
-        options.catalogue = std::filesystem::path(source ? source : ".") / "tools/service-stub/catalogue";
+        options.catalogue = lvt::testing::stubCatalogue();
         stub = std::make_unique<stub::ServiceStub>(options);
         ASSERT_TRUE(stub->start());
         auto& settings = Foundation::BuildSettings::shared();

@@ -16,11 +16,6 @@ using lvt::stub::ServiceStub;
 
 namespace {
 
-std::filesystem::path catalogue() {
-    const char* source = std::getenv("LVT_SOURCE_DIR");
-    return std::filesystem::path(source ? source : ".") / "tools" / "service-stub" / "catalogue";
-}
-
 struct Reply {
     int status = 0;
     std::string body;
@@ -51,7 +46,7 @@ class CatalogueStub : public ::testing::Test {
   protected:
     void SetUp() override {
         ServiceStub::Options options;
-        options.catalogue = catalogue();
+        options.catalogue = lvt::testing::stubCatalogue();
         stub = std::make_unique<ServiceStub>(options);
         ASSERT_TRUE(stub->start());
     }
@@ -59,12 +54,13 @@ class CatalogueStub : public ::testing::Test {
 };
 
 TEST_F(CatalogueStub, EveryRouteOfTheSampleCatalogueHasItsFile) {
-    std::ifstream in(catalogue() / "routes.json");
+    std::ifstream in(lvt::testing::stubCatalogue() / "routes.json");
     auto routes = nlohmann::json::parse(in);
     for (const auto& route : routes.at("routes")) {
         if (!route.contains("file"))
             continue;
-        EXPECT_TRUE(std::filesystem::is_regular_file(catalogue() / route.at("file").get<std::string>()))
+        EXPECT_TRUE(std::filesystem::is_regular_file(lvt::testing::stubCatalogue() /
+                                                     route.at("file").get<std::string>()))
             << route.dump();
     }
 }

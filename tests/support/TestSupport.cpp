@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -34,6 +36,35 @@ std::string readFixture(const std::string& relative) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+std::filesystem::path stubCatalogue() {
+    const char* source = std::getenv("LVT_SOURCE_DIR");
+    return std::filesystem::path(source ? source : ".") / "tools/service-stub/catalogue";
+}
+
+bool pollFor(const std::function<bool()>& condition, const std::string& what, double realTimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "timed out waiting for " << what;
+            return false;
+        }
+        Foundation::RunLoop::main().runUntil(condition, 0.005);
+    }
+    return true;
+}
+
+CommandOutput runCommand(const std::string& commandLine) {
+    CommandOutput result;
+    std::FILE* pipe = ::popen(commandLine.c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        result.text += buffer;
+    result.status = ::pclose(pipe);
+    return result;
 }
 
 bool waitFor(const std::function<bool()>& condition, const std::string& what, double realTimeout) {

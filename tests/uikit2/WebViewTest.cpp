@@ -38,8 +38,7 @@ class WebViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
         lvt::stub::ServiceStub::Options options;
-        const char* source = std::getenv("LVT_SOURCE_DIR");
-        options.catalogue = std::filesystem::path(source ? source : ".") / "tools/service-stub/catalogue";
+        options.catalogue = lvt::testing::stubCatalogue();
         stub = std::make_unique<lvt::stub::ServiceStub>(options);
         ASSERT_TRUE(stub->start());
         web = make<UIWebView>(CGRect{0, 0, 320, 400});
