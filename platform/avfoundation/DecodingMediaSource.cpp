@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 #include "avfoundation/DecodingWorkers.h"
@@ -56,8 +57,7 @@ struct DecodingMediaSource::Shared {
 
 namespace {
 
-void reportProgress(DecodingMediaSource* /*unused*/, double duration, MediaSourceClient& client, double start,
-                    double end, bool complete) {
+void reportProgress(double duration, MediaSourceClient& client, double start, double end, bool complete) {
     if (std::isnan(duration))
         return;
     client.mediaSourceDidLoad(start * duration, complete ? duration : end * duration, complete);
@@ -145,7 +145,7 @@ void DecodingMediaSource::reportLoaded(double startFraction, double endFraction,
         return;
     }
     if (auto client = s.client.lock())
-        reportProgress(this, s.duration, *client, startFraction, endFraction, complete);
+        reportProgress(s.duration, *client, startFraction, endFraction, complete);
 }
 
 void DecodingMediaSource::reportRunDry() {
@@ -186,7 +186,7 @@ void DecodingMediaSource::run(const std::shared_ptr<Shared>& shared, const Opene
         } else if (s.pendingProgress) {
             auto [a, b, complete] = *s.pendingProgress;
             s.pendingProgress.reset();
-            reportProgress(nullptr, s.duration, c, a, b, complete);
+            reportProgress(s.duration, c, a, b, complete);
         }
     });
 
