@@ -16,11 +16,11 @@
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
 #include "service/ConstantsJson.h"
-#include "service/HomeEntity.h"
 #include "service/JsonMapper.h"
-#include "service/ListTopicEntity.h"
 #include "service/Reachability.h"
 #include "service/ServiceHttpClient.h"
+#include "service/model/HomeEntity.h"
+#include "service/model/ListTopicEntity.h"
 #include "tasks/Task.h"
 
 namespace {

@@ -11,12 +11,16 @@ function(lvt_add_subfolders parent)
     endforeach()
 endfunction()
 
-# lvt_library(<target> [LIBS <libs...>])
-# A static library of every .cpp in the current folder. Its include root is the folder's parent, so
-# headers are included as "<folder>/<Class>.h".
+# lvt_library(<target> [SUBFOLDERS <folders...>] [LIBS <libs...>])
+# A static library of every .cpp in the current folder and the named subfolders. Its include root is the
+# folder's parent, so headers are included as "<folder>/<Class>.h" or "<folder>/<subfolder>/<Class>.h".
 function(lvt_library target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SUBFOLDERS;LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(sub IN LISTS ARG_SUBFOLDERS)
+        file(GLOB subsources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp")
+        list(APPEND sources ${subsources})
+    endforeach()
     add_library(${target} STATIC ${sources})
     get_filename_component(parent "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
     target_include_directories(${target} PUBLIC "${parent}")

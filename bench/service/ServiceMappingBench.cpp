@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "service/HomeEntity.h"
 #include "service/JsonMapper.h"
+#include "service/model/HomeEntity.h"
 
 namespace {
 

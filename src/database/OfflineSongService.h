@@ -11,7 +11,7 @@
 
 #include "database/SharedInstance.h"
 #include "database/TableSchema.h"
-#include "service/SongEntity.h"
+#include "service/model/SongEntity.h"
 
 namespace lvt {
 

@@ -10,7 +10,7 @@
 
 #include "database/SharedInstance.h"
 #include "database/TableSchema.h"
-#include "service/PlaylistEntity.h"
+#include "service/model/PlaylistEntity.h"
 
 namespace lvt {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "service/SongEntity.h"
+#include "service/model/SongEntity.h"
 
 namespace lvt {
 

@@ -11,8 +11,8 @@
 #include "service/GlobalEntity.h"
 #include "service/JsonMapper.h"
 #include "service/LibsBase.h"
-#include "service/SongHistoryEntity.h"
 #include "service/StringUtils.h"
+#include "service/model/SongHistoryEntity.h"
 
 namespace lvt {
 

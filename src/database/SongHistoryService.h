@@ -14,7 +14,7 @@
 #include "database/SharedInstance.h"
 #include "database/SongHistoryLoadListener.h"
 #include "database/TableSchema.h"
-#include "service/SongEntity.h"
+#include "service/model/SongEntity.h"
 
 namespace lvt {
 

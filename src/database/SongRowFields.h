@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/TableSchema.h"
-#include "service/SongEntity.h"
+#include "service/model/SongEntity.h"
 
 namespace SQLite {
 class Statement;

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "service/LoginProviderType.h"
-#include "service/UserEntity.h"
+#include "service/model/LoginProviderType.h"
+#include "service/model/UserEntity.h"
 
 namespace lvt {
 

@@ -3,7 +3,7 @@
 #include "service/JsonMapper.h"
 #include "service/PlaylistOnlineService.h"
 #include "service/ServiceHttpClient.h"
-#include "service/UserPlaylistEntity.h"
+#include "service/model/UserPlaylistEntity.h"
 
 namespace lvt {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "service/Mappable.h"
-#include "service/SongEntity.h"
+#include "service/model/SongEntity.h"
 #include "tasks/Task.h"
 
 namespace lvt {

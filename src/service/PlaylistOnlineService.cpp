@@ -2,9 +2,9 @@
 
 #include "service/FlexHttpRequest.h"
 #include "service/JsonMapper.h"
-#include "service/ListPlayListEntity.h"
-#include "service/ListUserPlayList.h"
 #include "service/ServiceHttpClient.h"
+#include "service/model/ListPlayListEntity.h"
+#include "service/model/ListUserPlayList.h"
 
 namespace lvt {
 

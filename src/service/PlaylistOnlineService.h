@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "service/Mappable.h"
-#include "service/PlaylistEntity.h"
+#include "service/model/PlaylistEntity.h"
 #include "tasks/Task.h"
 
 namespace lvt {

@@ -1,8 +1,8 @@
 #include "service/UpgradeService.h"
 
-#include "service/AppVersion.h"
 #include "service/ConstantsJson.h"
 #include "service/FlexHttpRequest.h"
+#include "service/model/AppVersion.h"
 
 namespace lvt {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "database/ConstantsImages.h"
-#include "service/LoginProviderType.h"
+#include "service/model/LoginProviderType.h"
 
 namespace lvt {
 

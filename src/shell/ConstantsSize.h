@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "service/SongEntity.h"
+#include "service/model/SongEntity.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIGeometry.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "database/ServiceImages.h"
-#include "service/SongEntity.h"
+#include "service/model/SongEntity.h"
 #include "uikit/UIColor.h"
 
 namespace UIKit {

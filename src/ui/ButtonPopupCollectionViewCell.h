@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "service/ButtonPopupEntity.h"
+#include "service/model/ButtonPopupEntity.h"
 #include "uikit/UICollectionViewCell.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"

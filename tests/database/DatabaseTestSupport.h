@@ -16,7 +16,7 @@
 #include "database/DatabaseConnection.h"
 #include "foundation/FileManager.h"
 #include "foundation/ProcessReset.h"
-#include "service/SongEntity.h"
+#include "service/model/SongEntity.h"
 #include "uikit/UIImage.h"
 
 namespace lvt::testing {

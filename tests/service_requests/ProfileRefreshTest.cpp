@@ -5,7 +5,7 @@
 
 #include "ServiceRequestsTestSupport.h"
 #include "service/GlobalEntity.h"
-#include "service/UserEntity.h"
+#include "service/model/UserEntity.h"
 
 namespace lvt {
 namespace {

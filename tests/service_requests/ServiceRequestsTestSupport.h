@@ -13,7 +13,7 @@
 #include "foundation/BuildSettings.h"
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
-#include "service/UserEntity.h"
+#include "service/model/UserEntity.h"
 #include "support/TestSupport.h"
 #include "tasks/Task.h"
 
