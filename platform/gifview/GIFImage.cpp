@@ -118,7 +118,7 @@ std::shared_ptr<GIFImage> GIFImage::named(const std::string& name, double levelO
         stem = name.substr(0, dot);
         type = name.substr(dot + 1);
     }
-    auto path = Foundation::Bundle::main().pathForResource(stem, type);
+    auto path = Foundation::Bundle::main().pathForResource("images/" + stem, type);
     if (!path)
         return nullptr;
     auto bytes = Foundation::FileManager::defaultManager().contentsOfFile(*path);

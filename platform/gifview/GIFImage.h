@@ -18,7 +18,7 @@ class GIFImage {
   public:
     // None when the bytes are not a GIF with at least one frame.
     static std::shared_ptr<GIFImage> fromData(std::string_view bytes, double levelOfIntegrity = 1.0);
-    // A resource of the bundle: "source.gif" (or "source" with the type "gif").
+    // An image of the bundle's "images" resource folder: "source.gif" (or "source", of the type "gif").
     static std::shared_ptr<GIFImage> named(const std::string& name, double levelOfIntegrity = 1.0);
 
     const std::vector<std::shared_ptr<UIKit::UIImage>>& frames() const { return frames_; }

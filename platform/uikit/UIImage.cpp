@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 #include <map>
+#include <vector>
 
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
@@ -20,6 +21,9 @@ std::map<std::string, std::shared_ptr<UIImage>>& namedImages() {
     }();
     return *images;
 }
+
+// The bundle's images live in this folder of its resources.
+const std::string imagesFolder = "images/";
 
 bool looksLikeImage(std::span<const std::uint8_t> b) {
     static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -101,10 +105,19 @@ std::shared_ptr<UIImage> UIImage::named(const std::string& name) {
         return it->second;
     if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
         return nullptr;
+    // "ic_home.png" names the same files as "ic_home", of that type only.
+    std::string stem = name;
+    std::vector<std::string> types = {"png", "jpg"};
+    for (const std::string type : {"png", "jpg"}) {
+        if (name.size() > type.size() + 1 && name.ends_with("." + type)) {
+            stem = name.substr(0, name.size() - type.size() - 1);
+            types = {type};
+        }
+    }
     const auto& bundle = Foundation::Bundle::main();
     for (const char* suffix : {"@2x", "@3x", ""}) {
-        for (const char* type : {"png", "jpg"}) {
-            if (auto p = bundle.pathForResource(name + suffix, type)) {
+        for (const std::string& type : types) {
+            if (auto p = bundle.pathForResource(imagesFolder + stem + suffix, type)) {
                 auto image = fromFile(*p);
                 if (!image)
                     continue;

@@ -1,8 +1,9 @@
 #pragma once
 // Images: a bitmap (8-bit RGBA, see CoreGraphics::CGImage) with a scale, so that the size in points is
 // the pixel size divided by the scale. Decoded from PNG or JPEG bytes or files; anything else gives none.
-// Named images come from a registry that tests and the app fill, then from the bundle's resources
-// ("<name>@2x.png", "<name>.png", "<name>.jpg").
+// Named images come from a registry that tests and the app fill, then from the "images" folder of the
+// bundle's resources ("<name>@2x.png", "<name>@3x.png", "<name>.png", "<name>.jpg"; a name ending in ".png"
+// or ".jpg" looks for that type only).
 
 #include <cstdint>
 #include <filesystem>
@@ -50,7 +51,7 @@ class UIImage {
     // A bitmap of `size` points at `scale` filled with one colour.
     static std::shared_ptr<UIImage> filled(CGSize size, const UIColor& colour, CGFloat scale = 1);
 
-    // The registry, then the bundle's resources. None for unknown names.
+    // The registry, then the bundle's images. None for unknown names.
     static std::shared_ptr<UIImage> named(const std::string& name);
     static void registerNamed(const std::string& name, std::shared_ptr<UIImage> image);
 

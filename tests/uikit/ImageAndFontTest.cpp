@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "coregraphics/CGFont.h"
 #include "coretext/CTFontManager.h"
+#include "foundation/Bundle.h"
 #include "support/TestSupport.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIGraphics.h"
@@ -65,6 +69,31 @@ TEST(Image, NamedRegistryAndUnknownNames) {
     UIImage::registerNamed("ic_play", image);
     EXPECT_EQ(UIImage::named("ic_play"), image);
     EXPECT_FALSE(UIImage::named("../ic_play"));
+}
+
+TEST(Image, NamedImagesComeFromTheImagesFolderOfTheResources) {
+    const auto saved = Foundation::Bundle::main().resourcePath();
+    const auto resources = lvt::testing::testDataFolder();
+    Foundation::Bundle::main().setResourcePath(resources);
+    std::filesystem::create_directories(resources / "images");
+    std::filesystem::copy_file(fixturePath("uikit/icon@2x.png"), resources / "images" / "icon@2x.png");
+    std::filesystem::copy_file(fixturePath("uikit/pixels.png"), resources / "pixels.png");
+    struct Case {
+        std::string name;
+        bool found;
+    };
+    for (const Case& c : std::vector<Case>{{"icon", true},
+                                           {"icon.png", true},  // a name may carry its type
+                                           {"icon.jpg", false},
+                                           {"pixels", false}}) {  // outside the images folder
+        auto image = UIImage::named(c.name);
+        EXPECT_EQ(image != nullptr, c.found) << c.name;
+        if (image) {
+            EXPECT_EQ(image->scale(), 2) << c.name;
+            EXPECT_EQ(image->size(), (CGSize{2, 2})) << c.name;
+        }
+    }
+    Foundation::Bundle::main().setResourcePath(saved);
 }
 
 TEST(Image, ContextDrawsAnImageAtANewSize) {
