@@ -155,172 +155,215 @@ void DecodingMediaSource::reportRunDry() {
         client->mediaSourceDidRunDry();
 }
 
-void DecodingMediaSource::run(const std::shared_ptr<Shared>& shared, const Opener& opener, bool wholeOnOpen) {
-    Foundation::NSError error;
-    std::unique_ptr<MediaReader> reader = opener(&error);
-    if (!reader) {
-        if (!shared->stopped) {
-            Shared::post(shared, [error](Shared& s, MediaSourceClient& c) {
-                s.stopped = true;
-                c.mediaSourceDidFail(error);
-            });
-        }
-        return;
-    }
-    {
-        std::lock_guard lock(shared->mutex);
-        if (shared->stopped)
+// The worker's side: opens the media, then loops over its steps (a requested seek, writing what the clock
+// passed, decoding ahead, waiting) until the source stops.
+class DecodingMediaSource::Run {
+  public:
+    Run(std::shared_ptr<Shared> shared, bool wholeOnOpen)
+        : shared_(std::move(shared)), wholeOnOpen_(wholeOnOpen) {}
+
+    void operator()(const Opener& opener) {
+        if (!open(opener))
             return;
-        shared->reader = reader.get();
+        for (;;) {
+            std::optional<Shared::SeekRequest> seekRequest;
+            MediaClock clock;
+            {
+                std::lock_guard lock(shared_->mutex);
+                if (shared_->stopped)
+                    break;
+                seekRequest = shared_->seekRequest;
+                shared_->seekRequest.reset();
+                clock = shared_->clock;
+            }
+            if (seekRequest) {
+                seek(*seekRequest);
+                continue;
+            }
+            const auto lead = write(clock);
+            if (!lead)
+                break;
+            if (decode(clock, *lead))
+                continue;
+            if (!wait(clock))
+                break;
+        }
+        std::lock_guard lock(shared_->mutex);
+        shared_->reader = nullptr;
     }
-    const MediaInfo info = reader->info();
-    const bool whole = wholeOnOpen;
-    Shared::post(shared, [info, whole](Shared& s, MediaSourceClient& c) {
-        s.opened = true;
-        s.duration = info.duration;
-        c.mediaSourceDidOpen(info);
-        if (s.stopped)
-            return;
-        if (whole) {
-            c.mediaSourceDidLoad(0, std::isnan(info.duration) ? 0 : info.duration, true);
-        } else if (s.pendingProgress) {
-            auto [a, b, complete] = *s.pendingProgress;
-            s.pendingProgress.reset();
-            reportProgress(s.duration, c, a, b, complete);
+
+  private:
+    // Opens the media and reports what it holds; false when it cannot be read or the source stopped.
+    bool open(const Opener& opener) {
+        Foundation::NSError error;
+        reader_ = opener(&error);
+        if (!reader_) {
+            fail(error);
+            return false;
         }
-    });
-
-    const int rate = info.sampleRate;
-    const int channels = info.channels;
-    std::deque<PcmChunk> pending;
-    bool endOfData = !info.hasAudio;
-    bool failed = false;
-    std::uint64_t openedSink = 0;  // generation of the sink opened for this format, 0 for none
-    bool finishReported = false;
-    std::vector<std::int16_t> scratch;
-
-    auto detach = [&] {
-        std::lock_guard lock(shared->mutex);
-        shared->reader = nullptr;
-    };
-
-    for (;;) {
-        std::optional<Shared::SeekRequest> seekRequest;
-        MediaClock clock;
         {
-            std::lock_guard lock(shared->mutex);
-            if (shared->stopped)
-                break;
-            seekRequest = shared->seekRequest;
-            shared->seekRequest.reset();
-            clock = shared->clock;
+            std::lock_guard lock(shared_->mutex);
+            if (shared_->stopped)
+                return false;
+            shared_->reader = reader_.get();
         }
-        if (seekRequest) {
-            const double target = seekRequest->seconds;
-            std::optional<double> landed = info.hasAudio ? reader->seek(target, seekRequest->exact) : target;
-            pending.clear();
-            endOfData = !info.hasAudio;
-            const auto generation = seekRequest->generation;
-            const double at = landed.value_or(target);
-            Shared::post(shared, [generation, at](Shared&, MediaSourceClient& c) {
-                c.mediaSourceDidSeek(generation, at);
-            });
-            continue;
-        }
-
-        // Write what the clock has passed (everything once the item ended).
-        double lead = 0;
-        {
-            std::lock_guard output(shared->outputMutex);
-            if (shared->stopped)
-                break;
-            AudioSink* sink = shared->sink.get();
-            const float gain = shared->gain;
-            const double now = Foundation::RunLoop::main().now();
-            lead = sink ? sink->lead() : 0;
-            const double limit =
-                clock.ended ? INFINITY : std::max(0.0, clock.positionAt(now)) + (clock.rate != 0 ? lead : 0);
-            while (sink && !pending.empty() && pending.front().start < limit - 1e-9) {
-                PcmChunk& chunk = pending.front();
-                const std::size_t available = chunk.frames(channels);
-                std::size_t frames = available;
-                if (!std::isinf(limit)) {
-                    const double due = std::ceil((limit - chunk.start) * rate - 1e-6);
-                    frames = std::min(available, static_cast<std::size_t>(std::max(0.0, due)));
-                }
-                if (frames == 0)
-                    break;
-                if (openedSink != shared->sinkGeneration) {
-                    if (!sink->open(rate, channels)) {
-                        openedSink = 0;
-                        break;
-                    }
-                    openedSink = shared->sinkGeneration;
-                }
-                scratch.assign(chunk.samples.begin(),
-                               chunk.samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
-                if (gain != 1.0f) {
-                    for (auto& sample : scratch) {
-                        sample = static_cast<std::int16_t>(
-                            std::clamp(std::lround(sample * gain), -32768L, 32767L));
-                    }
-                }
-                sink->write(scratch.data(), frames);
-                if (frames == available) {
-                    pending.pop_front();
-                } else {
-                    chunk.samples.erase(
-                        chunk.samples.begin(),
-                        chunk.samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
-                    chunk.start += static_cast<double>(frames) / rate;
-                    break;
-                }
+        info_ = reader_->info();
+        endOfData_ = !info_.hasAudio;
+        Shared::post(shared_, [info = info_, whole = wholeOnOpen_](Shared& s, MediaSourceClient& c) {
+            s.opened = true;
+            s.duration = info.duration;
+            c.mediaSourceDidOpen(info);
+            if (s.stopped)
+                return;
+            if (whole) {
+                c.mediaSourceDidLoad(0, std::isnan(info.duration) ? 0 : info.duration, true);
+            } else if (s.pendingProgress) {
+                auto [a, b, complete] = *s.pendingProgress;
+                s.pendingProgress.reset();
+                reportProgress(s.duration, c, a, b, complete);
             }
+        });
+        return true;
+    }
 
-            if (clock.ended && endOfData && pending.empty() && !finishReported && sink) {
-                finishReported = true;
-                sink->itemDidFinish();
-                Foundation::RunLoop::main().async([] {});  // wakes whoever waits on the main loop for it
-            }
+    // Moves decoding to the requested time, drops what was decoded ahead and reports where it landed.
+    void seek(const Shared::SeekRequest& request) {
+        const double target = request.seconds;
+        std::optional<double> landed = info_.hasAudio ? reader_->seek(target, request.exact) : target;
+        pending_.clear();
+        endOfData_ = !info_.hasAudio;
+        const auto generation = request.generation;
+        const double at = landed.value_or(target);
+        Shared::post(shared_, [generation, at](Shared&, MediaSourceClient& c) {
+            c.mediaSourceDidSeek(generation, at);
+        });
+    }
+
+    // Writes what the clock has passed (everything once the item ended) and tells the sink when the item
+    // finished. Returns the sink's lead, or none when the source stopped.
+    std::optional<double> write(const MediaClock& clock) {
+        std::lock_guard output(shared_->outputMutex);
+        if (shared_->stopped)
+            return std::nullopt;
+        AudioSink* sink = shared_->sink.get();
+        const double lead = sink ? sink->lead() : 0;
+        const double limit = clock.ended
+                                 ? INFINITY
+                                 : std::max(0.0, clock.positionAt(Foundation::RunLoop::main().now())) +
+                                       (clock.rate != 0 ? lead : 0);
+        if (sink)
+            writeUpTo(*sink, limit);
+        if (clock.ended && endOfData_ && pending_.empty() && !finishReported_ && sink) {
+            finishReported_ = true;
+            sink->itemDidFinish();
+            Foundation::RunLoop::main().async([] {});  // wakes whoever waits on the main loop for it
         }
         if (!clock.ended)
-            finishReported = false;
-
-        // Decode ahead.
-        const double playhead = clock.ended ? INFINITY : clock.positionAt(Foundation::RunLoop::main().now());
-        const double decodedTo = pending.empty()
-                                     ? playhead
-                                     : pending.back().start + pending.back().frames(channels) / double(rate);
-        if (!endOfData && !failed && (clock.ended || decodedTo < playhead + lead + kDecodeAhead)) {
-            PcmChunk chunk;
-            Foundation::NSError readError;
-            switch (reader->next(chunk, &readError)) {
-                case MediaReader::Result::chunk:
-                    pending.push_back(std::move(chunk));
-                    break;
-                case MediaReader::Result::end:
-                    endOfData = true;
-                    break;
-                case MediaReader::Result::failed:
-                    failed = true;
-                    if (!shared->stopped) {
-                        Shared::post(shared, [readError](Shared& s, MediaSourceClient& c) {
-                            s.stopped = true;
-                            c.mediaSourceDidFail(readError);
-                        });
-                    }
-                    break;
-            }
-            continue;
-        }
-        std::unique_lock lock(shared->mutex);
-        if (shared->stopped)
-            break;
-        if (shared->seekRequest)
-            continue;
-        shared->wake.wait_for(lock, std::chrono::milliseconds(clock.rate != 0 || clock.ended ? 5 : 50));
+            finishReported_ = false;
+        return lead;
     }
-    detach();
+
+    // Writes the decoded sound that starts before `limit` seconds, opening the sink for this format first.
+    void writeUpTo(AudioSink& sink, double limit) {
+        const int rate = info_.sampleRate;
+        const int channels = info_.channels;
+        while (!pending_.empty() && pending_.front().start < limit - 1e-9) {
+            PcmChunk& chunk = pending_.front();
+            const std::size_t available = chunk.frames(channels);
+            std::size_t frames = available;
+            if (!std::isinf(limit)) {
+                const double due = std::ceil((limit - chunk.start) * rate - 1e-6);
+                frames = std::min(available, static_cast<std::size_t>(std::max(0.0, due)));
+            }
+            if (frames == 0)
+                return;
+            if (openedSink_ != shared_->sinkGeneration) {
+                if (!sink.open(rate, channels)) {
+                    openedSink_ = 0;
+                    return;
+                }
+                openedSink_ = shared_->sinkGeneration;
+            }
+            scratch_.assign(chunk.samples.begin(),
+                            chunk.samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
+            if (shared_->gain != 1.0f) {
+                for (auto& sample : scratch_)
+                    sample = static_cast<std::int16_t>(
+                        std::clamp(std::lround(sample * shared_->gain), -32768L, 32767L));
+            }
+            sink.write(scratch_.data(), frames);
+            if (frames < available) {
+                chunk.samples.erase(chunk.samples.begin(),
+                                    chunk.samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
+                chunk.start += static_cast<double>(frames) / rate;
+                return;
+            }
+            pending_.pop_front();
+        }
+    }
+
+    // Decodes one more chunk when the sound ahead of the clock runs short (or the item ended); false when
+    // there is nothing to decode now.
+    bool decode(const MediaClock& clock, double lead) {
+        const int channels = info_.channels;
+        const double playhead = clock.ended ? INFINITY : clock.positionAt(Foundation::RunLoop::main().now());
+        const double decodedTo = pending_.empty() ? playhead
+                                                  : pending_.back().start + pending_.back().frames(channels) /
+                                                                                double(info_.sampleRate);
+        if (endOfData_ || failed_ || !(clock.ended || decodedTo < playhead + lead + kDecodeAhead))
+            return false;
+        PcmChunk chunk;
+        Foundation::NSError readError;
+        switch (reader_->next(chunk, &readError)) {
+            case MediaReader::Result::chunk:
+                pending_.push_back(std::move(chunk));
+                break;
+            case MediaReader::Result::end:
+                endOfData_ = true;
+                break;
+            case MediaReader::Result::failed:
+                failed_ = true;
+                fail(readError);
+                break;
+        }
+        return true;
+    }
+
+    // Sleeps until the next thing to do is due or the main thread wakes the worker; false once stopped.
+    bool wait(const MediaClock& clock) {
+        std::unique_lock lock(shared_->mutex);
+        if (shared_->stopped)
+            return false;
+        if (shared_->seekRequest)
+            return true;
+        shared_->wake.wait_for(lock, std::chrono::milliseconds(clock.rate != 0 || clock.ended ? 5 : 50));
+        return true;
+    }
+
+    // Reports the failure, which ends the source, unless it stopped already.
+    void fail(const Foundation::NSError& error) {
+        if (shared_->stopped)
+            return;
+        Shared::post(shared_, [error](Shared& s, MediaSourceClient& c) {
+            s.stopped = true;
+            c.mediaSourceDidFail(error);
+        });
+    }
+
+    std::shared_ptr<Shared> shared_;
+    bool wholeOnOpen_;
+    std::unique_ptr<MediaReader> reader_;
+    MediaInfo info_;
+    std::deque<PcmChunk> pending_;
+    bool endOfData_ = false;
+    bool failed_ = false;
+    std::uint64_t openedSink_ = 0;  // generation of the sink opened for this format, 0 for none
+    bool finishReported_ = false;
+    std::vector<std::int16_t> scratch_;
+};
+
+void DecodingMediaSource::run(const std::shared_ptr<Shared>& shared, const Opener& opener, bool wholeOnOpen) {
+    Run(shared, wholeOnOpen)(opener);
 }
 
 }  // namespace AVFoundation

@@ -39,6 +39,7 @@ class DecodingMediaSource : public MediaSource {
   private:
     DecodingMediaSource(Opener opener, std::shared_ptr<ByteSource> bytes, bool wholeOnOpen);
     struct Shared;
+    class Run;
     static void run(const std::shared_ptr<Shared>& shared, const Opener& opener, bool wholeOnOpen);
     Opener opener_;
     std::shared_ptr<ByteSource> bytes_;

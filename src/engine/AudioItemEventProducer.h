@@ -15,14 +15,7 @@ namespace lvt {
 class AudioItemEventProducer : public EventProducer {
   public:
     // Raw values are the observed property names.
-    enum class AudioItemEvent {
-        updatedArtist,
-        updatedTitle,
-        updatedAlbum,
-        updatedTrackCount,
-        updatedTrackNumber,
-        updatedArtwork
-    };
+    using AudioItemEvent = lvt::AudioItemEvent;
     static const char* rawValue(AudioItemEvent event);
     static std::optional<AudioItemEvent> fromRawValue(const std::string& rawValue);
 

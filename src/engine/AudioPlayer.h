@@ -231,11 +231,28 @@ class AudioPlayer : public EventListener,
     void countInterruption();
     void seekPlatformPlayer(double seconds);
 
-    void handlePlayerEvent(const PlayerEventProducer::PlayerEvent& event);
-    void handleNetworkEvent(NetworkEventProducer::NetworkEvent event);
-    void handleQualityEvent(QualityAdjustmentEventProducer::QualityAdjustmentEvent event);
-    void handleRetryEvent(RetryEventProducer::RetryEvent event, EventProducer& producer);
-    void handleSeekEvent(SeekEventProducer::SeekEvent event);
+    // One handler per event, called by handleEvent.
+    void on(const PlayerEvent::LoadedMoreRange& event);
+    void on(const PlayerEvent::LoadedMetadata& event);
+    void on(const PlayerEvent::LoadedDuration& event);
+    void on(const PlayerEvent::Progressed& event);
+    void on(const PlayerEvent::EndedPlaying& event);
+    void on(const PlayerEvent::InterruptionEnded& event);
+    void on(const PlayerEvent::StartedBuffering& event);
+    void on(const PlayerEvent::ReadyToPlay& event);
+    void on(const PlayerEvent::InterruptionBegan& event);
+    void on(const PlayerEvent::RouteChanged& event);
+    void on(const PlayerEvent::SessionMessedUp& event);
+    void on(NetworkEvent event);
+    void connectionRetrieved();
+    void connectionLost();
+    void on(AudioItemEvent event);
+    void on(QualityAdjustmentEvent event);
+    void qualityGoesUp();
+    void qualityGoesDown();
+    void on(RetryEvent event);
+    void retriesRanOut();
+    void on(SeekEvent event);
 
     std::shared_ptr<BackgroundHandler> backgroundHandler_;
     std::shared_ptr<Reachability> reachability_;

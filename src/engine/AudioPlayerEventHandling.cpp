@@ -1,4 +1,4 @@
-// What the engine does when one of its producers reports an event.
+// What the engine does when one of its producers reports an event: one handler per event.
 
 #include <cmath>
 
@@ -10,23 +10,11 @@ namespace lvt {
 
 using namespace AVFoundation;
 using Kind = AudioPlayerState::Kind;
-using PlayerEvent = PlayerEventProducer::PlayerEvent;
 
-void AudioPlayer::handleEvent(const Event& event, EventProducer& producer) {
+void AudioPlayer::handleEvent(const Event& event, EventProducer&) {
     // A handler may release the engine's last owner (a delegate that lets go of it).
     auto keep = weak_from_this().lock();
-    if (auto* e = event.as<NetworkEventProducer::NetworkEvent>())
-        handleNetworkEvent(*e);
-    else if (auto* e = event.as<PlayerEvent>())
-        handlePlayerEvent(*e);
-    else if (event.is<AudioItemEventProducer::AudioItemEvent>())
-        refreshNowPlayingInfo();
-    else if (auto* e = event.as<QualityAdjustmentEventProducer::QualityAdjustmentEvent>())
-        handleQualityEvent(*e);
-    else if (auto* e = event.as<RetryEventProducer::RetryEvent>())
-        handleRetryEvent(*e, producer);
-    else if (auto* e = event.as<SeekEventProducer::SeekEvent>())
-        handleSeekEvent(*e);
+    visitEvent(event, [this](const auto& e) -> decltype(on(e)) { on(e); });
 }
 
 bool AudioPlayer::staysPaused() const {
@@ -52,190 +40,213 @@ void AudioPlayer::countInterruption() {
     producer.setInterruptionCount(producer.interruptionCount() + 1);
 }
 
-void AudioPlayer::handlePlayerEvent(const PlayerEvent& event) {
-    switch (event.kind) {
-        case PlayerEvent::Kind::loadedMoreRange: {
-            const auto range = currentItemLoadedRange();
-            if (!currentItem_ || !range)
-                return;
-            if (auto delegate = delegate_.lock())
-                delegate->didLoadRange(*this, *range, currentItem_);
-            if (bufferingStrategy_ == AudioPlayerBufferingStrategy::playAfterPreferredBuffer &&
-                state_.is(Kind::buffering) && player_) {
-                const auto again = currentItemLoadedRange();
-                const auto now = secondsOf(player_->currentTime());
-                if (again && now && *now >= again->earliest) {
-                    const double ahead = again->latest - *now;
-                    if (std::isnormal(ahead) && ahead >= preferredBufferDurationBeforePlayback)
-                        playImmediately();
-                }
-            }
-            return;
-        }
-        case PlayerEvent::Kind::loadedMetadata: {
-            if (!currentItem_ || event.metadata.empty())
-                return;
-            auto item = currentItem_;
-            item->fillEmptyMetadata(event.metadata);
-            if (auto delegate = delegate_.lock())
-                delegate->didUpdateMetadata(*this, item, event.metadata);
-            return;
-        }
-        case PlayerEvent::Kind::loadedDuration: {
-            const auto duration = secondsOf(event.time);
-            if (!currentItem_ || !duration)
-                return;
-            refreshNowPlayingInfo();
-            if (auto delegate = delegate_.lock())
-                delegate->didFindDuration(*this, *duration, currentItem_);
-            return;
-        }
-        case PlayerEvent::Kind::progressed: {
-            if (!secondsOf(event.time) || !player_ || !player_->currentItem() ||
-                player_->currentItem()->status() != AVPlayerItemStatus::readyToPlay)
-                return;
-            if (state_.is(Kind::buffering)) {
-                playOrStayPaused();
-                backgroundHandler_->endBackgroundTask();
-            } else if (state_.is(Kind::paused)) {
-                if (player_)
-                    player_->setRate(0);
-                setState(Kind::paused);
-                backgroundHandler_->endBackgroundTask();
-            }
-            reportProgression(event.time);
-            return;
-        }
-        case PlayerEvent::Kind::endedPlaying: {
-            if (event.error) {
-                setState(AudioPlayerState::failed(AudioPlayerError::foundationError(*event.error)));
-                return;
-            }
-            std::shared_ptr<AudioItem> next;
-            if (queue_)
-                next = queue_->takeNext();
-            if (next)
-                setCurrentItem(std::move(next));
-            else
-                stop();
-            return;
-        }
-        case PlayerEvent::Kind::interruptionEnded: {
-            if (!pausedForInterruption_)
-                return;
-            if (event.shouldResume && resumeAfterInterruption)
-                resume();
-            pausedForInterruption_ = false;
-            backgroundHandler_->endBackgroundTask();
-            return;
-        }
-        case PlayerEvent::Kind::startedBuffering: {
-            if (state_.is(Kind::playing) && !qualityIsBeingChanged_)
-                countInterruption();
-            stateBeforeBuffering_ = state_;
-            if (networkIsReachable() || currentURLIsOffline())
-                setState(Kind::buffering);
-            else
-                setState(Kind::waitingForConnection);
-            backgroundHandler_->beginBackgroundTask();
-            return;
-        }
-        case PlayerEvent::Kind::readyToPlay: {
-            playOrStayPaused();
-            retryEventProducer_->stop();
-            backgroundHandler_->endBackgroundTask();
-            return;
-        }
-        case PlayerEvent::Kind::interruptionBegan: {
-            if (!state_.is(Kind::buffering) && !state_.is(Kind::playing))
-                return;
-            backgroundHandler_->beginBackgroundTask();
-            pausedForInterruption_ = true;
-            pause();
-            return;
-        }
-        case PlayerEvent::Kind::routeChanged: {
-            if (!player_ || !player_->currentItem() || !player_->currentItem()->timebase())
-                return;
-            if (CoreMedia::CMTimebaseGetRate(player_->currentItem()->timebase()) == 0)
-                setState(Kind::paused);
-            return;
-        }
-        case PlayerEvent::Kind::sessionMessedUp: {
-            setAudioSessionActive(true);
-            setState(Kind::stopped);
-            countInterruption();
-            retryCurrentItem();
-            return;
+// ---- The platform player
+
+void AudioPlayer::on(const PlayerEvent::LoadedMoreRange&) {
+    const auto range = currentItemLoadedRange();
+    if (!currentItem_ || !range)
+        return;
+    if (auto delegate = delegate_.lock())
+        delegate->didLoadRange(*this, *range, currentItem_);
+    if (bufferingStrategy_ == AudioPlayerBufferingStrategy::playAfterPreferredBuffer &&
+        state_.is(Kind::buffering) && player_) {
+        const auto again = currentItemLoadedRange();
+        const auto now = secondsOf(player_->currentTime());
+        if (again && now && *now >= again->earliest) {
+            const double ahead = again->latest - *now;
+            if (std::isnormal(ahead) && ahead >= preferredBufferDurationBeforePlayback)
+                playImmediately();
         }
     }
 }
 
-void AudioPlayer::handleNetworkEvent(NetworkEventProducer::NetworkEvent event) {
+void AudioPlayer::on(const PlayerEvent::LoadedMetadata& event) {
+    if (!currentItem_ || event.metadata.empty())
+        return;
+    auto item = currentItem_;
+    item->fillEmptyMetadata(event.metadata);
+    if (auto delegate = delegate_.lock())
+        delegate->didUpdateMetadata(*this, item, event.metadata);
+}
+
+void AudioPlayer::on(const PlayerEvent::LoadedDuration& event) {
+    const auto duration = secondsOf(event.time);
+    if (!currentItem_ || !duration)
+        return;
+    refreshNowPlayingInfo();
+    if (auto delegate = delegate_.lock())
+        delegate->didFindDuration(*this, *duration, currentItem_);
+}
+
+void AudioPlayer::on(const PlayerEvent::Progressed& event) {
+    if (!secondsOf(event.time) || !player_ || !player_->currentItem() ||
+        player_->currentItem()->status() != AVPlayerItemStatus::readyToPlay)
+        return;
+    if (state_.is(Kind::buffering)) {
+        playOrStayPaused();
+        backgroundHandler_->endBackgroundTask();
+    } else if (state_.is(Kind::paused)) {
+        if (player_)
+            player_->setRate(0);
+        setState(Kind::paused);
+        backgroundHandler_->endBackgroundTask();
+    }
+    reportProgression(event.time);
+}
+
+void AudioPlayer::on(const PlayerEvent::EndedPlaying& event) {
+    if (event.error) {
+        setState(AudioPlayerState::failed(AudioPlayerError::foundationError(*event.error)));
+        return;
+    }
+    std::shared_ptr<AudioItem> next;
+    if (queue_)
+        next = queue_->takeNext();
+    if (next)
+        setCurrentItem(std::move(next));
+    else
+        stop();
+}
+
+void AudioPlayer::on(const PlayerEvent::InterruptionEnded& event) {
+    if (!pausedForInterruption_)
+        return;
+    if (event.shouldResume && resumeAfterInterruption)
+        resume();
+    pausedForInterruption_ = false;
+    backgroundHandler_->endBackgroundTask();
+}
+
+void AudioPlayer::on(const PlayerEvent::StartedBuffering&) {
+    if (state_.is(Kind::playing) && !qualityIsBeingChanged_)
+        countInterruption();
+    stateBeforeBuffering_ = state_;
+    if (networkIsReachable() || currentURLIsOffline())
+        setState(Kind::buffering);
+    else
+        setState(Kind::waitingForConnection);
+    backgroundHandler_->beginBackgroundTask();
+}
+
+void AudioPlayer::on(const PlayerEvent::ReadyToPlay&) {
+    playOrStayPaused();
+    retryEventProducer_->stop();
+    backgroundHandler_->endBackgroundTask();
+}
+
+void AudioPlayer::on(const PlayerEvent::InterruptionBegan&) {
+    if (!state_.is(Kind::buffering) && !state_.is(Kind::playing))
+        return;
+    backgroundHandler_->beginBackgroundTask();
+    pausedForInterruption_ = true;
+    pause();
+}
+
+void AudioPlayer::on(const PlayerEvent::RouteChanged&) {
+    if (!player_ || !player_->currentItem() || !player_->currentItem()->timebase())
+        return;
+    if (CoreMedia::CMTimebaseGetRate(player_->currentItem()->timebase()) == 0)
+        setState(Kind::paused);
+}
+
+void AudioPlayer::on(const PlayerEvent::SessionMessedUp&) {
+    setAudioSessionActive(true);
+    setState(Kind::stopped);
+    countInterruption();
+    retryCurrentItem();
+}
+
+// ---- The network
+
+void AudioPlayer::on(NetworkEvent event) {
     switch (event) {
-        case NetworkEventProducer::NetworkEvent::networkChanged:
+        case NetworkEvent::networkChanged:
             return;
-        case NetworkEventProducer::NetworkEvent::connectionRetrieved: {
-            const auto lossDate = networkEventProducer_->connectionLossDate();
-            if (!lossDate || !stateWhenConnectionLost_ || !resumeAfterConnectionLoss)
-                return;
-            const bool retry =
-                !stateWhenConnectionLost_->is(Kind::stopped) &&
-                Foundation::Date::now().timeIntervalSince(*lossDate) < maximumConnectionLossTime;
-            if (retry)
-                retryCurrentItem();
-            stateWhenConnectionLost_.reset();
-            return;
-        }
-        case NetworkEventProducer::NetworkEvent::connectionLost: {
-            if (!currentItem_ || state_.is(Kind::waitingForConnection) || currentURLIsOffline())
-                return;
-            stateWhenConnectionLost_ = state_;
-            if (player_ && player_->currentItem() && player_->currentItem()->isPlaybackBufferEmpty()) {
-                if (state_.is(Kind::playing))
-                    countInterruption();
-                setState(Kind::waitingForConnection);
-                backgroundHandler_->beginBackgroundTask();
-            }
-            return;
-        }
+        case NetworkEvent::connectionRetrieved:
+            return connectionRetrieved();
+        case NetworkEvent::connectionLost:
+            return connectionLost();
     }
 }
 
-void AudioPlayer::handleQualityEvent(QualityAdjustmentEventProducer::QualityAdjustmentEvent event) {
+void AudioPlayer::connectionRetrieved() {
+    const auto lossDate = networkEventProducer_->connectionLossDate();
+    if (!lossDate || !stateWhenConnectionLost_ || !resumeAfterConnectionLoss)
+        return;
+    const bool retry = !stateWhenConnectionLost_->is(Kind::stopped) &&
+                       Foundation::Date::now().timeIntervalSince(*lossDate) < maximumConnectionLossTime;
+    if (retry)
+        retryCurrentItem();
+    stateWhenConnectionLost_.reset();
+}
+
+void AudioPlayer::connectionLost() {
+    if (!currentItem_ || state_.is(Kind::waitingForConnection) || currentURLIsOffline())
+        return;
+    stateWhenConnectionLost_ = state_;
+    if (player_ && player_->currentItem() && player_->currentItem()->isPlaybackBufferEmpty()) {
+        if (state_.is(Kind::playing))
+            countInterruption();
+        setState(Kind::waitingForConnection);
+        backgroundHandler_->beginBackgroundTask();
+    }
+}
+
+// ---- The current item's metadata
+
+void AudioPlayer::on(AudioItemEvent) {
+    refreshNowPlayingInfo();
+}
+
+// ---- Quality, retries and seeking by jumps
+
+void AudioPlayer::on(QualityAdjustmentEvent event) {
     if (!adjustQualityAutomatically)
         return;
-    using Q = QualityAdjustmentEventProducer::QualityAdjustmentEvent;
-    if (event == Q::goUp) {
-        if (currentQuality_ == AudioQuality::low)
-            changeQuality(AudioQuality::medium);
-        else if (currentQuality_ == AudioQuality::medium)
-            changeQuality(AudioQuality::high);
-    } else {
-        if (currentQuality_ == AudioQuality::high)
-            changeQuality(AudioQuality::medium);
-        else if (currentQuality_ == AudioQuality::medium)
-            changeQuality(AudioQuality::low);
+    switch (event) {
+        case QualityAdjustmentEvent::goUp:
+            return qualityGoesUp();
+        case QualityAdjustmentEvent::goDown:
+            return qualityGoesDown();
     }
 }
 
-void AudioPlayer::handleRetryEvent(RetryEventProducer::RetryEvent event, EventProducer& producer) {
-    if (event == RetryEventProducer::RetryEvent::retryAvailable) {
-        retryCurrentItem();
-        return;
+void AudioPlayer::qualityGoesUp() {
+    if (currentQuality_ == AudioQuality::low)
+        changeQuality(AudioQuality::medium);
+    else if (currentQuality_ == AudioQuality::medium)
+        changeQuality(AudioQuality::high);
+}
+
+void AudioPlayer::qualityGoesDown() {
+    if (currentQuality_ == AudioQuality::high)
+        changeQuality(AudioQuality::medium);
+    else if (currentQuality_ == AudioQuality::medium)
+        changeQuality(AudioQuality::low);
+}
+
+void AudioPlayer::on(RetryEvent event) {
+    switch (event) {
+        case RetryEvent::retryAvailable:
+            return retryCurrentItem();
+        case RetryEvent::retryFailed:
+            return retriesRanOut();
     }
+}
+
+void AudioPlayer::retriesRanOut() {
     setState(AudioPlayerState::failed(AudioPlayerError::maximumRetryCountHit()));
-    producer.stop();
+    retryEventProducer_->stop();
 }
 
-void AudioPlayer::handleSeekEvent(SeekEventProducer::SeekEvent event) {
+void AudioPlayer::on(SeekEvent event) {
     if (seekingBehavior_.kind != SeekingBehavior::Kind::changeTime)
         return;
     const auto now = itemElapsedSeconds();
     if (!now)
         return;
     const double delta = seekingBehavior_.delta;
-    seek(event == SeekEventProducer::SeekEvent::seekForward ? *now + delta : *now - delta);
+    seek(event == SeekEvent::seekForward ? *now + delta : *now - delta);
     refreshNowPlayingInfo();
 }
 

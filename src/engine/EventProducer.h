@@ -1,35 +1,15 @@
 #pragma once
 // The contract between the audio player and the producers that watch its surroundings. A producer watches
 // one source (a timer, the platform player, the current item, the network) and turns what it sees into
-// typed events for one listener, held weakly: an event whose listener has gone is dropped.
+// events (engine/Event.h) for one listener, held weakly: an event whose listener has gone is dropped.
 
-#include <any>
 #include <memory>
-#include <type_traits>
+
+#include "engine/Event.h"
 
 namespace lvt {
 
 class EventProducer;
-
-// One event: a value of the sending producer's own event type (an enumeration or a small record).
-class Event {
-  public:
-    template <class T>
-    requires(!std::is_same_v<std::decay_t<T>, Event>) Event(T value) : value_(std::move(value)) {}
-
-    // The event as a T, or null when it is of another type.
-    template <class T>
-    const T* as() const {
-        return std::any_cast<T>(&value_);
-    }
-    template <class T>
-    bool is() const {
-        return as<T>() != nullptr;
-    }
-
-  private:
-    std::any value_;
-};
 
 class EventListener {
   public:

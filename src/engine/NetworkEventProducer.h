@@ -15,7 +15,7 @@ namespace lvt {
 
 class NetworkEventProducer : public EventProducer {
   public:
-    enum class NetworkEvent { networkChanged, connectionRetrieved, connectionLost };
+    using NetworkEvent = lvt::NetworkEvent;
 
     // The loss date is now when the network is unreachable at creation.
     explicit NetworkEventProducer(std::shared_ptr<Reachability> reachability);

@@ -10,7 +10,6 @@ namespace lvt {
 namespace {
 
 using namespace AVFoundation;
-using Kind = PlayerEventProducer::PlayerEvent::Kind;
 
 constexpr const char* kObservedKeyPaths[] = {"currentItem.playbackBufferEmpty",
                                              "currentItem.playbackLikelyToKeepUp",
@@ -19,12 +18,6 @@ constexpr const char* kObservedKeyPaths[] = {"currentItem.playbackBufferEmpty",
                                              "status",
                                              "currentItem.loadedTimeRanges",
                                              "currentItem.timedMetadata"};
-
-PlayerEventProducer::PlayerEvent event(Kind kind) {
-    PlayerEventProducer::PlayerEvent e;
-    e.kind = kind;
-    return e;
-}
 
 }  // namespace
 
@@ -39,13 +32,13 @@ void PlayerEventProducer::start() {
     sessionObservers_.add(
         center.addObserver(AVAudioSessionInterruptionNotification, nullptr,
                            [this](const Foundation::Notification& note) { interrupted(note); }));
-    sessionObservers_.add(
-        center.addObserver(AVAudioSessionRouteChangeNotification, nullptr,
-                           [this](const Foundation::Notification&) { deliver(event(Kind::routeChanged)); }));
+    sessionObservers_.add(center.addObserver(
+        AVAudioSessionRouteChangeNotification, nullptr,
+        [this](const Foundation::Notification&) { deliver(PlayerEvent::RouteChanged{}); }));
     for (const auto& name : {AVAudioSessionMediaServicesWereLostNotification,
                              AVAudioSessionMediaServicesWereResetNotification}) {
         sessionObservers_.add(center.addObserver(name, nullptr, [this](const Foundation::Notification&) {
-            deliver(event(Kind::sessionMessedUp));
+            deliver(PlayerEvent::SessionMessedUp{});
         }));
     }
     observeEndOfCurrentItem();
@@ -57,9 +50,7 @@ void PlayerEventProducer::start() {
             auto self = std::static_pointer_cast<PlayerEventProducer>(weak.lock());
             if (!self)
                 return;
-            auto e = event(Kind::progressed);
-            e.time = time;
-            self->deliver(std::move(e));
+            self->deliver(PlayerEvent::Progressed{time});
         });
     listening_ = true;
 }
@@ -83,7 +74,7 @@ void PlayerEventProducer::observeEndOfCurrentItem() {
         return;
     endObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
         AVPlayerItemDidPlayToEndTimeNotification, player_->currentItem().get(),
-        [this](const Foundation::Notification&) { deliver(event(Kind::endedPlaying)); });
+        [this](const Foundation::Notification&) { deliver(PlayerEvent::EndedPlaying{}); });
 }
 
 void PlayerEventProducer::observeKeyPath(const char* keyPath) {
@@ -98,40 +89,31 @@ void PlayerEventProducer::keyPathChanged(const std::string& keyPath) {
         return;
     const auto& item = *player->currentItem();
     if (keyPath == "currentItem.duration") {
-        auto duration = event(Kind::loadedDuration);
-        duration.time = item.duration();
-        auto metadata = event(Kind::loadedMetadata);
-        metadata.metadata = item.asset() ? item.asset()->commonMetadata() : AVMetadataItems{};
-        deliver(std::move(duration));
-        deliver(std::move(metadata));
+        deliver(PlayerEvent::LoadedDuration{item.duration()});
+        deliver(
+            PlayerEvent::LoadedMetadata{item.asset() ? item.asset()->commonMetadata() : AVMetadataItems{}});
     } else if (keyPath == "currentItem.playbackBufferEmpty") {
         if (item.isPlaybackBufferEmpty())
-            deliver(event(Kind::startedBuffering));
+            deliver(PlayerEvent::StartedBuffering{});
     } else if (keyPath == "currentItem.playbackLikelyToKeepUp") {
         if (item.isPlaybackLikelyToKeepUp())
-            deliver(event(Kind::readyToPlay));
+            deliver(PlayerEvent::ReadyToPlay{});
     } else if (keyPath == "currentItem.status") {
         if (item.status() == AVPlayerItemStatus::failed) {
-            auto e = event(Kind::endedPlaying);
-            e.error = item.error().value_or(Foundation::NSError{"AVFoundationErrorDomain", -11800, "failed"});
-            deliver(std::move(e));
+            deliver(PlayerEvent::EndedPlaying{
+                item.error().value_or(Foundation::NSError{"AVFoundationErrorDomain", -11800, "failed"})});
         }
     } else if (keyPath == "status") {
         if (player->status() == AVPlayerStatus::readyToPlay)
-            deliver(event(Kind::readyToPlay));
+            deliver(PlayerEvent::ReadyToPlay{});
     } else if (keyPath == "currentItem.loadedTimeRanges") {
         const auto ranges = item.loadedTimeRanges();
         if (!ranges.empty()) {
-            auto e = event(Kind::loadedMoreRange);
-            e.earliest = ranges.back().start;
-            e.latest = ranges.back().end();
-            deliver(std::move(e));
+            deliver(PlayerEvent::LoadedMoreRange{ranges.back().start, ranges.back().end()});
         }
     } else if (keyPath == "currentItem.timedMetadata") {
         if (item.timedMetadata()) {
-            auto e = event(Kind::loadedMetadata);
-            e.metadata = *item.timedMetadata();
-            deliver(std::move(e));
+            deliver(PlayerEvent::LoadedMetadata{*item.timedMetadata()});
         }
     }
 }
@@ -141,18 +123,16 @@ void PlayerEventProducer::interrupted(const Foundation::Notification& note) {
     if (!type)
         return;
     if (*type == AVAudioSessionInterruptionTypeBegan) {
-        deliver(event(Kind::interruptionBegan));
+        deliver(PlayerEvent::InterruptionBegan{});
         return;
     }
     const auto* options = note.value<std::uint64_t>(AVAudioSessionInterruptionOptionKey);
     if (!options)
         return;
-    auto e = event(Kind::interruptionEnded);
-    e.shouldResume = (*options & AVAudioSessionInterruptionOptionShouldResume) != 0;
-    deliver(std::move(e));
+    deliver(PlayerEvent::InterruptionEnded{(*options & AVAudioSessionInterruptionOptionShouldResume) != 0});
 }
 
-void PlayerEventProducer::deliver(PlayerEvent e) {
+void PlayerEventProducer::deliver(const Event& e) {
     // The listener may release this producer or the player while it handles the event.
     auto keep = weak_from_this().lock();
     auto player = player_;

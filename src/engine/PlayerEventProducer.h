@@ -1,51 +1,20 @@
 #pragma once
 // Watches the platform player, its current item and the audio session, and turns what it sees into
-// PlayerEvents: buffering, readiness, loaded ranges, duration and metadata, progress every half second
-// of playback, the end of the item (or its failure), audio interruptions, route changes and a reset of
-// the media services. The owner sets the player only while the producer is stopped.
+// player events (PlayerEvent in engine/Event.h): buffering, readiness, loaded ranges, duration and metadata,
+// progress every half second of playback, the end of the item (or its failure), audio interruptions, route
+// changes and a reset of the media services. The owner sets the player only while the producer is stopped.
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "avfoundation/AVPlayer.h"
-#include "coremedia/CMTime.h"
 #include "engine/EventProducer.h"
-#include "foundation/NSError.h"
 #include "foundation/NotificationCenter.h"
 
 namespace lvt {
 
 class PlayerEventProducer : public EventProducer {
   public:
-    struct PlayerEvent {
-        enum class Kind {
-            loadedMoreRange,
-            loadedMetadata,
-            loadedDuration,
-            progressed,
-            endedPlaying,
-            interruptionEnded,
-            startedBuffering,
-            readyToPlay,
-            interruptionBegan,
-            routeChanged,
-            sessionMessedUp
-        };
-        Kind kind;
-        // loadedMoreRange.
-        CoreMedia::CMTime earliest;
-        CoreMedia::CMTime latest;
-        // loadedMetadata.
-        AVFoundation::AVMetadataItems metadata;
-        // loadedDuration, progressed.
-        CoreMedia::CMTime time;
-        // endedPlaying: none when the item played to its end.
-        std::optional<Foundation::NSError> error;
-        // interruptionEnded.
-        bool shouldResume = false;
-    };
-
     PlayerEventProducer() = default;
     ~PlayerEventProducer() override;
 
@@ -63,7 +32,7 @@ class PlayerEventProducer : public EventProducer {
     void observeKeyPath(const char* keyPath);
     void keyPathChanged(const std::string& keyPath);
     void interrupted(const Foundation::Notification& note);
-    void deliver(PlayerEvent event);
+    void deliver(const Event& event);
 
     std::shared_ptr<AVFoundation::AVPlayer> player_;
     AVFoundation::AVPlayerTimeObserverToken timeObserver_;

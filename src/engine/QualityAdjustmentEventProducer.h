@@ -9,7 +9,7 @@ namespace lvt {
 
 class QualityAdjustmentEventProducer : public TimerEventProducer {
   public:
-    enum class QualityAdjustmentEvent { goDown, goUp };
+    using QualityAdjustmentEvent = lvt::QualityAdjustmentEvent;
 
     QualityAdjustmentEventProducer() = default;
 

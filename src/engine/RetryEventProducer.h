@@ -9,7 +9,7 @@ namespace lvt {
 
 class RetryEventProducer : public TimerEventProducer {
   public:
-    enum class RetryEvent { retryAvailable, retryFailed };
+    using RetryEvent = lvt::RetryEvent;
 
     RetryEventProducer() = default;
 

@@ -8,7 +8,7 @@ namespace lvt {
 
 class SeekEventProducer : public TimerEventProducer {
   public:
-    enum class SeekEvent { seekBackward, seekForward };
+    using SeekEvent = lvt::SeekEvent;
 
     SeekEventProducer() = default;
 
