@@ -217,6 +217,11 @@ void AVPlayer::itemWillPostEnd(AVPlayerItem& item) {
         setRateReported(0);
 }
 
+void AVPlayer::itemDidFailToPlayToEnd(AVPlayerItem& item) {
+    if (&item == currentItem_.get())
+        setRateReported(0);
+}
+
 void AVPlayer::itemDidPostEnd(AVPlayerItem& item) {
     if (&item == currentItem_.get())
         didPlayItemToEnd(item);

@@ -94,6 +94,8 @@ class AVPlayer : public KeyValueObservable, public std::enable_shared_from_this<
     void itemClockDidChange(AVPlayerItem& item);
     void itemWillPostEnd(AVPlayerItem& item);
     void itemDidPostEnd(AVPlayerItem& item);
+    // The item stopped short of its end: the player pauses.
+    void itemDidFailToPlayToEnd(AVPlayerItem& item);
     void wire(const std::shared_ptr<AVPlayerItem>& item);
     void pushPlayback();
     void reschedulePeriodic();

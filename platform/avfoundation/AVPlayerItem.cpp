@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "avfoundation/AVPlayer.h"
 #include "avfoundation/AVURLAsset.h"
@@ -16,6 +17,9 @@ using CoreMedia::CMTimeRange;
 
 const std::string AVPlayerItemDidPlayToEndTimeNotification = "AVPlayerItemDidPlayToEndTimeNotification";
 const std::string AVPlayerItemPlaybackStalledNotification = "AVPlayerItemPlaybackStalledNotification";
+const std::string AVPlayerItemFailedToPlayToEndTimeNotification =
+    "AVPlayerItemFailedToPlayToEndTimeNotification";
+const std::string AVPlayerItemFailedToPlayToEndTimeErrorKey = "AVPlayerItemFailedToPlayToEndTimeErrorKey";
 
 namespace {
 
@@ -51,6 +55,11 @@ class AVPlayerItem::Client : public MediaSourceClient {
     void mediaSourceDidFail(const Foundation::NSError& error) override {
         if (auto item = item_.lock())
             item->didFail(error);
+    }
+    void mediaSourceDidReachEndOfSound(double end,
+                                       const std::optional<Foundation::NSError>& earlyEnd) override {
+        if (auto item = item_.lock())
+            item->didReachEndOfSound(end, earlyEnd);
     }
     void mediaSourceDidSeek(std::uint64_t generation, double seconds) override {
         if (auto item = item_.lock())
@@ -110,6 +119,8 @@ double AVPlayerItem::positionNow() const {
         p += (Foundation::RunLoop::main().now() - anchor_) * rate;
     if (durationKnown_)
         p = std::min(p, durationSeconds_);
+    if (soundEnd_)
+        p = std::min(p, std::max(*soundEnd_, position_));
     if (!complete_ && rate > 0)
         p = std::min(p, std::max(loadedEnd_, position_));
     return std::max(0.0, p);
@@ -312,6 +323,23 @@ void AVPlayerItem::didFail(const Foundation::NSError& error) {
         pending->completion(false);
 }
 
+void AVPlayerItem::didReachEndOfSound(double end, const std::optional<Foundation::NSError>& earlyEnd) {
+    enqueueStep([this, end, earlyEnd] {
+        if (status_ == AVPlayerItemStatus::failed)
+            return;
+        soundEndKnown_ = true;
+        if (earlyEnd) {
+            soundEnd_ = end;
+            soundEndError_ = *earlyEnd;
+        }
+        if (std::exchange(waitingForSoundEnd_, false) && !soundEnd_) {
+            reachEnd();
+            return;
+        }
+        updateClock();
+    });
+}
+
 void AVPlayerItem::didSeek(std::uint64_t generation, double seconds) {
     if (!seek_ || seek_->generation != generation)
         return;
@@ -320,6 +348,7 @@ void AVPlayerItem::didSeek(std::uint64_t generation, double seconds) {
     position_ = std::max(0.0, durationKnown_ ? std::min(seconds, durationSeconds_) : seconds);
     anchor_ = Foundation::RunLoop::main().now();
     ended_ = false;
+    waitingForSoundEnd_ = false;
     ++clockEpoch_;
     if (!complete_ && loadedAny_ &&
         (position_ < loadedStart_ - kEpsilon || position_ > loadedEnd_ + kEpsilon)) {
@@ -389,6 +418,8 @@ void AVPlayerItem::updateClock() {
     double rate = canRun ? requestedRate_ : 0;
     if (rate > 0 && durationKnown_ && position_ >= durationSeconds_ - kEpsilon)
         rate = 0;
+    if (rate > 0 && soundEnd_ && position_ >= *soundEnd_ - kEpsilon)
+        rate = 0;
     if (rate < 0 && position_ <= kEpsilon)
         rate = 0;
     const bool changed = rate != timebase_->rate();
@@ -406,10 +437,14 @@ void AVPlayerItem::updateClock() {
         double target = durationKnown_ ? durationSeconds_ : INFINITY;
         if (!complete_)
             target = std::min(target, loadedEnd_);
+        if (soundEnd_)
+            target = std::min(target, *soundEnd_);
         if (!std::isinf(target))
             delay = std::max(0.0, (target - position_) / rate);
     } else if (rate < 0) {
         delay = position_ / -rate;
+    } else if (stuckAtEarlyEnd()) {
+        delay = 0;
     }
     if (delay >= 0) {
         std::weak_ptr<AVPlayerItem> weak = weak_from_this();
@@ -427,9 +462,21 @@ void AVPlayerItem::updateClock() {
 void AVPlayerItem::clockEventDue() {
     const double rate = timebase_->rate();
     const double p = positionNow();
+    if (stuckAtEarlyEnd() || (rate > 0 && soundEnd_ && p >= *soundEnd_ - 1e-6)) {
+        position_ = std::min(p, *soundEnd_);
+        anchor_ = Foundation::RunLoop::main().now();
+        failToReachEnd();
+        return;
+    }
     if (rate > 0 && durationKnown_ && p >= durationSeconds_ - 1e-6) {
         position_ = durationSeconds_;
         anchor_ = Foundation::RunLoop::main().now();
+        if (source_ && source_->reportsEndOfSound() && !soundEndKnown_) {
+            // The clock outran the decoder: the end counts once the sound is known to reach it.
+            waitingForSoundEnd_ = true;
+            updateClock();
+            return;
+        }
         reachEnd();
         return;
     }
@@ -440,6 +487,22 @@ void AVPlayerItem::clockEventDue() {
         return;
     }
     updateClock();
+}
+
+bool AVPlayerItem::stuckAtEarlyEnd() const {
+    return soundEnd_ && !ended_ && !seek_ && player_ && requestedRate_ > 0 &&
+           status_ == AVPlayerItemStatus::readyToPlay && position_ >= *soundEnd_ - kEpsilon;
+}
+
+void AVPlayerItem::failToReachEnd() {
+    auto keepAlive = shared_from_this();
+    ended_ = true;  // what was decoded is written out
+    updateClock();
+    if (player_)
+        player_->itemDidFailToPlayToEnd(*this);
+    Foundation::NotificationCenter::defaultCenter().post(
+        AVPlayerItemFailedToPlayToEndTimeNotification, this,
+        {{AVPlayerItemFailedToPlayToEndTimeErrorKey, soundEndError_}});
 }
 
 void AVPlayerItem::underrun() {

@@ -18,7 +18,10 @@
 // to play immediately). Reaching the end of the loaded data is an underrun: buffer empty, not likely
 // to keep up, the clock stops and AVPlayerItemPlaybackStalledNotification is posted; more data undoes
 // it. Reaching the end of the media stops the clock, sets the player's rate to 0 and posts
-// AVPlayerItemDidPlayToEndTimeNotification once; a seek allows another.
+// AVPlayerItemDidPlayToEndTimeNotification once; a seek allows another. Media whose sound ends well
+// before its duration (a file cut short) runs its clock to the last sound only: there the clock stops,
+// the player's rate goes to 0 and AVPlayerItemFailedToPlayToEndTimeNotification is posted with the error
+// under AVPlayerItemFailedToPlayToEndTimeErrorKey (a Foundation::NSError); the status stays ready.
 
 #include <deque>
 #include <functional>
@@ -44,6 +47,8 @@ enum class AVPlayerItemStatus { unknown = 0, readyToPlay = 1, failed = 2 };
 
 extern const std::string AVPlayerItemDidPlayToEndTimeNotification;
 extern const std::string AVPlayerItemPlaybackStalledNotification;
+extern const std::string AVPlayerItemFailedToPlayToEndTimeNotification;
+extern const std::string AVPlayerItemFailedToPlayToEndTimeErrorKey;
 
 class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_this<AVPlayerItem> {
   public:
@@ -104,12 +109,16 @@ class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_t
     void didRunDry();
     void didReadTimedMetadata(const AVMetadataItems& items);
     void didFail(const Foundation::NSError& error);
+    void didReachEndOfSound(double end, const std::optional<Foundation::NSError>& earlyEnd);
     void didSeek(std::uint64_t generation, double seconds);
 
     // Clock.
     void updateClock();
     void clockEventDue();
     void reachEnd();
+    void failToReachEnd();
+    // Whether the clock stands at the early end of the sound while it should run.
+    bool stuckAtEarlyEnd() const;
     void underrun();
     void checkBuffer();
     void checkLikelyToKeepUp();
@@ -145,6 +154,12 @@ class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_t
     double loadedEnd_ = 0;
     bool loadedAny_ = false;
     bool complete_ = false;
+    // Where the sound ends when it ends well before the duration, and why.
+    std::optional<double> soundEnd_;
+    Foundation::NSError soundEndError_;
+    // Whether the source said where its sound ends, and whether the clock waits at the duration to learn it.
+    bool soundEndKnown_ = false;
+    bool waitingForSoundEnd_ = false;
 
     double requestedRate_ = 0;
     bool waits_ = true;

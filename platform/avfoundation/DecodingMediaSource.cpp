@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -148,6 +149,15 @@ void DecodingMediaSource::reportLoaded(double startFraction, double endFraction,
         reportProgress(s.duration, *client, startFraction, endFraction, complete);
 }
 
+void DecodingMediaSource::reportFailure(const Foundation::NSError& error) {
+    if (shared_->stopped)
+        return;
+    shared_->stopped = true;
+    shared_->wake.notify_all();
+    if (auto client = shared_->client.lock())
+        client->mediaSourceDidFail(error);
+}
+
 void DecodingMediaSource::reportRunDry() {
     if (shared_->stopped || !shared_->opened)
         return;
@@ -201,14 +211,17 @@ class DecodingMediaSource::Run {
             fail(error);
             return false;
         }
+        info_ = reader_->info();
+        if (!info_.hasAudio) {
+            fail({AVFoundationErrorDomain, AVErrorFileFormatNotRecognized, "The media has no audio track"});
+            return false;
+        }
         {
             std::lock_guard lock(shared_->mutex);
             if (shared_->stopped)
                 return false;
             shared_->reader = reader_.get();
         }
-        info_ = reader_->info();
-        endOfData_ = !info_.hasAudio;
         Shared::post(shared_, [info = info_, whole = wholeOnOpen_](Shared& s, MediaSourceClient& c) {
             s.opened = true;
             s.duration = info.duration;
@@ -229,11 +242,11 @@ class DecodingMediaSource::Run {
     // Moves decoding to the requested time, drops what was decoded ahead and reports where it landed.
     void seek(const Shared::SeekRequest& request) {
         const double target = request.seconds;
-        std::optional<double> landed = info_.hasAudio ? reader_->seek(target, request.exact) : target;
+        const double at = reader_->seek(target, request.exact).value_or(target);
         pending_.clear();
-        endOfData_ = !info_.hasAudio;
+        endOfData_ = false;
+        decodedTo_ = at;
         const auto generation = request.generation;
-        const double at = landed.value_or(target);
         Shared::post(shared_, [generation, at](Shared&, MediaSourceClient& c) {
             c.mediaSourceDidSeek(generation, at);
         });
@@ -310,16 +323,21 @@ class DecodingMediaSource::Run {
         const double decodedTo = pending_.empty() ? playhead
                                                   : pending_.back().start + pending_.back().frames(channels) /
                                                                                 double(info_.sampleRate);
-        if (endOfData_ || failed_ || !(clock.ended || decodedTo < playhead + lead + kDecodeAhead))
+        // A clock standing at the declared duration waits to learn where the sound ends: decode on to it.
+        const bool atDeclaredEnd = !std::isnan(info_.duration) && playhead >= info_.duration - 1e-6;
+        if (endOfData_ || failed_ ||
+            !(clock.ended || atDeclaredEnd || decodedTo < playhead + lead + kDecodeAhead))
             return false;
         PcmChunk chunk;
         Foundation::NSError readError;
         switch (reader_->next(chunk, &readError)) {
             case MediaReader::Result::chunk:
+                decodedTo_ = chunk.start + chunk.frames(channels) / double(info_.sampleRate);
                 pending_.push_back(std::move(chunk));
                 break;
             case MediaReader::Result::end:
                 endOfData_ = true;
+                reportEndOfSound();
                 break;
             case MediaReader::Result::failed:
                 failed_ = true;
@@ -340,6 +358,21 @@ class DecodingMediaSource::Run {
         return true;
     }
 
+    // Tells the client where the sound ends, with an error when that is well before the declared duration.
+    void reportEndOfSound() {
+        const double duration = info_.duration;
+        std::optional<Foundation::NSError> early;
+        if (!std::isnan(duration) && decodedTo_ <= duration - earlyEndMargin(duration)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "The media's data ends at %.2f s of its %.2f s", decodedTo_,
+                          duration);
+            early = Foundation::NSError{AVFoundationErrorDomain, AVErrorFileFailedToParse, text};
+        }
+        Shared::post(shared_, [end = decodedTo_, early](Shared&, MediaSourceClient& c) {
+            c.mediaSourceDidReachEndOfSound(end, early);
+        });
+    }
+
     // Reports the failure, which ends the source, unless it stopped already.
     void fail(const Foundation::NSError& error) {
         if (shared_->stopped)
@@ -356,6 +389,7 @@ class DecodingMediaSource::Run {
     MediaInfo info_;
     std::deque<PcmChunk> pending_;
     bool endOfData_ = false;
+    double decodedTo_ = 0;  // media time where the decoded sound ends
     bool failed_ = false;
     std::uint64_t openedSink_ = 0;  // generation of the sink opened for this format, 0 for none
     bool finishReported_ = false;

@@ -5,6 +5,7 @@
 // Stopping does not wait for the worker to close the media: it waits only for a write in progress, and
 // nothing is written or reported afterwards.
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,12 +28,18 @@ class DecodingMediaSource : public MediaSource {
     void seek(std::uint64_t generation, double seconds, bool exact) override;
     void setClock(const MediaClock& clock) override;
     void setOutput(std::shared_ptr<AudioSink> sink, float gain) override;
+    bool reportsEndOfSound() const override { return true; }
     void stop() override;
 
     // Loading progress of a stream as a fraction of its bytes (main thread): reported to the client as
     // that fraction of the duration once the duration is known.
     void reportLoaded(double startFraction, double endFraction, bool complete);
     void reportRunDry();
+    // The byte source failed for good (main thread): the item fails with its error.
+    void reportFailure(const Foundation::NSError& error);
+    // Sound that ends this much before the declared duration, or more, ends the media early: less is
+    // taken for an estimated duration (a variable bit rate file without an index).
+    static double earlyEndMargin(double duration) { return std::max(0.5, 0.05 * duration); }
     // Seconds of decoded sound kept ahead of the clock.
     static constexpr double kDecodeAhead = 1.0;
 

@@ -39,8 +39,9 @@ HTTPByteSource::~HTTPByteSource() {
     }
 }
 
-void HTTPByteSource::start(Progress progress) {
+void HTTPByteSource::start(Progress progress, Failure failure) {
     progress_ = std::move(progress);
+    failure_ = std::move(failure);
     auto configuration = Foundation::URLSessionConfiguration::defaultConfiguration();
     configuration.requestCachePolicy =
         Foundation::URLRequest::CachePolicy::reloadIgnoringLocalAndRemoteCacheData;
@@ -79,15 +80,20 @@ void HTTPByteSource::request(std::int64_t from) {
 }
 
 void HTTPByteSource::fail(const Foundation::NSError& error) {
+    bool report = false;
     {
         std::lock_guard lock(mutex_);
-        if (!error_)
+        if (!error_) {
             error_ = error;
+            report = !cancelled_;
+        }
     }
     changed_.notify_all();
     if (task_)
         task_->cancel();
     task_.reset();
+    if (report && failure_)
+        failure_(error);
 }
 
 void HTTPByteSource::reportProgress() {

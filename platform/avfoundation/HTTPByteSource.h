@@ -24,12 +24,14 @@ class HTTPByteSource : public ByteSource,
   public:
     // `progress` gets the received span as fractions of the whole (start, end) and whether all arrived.
     using Progress = std::function<void(double start, double end, bool complete)>;
+    // `failure` hears the error once the transfer failed for good, whether a read is waiting or not.
+    using Failure = std::function<void(const Foundation::NSError& error)>;
 
     explicit HTTPByteSource(Foundation::URL url);
     ~HTTPByteSource() override;
 
     // Main thread.
-    void start(Progress progress);
+    void start(Progress progress, Failure failure = nullptr);
 
     int read(std::uint8_t* buffer, int size) override;
     bool seek(std::int64_t offset) override;
@@ -60,6 +62,7 @@ class HTTPByteSource : public ByteSource,
 
     Foundation::URL url_;
     Progress progress_;
+    Failure failure_;
     std::shared_ptr<Foundation::URLSession> session_;
     std::shared_ptr<Foundation::URLSessionDataTask> task_;
     std::int64_t requestStart_ = 0;

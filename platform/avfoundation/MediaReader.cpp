@@ -335,14 +335,16 @@ MediaReader::Result MediaReader::next(PcmChunk& out, Foundation::NSError* error)
         if (m.drained)
             return Result::end;
         rc = av_read_frame(m.format, m.packet);
-        if (rc == AVERROR_EOF || (rc < 0 && avio_feof(m.format->pb) && !(source_ && source_->error()))) {
+        // A byte source that failed is never the end of the media, whatever the demuxer makes of it.
+        const bool sourceFailed = source_ && source_->error();
+        if ((rc == AVERROR_EOF || (rc < 0 && avio_feof(m.format->pb))) && !sourceFailed) {
             m.drained = true;
             avcodec_send_packet(m.codec, nullptr);
             continue;
         }
         if (rc < 0) {
             if (error) {
-                *error = source_ && source_->error()
+                *error = sourceFailed
                              ? *source_->error()
                              : mediaError(AVErrorUnknown, "Cannot read the media: " + avErrorText(rc));
             }

@@ -21,6 +21,7 @@ extern const char* const AVFoundationErrorDomain;
 enum AVError : long {
     AVErrorUnknown = -11800,
     AVErrorFileFormatNotRecognized = -11828,
+    AVErrorFileFailedToParse = -11829,
     AVErrorNoDataCaptured = -11805,
     AVErrorContentIsUnavailable = -11863,
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "avfoundation/AudioSink.h"
 #include "avfoundation/MediaReader.h"
@@ -34,6 +35,10 @@ class MediaSourceClient {
     // Metadata carried inside the stream (a radio's song titles).
     virtual void mediaSourceDidReadTimedMetadata(const AVMetadataItems& items) { (void)items; }
     virtual void mediaSourceDidFail(const Foundation::NSError& error) = 0;
+    // Decoding reached the end of the sound at `end` seconds; `earlyEnd` holds an error when that is well
+    // before the declared duration (a file cut short).
+    virtual void mediaSourceDidReachEndOfSound(double end,
+                                               const std::optional<Foundation::NSError>& earlyEnd) = 0;
     // The seek `generation` landed at `seconds`.
     virtual void mediaSourceDidSeek(std::uint64_t generation, double seconds) = 0;
 };
@@ -49,6 +54,8 @@ class MediaSource {
         (void)sink;
         (void)gain;
     }
+    // Whether the source reports where its sound ends (then the item ends only once it has).
+    virtual bool reportsEndOfSound() const { return false; }
     // Ends all work; nothing is reported afterwards.
     virtual void stop() = 0;
 };

@@ -33,10 +33,15 @@ std::shared_ptr<MediaSource> MediaSourceFactory::make(const std::shared_ptr<AVAs
         auto bytes = std::make_shared<HTTPByteSource>(url);
         auto source = DecodingMediaSource::forBytes(bytes, false);
         std::weak_ptr<DecodingMediaSource> weak = source;
-        bytes->start([weak](double start, double end, bool complete) {
-            if (auto s = weak.lock())
-                s->reportLoaded(start, end, complete);
-        });
+        bytes->start(
+            [weak](double start, double end, bool complete) {
+                if (auto s = weak.lock())
+                    s->reportLoaded(start, end, complete);
+            },
+            [weak](const Foundation::NSError& error) {
+                if (auto s = weak.lock())
+                    s->reportFailure(error);
+            });
         return source;
     }
     if (urlAsset->resourceLoader()->delegate()) {

@@ -59,7 +59,7 @@ void PlayerEventProducer::stop() {
     if (!player_ || !listening_)
         return;
     sessionObservers_.removeAll();
-    endObserver_.remove();
+    endObservers_.removeAll();
     observations_.clear();
     if (timeObserver_) {
         player_->removeTimeObserver(timeObserver_);
@@ -69,12 +69,20 @@ void PlayerEventProducer::stop() {
 }
 
 void PlayerEventProducer::observeEndOfCurrentItem() {
-    endObserver_.remove();
+    endObservers_.removeAll();
     if (!player_ || !player_->currentItem())
         return;
-    endObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
-        AVPlayerItemDidPlayToEndTimeNotification, player_->currentItem().get(),
-        [this](const Foundation::Notification&) { deliver(PlayerEvent::EndedPlaying{}); });
+    auto& center = Foundation::NotificationCenter::defaultCenter();
+    const AVPlayerItem* item = player_->currentItem().get();
+    endObservers_.add(center.addObserver(
+        AVPlayerItemDidPlayToEndTimeNotification, item,
+        [this](const Foundation::Notification&) { deliver(PlayerEvent::EndedPlaying{}); }));
+    endObservers_.add(center.addObserver(
+        AVPlayerItemFailedToPlayToEndTimeNotification, item, [this](const Foundation::Notification& note) {
+            const auto* error = note.value<Foundation::NSError>(AVPlayerItemFailedToPlayToEndTimeErrorKey);
+            deliver(PlayerEvent::EndedPlaying{
+                error ? *error : Foundation::NSError{AVFoundationErrorDomain, AVErrorUnknown, "failed"}});
+        }));
 }
 
 void PlayerEventProducer::observeKeyPath(const char* keyPath) {

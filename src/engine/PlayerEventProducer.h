@@ -1,8 +1,9 @@
 #pragma once
 // Watches the platform player, its current item and the audio session, and turns what it sees into
 // player events (PlayerEvent in engine/Event.h): buffering, readiness, loaded ranges, duration and metadata,
-// progress every half second of playback, the end of the item (or its failure), audio interruptions, route
-// changes and a reset of the media services. The owner sets the player only while the producer is stopped.
+// progress every half second of playback, the end of the item (or its failure, also short of its end), audio
+// interruptions, route changes and a reset of the media services. The owner sets the player only while the
+// producer is stopped.
 
 #include <memory>
 #include <vector>
@@ -24,8 +25,9 @@ class PlayerEventProducer : public EventProducer {
     void start() override;
     void stop() override;
 
-    // Follows the end of the player's current item from now on, in place of the item that was current
-    // when observation started (for an owner that swapped the item while listening).
+    // Follows the end of the player's current item (played to it, or failed short of it) from now on, in
+    // place of the item that was current when observation started (for an owner that swapped the item while
+    // listening).
     void observeEndOfCurrentItem();
 
   private:
@@ -38,7 +40,7 @@ class PlayerEventProducer : public EventProducer {
     AVFoundation::AVPlayerTimeObserverToken timeObserver_;
     std::vector<AVFoundation::KeyValueObservation> observations_;
     Foundation::ObserverBag sessionObservers_;
-    Foundation::NotificationCenter::Observer endObserver_;
+    Foundation::ObserverBag endObservers_;
 };
 
 }  // namespace lvt

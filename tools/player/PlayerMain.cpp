@@ -4,7 +4,8 @@
 //   lvt-player [--sink null|live|wav:<path>] [--seek <seconds>] [--volume <0..1>] [--fast] <file or URL>
 //
 // --fast runs the media clock as fast as decoding allows instead of in real time (for making WAV files).
-// The exit status is 0 when the media played to its end, 1 when it failed, 2 for bad arguments.
+// The exit status is 0 when the media played to its end, 1 when it failed (also when its sound stopped
+// short of its end), 2 for bad arguments.
 
 #include <cmath>
 #include <cstdio>
@@ -151,6 +152,16 @@ int main(int argc, char** argv) {
             std::cout << "status: ended" << std::endl;
             ended = true;
         }));
+    bool endedShort = false;
+    notices.add(Foundation::NotificationCenter::defaultCenter().addObserver(
+        AVPlayerItemFailedToPlayToEndTimeNotification, item.get(), [&](const Foundation::Notification& note) {
+            const auto* error = note.value<Foundation::NSError>(AVPlayerItemFailedToPlayToEndTimeErrorKey);
+            std::cout << "status: failed to play to the end: " << (error ? error->localizedDescription : "")
+                      << std::endl;
+            endedShort = true;
+            result = 1;
+            loop.stop();
+        }));
     notices.add(Foundation::NotificationCenter::defaultCenter().addObserver(
         AVPlayerItemPlaybackStalledNotification, item.get(),
         [&](const Foundation::Notification&) { std::cout << "status: stalled" << std::endl; }));
@@ -171,7 +182,7 @@ int main(int argc, char** argv) {
             });
         loop.run();
     }
-    if (result == 0) {
+    if (result == 0 || endedShort) {
         // Let the output take the rest of the sound.
         auto wav = std::dynamic_pointer_cast<WavFileAudioSink>(sink);
         auto null = std::dynamic_pointer_cast<NullAudioSink>(sink);
