@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "avfoundation/AVPlayer.h"
 #include "avfoundation/AVURLAsset.h"
@@ -94,7 +95,9 @@ TEST(MediaFile, Mp3AndM4aDecodeToAWavFileOfTheirDuration) {
         const char* file;
         int packetFrames;
     };
-    for (const Case c : {Case{"sample.mp3", 1152}, Case{"sample.m4a", 1024}, Case{"clip.mp4", 1024}}) {
+    // The name does not decide the format: an mp3 named .m4a plays as the mp3 it is.
+    for (const Case c : {Case{"sample.mp3", 1152}, Case{"sample.m4a", 1024}, Case{"clip.mp4", 1024},
+                         Case{"mp3-named.m4a", 1152}}) {
         SCOPED_TRACE(c.file);
         const auto path = lvt::testing::testDataFolder() / (std::string(c.file) + ".wav");
         auto wav = std::make_shared<WavFileAudioSink>(path.string());
@@ -173,7 +176,9 @@ TEST(MediaFile, VolumeIsAGainOnTheSound) {
 }
 
 TEST(MediaFile, BadFilesFailWithAnErrorAndNeverEnd) {
-    for (const char* file : {"corrupt.mp3", "empty.mp3", "missing.mp3"}) {
+    // A picture, a text and a video without sound are no media to play either.
+    for (const char* file :
+         {"corrupt.mp3", "empty.mp3", "missing.mp3", "cover.png", "notes.txt", "video-only.mp4"}) {
         SCOPED_TRACE(file);
         auto item = std::make_shared<AVPlayerItem>(fixtureURL(file));
         auto player = std::make_shared<AVPlayer>(item);
@@ -187,6 +192,76 @@ TEST(MediaFile, BadFilesFailWithAnErrorAndNeverEnd) {
         RunLoop::main().advance(10);
         EXPECT_EQ(counter.ends, 0);
         EXPECT_EQ(player->status(), AVPlayerStatus::unknown);
+    }
+}
+
+// cut.mp3 is sample.mp3 cut at byte 6000: its header still declares 3.01 s, its sound ends at 1.31 s.
+// header-longer.mp3 declares four frames (0.1 s) more than it holds, as an estimated duration may.
+TEST(MediaFile, SoundEndingWellBeforeTheDurationStopsThereAndFailsToPlayToTheEnd) {
+    struct Case {
+        const char* file;
+        bool cutShort;
+    };
+    for (const Case c : {Case{"cut.mp3", true}, Case{"header-longer.mp3", false}}) {
+        SCOPED_TRACE(c.file);
+        auto sink = std::make_shared<NullAudioSink>();
+        auto item = std::make_shared<AVPlayerItem>(fixtureURL(c.file));
+        auto player = std::make_shared<AVPlayer>(item);
+        player->setAudioSink(sink);
+        EndCounter counter(item.get());
+        std::vector<Foundation::NSError> failures;
+        auto failed = Foundation::NotificationCenter::defaultCenter().addObserver(
+            AVPlayerItemFailedToPlayToEndTimeNotification, item.get(),
+            [&](const Foundation::Notification& note) {
+                const auto* error =
+                    note.value<Foundation::NSError>(AVPlayerItemFailedToPlayToEndTimeErrorKey);
+                failures.push_back(error ? *error : Foundation::NSError{});
+            });
+        player->play();
+        ASSERT_TRUE(lvt::testing::waitFor([&] { return item->isPlaybackLikelyToKeepUp(); }, "ready"));
+        // The clock may run ahead of the decoder: the outcome must not depend on it.
+        RunLoop::main().advance(seconds(item->duration()) + 0.5);
+        ASSERT_TRUE(lvt::testing::waitFor([&] { return counter.ends + failures.size() > 0; }, "the end"));
+        ASSERT_TRUE(lvt::testing::waitFor([&] { return sink->finishedItems() == 1; }, "all the sound"));
+        RunLoop::main().advance(5);
+
+        EXPECT_EQ(player->rate(), 0);
+        EXPECT_EQ(item->status(), AVPlayerItemStatus::readyToPlay);
+        const double soundSeconds = static_cast<double>(sink->framesWritten()) / 22050;
+        if (c.cutShort) {
+            EXPECT_EQ(counter.ends, 0);
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_EQ(failures[0].domain, AVFoundationErrorDomain);
+            EXPECT_FALSE(failures[0].localizedDescription.empty());
+            EXPECT_NEAR(seconds(item->currentTime()), 1.31, 0.06);
+            EXPECT_NEAR(soundSeconds, seconds(item->currentTime()), 0.06);
+        } else {
+            EXPECT_EQ(counter.ends, 1);
+            EXPECT_TRUE(failures.empty());
+            EXPECT_NEAR(seconds(item->currentTime()), seconds(item->duration()), 1e-6);
+            EXPECT_NEAR(soundSeconds, 3.01, 0.06);
+        }
+        RunLoop::main().useVirtualClock(0);
+    }
+}
+
+TEST(MediaFile, ThePlayerCommandFailsOnMediaCutShortOrWithoutSound) {
+    struct Case {
+        const char* file;
+        int status;
+        const char* line;
+    };
+    for (const Case c :
+         {Case{"cut.mp3", 1, "status: failed to play to the end: "},
+          Case{"header-longer.mp3", 0, "status: ended\n"}, Case{"mp3-named.m4a", 0, "status: ended\n"},
+          Case{"cover.png", 1, "status: failed: "}, Case{"notes.txt", 1, "status: failed: "},
+          Case{"video-only.mp4", 1, "status: failed: "}, Case{"empty.mp3", 1, "status: failed: "}}) {
+        SCOPED_TRACE(c.file);
+        const std::string command = std::string(LVT_PLAYER_TOOL) + " --fast --sink null " +
+                                    lvt::testing::fixturePath(std::string("media/") + c.file).string();
+        const auto [status, output] = lvt::testing::runCommand(command);
+        EXPECT_EQ(status, c.status) << output;
+        EXPECT_NE(output.find(c.line), std::string::npos) << output;
     }
 }
 

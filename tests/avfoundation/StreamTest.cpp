@@ -9,6 +9,7 @@
 #include <string>
 
 #include "avfoundation/AVPlayer.h"
+#include "avfoundation/HTTPByteSource.h"
 #include "avfoundation/NullAudioSink.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -152,6 +153,25 @@ TEST_F(Stream, BadRepliesAndAStreamThatKeepsStoppingFailTheItemWithoutAnEnd) {
         EXPECT_EQ(ends, 0);
         RunLoop::main().useVirtualClock(0);
     }
+}
+
+TEST_F(Stream, ATransferCutAtTheSameByteOnEveryRequestFailsTheItemWithItsErrorAtOnce) {
+    stub->setFault("GET", "/media/sample.mp3", lvt::stub::Fault::cutAfter(6000));
+    open("media/sample.mp3");
+    player->play();
+    // The clock stands where the bytes ran out; the failure comes with the last resume, not with the clock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (item->status() != AVPlayerItemStatus::failed && std::chrono::steady_clock::now() < deadline) {
+        RunLoop::main().runUntil([] { return false; }, 0.01);
+        if (!item->isPlaybackBufferEmpty() || RunLoop::main().now() < 1)
+            RunLoop::main().advance(0.1);
+    }
+    ASSERT_EQ(item->status(), AVPlayerItemStatus::failed);
+    ASSERT_TRUE(item->error());
+    EXPECT_EQ(item->error()->domain, "NSURLErrorDomain");
+    EXPECT_EQ(ends, 0);
+    EXPECT_LT(seconds(item->currentTime()), 1.5);
+    EXPECT_EQ(stub->requests().size(), 1u + HTTPByteSource::kMaxResumes);
 }
 
 TEST_F(Stream, AStreamSlowerThanPlaybackStallsAndRecovers) {

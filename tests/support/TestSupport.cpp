@@ -9,6 +9,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <sys/wait.h>
+
 #include "foundation/RunLoop.h"
 
 namespace lvt::testing {
@@ -63,7 +65,9 @@ CommandOutput runCommand(const std::string& commandLine) {
     char buffer[256];
     while (std::fgets(buffer, sizeof buffer, pipe))
         result.text += buffer;
-    result.status = ::pclose(pipe);
+    const int status = ::pclose(pipe);
+    // The program's own exit status; -1 when it did not exit (a signal ended it).
+    result.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 
