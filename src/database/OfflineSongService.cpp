@@ -28,11 +28,12 @@ std::string selectSongs() {
 }
 
 // The artwork of the device-library song whose asset URL is `localUrl`, at its own size.
-std::shared_ptr<UIKit::UIImage> deviceArtwork(const std::string& localUrl) {
+std::shared_ptr<CoreGraphics::CGImage> deviceArtwork(const std::string& localUrl) {
     for (const auto& item : LibsMedia::deviceSongs()) {
         const std::string assetUrl = item->assetURL ? item->assetURL->absoluteString() : std::string();
         if (assetUrl == localUrl) {
-            return item->artwork ? item->artwork->image(item->artwork->bounds().size) : nullptr;
+            const auto image = item->artwork ? item->artwork->image(item->artwork->bounds().size) : nullptr;
+            return image ? image->cgImage() : nullptr;
         }
     }
     return nullptr;
@@ -102,7 +103,7 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::st
             reader.read(row, *song);
             song->isOnline = false;
             if (!deviceArtwork) {
-                song->imageLocal = ServiceImages::localImage(song->localImg);
+                song->imageLocal = ServiceImages::localBitmap(song->localImg);
             }
             list.push_back(std::move(song));
         });
@@ -169,7 +170,7 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getAlbums() {
             album->count = LibsBase::anyToInt(Json(row.getColumn(0).getInt64()));
             album->isOnline = false;
             reader.read(row, *album);
-            album->imageLocal = ServiceImages::localImage(album->localImg);
+            album->imageLocal = ServiceImages::localBitmap(album->localImg);
             albums.push_back(std::move(album));
         });
     if (!ok) {

@@ -120,7 +120,7 @@ SongList storedSongs(const std::string& sql, const std::string& playlistId, bool
             }
             song->id = std::to_string(row.getColumn(withLink ? 2 : 0).getInt64());
             reader.read(row, *song);
-            song->imageLocal = ServiceImages::localImage(song->localImg);
+            song->imageLocal = ServiceImages::localBitmap(song->localImg);
             song->isOnline = false;
             songs.push_back(std::move(song));
         });
@@ -161,8 +161,9 @@ SongList PlaylistDetailService::songsNotInPlaylist(const std::string& playlistId
         song->imageLocal = nullptr;
         auto artwork = metadata.find(MediaPlayer::MPMediaItemPropertyArtwork);
         if (artwork != metadata.end()) {
-            if (const auto* image = std::get_if<std::shared_ptr<UIKit::UIImage>>(&artwork->second)) {
-                song->imageLocal = *image;
+            if (const auto* image = std::get_if<std::shared_ptr<UIKit::UIImage>>(&artwork->second);
+                image && *image) {
+                song->imageLocal = (*image)->cgImage();
             }
         }
     }

@@ -19,4 +19,9 @@ std::shared_ptr<UIKit::UIImage> ServiceImages::localImage(const std::string& fil
     return image ? image : ConstantsImages::defaultSongImage();
 }
 
+std::shared_ptr<CoreGraphics::CGImage> ServiceImages::localBitmap(const std::string& fileName) {
+    const std::shared_ptr<UIKit::UIImage> image = localImage(fileName);
+    return image ? image->cgImage() : nullptr;
+}
+
 }  // namespace lvt

@@ -25,7 +25,7 @@ std::string trimmed(const std::string& text) {
 // The history row or group of an entry that was not played online shows its stored cover.
 void setLocalImage(SongEntity& song) {
     if (!song.isOnline) {
-        song.imageLocal = ServiceImages::localImage(song.localImg);
+        song.imageLocal = ServiceImages::localBitmap(song.localImg);
     }
 }
 

@@ -87,7 +87,6 @@ class AudioPlayer : public EventListener,
     // The item is retried when the connection returns only if it was lost for less than this.
     double maximumConnectionLossTime = 60;
     bool adjustQualityAutomatically = true;
-    // Kept; nothing reads it.
     AudioQuality defaultQuality = AudioQuality::medium;
     bool resumeAfterInterruption = true;
     bool resumeAfterConnectionLoss = true;

@@ -2,6 +2,7 @@
 
 #include "service/ConstantsJson.h"
 #include "service/FlexHttpRequest.h"
+#include "service/JsonReader.h"
 #include "service/model/AppVersion.h"
 
 namespace lvt {
@@ -12,29 +13,19 @@ UpgradeService& UpgradeService::shared() {
 }
 
 UpgradeInfo UpgradeService::answersFrom(const Json& reply, const std::string& runningVersion) {
+    static constexpr std::array<MappingRule<UpgradeInfo>, 6> kRules{{
+        {"isOld", read::flag<&UpgradeInfo::isOld>},
+        {"forceUpgrade", read::flag<&UpgradeInfo::forceUpgrade>},
+        {"isAppstore", read::flag<&UpgradeInfo::isAppstore>},
+        {"version", read::text<&UpgradeInfo::version>},
+        {"urlUpgrade", read::text<&UpgradeInfo::urlUpgrade>},
+        {"appId", read::text<&UpgradeInfo::appId>},
+    }};
     UpgradeInfo info;
     info.version = runningVersion;
-    if (!reply.is_object()) {
-        return info;
+    if (reply.is_object()) {
+        applyMapping(info, reply, kRules);
     }
-    const auto flag = [&](const char* key, bool& field) {
-        const auto it = reply.find(key);
-        if (it != reply.end() && it->is_boolean()) {
-            field = it->get<bool>();
-        }
-    };
-    const auto text = [&](const char* key, std::string& field) {
-        const auto it = reply.find(key);
-        if (it != reply.end() && it->is_string()) {
-            field = it->get<std::string>();
-        }
-    };
-    flag("isOld", info.isOld);
-    flag("forceUpgrade", info.forceUpgrade);
-    flag("isAppstore", info.isAppstore);
-    text("version", info.version);
-    text("urlUpgrade", info.urlUpgrade);
-    text("appId", info.appId);
     return info;
 }
 

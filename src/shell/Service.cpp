@@ -41,6 +41,19 @@ void setImage(const Service::ImageView& view, const std::shared_ptr<UIKit::UIIma
     }
 }
 
+// The picture of a record's local cover: the default artwork itself when the cover is its bitmap (so
+// that it keeps its scale), else the bitmap at scale 1; none without a cover.
+std::shared_ptr<UIKit::UIImage> localCover(const SongEntity& song) {
+    if (!song.imageLocal) {
+        return nullptr;
+    }
+    std::shared_ptr<UIKit::UIImage> fallback = Constants::defaultSongImage();
+    if (fallback && fallback->cgImage() == song.imageLocal) {
+        return fallback;
+    }
+    return UIKit::UIImage::fromCGImage(song.imageLocal);
+}
+
 // The view count of a text that reads wholly as a floating-point number; empty otherwise.
 std::string viewCountText(const std::string& listens) {
     if (LibsBase::isEmpty(listens) || std::isspace(static_cast<unsigned char>(listens.front()))) {
@@ -202,7 +215,7 @@ void Service::bindSongWithLocalImage(const SongEntity& song, const Label& titleL
                                      const Label& artistLabel, const ImageView& imageView) {
     bindTitleAndArtist(song, titleLabel, artistLabel);
     if (song.imageLocal) {
-        setImage(imageView, song.imageLocal);
+        setImage(imageView, localCover(song));
     } else {
         loadCover(imageView, songImageUrl(song));
     }
@@ -217,8 +230,9 @@ void Service::bindSongWithLocalImageAndBackground(const SongEntity& song, const 
         return;
     }
     bindTitleAndArtist(song, titleLabel, artistLabel);
-    setImage(backgroundImageView, song.imageLocal);
-    setImage(imageView, song.imageLocal);
+    const std::shared_ptr<UIKit::UIImage> cover = localCover(song);
+    setImage(backgroundImageView, cover);
+    setImage(imageView, cover);
 }
 
 void Service::bindSong(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,
@@ -255,7 +269,7 @@ void Service::bindOfflineVideoItem(const SongEntity& song, const Label& titleLab
                                    const ImageView& imageView) {
     bindVideoCounts(song, viewCountLabel, durationLabel);
     bindTitleAndArtist(song, titleLabel, artistLabel);
-    setImage(imageView, song.imageLocal ? song.imageLocal : Constants::defaultSongImage());
+    setImage(imageView, song.imageLocal ? localCover(song) : Constants::defaultSongImage());
 }
 
 }  // namespace lvt

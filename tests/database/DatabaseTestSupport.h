@@ -34,6 +34,7 @@ class DatabaseTest : public ::testing::Test {
     void SetUp() override {
         defaultImage = UIKit::UIImage::filled({4, 4}, UIKit::UIColor(0, 0, 0, 1));
         UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+        defaultBitmap = defaultImage->cgImage();
     }
 
     static std::filesystem::path documents() {
@@ -114,6 +115,8 @@ class DatabaseTest : public ::testing::Test {
     }
 
     std::shared_ptr<UIKit::UIImage> defaultImage;
+    // The default image's bitmap, as the records hold it.
+    std::shared_ptr<CoreGraphics::CGImage> defaultBitmap;
 };
 
 }  // namespace lvt::testing

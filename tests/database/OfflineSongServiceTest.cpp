@@ -131,7 +131,7 @@ TEST_F(OfflineSongTest, AlbumsGroupSongsWithAnAlbum) {
     ASSERT_EQ(albums.size(), 2u);
     EXPECT_EQ(albums[1]->count, 3);
     EXPECT_EQ(albums[1]->musicArtist, "Ca sĩ");
-    EXPECT_EQ(albums[1]->imageLocal, defaultImage);
+    EXPECT_EQ(albums[1]->imageLocal, defaultBitmap);
     EXPECT_EQ(field(offline->getSongsOfAlbum(song("", "", "2", "Ba bài")), &SongEntity::musicTitle),
               (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(offline->getSongsOfAlbum(song("", "", "2", "")).empty());
@@ -159,7 +159,7 @@ TEST_F(OfflineSongTest, StoredCoversAreLoadedFromDocumentsOnly) {
         store(entry);
         const auto image = offline->getDownloadedSongs().at(0)->imageLocal;
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image != defaultImage, c.ownImage);
+        EXPECT_EQ(image != defaultBitmap, c.ownImage);
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(OfflineSongTest, DeviceSongsTakeTheLibrarysArtwork) {
     EXPECT_EQ(songs[0]->musicTitle, "Bài không ảnh");
     EXPECT_EQ(songs[0]->imageLocal, nullptr);
     ASSERT_NE(songs[1]->imageLocal, nullptr);
-    EXPECT_EQ(songs[1]->imageLocal->size().width, 20);
+    EXPECT_EQ(songs[1]->imageLocal->width(), 20);
 
     const auto found = offline->checkExistediTunesSong("Nơi này có anh", "Sơn Tùng M-TP");
     ASSERT_NE(found, nullptr);

@@ -152,7 +152,7 @@ TEST_F(PlaylistTest, SongsOfAPlaylistComeWithTheirLinkRows) {
     EXPECT_EQ(songs[0]->id, std::to_string(a));
     EXPECT_EQ(songs[0]->musicAlbum, "Album");
     EXPECT_FALSE(songs[0]->isOnline);
-    EXPECT_EQ(songs[0]->imageLocal, defaultImage);
+    EXPECT_EQ(songs[0]->imageLocal, defaultBitmap);
     EXPECT_TRUE(details->songsOfPlaylist("012").empty());
 }
 
@@ -171,7 +171,7 @@ TEST_F(PlaylistTest, SongsNotInAPlaylistLeaveOutVideosAndLinkedSongs) {
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"Chưa có", "Thiết bị"}));
     for (const auto& entry : songs) {
-        EXPECT_EQ(entry->imageLocal, defaultImage);  // no readable file
+        EXPECT_EQ(entry->imageLocal, defaultBitmap);  // no readable file
     }
     EXPECT_EQ(details->songsNotInPlaylist("5").size(), 3u);
 }
@@ -205,10 +205,10 @@ TEST_F(PlaylistTest, SongsNotInAPlaylistTakeTheArtworkOfTheirFile) {
         const auto& image = songs[0]->imageLocal;
         if (c.artwork) {
             ASSERT_NE(image, nullptr);
-            EXPECT_EQ(image->size().width, 16);
+            EXPECT_EQ(image->width(), 16);
         } else if (c.keepsStoredImage) {
             ASSERT_NE(image, nullptr);
-            EXPECT_NE(image, defaultImage);
+            EXPECT_NE(image, defaultBitmap);
         } else {
             EXPECT_EQ(image, nullptr);
         }

@@ -158,10 +158,10 @@ TEST(DeviceRecords, ConstructorsAndDefaults) {
     EXPECT_TRUE(JsonMapper::map<ParentMenuEntity>(R"({"isExpanded": false})")->isExpanded);
 
     const DownLoadEntity row("Lạc Trôi", "Sơn Tùng M-TP", "1080", "https://media.lyravontel.vn/v.mp4",
-                             "Video", "MP4 1080p", "88.0 MB", true, UIKit::UIColor::red());
+                             "Video", "MP4 1080p", "88.0 MB", true, CoreGraphics::CGColor{1, 0, 0, 1});
     EXPECT_EQ(row.typeFile, "MP4 1080p");
     EXPECT_TRUE(row.isCheck);
-    EXPECT_EQ(row.color, UIKit::UIColor::red());
+    EXPECT_EQ(row.color, (CoreGraphics::CGColor{1, 0, 0, 1}));
     EXPECT_FALSE(DownLoadEntity().color);
     EXPECT_FALSE(DownLoadEntity().isCheck);
 

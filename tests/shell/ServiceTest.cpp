@@ -180,11 +180,12 @@ TEST_F(ServiceBindingTest, LocalImagesWinOverCoversAndOfflineVideosLoadNothing) 
     SongEntity song;
     song.coverImg = coverUrl();
     song.isOnline = false;
-    song.imageLocal = UIImage::filled({2, 2}, UIColor::red());
+    song.imageLocal = CoreGraphics::CGImage::filled(2, 2, UIColor::red().cgColor());
     Service::bindMiniPlayerSong(song, title, artist, image);
-    EXPECT_EQ(image->image(), song.imageLocal);
+    EXPECT_EQ(image->image()->cgImage(), song.imageLocal);
     Service::bindSongWithLocalImageAndBackground(song, title, artist, background, image);
-    EXPECT_EQ(background->image(), song.imageLocal);
+    EXPECT_EQ(background->image()->cgImage(), song.imageLocal);
+    EXPECT_EQ(image->image()->cgImage(), song.imageLocal);
 
     song.musicLength = "3725";
     song.musicListen = "1550";
@@ -194,6 +195,9 @@ TEST_F(ServiceBindingTest, LocalImagesWinOverCoversAndOfflineVideosLoadNothing) 
     song.imageLocal = nullptr;
     Service::bindOfflineVideoItem(song, title, artist, extra, duration, image);
     EXPECT_EQ(image->image(), placeholder);
+    song.imageLocal = placeholder->cgImage();  // the default artwork's bitmap shows as that artwork
+    Service::bindMiniPlayerSong(song, title, artist, background);
+    EXPECT_EQ(background->image(), placeholder);
     EXPECT_TRUE(requested().empty());
 }
 

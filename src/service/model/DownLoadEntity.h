@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "uikit/UIColor.h"
+#include "coregraphics/CGColor.h"
 
 namespace lvt {
 
@@ -13,7 +13,7 @@ class DownLoadEntity {
     DownLoadEntity() = default;
     DownLoadEntity(std::string musicTitle, std::string musicSinger, std::string musicBitrate,
                    std::string urlDownload, std::string typeTitle, std::string typeFile, std::string fileSize,
-                   bool isCheck, std::optional<UIKit::UIColor> color)
+                   bool isCheck, std::optional<CoreGraphics::CGColor> color)
         : musicTitle(std::move(musicTitle)),
           musicSinger(std::move(musicSinger)),
           musicBitrate(std::move(musicBitrate)),
@@ -31,8 +31,8 @@ class DownLoadEntity {
     std::string typeTitle;     // caption of the row
     std::string typeFile;      // quality label shown, such as "MP4 360p"
     std::string fileSize;
-    bool isCheck = false;  // the chosen row
-    std::optional<UIKit::UIColor> color;
+    bool isCheck = false;                        // the chosen row
+    std::optional<CoreGraphics::CGColor> color;  // of the quality name
 };
 
 }  // namespace lvt

@@ -1,6 +1,6 @@
 #pragma once
 // The reply of the home page and of the album page. It carries its own envelope: `code` is -1 when
-// the reply has none, and nothing reads `code` or `message`.
+// the reply has none.
 
 #include <memory>
 #include <string>

@@ -11,14 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "coregraphics/CGImage.h"
 #include "service/Mappable.h"
 #include "service/OnDownloadSongProtocol.h"
 #include "service/model/FileUrl.h"
 #include "service/model/KaraokeInfo.h"
-
-namespace UIKit {
-class UIImage;
-}
 
 namespace lvt {
 
@@ -96,7 +93,7 @@ class SongEntity : public Mappable {
     int count = 0;  // songs of a grouped row of the local library
     std::shared_ptr<DownloadManager> downloadManager;
     std::weak_ptr<OnDownloadSongProtocol> onDownloadSongProtocol;
-    std::shared_ptr<UIKit::UIImage> imageLocal;
+    std::shared_ptr<CoreGraphics::CGImage> imageLocal;  // the cover of a local record
     int64_t playlist_id = 0;
     int64_t playlist_detail_id = 0;
     int64_t songHistoryId = 0;
