@@ -11,6 +11,11 @@ AVAssetResourceLoadingRequest::AVAssetResourceLoadingRequest(Foundation::URLRequ
         contentInformation_.emplace();
 }
 
+AVAssetResourceLoadingRequest::AVAssetResourceLoadingRequest(Foundation::URLRequest request)
+    : AVAssetResourceLoadingRequest(std::move(request), true, 0, 0, false) {
+    hasDataRequest_ = false;
+}
+
 std::int64_t AVAssetResourceLoadingDataRequest::currentOffset() const {
     std::lock_guard lock(owner_->mutex_);
     return requestedOffset_ + static_cast<std::int64_t>(owner_->received_.size());
@@ -60,6 +65,11 @@ void AVAssetResourceLoadingRequest::finishLoading(const Foundation::NSError& err
 bool AVAssetResourceLoadingRequest::isFinished() const {
     std::lock_guard lock(mutex_);
     return finished_;
+}
+
+std::optional<Foundation::NSError> AVAssetResourceLoadingRequest::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
 }
 
 bool AVAssetResourceLoadingRequest::isCancelled() const {

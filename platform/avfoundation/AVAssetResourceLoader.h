@@ -55,18 +55,23 @@ class AVAssetResourceLoadingRequest {
   public:
     AVAssetResourceLoadingRequest(Foundation::URLRequest request, bool wantsContentInformation,
                                   std::int64_t offset, std::int64_t length, bool toEnd);
+    // A request for the content information alone, without a data request.
+    explicit AVAssetResourceLoadingRequest(Foundation::URLRequest request);
 
     const Foundation::URLRequest& request() const { return request_; }
     AVAssetResourceLoadingContentInformationRequest* contentInformationRequest() {
         return contentInformation_ ? &*contentInformation_ : nullptr;
     }
-    AVAssetResourceLoadingDataRequest* dataRequest() { return &dataRequest_; }
+    // None for a request of the content information alone.
+    AVAssetResourceLoadingDataRequest* dataRequest() { return hasDataRequest_ ? &dataRequest_ : nullptr; }
 
     // Main thread.
     void finishLoading();
     void finishLoading(const Foundation::NSError& error);
     bool isFinished() const;
     bool isCancelled() const;
+    // The error it was finished with, if any.
+    std::optional<Foundation::NSError> error() const;
 
   private:
     friend class AVAssetResourceLoadingDataRequest;
@@ -77,6 +82,7 @@ class AVAssetResourceLoadingRequest {
     Foundation::URLRequest request_;
     std::optional<AVAssetResourceLoadingContentInformationRequest> contentInformation_;
     AVAssetResourceLoadingDataRequest dataRequest_;
+    bool hasDataRequest_ = true;
 
     // Shared with the decoder's thread.
     mutable std::mutex mutex_;

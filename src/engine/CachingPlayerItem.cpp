@@ -80,6 +80,11 @@ bool CachingPlayerItem::ResourceLoaderDelegate::shouldWaitForLoadingOfRequestedR
     AVAssetResourceLoader&, const std::shared_ptr<AVAssetResourceLoadingRequest>& request) {
     if (!request)
         return false;
+    if (!request->dataRequest()) {
+        // Nothing could ever complete it: it fails now rather than waiting for ever.
+        request->finishLoading(loadingError(3, "the loading request asks for no data"));
+        return true;
+    }
     if (!playingFromData && !session_) {
         auto owner = owner_.lock();
         std::optional<Foundation::URL> real;

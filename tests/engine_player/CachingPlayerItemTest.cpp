@@ -143,6 +143,20 @@ TEST_F(CachingPlayerItemTest, URLsWithoutASchemeAndRequestsWithoutAnOwnerAreRefu
     EXPECT_FALSE(orphan.session());
 }
 
+TEST_F(CachingPlayerItemTest, ARequestWithoutADataRequestFailsAtOnce) {
+    auto item = itemFor("media/sample.mp3");
+    auto url = *item->url().replacingScheme(CachingPlayerItem::cachingPlayerItemScheme);
+    auto informationOnly = std::make_shared<AVAssetResourceLoadingRequest>(Foundation::URLRequest(url));
+    ASSERT_EQ(informationOnly->dataRequest(), nullptr);
+    EXPECT_TRUE(
+        item->resourceLoaderDelegate()->shouldWaitForLoadingOfRequestedResource(loader, informationOnly));
+    EXPECT_TRUE(informationOnly->isFinished());
+    ASSERT_TRUE(informationOnly->error());
+    EXPECT_EQ(informationOnly->error()->domain, "CachingPlayerItem");
+    EXPECT_EQ(item->resourceLoaderDelegate()->pendingRequestCount(), 0u);
+    EXPECT_FALSE(item->resourceLoaderDelegate()->session()) << "no download for it";
+}
+
 TEST_F(CachingPlayerItemTest, ASongPlaysToItsEndWhileItIsDownloadedWhole) {
     auto item = itemFor("media/sample.mp3");
     auto sink = std::make_shared<NullAudioSink>();
