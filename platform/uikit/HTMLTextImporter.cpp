@@ -210,12 +210,29 @@ class Builder {
     bool pendingSpace_ = false;
 };
 
+bool isBold(const UIFont& font) {
+    const std::string& name = font.fontName();
+    return name.size() >= 5 && name.compare(name.size() - 5, 5, "-Bold") == 0;
+}
+
+// The bold face of the font's own family: "<family>-Bold", the family being the name before its last
+// "-" (".SFUI-Regular" gives the system's bold). A family without a bold face keeps the font.
+UIFont boldOf(const UIFont& font) {
+    if (isBold(font))
+        return font;
+    const std::string& name = font.fontName();
+    const auto dash = name.rfind('-');
+    const std::string family = dash == std::string::npos ? name : name.substr(0, dash);
+    return UIFont::named(family + "-Bold", font.pointSize()).value_or(font);
+}
+
 NSAttributes styleFor(const std::string& tag, const std::map<std::string, std::string>& attrs,
                       const NSAttributes& current) {
     NSAttributes a;
     CGFloat size = current.font ? current.font->pointSize() : HTMLTextImporter::baseFontSize;
+    const bool bold = tag == "b" || tag == "strong" || (current.font && isBold(*current.font));
     if (tag == "b" || tag == "strong")
-        a.font = UIFont::boldSystemFont(size);
+        a.font = boldOf(current.font ? *current.font : UIFont::systemFont(size));
     if (tag == "font") {
         if (auto it = attrs.find("color"); it != attrs.end())
             if (auto c = parseColour(it->second))
@@ -241,7 +258,7 @@ NSAttributes styleFor(const std::string& tag, const std::map<std::string, std::s
         if (family || style.count("font-size")) {
             UIFont base = a.font ? *a.font : current.font ? *current.font : UIFont::systemFont(size);
             std::optional<UIFont> f = family ? UIFont::named(*family, size) : std::nullopt;
-            a.font = f ? *f : base.withSize(size);
+            a.font = f ? (bold ? boldOf(*f) : *f) : base.withSize(size);
         }
         if (auto c = style.find("color"); c != style.end())
             if (auto col = parseColour(c->second))

@@ -8,7 +8,8 @@
 // - white space (raw line breaks too) collapses to one space, dropped at line starts and before line
 //   breaks; one trailing "\n" is dropped;
 // - malformed input (an unclosed tag or comment) yields the text before it;
-// - styles: <b>/<strong> bold, <font color="..."> (names and #RRGGBB), <span style="font-family: ...;
+// - styles: <b>/<strong> bold (the bold face of the current font's family), <font color="..."> (names and
+// #RRGGBB), <span style="font-family: ...;
 //   font-size: ...px"> and text-align on <p>/<div>; the base font is the system font at 12 points.
 // Fails only when the bytes are not valid text.
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,35 @@ TEST(HTMLImport, StyledRuns) {
     EXPECT_EQ(s->attributesAt(5).foregroundColor, UIColor::cyan());
     EXPECT_EQ(s->attributesAt(9).font, UIFont::named("SFProDisplay-Bold", 20));
     EXPECT_EQ(s->attributesAt(4).font, UIFont::systemFont(12));
+}
+
+TEST(HTMLImport, BoldTakesTheBoldFaceOfTheSpansFamily) {
+    UIFont::registerFont("Montserrat-Regular");
+    UIFont::registerFont("Montserrat-Bold");
+    UIFont::registerFont("SourceSansPro-Regular");  // a family without a bold face here
+    struct Case {
+        const char* html;
+        std::optional<UIFont> bold;  // of the text "b"
+    } cases[] = {
+        {"<span style=\"font-family: SFProDisplay-Regular; font-size: 15.0\">a <b>b</b></span>",
+         UIFont::named("SFProDisplay-Bold", 15)},
+        {"<span style=\"font-family: Montserrat-Regular; font-size: 14\">a <strong>b</strong></span>",
+         UIFont::named("Montserrat-Bold", 14)},
+        {"<b>a <span style=\"font-family: Montserrat-Regular; font-size: 14\">b</span></b>",
+         UIFont::named("Montserrat-Bold", 14)},
+        {"<span style=\"font-family: SourceSansPro-Regular; font-size: 14\">a <b>b</b></span>",
+         UIFont::named("SourceSansPro-Regular", 14)},
+        {"a <b>b</b>", UIFont::boldSystemFont(12)},
+        {"<span style=\"font-family: Unknown-Regular; font-size: 14\">a <b>b</b></span>",
+         UIFont::boldSystemFont(14)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        auto s = NSAttributedString::fromHTML(c.html);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->string(), "a b");
+        EXPECT_EQ(s->attributesAt(2).font, c.bold);
+    }
 }
 
 TEST(HTMLImport, EncodingsAndFailures) {
