@@ -1,0 +1,7 @@
+#include "ui/LocalNotification.h"
+
+namespace lvt {
+
+LocalNotification::LocalNotification() = default;
+
+}  // namespace lvt
