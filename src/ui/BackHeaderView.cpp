@@ -1,5 +1,6 @@
 #include "ui/BackHeaderView.h"
 
+#include "uikit/UIImageView.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
 
@@ -7,7 +8,55 @@ namespace lvt {
 
 using namespace UIKit;
 
+namespace {
+
+constexpr CGFloat kDesignWidth = 375, kHeight = 50, kControlWidth = 44;
+
+std::shared_ptr<UIImageView> icon(const std::string& name, const CGRect& frame) {
+    auto view = make<UIImageView>(frame);
+    view->setImage(UIImage::named(name));
+    view->setContentMode(UIViewContentMode::center);
+    view->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
+    return view;
+}
+
+// The back area and the home control at the left, the search button at the right.
+UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
+    auto header = std::dynamic_pointer_cast<BackHeaderView>(owner);
+    auto content = make<UIView>(CGRect{0, 0, kDesignWidth, kHeight});
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+
+    auto back = make<UIView>(CGRect{0, 0, kControlWidth, kHeight});
+    back->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
+    back->addSubview(icon("ic_back", back->bounds()));
+
+    auto home = icon("ic_home", {kControlWidth, 0, kControlWidth, kHeight});
+    home->setUserInteractionEnabled(true);
+    auto homeTap = std::make_shared<UITapGestureRecognizer>();
+    if (header)
+        homeTap->addTarget(header, &BackHeaderView::btnHomeTapGestureRecognizer);
+    home->addGestureRecognizer(homeTap);
+
+    auto search = make<UIButton>(CGRect{kDesignWidth - kControlWidth, 0, kControlWidth, kHeight});
+    search->setImage(UIImage::named("ic_search"));
+    search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleHeight);
+    if (header)
+        search->addTarget(header, &BackHeaderView::btnSearchTouchInside, UIControlEventTouchUpInside);
+
+    content->addSubview(back);
+    content->addSubview(home);
+    content->addSubview(search);
+    if (header) {
+        header->btnBack = back;
+        header->btnSearch = search;
+    }
+    return {content};
+}
+
+}  // namespace
+
 void BackHeaderView::loadView() {
+    registerInterfaceFile("BackHeaderView", headerInterface);
     BaseView::loadView();
     auto back = btnBack.lock();
     if (!back)

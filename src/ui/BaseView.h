@@ -2,12 +2,14 @@
 // The base of views whose content comes from the interface file named after their class. Creating one
 // (by frame or from an interface file) loads that content over its bounds, keeps the application's
 // delegate and puts a progress and toast overlay on it. Subclasses override loadView and call the base
-// first. A missing interface file stops the program.
+// first. A missing interface file stops the program; the views of this folder register their own on
+// first use (a builder registered before, as tests do, is kept).
 
 #include <memory>
 
 #include "ui/ProcessView.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UINib.h"
 #include "uikit/UIView.h"
 
 namespace lvt {
@@ -25,6 +27,8 @@ class BaseView : public UIKit::UIView {
 
   protected:
     void didInit() override;
+    // Registers `builder` as the interface file `name` unless one is registered already.
+    static void registerInterfaceFile(const std::string& name, UIKit::UINib::Builder builder);
 };
 
 }  // namespace lvt

@@ -1,8 +1,43 @@
 #include "ui/CheckConnectView.h"
 
+#include "uikit/UILabel.h"
+
 namespace lvt {
 
-void CheckConnectView::btnReloadData(UIKit::UIButton&) {
+using namespace UIKit;
+
+namespace {
+
+constexpr CGFloat kWidth = 300, kHeight = 100;
+constexpr unsigned kCentred = UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
+                              UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin;
+
+// A message over the reload button, both in the middle whatever the view's size.
+UINib::Objects checkConnectInterface(const std::shared_ptr<UIResponder>& owner) {
+    auto content = make<UIView>(CGRect{0, 0, kWidth, kHeight});
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    auto message = make<UILabel>(CGRect{0, 10, kWidth, 30});
+    message->setText("Kiểm tra kết nối internet");
+    message->setTextAlignment(NSTextAlignment::center);
+    message->setAutoresizingMask(kCentred);
+    auto reload = make<UIButton>(CGRect{(kWidth - 120) / 2, 50, 120, 40});
+    reload->setTitle("Thử lại");
+    reload->setAutoresizingMask(kCentred);
+    if (auto view = std::dynamic_pointer_cast<CheckConnectView>(owner))
+        reload->addTarget(view, &CheckConnectView::btnReloadData, UIControlEventTouchUpInside);
+    content->addSubview(message);
+    content->addSubview(reload);
+    return {content};
+}
+
+}  // namespace
+
+void CheckConnectView::loadView() {
+    registerInterfaceFile("CheckConnectView", checkConnectInterface);
+    BaseView::loadView();
+}
+
+void CheckConnectView::btnReloadData(UIButton&) {
     if (auto receiver = onReloadDataProtocol.lock())
         receiver->onReloadData();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The no-connection view with a reload button; its receiver (the screen showing it) loads again. The
-// interface file connects the button's touch-up to btnReloadData.
+// interface file centres a message and the button, whose touch-up calls btnReloadData.
 
 #include <memory>
 
@@ -23,6 +23,7 @@ class CheckConnectView : public BaseView {
     // Held weakly: the receiver is the screen that holds this view.
     std::weak_ptr<OnReloadDataProtocol> onReloadDataProtocol;
 
+    void loadView() override;
     void btnReloadData(UIKit::UIButton& sender);
 };
 

@@ -1,5 +1,7 @@
 #include "ui/LoadingView.h"
 
+#include <string_view>
+
 #include "gifview/GIFImage.h"
 #include "gifview/GIFManager.h"
 #include "uikit/UINib.h"
@@ -9,13 +11,44 @@ namespace lvt {
 
 using namespace UIKit;
 
+namespace {
+
+constexpr CGFloat kImageSide = 60;
+
+// One grey pixel, shown while the app's resources hold no animation of that name.
+constexpr char kStandInGIF[] =
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x99\x99\x99\x00\x00\x00"
+    ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+
+// The image view in the middle, whatever the view's size.
+UINib::Objects loadingInterface(const std::shared_ptr<UIResponder>& owner) {
+    auto content = make<UIView>(CGRect{0, 0, kImageSide, kImageSide});
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    auto image = make<UIImageView>(CGRect{0, 0, kImageSide, kImageSide});
+    image->setContentMode(UIViewContentMode::scaleAspectFit);
+    image->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
+                               UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
+    content->addSubview(image);
+    if (auto view = std::dynamic_pointer_cast<LoadingView>(owner))
+        view->imgLoading = image;
+    return {content};
+}
+
+}  // namespace
+
+std::shared_ptr<GIFView::GIFImage> LoadingView::animation() {
+    if (auto gif = GIFView::GIFImage::named(kAnimationName, 0.8))
+        return gif;
+    return GIFView::GIFImage::fromData(std::string_view(kStandInGIF, sizeof kStandInGIF - 1), 0.8);
+}
+
 void LoadingView::loadView() {
+    registerInterfaceFile("LoadingView", loadingInterface);
     BaseView::loadView();
     auto imageView = imgLoading.lock();
     if (!imageView)
         UINib::fail("LoadingView: the image outlet is not connected");
-    if (auto gif = GIFView::GIFImage::named(kAnimationName, 0.8))
-        GIFView::setGifImage(imageView, gif, GIFView::GIFManager::shared(), -1);
+    GIFView::setGifImage(imageView, animation(), GIFView::GIFManager::shared(), -1);
 }
 
 CGSize LoadingView::intrinsicContentSize() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "RecordingReceivers.h"
 #include "WindowFixture.h"
 #include "ui/BackHeaderView.h"
 #include "ui/CheckConnectView.h"
@@ -11,17 +12,7 @@ namespace {
 
 using namespace UIKit;
 
-struct HeaderTaps : BackHeaderProtocol {
-    int back = 0, home = 0, search = 0;
-    void onBackTapped() override { ++back; }
-    void onHomeTapped() override { ++home; }
-    void onSearchTapped() override { ++search; }
-};
-
-struct Reloads : OnReloadDataProtocol {
-    int count = 0;
-    void onReloadData() override { ++count; }
-};
+using testing::Reloads;
 
 // Stand-ins of the views' interface files: a back area, a home control and a search button side by
 // side; a reload button.
@@ -74,18 +65,7 @@ TEST_F(BaseViewsTest, HeaderIsFilledFromItsFileWithAnOverlay) {
 TEST_F(BaseViewsTest, HeaderTapsReachTheDelegateAndNothingWithoutOne) {
     auto header = make<BackHeaderView>(CGRect{0, 100, 375, 50});
     root->view()->addSubview(header);
-    auto taps = std::make_shared<HeaderTaps>();
-    auto tapAll = [&] {
-        TouchInjector::tap(backArea);
-        TouchInjector::tap(homeControl);
-        TouchInjector::tap(searchButton);
-    };
-    tapAll();  // no delegate yet
-    header->delegate = taps;
-    tapAll();
-    EXPECT_EQ(taps->back, 1);
-    EXPECT_EQ(taps->home, 1);
-    EXPECT_EQ(taps->search, 1);
+    testing::expectHeaderTapsReachTheDelegate(*header, backArea, homeControl, searchButton);
 }
 
 TEST_F(BaseViewsTest, NoConnectionViewAsksItsReceiverToReload) {
