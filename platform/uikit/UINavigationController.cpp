@@ -32,8 +32,9 @@ void UINavigationController::didInit() {
 
 const std::shared_ptr<UINavigationBar>& UINavigationController::navigationBar() {
     if (!bar_) {
-        bar_ = make<UINavigationBar>(CGRect{0, 0, UIScreen::main().bounds().size.width, 44});
-        bar_->setFrame(barFrame());
+        bar_ = barClass_ ? barClass_()
+                         : make<UINavigationBar>(CGRect{0, 0, UIScreen::main().bounds().size.width, 44});
+        placeBar();
         bar_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         bar_->setTopViewController(topViewController());
     }
@@ -45,14 +46,20 @@ CGRect UINavigationController::barFrame() const {
     CGFloat top = view_ ? view_->safeAreaInsets().top : 0;
     if (top == 0)
         top = 20;
-    return {0, top, width, 44};
+    return {0, top, width, bar_ ? bar_->sizeThatFits({width, 0}).height : 44};
+}
+
+void UINavigationController::placeBar() {
+    const CGRect frame = barFrame();
+    bar_->setBounds({bar_->bounds().origin, frame.size});
+    bar_->setCenter({frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2});
 }
 
 void UINavigationController::loadView() {
     auto v = make<UIView>(UIScreen::main().bounds());
     setView(v);
     auto& bar = navigationBar();
-    bar->setFrame(barFrame());
+    placeBar();
     bar->setHidden(barHidden_);
     v->addSubview(bar);
     interactivePopGestureRecognizer();
@@ -62,8 +69,7 @@ void UINavigationController::loadView() {
 
 void UINavigationController::viewWillLayoutSubviews() {
     if (bar_)
-        bar_->setFrame({bar_->frame().origin.x, bar_->frame().origin.y, view_->bounds().size.width,
-                        bar_->sizeThatFits({view_->bounds().size.width, 0}).height});
+        placeBar();
     if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view_)
         top->view()->setFrame(view_->bounds());
 }

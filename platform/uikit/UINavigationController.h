@@ -4,7 +4,9 @@
 // platform's order (will disappear of the old top, will appear of the new, then did disappear, did
 // appear, then the delegate's didShow). Animated transitions last 0.35 s on the run loop's clock and
 // ignore touches meanwhile; a push or pop during one first completes it at once. While the navigation
-// controller is not on screen the stack changes without callbacks.
+// controller is not on screen the stack changes without callbacks. Its bar is a plain UINavigationBar
+// unless the controller is made with a bar class, whose bars are made as an interface file makes them;
+// the bar is as high as it says it fits.
 
 #include <functional>
 #include <memory>
@@ -35,6 +37,15 @@ class UINavigationController : public UIViewController {
         : pendingRoot_(std::move(root)) {}
     explicit UINavigationController(std::optional<std::string> nibName)
         : UIViewController(std::move(nibName)) {}
+    // The bar class: what makes the controller's bar.
+    using NavigationBarClass = std::function<std::shared_ptr<UINavigationBar>()>;
+    template <class Bar>
+    static NavigationBarClass navigationBarClass() {
+        return [] { return make<Bar>(NSCoder{}); };
+    }
+    explicit UINavigationController(NavigationBarClass barClass,
+                                    std::shared_ptr<UIViewController> root = nullptr)
+        : pendingRoot_(std::move(root)), barClass_(std::move(barClass)) {}
     std::string className() const override { return "UINavigationController"; }
 
     std::vector<std::shared_ptr<UIViewController>> viewControllers() const { return children(); }
@@ -73,8 +84,12 @@ class UINavigationController : public UIViewController {
     void finishPendingTransition();
     void installTopView(const std::shared_ptr<UIViewController>& top);
     CGRect barFrame() const;
+    // Puts the bar at barFrame() by its centre and bounds, so that a bar with a transform of its own keeps
+    // it.
+    void placeBar();
 
     std::shared_ptr<UIViewController> pendingRoot_;
+    NavigationBarClass barClass_;
     std::shared_ptr<UINavigationBar> bar_;
     bool barHidden_ = false;
     std::weak_ptr<UINavigationControllerDelegate> delegate_;

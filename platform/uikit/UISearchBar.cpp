@@ -1,8 +1,19 @@
 #include "uikit/UISearchBar.h"
 
+#include "foundation/ProcessReset.h"
+
 namespace UIKit {
 
 namespace {
+
+UISearchBar::DrawingStep& drawingStep() {
+    static auto* step = [] {
+        auto* s = new UISearchBar::DrawingStep();
+        Foundation::ProcessReset::add("UIKit.UISearchBar.drawingStep", [s] { *s = nullptr; });
+        return s;
+    }();
+    return *step;
+}
 
 class UISearchBarTextField : public UITextField {
   public:
@@ -100,6 +111,15 @@ bool UISearchBar::becomeFirstResponder() {
 
 bool UISearchBar::resignFirstResponder() {
     return !field_ || field_->resignFirstResponder();
+}
+
+void UISearchBar::setDrawingStep(DrawingStep step) {
+    drawingStep() = std::move(step);
+}
+
+void UISearchBar::draw(const CGRect&) {
+    if (const DrawingStep& step = drawingStep())
+        step(*this);
 }
 
 void UISearchBar::layoutSubviews() {

@@ -3,8 +3,10 @@
 // the bar lays out at (8, 6, width - 16, height - 12) and then draws itself (draw(bounds), which
 // subclasses may override to restyle the field). The field's edits reach the bar's delegate: should
 // begin, did begin and end, should change, text did change (after each applied user edit), and the
-// search button (the field's return).
+// search button (the field's return). An app may add a step to the drawing of every search bar,
+// whatever its class (setDrawingStep), as a change of the class's own drawing would.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +59,12 @@ class UISearchBar : public UIView {
     std::shared_ptr<UIView> valueForKey(const std::string& key) const;
     // The cancel button's action.
     void simulateCancelButtonTap();
+
+    // Runs before the drawing of every search bar; none at first, dropped by the process reset.
+    using DrawingStep = std::function<void(UISearchBar&)>;
+    static void setDrawingStep(DrawingStep step);
+    // The drawing step, if any.
+    void draw(const CGRect& rect) override;
 
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;

@@ -12,6 +12,10 @@ void AppSearchBar::styleSearchField(UIKit::UISearchBar& bar) {
     field->setBackgroundColor(UIKit::UIColor::white());
 }
 
+void AppSearchBar::styleEverySearchBar() {
+    UIKit::UISearchBar::setDrawingStep(&AppSearchBar::styleSearchField);
+}
+
 void AppSearchBar::draw(const UIKit::CGRect& rect) {
     styleSearchField(*this);
     UIKit::UISearchBar::draw(rect);

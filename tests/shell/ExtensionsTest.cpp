@@ -105,9 +105,7 @@ TEST(HTMLText, ImportAndLabels) {
     EXPECT_EQ(text->string(), "Lời đậm & 😀");
     EXPECT_EQ(text->attributesAt(0).font, label->font());
     EXPECT_EQ(text->attributesAt(0).alignment, UIKit::NSTextAlignment::center);
-    const UIKit::UIFont bold = *text->attributesAt(4).font;
-    EXPECT_NE(bold.fontName().find("Bold"), std::string::npos) << bold.fontName();
-    EXPECT_EQ(bold.pointSize(), 15);
+    EXPECT_EQ(text->attributesAt(4).font, UIKit::UIFont::named("SFProDisplay-Bold", 15));
 
     lvt::UILabelExtension::setHTML(*label, "x", false);
     EXPECT_EQ(label->attributedText()->attributesAt(0).alignment, std::nullopt);
