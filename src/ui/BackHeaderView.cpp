@@ -28,9 +28,9 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
 
     auto back = make<UIView>(CGRect{0, 0, kControlWidth, kHeight});
     back->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
-    back->addSubview(icon("ic_back", back->bounds()));
+    back->addSubview(icon("ic_header_back", back->bounds()));
 
-    auto home = icon("ic_home", {kControlWidth, 0, kControlWidth, kHeight});
+    auto home = icon("ic_header_home", {kControlWidth, 0, kControlWidth, kHeight});
     home->setUserInteractionEnabled(true);
     auto homeTap = std::make_shared<UITapGestureRecognizer>();
     if (header)
@@ -38,7 +38,7 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
     home->addGestureRecognizer(homeTap);
 
     auto search = make<UIButton>(CGRect{kDesignWidth - kControlWidth, 0, kControlWidth, kHeight});
-    search->setImage(UIImage::named("ic_search"));
+    search->setImage(UIImage::named("ic_header_search"));
     search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleHeight);
     if (header)
         search->addTarget(header, &BackHeaderView::btnSearchTouchInside, UIControlEventTouchUpInside);

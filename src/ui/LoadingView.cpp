@@ -1,7 +1,5 @@
 #include "ui/LoadingView.h"
 
-#include <string_view>
-
 #include "gifview/GIFImage.h"
 #include "gifview/GIFManager.h"
 #include "uikit/UINib.h"
@@ -14,11 +12,6 @@ using namespace UIKit;
 namespace {
 
 constexpr CGFloat kImageSide = 60;
-
-// One grey pixel, shown while the app's resources hold no animation of that name.
-constexpr char kStandInGIF[] =
-    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x99\x99\x99\x00\x00\x00"
-    ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
 
 // The image view in the middle, whatever the view's size.
 UINib::Objects loadingInterface(const std::shared_ptr<UIResponder>& owner) {
@@ -36,19 +29,14 @@ UINib::Objects loadingInterface(const std::shared_ptr<UIResponder>& owner) {
 
 }  // namespace
 
-std::shared_ptr<GIFView::GIFImage> LoadingView::animation() {
-    if (auto gif = GIFView::GIFImage::named(kAnimationName, 0.8))
-        return gif;
-    return GIFView::GIFImage::fromData(std::string_view(kStandInGIF, sizeof kStandInGIF - 1), 0.8);
-}
-
 void LoadingView::loadView() {
     registerInterfaceFile("LoadingView", loadingInterface);
     BaseView::loadView();
     auto imageView = imgLoading.lock();
     if (!imageView)
         UINib::fail("LoadingView: the image outlet is not connected");
-    GIFView::setGifImage(imageView, animation(), GIFView::GIFManager::shared(), -1);
+    if (auto gif = GIFView::GIFImage::named(kAnimationName, 0.8))
+        GIFView::setGifImage(imageView, gif, GIFView::GIFManager::shared(), -1);
 }
 
 CGSize LoadingView::intrinsicContentSize() const {

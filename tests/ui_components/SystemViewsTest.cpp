@@ -91,8 +91,9 @@ TEST_F(SystemViewsTest, TheNoConnectionViewFillsWhatHoldsItAndAsksToReload) {
 }
 
 TEST_F(SystemViewsTest, TheLoadingViewPlaysItsAnimationWithoutEnd) {
+    std::filesystem::create_directories(resources / "images");
     {
-        std::ofstream gif(resources / LoadingView::kAnimationName, std::ios::binary);
+        std::ofstream gif(resources / "images" / LoadingView::kAnimationName, std::ios::binary);
         gif << twoFrameGIF();
     }
     auto view = make<LoadingView>(CGRect{0, 0, 375, 667});
@@ -114,15 +115,14 @@ TEST_F(SystemViewsTest, TheLoadingViewPlaysItsAnimationWithoutEnd) {
     EXPECT_TRUE(manager.isAnimating(image)) << "after ten minutes";
 }
 
-TEST_F(SystemViewsTest, WithoutItsPictureTheLoadingViewShowsAOneFrameStandIn) {
+TEST(LoadingView, PlaysTheAppsOwnAnimation) {
     auto view = make<LoadingView>(CGRect{0, 0, 375, 667});
     auto image = view->imgLoading.lock();
     ASSERT_TRUE(image);
     auto& manager = GIFView::GIFManager::shared();
     ASSERT_TRUE(manager.gifImage(image));
-    EXPECT_EQ(manager.gifImage(image)->frames().size(), 1u);
+    EXPECT_GT(manager.gifImage(image)->frames().size(), 1u);
     EXPECT_TRUE(manager.isAnimating(image));
-    EXPECT_TRUE(image->image());
 }
 
 TEST(LocalNotification, IsANotificationCentreDelegate) {
