@@ -1,0 +1,287 @@
+#include "shell/AppDelegate.h"
+
+#include <algorithm>
+
+#include "analytics/GAI.h"
+#include "analytics/GAIFields.h"
+#include "avfoundation/AVAudioSession.h"
+#include "facebooksignin/ApplicationDelegate.h"
+#include "facebooksignin/LoginManager.h"
+#include "foundation/BuildSettings.h"
+#include "foundation/Log.h"
+#include "foundation/RunLoop.h"
+#include "service/GlobalEntity.h"
+#include "shell/BaseViewController.h"
+#include "shell/ConstantsColor.h"
+#include "shell/DowloadingViewControllerBase.h"
+#include "shell/LeftMenuViewController.h"
+#include "shell/LoginViewControllerBase.h"
+#include "shell/MainViewController.h"
+#include "shell/PlayerMp3ViewControllerBase.h"
+#include "shell/PlayerViewBase.h"
+#include "shell/ShellFactory.h"
+#include "shell/SwipeNavigationController.h"
+#include "uikit/UIImage.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
+#include "versionprompt/AppStoreVersionPrompt.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+constexpr const char* kCategory = "shell";
+
+void step(const std::string& text) {
+    Foundation::Log::info(kCategory, text);
+}
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::shared() {
+    return std::dynamic_pointer_cast<AppDelegate>(UIApplication::shared().delegate());
+}
+
+std::shared_ptr<SideDrawer::SideDrawerController> AppDelegate::sideDrawerController() const {
+    return window ? std::dynamic_pointer_cast<SideDrawer::SideDrawerController>(window->rootViewController())
+                  : nullptr;
+}
+
+bool AppDelegate::didFinishLaunching(UIApplication& application,
+                                     const UserInfoDictionary& remoteNotification) {
+    auto self = selfAs<AppDelegate>();
+
+    FacebookSignIn::LoginManager::initialize();
+    FacebookSignIn::ApplicationDelegate::shared().didFinishLaunching(application, remoteNotification);
+    step("Facebook sign-in client started");
+
+    auto& google = GoogleSignIn::GIDSignIn::sharedInstance();
+    google.setShouldFetchBasicProfile(true);
+    google.setClientID(Foundation::BuildSettings::shared().googleClientId());
+    google.setScopes({"profile", "email"});
+    google.setDelegate(self);
+    step("Google-account sign-in client configured");
+    if (google.hasAuthInKeychain()) {
+        google.signInSilently();
+        step("Google-account sign-in restoring silently");
+    }
+
+    application.beginReceivingRemoteControlEvents();
+    step("Receiving remote-control events");
+
+    window = make<UIWindow>(UIScreen::main().bounds());
+    window->setBackgroundColor(ConstantsColor::windowBackground());
+    step("Window created");
+
+    mainViewController = make<MainViewController>();
+    leftViewController = make<LeftMenuViewController>();
+    dowloadingViewController = ShellFactory::shared().makeDowloadingViewController();
+    step("Main pager, left menu and downloads screen created");
+    cancelLeftoverDownloads();
+
+    rootViewController = make<SwipeNavigationController>(mainViewController);
+    step("Swipe navigation created with the main pager at its root");
+
+    styleNavigationBars();
+
+    auto drawer = make<SideDrawer::SideDrawerController>(rootViewController, leftViewController, nullptr);
+    drawer->automaticallyAdjustsScrollViewInsets = true;
+    drawer->setLeftViewWidth(kLeftViewWidth);
+    drawer->leftViewPresentationStyle = kLeftViewPresentationStyle;
+    drawer->setDelegate(leftViewController);
+    step("Side drawer created, left menu " + std::to_string(static_cast<int>(kLeftViewWidth)) +
+         " points wide");
+
+    processView = std::make_shared<ProcessView>(rootViewController->view());
+    processView->_is_stop_process = false;
+    leftViewController->processView = processView;
+    step("Overlay created over the root navigation");
+
+    window->setRootViewController(drawer);
+    window->makeKeyAndVisible();
+    step("Window key and visible");
+
+    auto& prompt = VersionPrompt::AppStoreVersionPrompt::shared();
+    prompt.alertType = VersionPrompt::AlertType::option;
+    prompt.showAlertAfterCurrentVersionHasBeenReleasedForDays = 0;
+    prompt.checkVersion(VersionPrompt::CheckType::immediately);
+    step("New-version prompt checking");
+
+    std::weak_ptr<AppDelegate> weak = self;
+    routeChangeObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
+        AVFoundation::AVAudioSessionRouteChangeNotification, nullptr,
+        [weak](const Foundation::Notification& n) {
+            if (auto delegate = weak.lock())
+                delegate->audioRouteChangeListener(n);
+        });
+    step("Observing audio route changes");
+
+    setNotchFlag();
+    registerForPushNotifications();
+    setUpAnalytics();
+
+    if (auto aps = remoteNotification.find("aps"); aps != remoteNotification.end())
+        step("Launched from a notification: " + aps->second);
+
+    application.setApplicationIconBadgeNumber(0);
+    step("Launch finished");
+    return true;
+}
+
+void AppDelegate::cancelLeftoverDownloads() {
+    if (!dowloadingViewController)
+        return;
+    auto manager = dowloadingViewController->downloadManager();
+    if (!manager)
+        return;
+    // Cancelling may take a transfer off the list at once: each is found again by identity.
+    auto leftovers = manager->downloadingArray();
+    std::size_t cancelled = 0;
+    for (const auto& transfer : leftovers) {
+        auto current = manager->downloadingArray();
+        auto it = std::find(current.begin(), current.end(), transfer);
+        if (it == current.end())
+            continue;
+        manager->cancelTaskAtIndex(static_cast<std::size_t>(it - current.begin()));
+        ++cancelled;
+    }
+    step("Leftover downloads cancelled: " + std::to_string(cancelled));
+}
+
+void AppDelegate::styleNavigationBars() {
+    auto& appearance = UINavigationBar::appearance();
+    appearance.tintColor = UIColor::clear();
+    appearance.barTintColor = UIColor::clear();
+    appearance.isTranslucent = false;
+    appearance.shadowImage = std::make_shared<UIImage>(CGSize{0, 0}, 1);
+    appearance.backgroundImage = std::make_shared<UIImage>(CGSize{0, 0}, 1);
+    appearance.backgroundImageSet = true;
+    CGFloat offset = UIDevice::current().isAtLeast(11) ? 2.0 : -2.5;
+    rootViewController->navigationBar()->setTitleVerticalPositionAdjustment(offset,
+                                                                            UIBarMetrics::defaultMetrics);
+    step("Navigation bars styled");
+}
+
+void AppDelegate::setNotchFlag() {
+    isHaveBunnyEar = false;
+    if (UIDevice::current().userInterfaceIdiom() == UIUserInterfaceIdiom::phone) {
+        CGFloat height = UIScreen::main().nativeBounds().size.height;
+        isHaveBunnyEar = height == 2436 || height == 2688 || height == 1792;
+    }
+    step(isHaveBunnyEar ? "Notched phone" : "No notch");
+}
+
+void AppDelegate::registerForPushNotifications() {}
+
+void AppDelegate::setUpAnalytics() {
+    auto* gai = Analytics::GAI::sharedInstance();
+    if (!gai)
+        return;
+    gai->tracker(Foundation::BuildSettings::shared().analyticsId());
+    gai->setTrackUncaughtExceptions(true);
+    gai->logger().logLevel = 4;
+    step("Analytics tracker set up");
+}
+
+bool AppDelegate::openURL(UIApplication&, const std::string& url,
+                          const std::optional<std::string>& sourceApplication,
+                          const std::optional<std::string>& annotation) {
+    return GoogleSignIn::GIDSignIn::sharedInstance().handleURL(url, sourceApplication, annotation);
+}
+
+bool AppDelegate::openURL(UIApplication& application, const std::string& url,
+                          const UserInfoDictionary& options) {
+    auto entry = [&options](const char* key) -> std::optional<std::string> {
+        auto it = options.find(key);
+        return it == options.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    GoogleSignIn::GIDSignIn::sharedInstance().handleURL(
+        url, entry("UIApplicationOpenURLOptionsSourceApplicationKey"),
+        entry("UIApplicationOpenURLOptionsAnnotationKey"));
+    FacebookSignIn::ApplicationDelegate::shared().openURL(application, url, options);
+    return true;
+}
+
+void AppDelegate::didEnterBackground(UIApplication&) {
+    if (auto video = PlayerViewBase::currentVideoPlayerView())
+        video->setRate(0);
+}
+
+unsigned AppDelegate::supportedInterfaceOrientations(UIApplication&, const std::shared_ptr<UIWindow>&) {
+    return orientationLock;
+}
+
+void AppDelegate::remoteControlReceived(const UIEvent& event) {
+    if (event.type() != UIEventType::remoteControl)
+        return;
+    const char* name = nullptr;
+    switch (event.subtype()) {
+        case UIEventSubtype::remoteControlPlay:
+            name = "actionPlayMediaCenter";
+            break;
+        case UIEventSubtype::remoteControlPause:
+            name = "actionPauseMediaCenter";
+            break;
+        case UIEventSubtype::remoteControlNextTrack:
+            name = "actionNextMediaCenter";
+            break;
+        case UIEventSubtype::remoteControlPreviousTrack:
+            name = "actionPrevMediaCenter";
+            break;
+        default:
+            Foundation::Log::info(kCategory, "There is an issue with the control");
+            return;
+    }
+    Foundation::NotificationCenter::defaultCenter().post(name);
+}
+
+void AppDelegate::didSignIn(GoogleSignIn::GIDSignIn&, const std::shared_ptr<GoogleSignIn::GIDGoogleUser>&,
+                            const std::optional<Foundation::NSError>& error) {
+    if (error) {
+        if (processView)
+            processView->showMessage(kGoogleSignInFailedText, false, 0, 2);
+        return;
+    }
+    if (leftViewController)
+        leftViewController->autoLogin();
+    auto current = BaseViewController::currentBaseViewController();
+    if (!std::dynamic_pointer_cast<LoginViewControllerBase>(current))
+        return;
+    if (auto navigation = current->navigationController())
+        navigation->popViewController(true);
+}
+
+void AppDelegate::audioRouteChangeListener(const Foundation::Notification& notification) {
+    const auto* reason = notification.value<std::uint64_t>(AVFoundation::AVAudioSessionRouteChangeReasonKey);
+    if (!reason || *reason != AVFoundation::AVAudioSessionRouteChangeReasonOldDeviceUnavailable)
+        return;
+    Foundation::RunLoop::main().asyncAfter(kRouteChangeDelay, [] {
+        auto player = BaseViewController::sharedPlayerMp3();
+        if (!player)
+            return;
+        if (GlobalEntity::isCheckHeadphone())
+            player->remotePause();
+        else
+            player->remotePlay();
+    });
+}
+
+void sendEvent(const std::string& category, const std::string& action) {
+    auto* gai = Analytics::GAI::sharedInstance();
+    auto tracker = gai ? gai->defaultTracker() : nullptr;
+    if (!tracker)
+        return;
+    tracker->send(Analytics::GAIDictionaryBuilder::createEvent(category, action, "", std::nullopt).build());
+}
+
+void sendScreenView(const std::string& screenName) {
+    auto* gai = Analytics::GAI::sharedInstance();
+    auto tracker = gai ? gai->defaultTracker() : nullptr;
+    if (!tracker)
+        return;
+    tracker->set(Analytics::GAIFields::screenName, screenName);
+    tracker->send(Analytics::GAIDictionaryBuilder::createScreenView().build());
+}
+
+}  // namespace lvt

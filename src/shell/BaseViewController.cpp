@@ -1,0 +1,651 @@
+#include "shell/BaseViewController.h"
+
+#include <algorithm>
+
+#include "foundation/Log.h"
+#include "foundation/ProcessReset.h"
+#include "foundation/RunLoop.h"
+#include "foundation/URL.h"
+#include "foundation/URLEncoding.h"
+#include "service/GlobalEntity.h"
+#include "service/model/AppVersion.h"
+#include "shell/AppDelegate.h"
+#include "shell/AudioSmallViewBase.h"
+#include "shell/ConstantsColor.h"
+#include "shell/LeftMenuViewController.h"
+#include "shell/Libs.h"
+#include "shell/LoginViewControllerBase.h"
+#include "shell/MainViewController.h"
+#include "shell/PlayerMp3ViewControllerBase.h"
+#include "shell/SearchViewControllerBase.h"
+#include "shell/ShellFactory.h"
+#include "shell/SongLikeServiceBase.h"
+#include "shell/SwipeNavigationController.h"
+#include "ui/CAGradientLayerExtension.h"
+#include "ui/DialogBoxHelper.h"
+#include "ui/ViewExtensions.h"
+#include "uikit/UIGraphics.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIKeyboard.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UIWindow.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+struct SharedState {
+    std::shared_ptr<PlayerMp3ViewControllerBase> playerMp3;
+    std::shared_ptr<AudioSmallViewBase> audioSmallView;
+    std::shared_ptr<BaseViewController> current;
+    std::shared_ptr<SongLikeServiceBase> songLikeService;
+    bool playbackStarted = false;
+    bool upgradeChecked = false;
+};
+
+SharedState& shared() {
+    static SharedState state = [] {
+        Foundation::ProcessReset::add("shell.BaseViewController", [] { shared() = SharedState(); });
+        return SharedState();
+    }();
+    return state;
+}
+
+std::shared_ptr<Presenter> fullHeightPresenter(const UIColor& background, float opacity) {
+    CGFloat height = UIScreen::main().bounds().size.height;
+    auto presenter = Presenter::create(PresentationType::custom(ModalSize::full(),
+                                                                ModalSize::custom(static_cast<float>(height)),
+                                                                ModalCenterPosition::customOrigin({0, 0})));
+    presenter->transitionType = TransitionType::coverVertical();
+    presenter->dismissTransitionType = TransitionType::coverVertical();
+    presenter->roundCorners = false;
+    presenter->backgroundColor = background;
+    presenter->backgroundOpacity = opacity;
+    presenter->dismissOnSwipe = false;
+    presenter->dismissOnSwipeDirection = DismissSwipeDirection::top;
+    return presenter;
+}
+
+// A pop-up of `height` points above the current screen's bottom safe area, on the bottom edge.
+std::shared_ptr<Presenter> bottomPresenter(CGFloat height) {
+    auto current = BaseViewController::currentBaseViewController();
+    CGFloat total = (current ? current->bottomSafeHeight : 0) + height;
+    CGFloat screenHeight = UIScreen::main().bounds().size.height;
+    auto presenter = Presenter::create(
+        PresentationType::custom(ModalSize::full(), ModalSize::custom(static_cast<float>(total)),
+                                 ModalCenterPosition::customOrigin({0, screenHeight - total})));
+    presenter->transitionType = TransitionType::coverVertical();
+    presenter->dismissTransitionType = TransitionType::coverVertical();
+    presenter->roundCorners = false;
+    presenter->backgroundColor = UIColor::black();
+    presenter->backgroundOpacity = 0.5f;
+    presenter->dismissOnSwipe = false;
+    presenter->dismissOnSwipeDirection = DismissSwipeDirection::top;
+    return presenter;
+}
+
+std::optional<CGRect> keyboardBeginFrame(const Foundation::Notification& notification) {
+    if (const auto* frame = notification.value<CGRect>(UIKeyboardFrameBeginUserInfoKey))
+        return *frame;
+    return std::nullopt;
+}
+
+}  // namespace
+
+BaseViewController::BaseViewController(std::optional<std::string> nibName)
+    : UIViewController(std::move(nibName)),
+      screenWidth(UIScreen::main().bounds().size.width),
+      presenterPlayerMp3(fullHeightPresenter(UIColor::black(), 0.5f)),
+      presenterPlayerMp3Hidden(fullHeightPresenter(UIColor::clear(), 0)) {}
+
+BaseViewController::BaseViewController(const NSCoder& coder)
+    : UIViewController(coder),
+      presenterPlayerMp3(fullHeightPresenter(UIColor::black(), 0.5f)),
+      presenterPlayerMp3Hidden(fullHeightPresenter(UIColor::clear(), 0)) {}
+
+std::shared_ptr<Presenter> BaseViewController::presenterPopupDetail() {
+    return bottomPresenter(250);
+}
+
+std::shared_ptr<Presenter> BaseViewController::presenterPopupDowload() {
+    return bottomPresenter(358);
+}
+
+std::shared_ptr<PlayerMp3ViewControllerBase> BaseViewController::sharedPlayerMp3() {
+    return shared().playerMp3;
+}
+
+std::shared_ptr<AudioSmallViewBase> BaseViewController::sharedAudioSmallView() {
+    return shared().audioSmallView;
+}
+
+std::shared_ptr<BaseViewController> BaseViewController::currentBaseViewController() {
+    return shared().current;
+}
+
+bool BaseViewController::isPlaybackStarted() {
+    return shared().playbackStarted;
+}
+
+void BaseViewController::setPlaybackStarted(bool started) {
+    shared().playbackStarted = started;
+}
+
+bool BaseViewController::isUpgradeChecked() {
+    return shared().upgradeChecked;
+}
+
+std::shared_ptr<UINavigationController> BaseViewController::rootNavigationController() const {
+    auto registry = AppDelegate::shared();
+    return registry ? registry->rootViewController : nullptr;
+}
+
+bool BaseViewController::currentScreenHasNotch() {
+    auto current = currentBaseViewController();
+    return current && current->appDelegate && current->appDelegate->isHaveBunnyEar;
+}
+
+// --- Life cycle -----------------------------------------------------------------------------------------
+
+void BaseViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    auto& state = shared();
+    if (!state.songLikeService)
+        state.songLikeService = ShellFactory::shared().makeSongLikeService();
+    if (UIDevice::current().isAtLeast(13))
+        overrideUserInterfaceStyle = UIUserInterfaceStyle::light;
+    state.current = selfAs<BaseViewController>();
+    setNeedsStatusBarAppearanceUpdate();
+    appDelegate = AppDelegate::shared();
+    processView = appDelegate ? appDelegate->processView : nullptr;
+
+    CGFloat headerHeight = UIDevice::current().isAtLeast(11) ? 50 : 30;
+    CGRect headerFrame{0, 0, UIScreen::main().bounds().size.width, headerHeight};
+    if (!homeNavBar)
+        homeNavBar = make<HomeHeaderView>(headerFrame);
+    if (!backNavBar)
+        backNavBar = make<BackHeaderView>(headerFrame);
+    if (!searchNavBar)
+        searchNavBar = make<SearchHeaderView>(headerFrame);
+    setHeaderDelegates();
+    modalPresentationCapturesStatusBarAppearance = true;
+
+    applyNavigationBarBackground();
+    auto navigation = navigationController();
+    if (navigation)
+        navigation->navigationBar()->barStyle = UIBarStyle::blackTranslucent;
+
+    if (!isPopup)
+        preloadPlayer();
+    createMiniPlayer();
+
+    // The swipe navigation controller runs its own guarded swipe-back; any other navigation controller
+    // loses the platform's.
+    if (navigation && !std::dynamic_pointer_cast<SwipeNavigationController>(navigation))
+        navigation->interactivePopGestureRecognizer()->setEnabled(false);
+
+    if (!isUpgradeChecked()) {
+        std::weak_ptr<BaseViewController> weak = selfAs<BaseViewController>();
+        UpgradeService::shared().checkUpgrade().continueWith([weak](const Tasks::Task<UpgradeInfo>& task) {
+            if (auto self = weak.lock())
+                self->handleUpgradeCheck(task, false, false);
+        });
+    }
+
+    if (UIDevice::current().isAtLeast(11)) {
+        if (auto window = UIApplication::shared().keyWindow()) {
+            topSafeHeight = window->safeAreaInsets().top;
+            bottomSafeHeight = window->safeAreaInsets().bottom;
+        }
+    }
+}
+
+void BaseViewController::setHeaderDelegates() {
+    auto self = selfAs<BaseViewController>();
+    if (homeNavBar)
+        homeNavBar->delegate = std::static_pointer_cast<MenuHeaderProtocol>(self);
+    if (backNavBar)
+        backNavBar->delegate = std::static_pointer_cast<BackHeaderProtocol>(self);
+}
+
+void BaseViewController::viewWillAppear(bool) {
+    UIViewController::viewWillAppear(true);
+    std::weak_ptr<BaseViewController> weak = selfAs<BaseViewController>();
+    auto& center = Foundation::NotificationCenter::defaultCenter();
+    observers_.add(center.addObserver(UIKeyboardWillShowNotification, nullptr, [weak](const auto& n) {
+        if (auto self = weak.lock())
+            self->keyboardWillShowNotification(n);
+    }));
+    observers_.add(center.addObserver(UIKeyboardWillHideNotification, nullptr, [weak](const auto& n) {
+        if (auto self = weak.lock())
+            self->keyboardWillHideNotification(n);
+    }));
+    edgesForExtendedLayout = UIRectEdgeNone;
+    extendedLayoutIncludesOpaqueBars = false;
+    automaticallyAdjustsScrollViewInsets = false;
+    setHeaderDelegates();
+    if (auto root = rootNavigationController())
+        root->view()->endEditing(true);
+    if (isHaveAutoSmallView)
+        attachMiniPlayer();
+    updateMiniPlayerVisibility();
+    if (appDelegate)
+        appDelegate->orientationLock = UIInterfaceOrientationMaskPortrait;
+}
+
+void BaseViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    shared().current = selfAs<BaseViewController>();
+    if (!dynamic_cast<MainViewController*>(this) || !appDelegate || !appDelegate->leftViewController)
+        return;
+    auto& menu = *appDelegate->leftViewController;
+    for (const auto& section : menu.menuList) {
+        for (const auto& row : section->menuSubList)
+            row->isActive = false;
+    }
+    for (const auto& section : menu.menuList) {
+        for (const auto& row : section->menuSubList) {
+            if (row->menuValue == "home")
+                row->isActive = true;
+        }
+    }
+    if (auto table = menu.tableView.lock())
+        table->reloadData();
+}
+
+void BaseViewController::viewWillDisappear(bool animated) {
+    UIViewController::viewWillDisappear(animated);
+    if (appDelegate)
+        appDelegate->orientationLock = UIInterfaceOrientationMaskAll;
+}
+
+void BaseViewController::viewDidDisappear(bool animated) {
+    UIViewController::viewDidDisappear(animated);
+    observers_.removeAll();
+}
+
+// --- Headers --------------------------------------------------------------------------------------------
+
+void BaseViewController::applyNavigationBarBackground() {
+    auto navigation = navigationController();
+    if (!navigation)
+        return;
+    auto bar = navigation->navigationBar();
+    CGRect frame = bar->bounds();
+    frame.size.height += bar->frame().origin.y;
+    auto gradient = CAGradientLayerExtension::make(
+        frame, {ConstantsColor::gradientStart(), ConstantsColor::gradientEnd()},
+        CAGradientLayerExtension::kLeftToRight);
+    UIGraphicsBeginImageContextWithOptions(frame.size, false, 0);
+    std::shared_ptr<UIImage> image;
+    if (auto* context = UIGraphicsGetCurrentContext()) {
+        gradient->render(*context);
+        image = UIGraphicsGetImageFromCurrentImageContext();
+    }
+    UIGraphicsEndImageContext();
+    bar->setBackgroundImage(image, UIBarMetrics::defaultMetrics);
+}
+
+void BaseViewController::setupHomeHeader() {
+    headerType = HeaderType::home_bar;
+    navigationItem().titleView = homeNavBar;
+    navigationItem().hidesBackButton = true;
+    if (auto drawer = SideDrawer::sideMenuController(*this))
+        drawer->isLeftViewEnabled = true;
+}
+
+void BaseViewController::setupBackHeader(bool hideSearch) {
+    headerType = HeaderType::back_bar;
+    navigationItem().titleView = backNavBar;
+    if (auto drawer = SideDrawer::sideMenuController(*this))
+        drawer->isLeftViewEnabled = true;
+    navigationItem().hidesBackButton = true;
+    if (hideSearch && backNavBar) {
+        if (auto search = backNavBar->btnSearch.lock())
+            search->setHidden(true);
+    }
+}
+
+void BaseViewController::menuTapped(UIButton&) {
+    if (auto drawer = SideDrawer::sideMenuController(*this))
+        drawer->toggleLeftView(true);
+}
+
+void BaseViewController::searchTapped(UIButton&) {
+    pushSearch();
+}
+
+void BaseViewController::onBackTapped() {
+    popScreen();
+}
+
+void BaseViewController::onHomeTapped() {
+    if (auto navigation = navigationController())
+        navigation->popToRootViewController(true);
+}
+
+void BaseViewController::onSearchTapped() {
+    pushSearch();
+}
+
+void BaseViewController::pushSearch() {
+    if (auto root = rootNavigationController())
+        root->pushViewController(ShellFactory::shared().makeSearchViewController(), true);
+}
+
+void BaseViewController::popScreen() {
+    if (auto navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+// --- Player and mini player -----------------------------------------------------------------------------
+
+void BaseViewController::preloadPlayer() {
+    auto& state = shared();
+    if (!state.playerMp3)
+        state.playerMp3 = ShellFactory::shared().makePlayerMp3(selfAs<BaseViewController>());
+    auto player = state.playerMp3;
+    if (!player)
+        return;
+    if (player->presentingViewController()) {
+        // Presenting it again would take it from the screen showing it.
+        Foundation::Log::debug("shell", "The player is on screen; it is not preloaded again");
+        return;
+    }
+    presenterPlayerMp3Hidden->presentViewController(selfAs<UIViewController>(), player, false);
+    if (!player->presentingViewController())
+        return;
+    player->view()->setHidden(true);
+    std::weak_ptr<PlayerMp3ViewControllerBase> weak = player;
+    player->dismiss(false, [weak] {
+        if (auto p = weak.lock())
+            p->view()->setHidden(false);
+    });
+}
+
+void BaseViewController::createMiniPlayer() {
+    auto& state = shared();
+    if (state.audioSmallView)
+        return;
+    CGFloat height = currentScreenHasNotch() ? kMiniPlayerNotchHeight : kMiniPlayerHeight;
+    state.audioSmallView =
+        ShellFactory::shared().makeAudioSmallView({0, 0, UIScreen::main().bounds().size.width, height});
+}
+
+void BaseViewController::attachMiniPlayer() {
+    auto slot = viewPlayMp3BottomParent.lock();
+    if (!slot)
+        return;
+    auto bar = sharedAudioSmallView();
+    if (bar) {
+        bar->onPlaybackAutoSmallProtocol =
+            std::static_pointer_cast<OnPlaybackAutoSmallProtocol>(selfAs<BaseViewController>());
+        slot->addSubview(bar);
+    }
+    // One tap recogniser per slot: each appearance would otherwise add another.
+    bool hasTap = std::any_of(
+        slot->gestureRecognizers().begin(), slot->gestureRecognizers().end(),
+        [](const auto& g) { return std::dynamic_pointer_cast<UITapGestureRecognizer>(g) != nullptr; });
+    if (!hasTap) {
+        auto tap = std::make_shared<UITapGestureRecognizer>();
+        tap->numberOfTapsRequired = 1;
+        tap->addTarget(selfAs<BaseViewController>(), &BaseViewController::actionShowPopupMp3Player);
+        slot->addGestureRecognizer(tap);
+    }
+    slot->setUserInteractionEnabled(true);
+    if (bar)
+        bar->update();
+}
+
+void BaseViewController::updateMiniPlayerVisibility() {
+    auto slot = viewPlayMp3BottomParent.lock();
+    if (!slot)
+        return;
+    auto constraint = slot->constraintWithIdentifier(kMiniPlayerHeightConstraint);
+    if (!isPlaybackStarted()) {
+        if (constraint)
+            constraint->setConstant(0);
+        slot->setHidden(true);
+        return;
+    }
+    if (constraint)
+        constraint->setConstant(currentScreenHasNotch() ? kMiniPlayerNotchHeight : kMiniPlayerHeight);
+    slot->setHidden(false);
+}
+
+void BaseViewController::presentPlayer() {
+    auto player = sharedPlayerMp3();
+    if (!player)
+        return;
+    presenterPlayerMp3->presentViewController(selfAs<UIViewController>(), player, true);
+}
+
+void BaseViewController::actionShowPopupMp3Player(UIGestureRecognizer&) {
+    presentPlayer();
+}
+
+void BaseViewController::playNextFromMiniPlayer() {
+    auto player = sharedPlayerMp3();
+    if (!player)
+        return;
+    int last = static_cast<int>(player->track_list.size()) - 1;
+    player->indexPlaying = player->indexPlaying >= last ? 0 : player->indexPlaying + 1;
+    // The song at the new index is played by the play-song flow, which comes with the player screens.
+}
+
+void BaseViewController::next() {
+    if (sharedPlayerMp3())
+        playNextFromMiniPlayer();
+}
+
+void BaseViewController::previous() {
+    if (auto player = sharedPlayerMp3())
+        player->playPrevious();
+}
+
+void BaseViewController::playPause() {
+    if (auto player = sharedPlayerMp3())
+        player->togglePlayPause();
+}
+
+// --- Keyboard -------------------------------------------------------------------------------------------
+
+void BaseViewController::keyboardWillShowNotification(const Foundation::Notification& notification) {
+    auto root = view();
+    auto field = findFirstResponder(root);
+    auto keyboard = keyboardBeginFrame(notification);
+    if (!field || !keyboard)
+        return;
+    if (moveViewUp)
+        animateViewFrame(false);
+    auto scroll = findSubviewOfClass(root);
+    if (!scroll) {
+        shiftViewForField(field, notification);
+        return;
+    }
+    CGFloat h = keyboard->size.height;
+    UIEdgeInsets insets{scroll->contentInset().top, 0, h, 0};
+    scroll->setContentInset(insets);
+    scroll->setScrollIndicatorInsets(insets);
+    CGRect visible = root->frame();
+    visible.size.height -= h;
+    CGRect fieldRect = field->frame();
+    if (auto parent = field->superview())
+        fieldRect = parent->convertRectTo(field->frame(), root);
+    if (!visible.contains(fieldRect) && fieldRect.maxY() > visible.maxY()) {
+        CGFloat y = fieldRect.maxY() + scroll->contentOffset().y - visible.size.height;
+        scroll->setContentOffset({0, y}, true);
+    }
+}
+
+void BaseViewController::shiftViewForField(const std::shared_ptr<UIView>& field,
+                                           const Foundation::Notification& notification) {
+    auto keyboard = keyboardBeginFrame(notification);
+    if (!field || !keyboard)
+        return;
+    CGFloat h = keyboard->size.height;
+    CGRect frame = view()->frame();
+    CGFloat longest = std::max(frame.size.width, frame.size.height);
+    CGRect fieldFrame = field->frame();
+    CGFloat bottom = fieldFrame.origin.y + fieldFrame.size.height;
+    if (bottom < longest - h)
+        return;
+    scroll_amount = h - (longest - bottom) - fieldFrame.size.height + 10;
+    if (scroll_amount > 0) {
+        moveViewUp = true;
+        animateViewFrame(true);
+    } else {
+        moveViewUp = false;
+    }
+}
+
+void BaseViewController::animateViewFrame(bool up) {
+    if (!up)
+        scroll_amount = 0;
+    CGFloat y = up ? -scroll_amount : 0;
+    std::weak_ptr<UIView> weak = view();
+    UIView::animate(0.3, [weak, y] {
+        if (auto v = weak.lock()) {
+            CGRect frame = v->frame();
+            frame.origin.y = y;
+            v->setFrame(frame);
+        }
+    });
+}
+
+void BaseViewController::keyboardWillHideNotification(const Foundation::Notification& notification) {
+    auto root = view();
+    if (!findFirstResponder(root))
+        return;
+    if (auto scroll = findSubviewOfClass(root)) {
+        const auto* duration = notification.value<double>(UIKeyboardAnimationDurationUserInfoKey);
+        if (!duration)
+            return;
+        std::weak_ptr<UIScrollView> weak = scroll;
+        UIView::animate(*duration, [weak] {
+            if (auto s = weak.lock()) {
+                s->setContentInset({0, 0, 0, 0});
+                s->setScrollIndicatorInsets({0, 0, 0, 0});
+            }
+        });
+        return;
+    }
+    if (moveViewUp)
+        animateViewFrame(false);
+}
+
+// --- Other screens --------------------------------------------------------------------------------------
+
+void BaseViewController::showCheckConnectView(const std::shared_ptr<UIView>& host) {
+    if (!host)
+        return;
+    checkConnectView = make<CheckConnectView>(host->bounds());
+    checkConnectView->setBackgroundColor(UIColor::white());
+    host->addSubview(checkConnectView);
+    checkConnectView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    NSLayoutConstraint::pinEdgesToSuperview(checkConnectView);
+}
+
+void BaseViewController::pushLoginOnMainQueue() {
+    std::weak_ptr<BaseViewController> weak = selfAs<BaseViewController>();
+    Foundation::RunLoop::main().async([weak] {
+        auto self = weak.lock();
+        auto root = self ? self->rootNavigationController() : nullptr;
+        if (root)
+            root->pushViewController(ShellFactory::shared().makeLoginViewController(), true);
+    });
+}
+
+// --- Upgrade check --------------------------------------------------------------------------------------
+
+void BaseViewController::handleUpgradeCheck(const Tasks::Task<UpgradeInfo>& task, bool isManual,
+                                            bool showLatestToast) {
+    if (!task.isSucceeded())
+        return;
+    const UpgradeInfo& info = task.result();
+    if (!Libs::isEmpty(info.appId))
+        GlobalEntity::setAppId(info.appId);
+    shared().upgradeChecked = true;
+    if (!isManual && !info.forceUpgrade)
+        return;
+    if (info.isOld) {
+        if (info.isAppstore)
+            showUpgradeStoreDialog(info.version, isManual);
+        else
+            showUpgradeUrlDialog(info.urlUpgrade, info.version, isManual);
+        return;
+    }
+    if (showLatestToast && processView)
+        processView->showMessage("Phiên bản hiện tại của bạn là " + AppVersion::appVersionText() +
+                                     ", phiên bản này đang là mới nhất",
+                                 false, 0, 2);
+}
+
+void BaseViewController::showUpgradeDialog(const std::string& version, bool isManual,
+                                           std::function<void()> onConfirm) {
+    std::string text = "Bạn đang dùng Lyra Vontel phiên bản " + AppVersion::appVersionText() +
+                       " đã cũ, bạn cần cập nhật lên phiên bản " + version +
+                       " mới hơn để có trải nghiệm tốt hơn!";
+    std::weak_ptr<BaseViewController> weak = selfAs<BaseViewController>();
+    Foundation::RunLoop::main().async([weak, text, isManual, onConfirm = std::move(onConfirm)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto host = self->view();
+        auto dialog = make<DialogBoxHelper>(host, DialogBoxHelper::kDefaultTitle, host->bounds());
+        dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
+        // The version comes from the service: kept as text, not markup.
+        std::string line;
+        for (char c : text) {
+            if (c == '<')
+                line += "&lt;";
+            else if (c == '&')
+                line += "&amp;";
+            else
+                line += c;
+        }
+        dialog->addMessage(line, UIColor::black(), DialogBoxHelper::kMessageFontSize);
+        dialog->build(isManual ? DialogBoxHelper::kConfirmation : DialogBoxHelper::kNotice, 0);
+        dialog->_taskCompletionSource->task().continueWith([onConfirm](const Tasks::Task<bool>& answer) {
+            if (answer.isSucceeded() && answer.result())
+                onConfirm();
+        });
+    });
+}
+
+void BaseViewController::showUpgradeUrlDialog(const std::string& urlUpgrade, const std::string& version,
+                                              bool isManual) {
+    showUpgradeDialog(version, isManual, [urlUpgrade] {
+        auto url = Foundation::URL::fromString(urlUpgrade);
+        if (!url || !url->scheme())
+            return;
+        std::string scheme = *url->scheme();
+        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        // Only a web page is opened from the service's answer.
+        if (scheme != "http" && scheme != "https")
+            return;
+        UIApplication::shared().open(urlUpgrade, {}, nullptr);
+    });
+}
+
+void BaseViewController::showUpgradeStoreDialog(const std::string& version, bool isManual) {
+    showUpgradeDialog(version, isManual, [] {
+        std::string link = appStoreLink(GlobalEntity::appId());
+        if (link.empty() || !UIApplication::shared().canOpenURL(link))
+            return;
+        UIApplication::shared().open(link, {}, nullptr);
+    });
+}
+
+std::string BaseViewController::appStoreLink(const std::string& appId) {
+    if (Libs::isEmpty(appId))
+        return "";
+    return "itms-apps://itunes.apple.com/app/id" + Foundation::percentEncodeComponent(appId);
+}
+
+}  // namespace lvt

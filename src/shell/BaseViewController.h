@@ -1,0 +1,160 @@
+#pragma once
+// The base of every full screen. It gives each screen the same frame: the navigation header (home, back
+// or search) over a gradient bar, the mini-player slot at the bottom with the one shared bar moving from
+// screen to screen, the one shared full-screen player (made and preloaded hidden by the first screen
+// that loads), moving the view or its scroll view out of the keyboard's way, the no-connection view, the
+// sign-in and search pushes, the once-per-launch upgrade check with its dialog, and the portrait lock
+// while a screen is visible. Screens load their view from the interface file named after their class.
+//
+// A screen that hosts the mini player sets isHaveAutoSmallView and viewPlayMp3BottomParent (a slot view
+// with a height constraint "viewPlayerMp3BottomHeightConstraints" on itself) in its viewDidLoad; a
+// screen shown as a pop-up sets isPopup before the base viewDidLoad runs.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/NotificationCenter.h"
+#include "service/UpgradeService.h"
+#include "shell/OnPlaybackAutoSmallProtocol.h"
+#include "shell/OnRefeshDataProtocol.h"
+#include "shell/OnViewControllerReturnResultProtocol.h"
+#include "shell/OnloadDataFinishProtocol.h"
+#include "tasks/Task.h"
+#include "ui/BackHeaderView.h"
+#include "ui/CheckConnectView.h"
+#include "ui/HomeHeaderView.h"
+#include "ui/Presenter.h"
+#include "ui/ProcessView.h"
+#include "ui/SearchHeaderView.h"
+#include "uikit/UIViewController.h"
+
+namespace lvt {
+
+class AppDelegate;
+class AudioSmallViewBase;
+class PlayerMp3ViewControllerBase;
+class SongLikeServiceBase;
+
+enum class HeaderType { none = 0, home_bar = 1, back_bar = 2, search_bar = 3 };
+
+class BaseViewController : public UIKit::UIViewController,
+                           public MenuHeaderProtocol,
+                           public BackHeaderProtocol,
+                           public OnPlaybackAutoSmallProtocol {
+  public:
+    static inline const std::string kMiniPlayerHeightConstraint = "viewPlayerMp3BottomHeightConstraints";
+    static constexpr UIKit::CGFloat kMiniPlayerHeight = 50;
+    static constexpr UIKit::CGFloat kMiniPlayerNotchHeight = 70;
+
+    // The interface file is the class's own name unless one is given.
+    explicit BaseViewController(std::optional<std::string> nibName = std::nullopt);
+    // From an archive: the screen width stays 0.
+    explicit BaseViewController(const UIKit::NSCoder& coder);
+    std::string className() const override { return "BaseViewController"; }
+
+    std::string menuValue = "home";
+    UIKit::CGFloat screenWidth = 0;
+    std::weak_ptr<OnRefeshDataProtocol> onRefeshDataProtocol;
+    std::weak_ptr<OnViewControllerReturnResultProtocol> onViewControllerReturnResultProtocol;
+    UIKit::CGFloat scroll_amount = 0;
+    bool moveViewUp = false;
+    // The pager pages of this screen, in page order.
+    std::vector<std::weak_ptr<OnloadDataFinishProtocol>> listOnloadDataFinishProtocol;
+    std::shared_ptr<AppDelegate> appDelegate;
+    std::shared_ptr<HomeHeaderView> homeNavBar;
+    std::shared_ptr<BackHeaderView> backNavBar;
+    std::shared_ptr<SearchHeaderView> searchNavBar;
+    HeaderType headerType = HeaderType::none;
+    std::shared_ptr<ProcessView> processView;
+    std::shared_ptr<CheckConnectView> checkConnectView;
+    bool isPopup = false;
+    std::weak_ptr<UIKit::UIView> viewPlayMp3BottomParent;
+    bool isHaveAutoSmallView = false;
+    UIKit::CGFloat topSafeHeight = 0;
+    UIKit::CGFloat bottomSafeHeight = 0;
+
+    // The full-screen player, and its invisible form used to preload it.
+    const std::shared_ptr<Presenter> presenterPlayerMp3;
+    const std::shared_ptr<Presenter> presenterPlayerMp3Hidden;
+    // The song action sheet's and the download pop-up's, sitting on the bottom edge above the home
+    // indicator of the current screen.
+    static std::shared_ptr<Presenter> presenterPopupDetail();
+    static std::shared_ptr<Presenter> presenterPopupDowload();
+
+    // --- Process-wide state ---------------------------------------------------------------------------
+    static std::shared_ptr<PlayerMp3ViewControllerBase> sharedPlayerMp3();
+    static std::shared_ptr<AudioSmallViewBase> sharedAudioSmallView();
+    // The screen that most recently loaded or appeared.
+    static std::shared_ptr<BaseViewController> currentBaseViewController();
+    static bool isPlaybackStarted();
+    static void setPlaybackStarted(bool started);
+    static bool isUpgradeChecked();
+
+    // --- Life cycle -----------------------------------------------------------------------------------
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    bool prefersStatusBarHidden() const override { return false; }
+
+    // --- Headers --------------------------------------------------------------------------------------
+    virtual void applyNavigationBarBackground();
+    virtual void setupHomeHeader();
+    virtual void setupBackHeader(bool hideSearch);
+    void menuTapped(UIKit::UIButton& sender) override;
+    void searchTapped(UIKit::UIButton& sender) override;
+    void onBackTapped() override;
+    void onHomeTapped() override;
+    void onSearchTapped() override;
+    void pushSearch();
+    void popScreen();
+
+    // --- Player and mini player -----------------------------------------------------------------------
+    void preloadPlayer();
+    void createMiniPlayer();
+    void attachMiniPlayer();
+    void updateMiniPlayerVisibility();
+    void presentPlayer();
+    void actionShowPopupMp3Player(UIKit::UIGestureRecognizer& sender);
+    // Plays the queue's next song (wrapping to the first) through the play-song flow.
+    void playNextFromMiniPlayer();
+    void next() override;
+    void previous() override;
+    void playPause() override;
+
+    // --- Keyboard -------------------------------------------------------------------------------------
+    virtual void keyboardWillShowNotification(const Foundation::Notification& notification);
+    virtual void keyboardWillHideNotification(const Foundation::Notification& notification);
+    virtual void shiftViewForField(const std::shared_ptr<UIKit::UIView>& field,
+                                   const Foundation::Notification& notification);
+    virtual void animateViewFrame(bool up);
+
+    // --- Other screens --------------------------------------------------------------------------------
+    void showCheckConnectView(const std::shared_ptr<UIKit::UIView>& view);
+    void pushLoginOnMainQueue();
+
+    // --- Upgrade check --------------------------------------------------------------------------------
+    void handleUpgradeCheck(const Tasks::Task<UpgradeInfo>& task, bool isManual, bool showLatestToast);
+    virtual void showUpgradeUrlDialog(const std::string& urlUpgrade, const std::string& version,
+                                      bool isManual);
+    virtual void showUpgradeStoreDialog(const std::string& version, bool isManual);
+    // The store page of the app with this id; empty for a blank id.
+    static std::string appStoreLink(const std::string& appId);
+
+  protected:
+    // The registry's root navigation controller, or null.
+    std::shared_ptr<UIKit::UINavigationController> rootNavigationController() const;
+    // Whether the current screen's registry reports a notched phone.
+    static bool currentScreenHasNotch();
+
+  private:
+    void setHeaderDelegates();
+    void showUpgradeDialog(const std::string& version, bool isManual, std::function<void()> onConfirm);
+
+    Foundation::ObserverBag observers_;
+};
+
+}  // namespace lvt

@@ -1,0 +1,21 @@
+#pragma once
+// The shell's view of the downloads screen: the application delegate makes the one instance at launch
+// and cancels the transfers its queue restored from an earlier run.
+
+#include <memory>
+
+#include "shell/BaseViewController.h"
+#include "shell/DownloadManagerBase.h"
+
+namespace lvt {
+
+class DowloadingViewControllerBase : public BaseViewController {
+  public:
+    using BaseViewController::BaseViewController;
+    std::string className() const override { return "DowloadingViewControllerBase"; }
+
+    // The download queue, made on first use with the transfers restored from an earlier run.
+    virtual std::shared_ptr<DownloadManagerBase> downloadManager() = 0;
+};
+
+}  // namespace lvt

@@ -1,0 +1,14 @@
+#pragma once
+// The shell's view of the instant search screen, which the home and back headers push.
+
+#include "shell/BaseViewController.h"
+
+namespace lvt {
+
+class SearchViewControllerBase : public BaseViewController {
+  public:
+    using BaseViewController::BaseViewController;
+    std::string className() const override { return "SearchViewControllerBase"; }
+};
+
+}  // namespace lvt

@@ -1,0 +1,46 @@
+#pragma once
+// Where the app puts the screens and parts the shell makes but does not define (players, browse,
+// library, account). One slot per class; the app fills them at start-up, tests install doubles. An
+// empty slot makes a titled placeholder screen, or nothing where the shell can do without the part.
+
+#include <functional>
+#include <memory>
+
+#include "uikit/UIGeometry.h"
+
+namespace lvt {
+
+class AudioSmallViewBase;
+class BaseViewController;
+class DowloadingViewControllerBase;
+class LoginViewControllerBase;
+class PlayerMp3ViewControllerBase;
+class SearchViewControllerBase;
+class SongLikeServiceBase;
+
+class ShellFactory {
+  public:
+    // Emptied by the process reset.
+    static ShellFactory& shared();
+
+    // Given the screen that makes it (its parent screen).
+    std::function<std::shared_ptr<PlayerMp3ViewControllerBase>(const std::shared_ptr<BaseViewController>&)>
+        playerMp3ViewController;
+    std::function<std::shared_ptr<AudioSmallViewBase>(const UIKit::CGRect&)> audioSmallView;
+    std::function<std::shared_ptr<DowloadingViewControllerBase>()> dowloadingViewController;
+    std::function<std::shared_ptr<SearchViewControllerBase>()> searchViewController;
+    std::function<std::shared_ptr<LoginViewControllerBase>()> loginViewController;
+    std::function<std::shared_ptr<SongLikeServiceBase>()> songLikeService;
+
+    // Null for an empty slot.
+    std::shared_ptr<PlayerMp3ViewControllerBase> makePlayerMp3(
+        const std::shared_ptr<BaseViewController>& parent) const;
+    std::shared_ptr<AudioSmallViewBase> makeAudioSmallView(const UIKit::CGRect& frame) const;
+    std::shared_ptr<DowloadingViewControllerBase> makeDowloadingViewController() const;
+    std::shared_ptr<SongLikeServiceBase> makeSongLikeService() const;
+    // A placeholder titled after the screen for an empty slot.
+    std::shared_ptr<SearchViewControllerBase> makeSearchViewController() const;
+    std::shared_ptr<LoginViewControllerBase> makeLoginViewController() const;
+};
+
+}  // namespace lvt

@@ -1,0 +1,80 @@
+#include "ui/SearchHeaderView.h"
+
+#include "uikit/UIImage.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UINib.h"
+#include "uikit/UIScreen.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+void SearchHeaderView::loadView() {
+    BaseView::loadView();
+    if (auto field = txtSearch.lock()) {
+        field->setDelegate(selfAs<SearchHeaderView>());
+        field->becomeFirstResponder();
+    }
+}
+
+CGSize SearchHeaderView::intrinsicContentSize() const {
+    if (UIDevice::current().isAtLeast(11))
+        return UILayoutFittingExpandedSize;
+    return BaseView::intrinsicContentSize();
+}
+
+void SearchHeaderView::popDelegateScreen() {
+    auto screen = std::dynamic_pointer_cast<UIViewController>(delegate.lock());
+    if (!screen)
+        return;
+    if (auto navigation = screen->navigationController())
+        navigation->popViewController(true);
+}
+
+void SearchHeaderView::btnSearchBack(UIButton&) {
+    popDelegateScreen();
+}
+
+void SearchHeaderView::btnDestroyTouchUpInside(UIButton&) {
+    popDelegateScreen();
+}
+
+void SearchHeaderView::txtSearchEditingChange(UITextField& sender) {
+    if (auto d = delegate.lock())
+        d->searchTextChanged(sender.text());
+}
+
+bool SearchHeaderView::textFieldShouldReturn(UITextField& field) {
+    field.resignFirstResponder();
+    if (auto d = delegate.lock())
+        d->searchSubmitted(field.text());
+    return true;
+}
+
+void SearchHeaderView::registerInterfaceFile() {
+    // Back on the left, the field in the middle, clear on the right.
+    UINib::registerBuilder("SearchHeaderView", [](const std::shared_ptr<UIResponder>& owner) {
+        auto header = std::dynamic_pointer_cast<SearchHeaderView>(owner);
+        auto content = make<UIView>(CGRect{0, 0, 375, 50});
+        content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        auto back = make<UIButton>(CGRect{0, 0, 44, 50});
+        back->setImage(UIImage::named("ic_back"), UIControlStateNormal);
+        auto field = make<UITextField>(CGRect{44, 8, 287, 34});
+        field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        field->placeholder = "Tìm kiếm";
+        auto clear = make<UIButton>(CGRect{331, 0, 44, 50});
+        clear->setImage(UIImage::named("ic_close"), UIControlStateNormal);
+        clear->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+        for (const auto& v : std::vector<std::shared_ptr<UIView>>{back, field, clear})
+            content->addSubview(v);
+        if (header) {
+            header->txtSearch = field;
+            back->addTarget(header, &SearchHeaderView::btnSearchBack, UIControlEventTouchUpInside);
+            clear->addTarget(header, &SearchHeaderView::btnDestroyTouchUpInside, UIControlEventTouchUpInside);
+            field->addTarget(header, &SearchHeaderView::txtSearchEditingChange, UIControlEventEditingChanged);
+        }
+        return UINib::Objects{content};
+    });
+}
+
+}  // namespace lvt
