@@ -1,5 +1,7 @@
 // The Lyravontel client on this machine: a headless run of the app against the service (the local stub
-// in this process unless an API base URL is configured), printing what it does.
+// in this process unless an API base URL is configured), printing what it does. The application
+// delegate builds the drawer over the swipe navigation with the main pager at its root; the main pager's
+// first load follows.
 
 #include <cstdlib>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "foundation/BuildSettings.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
 #include "service/ConstantsJson.h"
@@ -21,7 +24,12 @@
 #include "service/ServiceHttpClient.h"
 #include "service/model/HomeEntity.h"
 #include "service/model/ListTopicEntity.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainViewController.h"
+#include "shell/SwipeNavigationController.h"
 #include "tasks/Task.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -93,11 +101,25 @@ const char* statusText(lvt::Reachability::NetworkStatus status) {
     return "not reachable";
 }
 
+// The controllers from the window's root down to the screen on top.
+std::string screenPath(const std::shared_ptr<lvt::AppDelegate>& app) {
+    if (!app || !app->window || !app->window->rootViewController())
+        return "none";
+    std::string path = app->window->rootViewController()->className();
+    if (app->rootViewController) {
+        path += " > " + app->rootViewController->className();
+        if (auto top = app->rootViewController->topViewController())
+            path += " > " + top->className();
+    }
+    return path;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace Foundation;
     RunLoop::main().useRealClock();
+    auto terminal = Log::addTerminal(LogLevel::info);
     auto& bundle = Bundle::main();
     auto& settings = BuildSettings::shared();
     std::cout << "Lyravontel " << bundle.infoString("CFBundleShortVersionString").value_or("?") << " ("
@@ -155,7 +177,10 @@ int main() {
         std::cout << std::flush;
         RunLoop::main().stop();
     });
-    RunLoop::main().run();
+    // Runs once the application has launched.
+    RunLoop::main().async([] { Log::info("shell", "Screens: " + screenPath(lvt::AppDelegate::shared())); });
+    lvt::AppDelegate::registerInterfaceFiles();
+    UIKit::UIApplicationMain(argc, argv, [] { return UIKit::make<lvt::AppDelegate>(); });
     if (stub) {
         stub->stop();
     }

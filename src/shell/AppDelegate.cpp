@@ -21,8 +21,12 @@
 #include "shell/PlayerViewBase.h"
 #include "shell/ShellFactory.h"
 #include "shell/SwipeNavigationController.h"
+#include "ui/BackHeaderView.h"
+#include "ui/HomeHeaderView.h"
+#include "ui/SearchHeaderView.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationBar.h"
+#include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 #include "versionprompt/AppStoreVersionPrompt.h"
@@ -38,6 +42,39 @@ void step(const std::string& text) {
     Foundation::Log::info(kCategory, text);
 }
 }  // namespace
+
+void AppDelegate::registerInterfaceFiles() {
+    HomeHeaderView::registerInterfaceFile();
+    SearchHeaderView::registerInterfaceFile();
+    MainViewController::registerInterfaceFile();
+    LeftMenuViewController::registerInterfaceFile();
+    if (UINib::hasBuilder("BackHeaderView"))
+        return;
+    // Back on the left, home in the middle, search on the right.
+    UINib::registerBuilder("BackHeaderView", [](const std::shared_ptr<UIResponder>& owner) {
+        auto header = std::dynamic_pointer_cast<BackHeaderView>(owner);
+        auto content = make<UIView>(CGRect{0, 0, 375, 50});
+        content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        auto back = make<UIView>(CGRect{0, 0, 100, 50});
+        auto home = make<UIView>(CGRect{137.5, 0, 100, 50});
+        home->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
+                                  UIViewAutoresizingFlexibleRightMargin);
+        auto search = make<UIButton>(CGRect{325, 0, 50, 50});
+        search->setImage(UIImage::named("ic_search"), UIControlStateNormal);
+        search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+        for (const auto& v : std::vector<std::shared_ptr<UIView>>{back, home, search})
+            content->addSubview(v);
+        if (header) {
+            auto homeTap = std::make_shared<UITapGestureRecognizer>();
+            homeTap->addTarget(header, &BackHeaderView::btnHomeTapGestureRecognizer);
+            home->addGestureRecognizer(homeTap);
+            search->addTarget(header, &BackHeaderView::btnSearchTouchInside, UIControlEventTouchUpInside);
+            header->btnBack = back;
+            header->btnSearch = search;
+        }
+        return UINib::Objects{content};
+    });
+}
 
 std::shared_ptr<AppDelegate> AppDelegate::shared() {
     return std::dynamic_pointer_cast<AppDelegate>(UIApplication::shared().delegate());
@@ -106,7 +143,10 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     prompt.alertType = VersionPrompt::AlertType::option;
     prompt.showAlertAfterCurrentVersionHasBeenReleasedForDays = 0;
     prompt.checkVersion(VersionPrompt::CheckType::immediately);
-    step("New-version prompt checking");
+    step("New-version prompt: alert type " + std::to_string(static_cast<int>(prompt.alertType)) + ", " +
+         std::to_string(prompt.showAlertAfterCurrentVersionHasBeenReleasedForDays) +
+         " days after release, check type " +
+         std::to_string(static_cast<int>(VersionPrompt::CheckType::immediately)));
 
     std::weak_ptr<AppDelegate> weak = self;
     routeChangeObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(

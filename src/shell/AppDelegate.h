@@ -44,6 +44,10 @@ class AppDelegate : public UIKit::UIApplicationDelegate, public GoogleSignIn::GI
     // Nothing fills it on this platform.
     std::function<void()> backgroundSessionCompletionHandler;
 
+    // The interface files of the screens and headers the launch builds; a back header's only when none
+    // is registered yet.
+    static void registerInterfaceFiles();
+
     // The registry of the running application, or null before one is installed.
     static std::shared_ptr<AppDelegate> shared();
     // The drawer container at the window's root, or null before launch.
@@ -65,11 +69,12 @@ class AppDelegate : public UIKit::UIApplicationDelegate, public GoogleSignIn::GI
     void audioRouteChangeListener(const Foundation::Notification& notification);
     // Push registration comes with the push notifications.
     void registerForPushNotifications();
+    // True only on a phone whose screen is 2436, 2688 or 1792 pixels high.
+    void setNotchFlag();
 
   private:
     void cancelLeftoverDownloads();
     void styleNavigationBars();
-    void setNotchFlag();
     void setUpAnalytics();
 
     Foundation::NotificationCenter::Observer routeChangeObserver_;

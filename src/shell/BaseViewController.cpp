@@ -356,6 +356,17 @@ void BaseViewController::preloadPlayer() {
         Foundation::Log::debug("shell", "The player is on screen; it is not preloaded again");
         return;
     }
+    if (!view()->window() && !UIApplication::shared().keyWindow()) {
+        // Nothing is on screen yet (the first screen loads while the app builds its window): the player
+        // is preloaded once the window is up.
+        std::weak_ptr<BaseViewController> weak = selfAs<BaseViewController>();
+        Foundation::RunLoop::main().async([weak] {
+            auto self = weak.lock();
+            if (self && (self->view()->window() || UIApplication::shared().keyWindow()))
+                self->preloadPlayer();
+        });
+        return;
+    }
     presenterPlayerMp3Hidden->presentViewController(selfAs<UIViewController>(), player, false);
     if (!player->presentingViewController())
         return;
