@@ -146,7 +146,8 @@ std::shared_ptr<UINavigationController> BaseViewController::rootNavigationContro
 
 bool BaseViewController::currentScreenHasNotch() {
     auto current = currentBaseViewController();
-    return current && current->appDelegate && current->appDelegate->isHaveBunnyEar;
+    auto registry = current ? current->appDelegate.lock() : nullptr;
+    return registry && registry->isHaveBunnyEar;
 }
 
 // --- Life cycle -----------------------------------------------------------------------------------------
@@ -160,8 +161,9 @@ void BaseViewController::viewDidLoad() {
         overrideUserInterfaceStyle = UIUserInterfaceStyle::light;
     state.current = selfAs<BaseViewController>();
     setNeedsStatusBarAppearanceUpdate();
-    appDelegate = AppDelegate::shared();
-    processView = appDelegate ? appDelegate->processView : nullptr;
+    auto registry = AppDelegate::shared();
+    appDelegate = registry;
+    processView = registry ? registry->processView : nullptr;
 
     CGFloat headerHeight = UIDevice::current().isAtLeast(11) ? 50 : 30;
     CGRect headerFrame{0, 0, UIScreen::main().bounds().size.width, headerHeight};
@@ -233,16 +235,17 @@ void BaseViewController::viewWillAppear(bool) {
     if (isHaveAutoSmallView)
         attachMiniPlayer();
     updateMiniPlayerVisibility();
-    if (appDelegate)
-        appDelegate->orientationLock = UIInterfaceOrientationMaskPortrait;
+    if (auto registry = appDelegate.lock())
+        registry->orientationLock = UIInterfaceOrientationMaskPortrait;
 }
 
 void BaseViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
     shared().current = selfAs<BaseViewController>();
-    if (!dynamic_cast<MainViewController*>(this) || !appDelegate || !appDelegate->leftViewController)
+    auto registry = appDelegate.lock();
+    if (!dynamic_cast<MainViewController*>(this) || !registry || !registry->leftViewController)
         return;
-    auto& menu = *appDelegate->leftViewController;
+    auto& menu = *registry->leftViewController;
     for (const auto& section : menu.menuList) {
         for (const auto& row : section->menuSubList)
             row->isActive = false;
@@ -259,8 +262,8 @@ void BaseViewController::viewDidAppear(bool animated) {
 
 void BaseViewController::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
-    if (appDelegate)
-        appDelegate->orientationLock = UIInterfaceOrientationMaskAll;
+    if (auto registry = appDelegate.lock())
+        registry->orientationLock = UIInterfaceOrientationMaskAll;
 }
 
 void BaseViewController::viewDidDisappear(bool animated) {

@@ -62,7 +62,8 @@ class BaseViewController : public UIKit::UIViewController,
     bool moveViewUp = false;
     // The pager pages of this screen, in page order.
     std::vector<std::weak_ptr<OnloadDataFinishProtocol>> listOnloadDataFinishProtocol;
-    std::shared_ptr<AppDelegate> appDelegate;
+    // The registry, held weakly: it holds the long-lived screens.
+    std::weak_ptr<AppDelegate> appDelegate;
     std::shared_ptr<HomeHeaderView> homeNavBar;
     std::shared_ptr<BackHeaderView> backNavBar;
     std::shared_ptr<SearchHeaderView> searchNavBar;

@@ -14,7 +14,7 @@ void MainViewController::viewDidLoad() {
     setupHomeHeader();
     isHaveAutoSmallView = true;
     viewPlayMp3BottomParent = viewPlayMp3Bottom;
-    if (appDelegate)
+    if (appDelegate.lock())
         sendScreenView(kScreenName);
 }
 

@@ -20,8 +20,9 @@ class BaseView : public UIKit::UIView {
     std::string className() const override { return "BaseView"; }
 
     std::shared_ptr<ProcessView> processView;
-    // The application's delegate (the app shell's own class; views touch nothing of it).
-    std::shared_ptr<UIKit::UIApplicationDelegate> appDelegate;
+    // The application's delegate (the app shell's own class; views touch nothing of it). Held weakly:
+    // the delegate holds the screens that hold these views.
+    std::weak_ptr<UIKit::UIApplicationDelegate> appDelegate;
 
     virtual void loadView();
 

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ShellFixture.h"
+#include "analytics/GAI.h"
+#include "foundation/Log.h"
+#include "googlesignin/GIDSignIn.h"
+#include "shell/LeftMenuViewController.h"
+#include "shell/MainViewController.h"
+#include "shell/SwipeNavigationController.h"
+#include "shell/UIColorExtension.h"
+#include "uikit/UINavigationBar.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
+#include "versionprompt/AppStoreVersionPrompt.h"
+
+namespace lvt::testing {
+namespace {
+
+using namespace UIKit;
+using Foundation::LogCapture;
+
+// Whether `expected` appears in `lines` in order, other lines between them allowed.
+::testing::AssertionResult inOrder(const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& expected) {
+    auto at = lines.begin();
+    for (const auto& line : expected) {
+        at = std::find(at, lines.end(), line);
+        if (at == lines.end())
+            return ::testing::AssertionFailure() << "missing or out of order: " << line;
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> launchLines(const LogCapture& log) {
+    std::vector<std::string> lines;
+    for (const auto& record : log.records()) {
+        if (record.category == "shell" || record.category.rfind("platform.", 0) == 0)
+            lines.push_back(record.message);
+    }
+    return lines;
+}
+
+class LaunchTest : public ShellTest {};
+
+TEST_F(LaunchTest, StepsRunInOrderAcrossTheClients) {
+    GoogleSignIn::GIDSignIn::sharedInstance().setHasAuthInKeychain(true);
+    Foundation::BuildSettings::shared().set("google_client_id", "client-id.apps");
+    Foundation::BuildSettings::shared().set("analytics_id", "UA-42");
+    LogCapture log;
+    launch();
+
+    EXPECT_TRUE(
+        inOrder(launchLines(log), {
+                                      "LoginManager.initialize",
+                                      "ApplicationDelegate.didFinishLaunching",
+                                      "Facebook sign-in client started",
+                                      "GIDSignIn.shouldFetchBasicProfile true",
+                                      "GIDSignIn.clientID client-id.apps",
+                                      "GIDSignIn.scopes profile email",
+                                      "GIDSignIn.delegate",
+                                      "Google-account sign-in client configured",
+                                      "GIDSignIn.hasAuthInKeychain true",
+                                      "GIDSignIn.signInSilently",
+                                      "Receiving remote-control events",
+                                      "Window created",
+                                      "Main pager, left menu and downloads screen created",
+                                      "Leftover downloads cancelled: 3",
+                                      "Swipe navigation created with the main pager at its root",
+                                      "Navigation bars styled",
+                                      "Side drawer created, left menu 250 points wide",
+                                      "Overlay created over the root navigation",
+                                      "Window key and visible",
+                                      "New-version prompt: alert type 1, 0 days after release, check type 0",
+                                      "Observing audio route changes",
+                                      "No notch",
+                                      "GAI.tracker UA-42",
+                                      "GAI.trackUncaughtExceptions true",
+                                      "Analytics tracker set up",
+                                      "Launch finished",
+                                  }));
+}
+
+TEST_F(LaunchTest, BuildsTheDrawerOverTheSwipeNavigationWithTheMainPagerAtItsRoot) {
+    UIApplication::shared().setApplicationIconBadgeNumber(7);
+    launch();
+    ASSERT_TRUE(app);
+
+    auto drawer = app->sideDrawerController();
+    ASSERT_TRUE(drawer);
+    EXPECT_EQ(drawer->rootViewController(), app->rootViewController);
+    EXPECT_EQ(drawer->leftViewController(), app->leftViewController);
+    EXPECT_EQ(drawer->leftViewWidth(), 250);
+    EXPECT_EQ(drawer->leftViewPresentationStyle, 1);
+    EXPECT_EQ(drawer->delegate(),
+              std::static_pointer_cast<SideDrawer::SideDrawerDelegate>(app->leftViewController));
+    ASSERT_TRUE(app->processView);
+    EXPECT_EQ(app->processView->view(), app->rootViewController->view());
+    EXPECT_EQ(app->leftViewController->processView, app->processView);
+
+    ASSERT_TRUE(app->window);
+    EXPECT_TRUE(app->window->isKeyWindow());
+    EXPECT_EQ(app->window->backgroundColor(), UIColorExtension::fromHex("#ff2f56"));
+    EXPECT_EQ(UIApplication::shared().applicationIconBadgeNumber(), 0);
+    EXPECT_TRUE(UIApplication::shared().isReceivingRemoteControlEvents());
+    EXPECT_EQ(app->orientationLock, UIInterfaceOrientationMaskPortrait);  // the main pager is on screen
+
+    auto& prompt = VersionPrompt::AppStoreVersionPrompt::shared();
+    EXPECT_EQ(prompt.alertType, VersionPrompt::AlertType::option);
+    EXPECT_EQ(prompt.showAlertAfterCurrentVersionHasBeenReleasedForDays, 0);
+
+    EXPECT_FALSE(UINavigationBar::appearance().isTranslucent.value_or(true));
+    EXPECT_EQ(UINavigationBar::appearance().barTintColor, UIColor::clear());
+    EXPECT_EQ(app->rootViewController->navigationBar()->titleVerticalPositionAdjustment(
+                  UIBarMetrics::defaultMetrics),
+              2.0);
+
+    // From the main pager's view up to the window: main pager, swipe navigation, drawer.
+    ASSERT_TRUE(app->mainViewController->isViewLoaded());
+    std::vector<std::string> owners;
+    for (auto v = app->mainViewController->view(); v; v = v->superview()) {
+        if (auto owner = v->owningViewController())
+            owners.push_back(owner->className());
+    }
+    EXPECT_EQ(owners, (std::vector<std::string>{"MainViewController", "SwipeNavigationController",
+                                                "SideDrawerController"}));
+    EXPECT_EQ(app->mainViewController->view()->window(), app->window);
+    EXPECT_NE(app->window->dump().find("HomeHeaderView"), std::string::npos);
+}
+
+TEST_F(LaunchTest, LeftoverTransfersAreAllCancelledByIdentity) {
+    for (bool removesAtOnce : {true, false}) {
+        SCOPED_TRACE(removesAtOnce ? "taken off the list at once" : "left listed as cancelled");
+        queueRemovesAtOnce = removesAtOnce;
+        launch();
+        ASSERT_TRUE(downloads);
+        EXPECT_EQ(app->dowloadingViewController, downloads);
+        EXPECT_EQ(downloads->queue->cancelled, downloads->queue->leftovers);
+        EXPECT_EQ(downloads->queue->indexErrors, 0);
+    }
+}
+
+TEST_F(LaunchTest, WithoutADownloadsScreenNothingIsCancelled) {
+    ShellFactory::shared().dowloadingViewController = nullptr;
+    launch();
+    EXPECT_FALSE(app->dowloadingViewController);
+    EXPECT_TRUE(app->window->isKeyWindow());
+}
+
+TEST_F(LaunchTest, NotchFlagFollowsThePhonesNativeHeight) {
+    struct Case {
+        UIUserInterfaceIdiom idiom;
+        CGFloat height;
+        bool notch;
+    };
+    const Case cases[] = {
+        {UIUserInterfaceIdiom::phone, 2436, true},  {UIUserInterfaceIdiom::phone, 2688, true},
+        {UIUserInterfaceIdiom::phone, 1792, true},  {UIUserInterfaceIdiom::phone, 1334, false},
+        {UIUserInterfaceIdiom::phone, 1136, false}, {UIUserInterfaceIdiom::phone, 2208, false},
+        {UIUserInterfaceIdiom::phone, 2000, false}, {UIUserInterfaceIdiom::pad, 2436, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.height)) +
+                     (c.idiom == UIUserInterfaceIdiom::pad ? " on a tablet" : " on a phone"));
+        UIDevice::current().setUserInterfaceIdiom(c.idiom);
+        UIScreen::main().setNativeBounds({0, 0, 1125, c.height});
+        auto delegate = make<AppDelegate>();
+        delegate->isHaveBunnyEar = !c.notch;
+        delegate->setNotchFlag();
+        EXPECT_EQ(delegate->isHaveBunnyEar, c.notch);
+    }
+}
+
+TEST_F(LaunchTest, AnalyticsWithoutAClientSendsNothing) {
+    Analytics::GAI::setAvailable(false);
+    LogCapture log;
+    launch();
+    sendEvent("Danh mục hành động ở màn hình Trang chủ", "Chuyển qua tab home");
+    sendScreenView("Màn hình trang chủ");
+    EXPECT_TRUE(log.messages("platform.analytics").empty());
+    EXPECT_FALSE(log.contains("Analytics tracker set up"));
+}
+
+TEST_F(LaunchTest, AnalyticsHitsGoThroughTheDefaultTracker) {
+    launch();
+    auto* gai = Analytics::GAI::sharedInstance();
+    ASSERT_NE(gai, nullptr);
+    EXPECT_TRUE(gai->trackUncaughtExceptions());
+    EXPECT_EQ(gai->logger().logLevel, 4);
+    sendScreenView("Màn hình trang chủ");
+    sendEvent("Danh mục hành động ở màn hình Trang chủ", "Chuyển qua tab chủ đề");
+    ASSERT_GE(gai->hits().size(), 2u);
+    const auto& screen = gai->hits()[gai->hits().size() - 2];
+    const auto& event = gai->hits().back();
+    EXPECT_EQ(screen.at("&t"), "screenview");
+    EXPECT_EQ(screen.at("&cd"), "Màn hình trang chủ");
+    EXPECT_EQ(event.at("&t"), "event");
+    EXPECT_EQ(event.at("&ec"), "Danh mục hành động ở màn hình Trang chủ");
+    EXPECT_EQ(event.at("&ea"), "Chuyển qua tab chủ đề");
+    EXPECT_EQ(event.at("&el"), "");
+}
+
+TEST_F(LaunchTest, ANotificationPayloadIsPrintedAndNothingElse) {
+    UIApplication::shared().setDelegate(make<AppDelegate>());
+    LogCapture log;
+    UIApplication::shared().simulateLaunch({{"aps", "{\"alert\": \"Bài hát mới\"}"}});
+    EXPECT_TRUE(log.contains("Launched from a notification: {\"alert\": \"Bài hát mới\"}"));
+    EXPECT_EQ(UIApplication::shared().applicationIconBadgeNumber(), 0);
+}
+
+}  // namespace
+}  // namespace lvt::testing

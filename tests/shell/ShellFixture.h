@@ -1,0 +1,154 @@
+#pragma once
+// The shell under test: the service stub answering at the API base, the screens' and headers'
+// interface files, and recording doubles in every slot of the shell factory (a player, a mini player,
+// a downloads screen whose queue holds three transfers left from an earlier run, a favourites holder).
+// launch() runs the application main with the application delegate until the launch has settled.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/BuildSettings.h"
+#include "foundation/RunLoop.h"
+#include "service-stub/ServiceStub.h"
+#include "shell/AppDelegate.h"
+#include "shell/AudioSmallViewBase.h"
+#include "shell/DowloadingViewControllerBase.h"
+#include "shell/PlayerMp3ViewControllerBase.h"
+#include "shell/ShellFactory.h"
+#include "shell/SongLikeServiceBase.h"
+#include "support/TestSupport.h"
+#include "uikit/UIApplication.h"
+
+namespace lvt::testing {
+
+struct RecordingPlayer : PlayerMp3ViewControllerBase {
+    RecordingPlayer() { isPopup = true; }
+    std::string className() const override { return "RecordingPlayer"; }
+    std::vector<std::string> calls;
+    int loads = 0;
+    void viewDidLoad() override {
+        PlayerMp3ViewControllerBase::viewDidLoad();
+        ++loads;
+    }
+    // Only the on-screen flags: the player screen's own appearance work is not the shell's.
+    void viewWillAppear(bool animated) override {
+        UIViewController::viewWillAppear(animated);
+        isShowPlayer = true;
+    }
+    void viewDidAppear(bool animated) override {
+        UIViewController::viewDidAppear(animated);
+        isShowPlayerMp3 = true;
+    }
+    void viewWillDisappear(bool animated) override {
+        UIViewController::viewWillDisappear(animated);
+        isShowPlayer = false;
+    }
+    void viewDidDisappear(bool animated) override {
+        UIViewController::viewDidDisappear(animated);
+        isShowPlayerMp3 = false;
+    }
+    void remotePause() override { calls.push_back("remotePause"); }
+    void remotePlay() override { calls.push_back("remotePlay"); }
+    void togglePlayPause() override { calls.push_back("togglePlayPause"); }
+    void playPrevious() override { calls.push_back("playPrevious"); }
+};
+
+struct RecordingMiniPlayer : AudioSmallViewBase {
+    using AudioSmallViewBase::AudioSmallViewBase;
+    std::string className() const override { return "RecordingMiniPlayer"; }
+    int updates = 0;
+    void loadView() override {}
+    void update() override { ++updates; }
+    void updatePlayPause(bool) override {}
+};
+
+// Transfers by identity. Cancelling takes a transfer off the list at once, or leaves it listed.
+struct RecordingQueue : DownloadManagerBase {
+    std::vector<std::shared_ptr<const void>> transfers{std::make_shared<int>(1), std::make_shared<int>(2),
+                                                       std::make_shared<int>(3)};
+    std::vector<std::shared_ptr<const void>> leftovers = transfers;
+    std::vector<std::shared_ptr<const void>> cancelled;
+    bool removesAtOnce = true;
+    int indexErrors = 0;
+
+    std::vector<std::shared_ptr<const void>> downloadingArray() const override { return transfers; }
+    void cancelTaskAtIndex(std::size_t index) override {
+        if (index >= transfers.size()) {
+            ++indexErrors;
+            return;
+        }
+        cancelled.push_back(transfers[index]);
+        if (removesAtOnce)
+            transfers.erase(transfers.begin() + static_cast<long>(index));
+    }
+};
+
+struct RecordingDownloads : DowloadingViewControllerBase {
+    std::shared_ptr<RecordingQueue> queue = std::make_shared<RecordingQueue>();
+    std::shared_ptr<DownloadManagerBase> downloadManager() override { return queue; }
+};
+
+struct CountingFavourites : SongLikeServiceBase {};
+
+class ShellTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        stub::ServiceStub::Options options;
+        options.catalogue = stubCatalogue();
+        stub = std::make_unique<stub::ServiceStub>(options);
+        ASSERT_TRUE(stub->start());
+        Foundation::BuildSettings::shared().set("api_base_url", stub->apiBaseUrl());
+        Foundation::BuildSettings::shared().set("static_host", stub->baseUrl());
+        AppDelegate::registerInterfaceFiles();
+        auto& factory = ShellFactory::shared();
+        factory.playerMp3ViewController = [this](const std::shared_ptr<BaseViewController>& parent) {
+            ++playersMade;
+            player = UIKit::make<RecordingPlayer>();
+            player->parenViewController = parent;
+            return player;
+        };
+        factory.audioSmallView = [this](const UIKit::CGRect& frame) {
+            miniPlayer = UIKit::make<RecordingMiniPlayer>(frame);
+            return miniPlayer;
+        };
+        factory.dowloadingViewController = [this] {
+            downloads = UIKit::make<RecordingDownloads>();
+            downloads->queue->removesAtOnce = queueRemovesAtOnce;
+            return downloads;
+        };
+        factory.songLikeService = [this] {
+            ++favouritesMade;
+            return std::make_shared<CountingFavourites>();
+        };
+    }
+
+    void TearDown() override {
+        // Let the version checks end before the stub goes.
+        waitFor([] { return BaseViewController::isUpgradeChecked() || !AppDelegate::shared(); },
+                "the version check", 5);
+        stub->stop();
+    }
+
+    // The application main, stopped once the launch's own work has run.
+    void launch() {
+        Foundation::RunLoop::main().async([] { Foundation::RunLoop::main().stop(); });
+        UIKit::UIApplicationMain(0, nullptr, [] { return UIKit::make<AppDelegate>(); });
+        app = AppDelegate::shared();
+    }
+
+    static void settle(double seconds = 1.0) { Foundation::RunLoop::main().advance(seconds); }
+
+    std::unique_ptr<stub::ServiceStub> stub;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<RecordingPlayer> player;
+    std::shared_ptr<RecordingMiniPlayer> miniPlayer;
+    std::shared_ptr<RecordingDownloads> downloads;
+    bool queueRemovesAtOnce = true;
+    int playersMade = 0;
+    int favouritesMade = 0;
+};
+
+}  // namespace lvt::testing
