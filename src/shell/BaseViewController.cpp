@@ -55,11 +55,12 @@ SharedState& shared() {
     return state;
 }
 
-std::shared_ptr<Presenter> fullHeightPresenter(const UIColor& background, float opacity) {
-    CGFloat height = UIScreen::main().bounds().size.height;
+// Full width, `height` high at (0, `y`), covering vertically both ways, square corners, no swipe.
+std::shared_ptr<Presenter> sheetPresenter(CGFloat height, CGFloat y, const UIColor& background,
+                                          float opacity) {
     auto presenter = Presenter::create(PresentationType::custom(ModalSize::full(),
                                                                 ModalSize::custom(static_cast<float>(height)),
-                                                                ModalCenterPosition::customOrigin({0, 0})));
+                                                                ModalCenterPosition::customOrigin({0, y})));
     presenter->transitionType = TransitionType::coverVertical();
     presenter->dismissTransitionType = TransitionType::coverVertical();
     presenter->roundCorners = false;
@@ -70,22 +71,15 @@ std::shared_ptr<Presenter> fullHeightPresenter(const UIColor& background, float 
     return presenter;
 }
 
+std::shared_ptr<Presenter> fullHeightPresenter(const UIColor& background, float opacity) {
+    return sheetPresenter(UIScreen::main().bounds().size.height, 0, background, opacity);
+}
+
 // A pop-up of `height` points above the current screen's bottom safe area, on the bottom edge.
 std::shared_ptr<Presenter> bottomPresenter(CGFloat height) {
     auto current = BaseViewController::currentBaseViewController();
     CGFloat total = (current ? current->bottomSafeHeight : 0) + height;
-    CGFloat screenHeight = UIScreen::main().bounds().size.height;
-    auto presenter = Presenter::create(
-        PresentationType::custom(ModalSize::full(), ModalSize::custom(static_cast<float>(total)),
-                                 ModalCenterPosition::customOrigin({0, screenHeight - total})));
-    presenter->transitionType = TransitionType::coverVertical();
-    presenter->dismissTransitionType = TransitionType::coverVertical();
-    presenter->roundCorners = false;
-    presenter->backgroundColor = UIColor::black();
-    presenter->backgroundOpacity = 0.5f;
-    presenter->dismissOnSwipe = false;
-    presenter->dismissOnSwipeDirection = DismissSwipeDirection::top;
-    return presenter;
+    return sheetPresenter(total, UIScreen::main().bounds().size.height - total, UIColor::black(), 0.5f);
 }
 
 std::optional<CGRect> keyboardBeginFrame(const Foundation::Notification& notification) {
@@ -230,6 +224,11 @@ void BaseViewController::viewWillAppear(bool) {
     extendedLayoutIncludesOpaqueBars = false;
     automaticallyAdjustsScrollViewInsets = false;
     setHeaderDelegates();
+    // The first screen loads while the launch builds the overlay over it: it takes the overlay now.
+    if (!processView) {
+        if (auto registry = appDelegate.lock())
+            processView = registry->processView;
+    }
     if (auto root = rootNavigationController())
         root->view()->endEditing(true);
     if (isHaveAutoSmallView)
@@ -532,9 +531,9 @@ void BaseViewController::animateViewFrame(bool up) {
 }
 
 void BaseViewController::keyboardWillHideNotification(const Foundation::Notification& notification) {
+    // The keyboard hides because its field gave up the focus: by now no field of the screen holds it, so
+    // the view is put back whether or not one does.
     auto root = view();
-    if (!findFirstResponder(root))
-        return;
     if (auto scroll = findSubviewOfClass(root)) {
         const auto* duration = notification.value<double>(UIKeyboardAnimationDurationUserInfoKey);
         if (!duration)

@@ -116,6 +116,9 @@ TEST_F(LaunchTest, BuildsTheDrawerOverTheSwipeNavigationWithTheMainPagerAtItsRoo
     EXPECT_EQ(app->rootViewController->navigationBar()->titleVerticalPositionAdjustment(
                   UIBarMetrics::defaultMetrics),
               2.0);
+    // The main pager drew the bar's gradient.
+    EXPECT_TRUE(app->rootViewController->navigationBar()->backgroundImage(UIBarMetrics::defaultMetrics));
+    EXPECT_EQ(app->rootViewController->navigationBar()->barStyle, UIBarStyle::blackTranslucent);
 
     // From the main pager's view up to the window: main pager, swipe navigation, drawer.
     ASSERT_TRUE(app->mainViewController->isViewLoaded());

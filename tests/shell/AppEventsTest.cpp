@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "ShellFixture.h"
+#include "avfoundation/AVAudioSession.h"
+#include "facebooksignin/ApplicationDelegate.h"
+#include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
+#include "googlesignin/GIDSignIn.h"
+#include "service/GlobalEntity.h"
+#include "shell/LoginViewControllerBase.h"
+#include "shell/MainViewController.h"
+#include "shell/PlayerViewBase.h"
+#include "shell/SwipeNavigationController.h"
+#include "ui/ProcessView.h"
+
+namespace lvt::testing {
+namespace {
+
+using namespace UIKit;
+using Foundation::LogCapture;
+using Foundation::NotificationCenter;
+
+struct RecordingVideoView : PlayerViewBase {
+    std::vector<float> rates;
+    void setRate(float rate) override { rates.push_back(rate); }
+};
+
+class AppEventsTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        launch();
+        ASSERT_TRUE(app && player);
+    }
+};
+
+TEST_F(AppEventsTest, RemoteControlSubtypesPostTheMediaCentreNotifications) {
+    const std::vector<std::string> names = {"actionPlayMediaCenter", "actionPauseMediaCenter",
+                                            "actionNextMediaCenter", "actionPrevMediaCenter"};
+    std::vector<std::string> posted;
+    std::vector<NotificationCenter::Observer> observers;
+    for (const auto& name : names)
+        observers.push_back(NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [&posted](const Foundation::Notification& n) { posted.push_back(n.name); }));
+
+    struct Case {
+        UIEventSubtype subtype;
+        const char* posts;  // null: only the console text
+    };
+    const Case cases[] = {
+        {UIEventSubtype::remoteControlPlay, "actionPlayMediaCenter"},
+        {UIEventSubtype::remoteControlPause, "actionPauseMediaCenter"},
+        {UIEventSubtype::remoteControlNextTrack, "actionNextMediaCenter"},
+        {UIEventSubtype::remoteControlPreviousTrack, "actionPrevMediaCenter"},
+        {UIEventSubtype::remoteControlStop, nullptr},
+        {UIEventSubtype::remoteControlTogglePlayPause, nullptr},
+        {UIEventSubtype::remoteControlBeginSeekingBackward, nullptr},
+        {UIEventSubtype::remoteControlEndSeekingForward, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.subtype));
+        posted.clear();
+        LogCapture log;
+        EXPECT_TRUE(UIApplication::shared().simulateRemoteControlEvent(c.subtype));
+        if (c.posts) {
+            EXPECT_EQ(posted, std::vector<std::string>{c.posts});
+            EXPECT_FALSE(log.contains("There is an issue with the control"));
+        } else {
+            EXPECT_TRUE(posted.empty());
+            EXPECT_EQ(log.messages("shell"), std::vector<std::string>{"There is an issue with the control"});
+        }
+    }
+}
+
+TEST_F(AppEventsTest, UnpluggingHeadphonesPausesOrResumesAfterATenthOfASecond) {
+    struct Case {
+        const char* name;
+        std::uint64_t reason;
+        std::optional<bool> headphoneSetting;  // none: never written
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"unplugged, setting on", 2, true, {"remotePause"}},
+        {"unplugged, setting off", 2, false, {"remotePlay"}},
+        {"unplugged, setting never written", 2, std::nullopt, {"remotePause"}},
+        {"a new device", 1, true, {}},
+        {"a category change", 3, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Foundation::UserDefaults::standard().removeObject(GlobalEntity::keyIsCheckHeadphone);
+        if (c.headphoneSetting)
+            GlobalEntity::setIsCheckHeadphone(*c.headphoneSetting);
+        player->calls.clear();
+        NotificationCenter::defaultCenter().post(
+            AVFoundation::AVAudioSessionRouteChangeNotification, nullptr,
+            {{AVFoundation::AVAudioSessionRouteChangeReasonKey, c.reason}});
+        settle(0.099);
+        EXPECT_TRUE(player->calls.empty());
+        settle(0.002);
+        EXPECT_EQ(player->calls, c.calls);
+    }
+}
+
+TEST_F(AppEventsTest, ARouteChangeWithoutAReasonDoesNothing) {
+    NotificationCenter::defaultCenter().post(AVFoundation::AVAudioSessionRouteChangeNotification);
+    settle(1);
+    EXPECT_TRUE(player->calls.empty());
+}
+
+TEST_F(AppEventsTest, EnteringTheBackgroundPausesTheVideoLayerOnly) {
+    UIApplication::shared().simulateDidEnterBackground();
+    EXPECT_TRUE(player->calls.empty());
+
+    auto video = make<RecordingVideoView>();
+    PlayerViewBase::setCurrentVideoPlayerView(video);
+    UIApplication::shared().simulateDidEnterBackground();
+    EXPECT_EQ(video->rates, std::vector<float>{0});
+    EXPECT_TRUE(player->calls.empty());
+}
+
+TEST_F(AppEventsTest, OrientationsFollowTheLock) {
+    app->orientationLock = UIInterfaceOrientationMaskAll;
+    EXPECT_EQ(app->supportedInterfaceOrientations(UIApplication::shared(), app->window), 30u);
+    app->orientationLock = UIInterfaceOrientationMaskPortrait;
+    EXPECT_EQ(app->supportedInterfaceOrientations(UIApplication::shared(), app->window), 2u);
+}
+
+TEST_F(AppEventsTest, OpenUrlAsksTheSignInClients) {
+    auto& google = GoogleSignIn::GIDSignIn::sharedInstance();
+    auto& facebook = FacebookSignIn::ApplicationDelegate::shared();
+    for (bool googleHandles : {false, true}) {
+        SCOPED_TRACE(googleHandles ? "Google handles it" : "nobody handles it");
+        google.setHandleURLAnswer(googleHandles);
+        int facebookBefore = facebook.openURLCount();
+        // The older form is the Google-account client's answer alone.
+        EXPECT_EQ(
+            app->openURL(UIApplication::shared(), "lyravontel://any", "com.apple.mobilesafari", std::nullopt),
+            googleHandles);
+        EXPECT_EQ(facebook.openURLCount(), facebookBefore);
+        // The newer form asks both and always answers true.
+        LogCapture log;
+        EXPECT_TRUE(
+            app->openURL(UIApplication::shared(), "lyravontel://any?token=secret",
+                         UserInfoDictionary{{"UIApplicationOpenURLOptionsSourceApplicationKey", "com.x"}}));
+        EXPECT_EQ(facebook.openURLCount(), facebookBefore + 1);
+        EXPECT_TRUE(log.contains("GIDSignIn.handleURL com.x"));
+        EXPECT_FALSE(log.contains("secret"));
+    }
+}
+
+TEST_F(AppEventsTest, AFailedGoogleSignInShowsItsMessage) {
+    auto& google = GoogleSignIn::GIDSignIn::sharedInstance();
+    google.setSignInError({GoogleSignIn::kErrorDomain, -1, "failed"});
+    google.signIn();
+    Foundation::RunLoop::main().runUntilIdle();
+    auto hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->dump().find(AppDelegate::kGoogleSignInFailedText), std::string::npos);
+}
+
+TEST_F(AppEventsTest, AGoogleSignInPopsTheSignInScreenWithoutPrintingTheToken) {
+    app->rootViewController->pushViewController(ShellFactory::shared().makeLoginViewController(), true);
+    settle();
+    ASSERT_TRUE(
+        std::dynamic_pointer_cast<LoginViewControllerBase>(BaseViewController::currentBaseViewController()));
+
+    auto profile = std::make_shared<GoogleSignIn::GIDProfileData>();
+    profile->name = "Lan";
+    auto& google = GoogleSignIn::GIDSignIn::sharedInstance();
+    google.setSignInUser(std::make_shared<GoogleSignIn::GIDGoogleUser>(
+        GoogleSignIn::GIDGoogleUser{"1001", {"ya29.secret-token"}, profile}));
+    LogCapture log;
+    google.signIn();
+    settle();
+    EXPECT_EQ(app->rootViewController->topViewController(), app->mainViewController);
+    EXPECT_FALSE(log.contains("ya29"));
+
+    // A success while another screen is current pops nothing.
+    google.signIn();
+    settle();
+    EXPECT_EQ(app->rootViewController->viewControllers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace lvt::testing
