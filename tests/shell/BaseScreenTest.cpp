@@ -425,3 +425,32 @@ TEST_F(BaseScreenTest, SignInIsPushedOnTheNextTurn) {
 
 }  // namespace
 }  // namespace lvt::testing
+
+namespace lvt::testing {
+namespace {
+
+TEST_F(BaseScreenTest, PopUpsSitOnTheBottomEdgeAboveTheHomeIndicator) {
+    struct Case {
+        std::shared_ptr<Presenter> (*make)();
+        CGFloat height;
+    };
+    BaseViewController::currentBaseViewController()->bottomSafeHeight = 34;
+    for (const Case& c : {Case{&BaseViewController::presenterPopupDetail, 250},
+                          Case{&BaseViewController::presenterPopupDowload, 358}}) {
+        SCOPED_TRACE(c.height);
+        auto presenter = c.make();
+        EXPECT_EQ(
+            presenter->presentationType,
+            PresentationType::custom(ModalSize::full(), ModalSize::custom(static_cast<float>(c.height + 34)),
+                                     ModalCenterPosition::customOrigin({0, 667 - (c.height + 34)})));
+        EXPECT_EQ(presenter->backgroundOpacity, 0.5f);
+        EXPECT_FALSE(presenter->dismissOnSwipe);
+    }
+    auto hidden = app->mainViewController->presenterPlayerMp3Hidden;
+    EXPECT_EQ(hidden->backgroundOpacity, 0);
+    EXPECT_EQ(hidden->presentationType, PresentationType::custom(ModalSize::full(), ModalSize::custom(667),
+                                                                 ModalCenterPosition::customOrigin({0, 0})));
+}
+
+}  // namespace
+}  // namespace lvt::testing
