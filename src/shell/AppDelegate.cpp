@@ -60,7 +60,6 @@ void AppDelegate::registerInterfaceFiles() {
         home->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
                                   UIViewAutoresizingFlexibleRightMargin);
         auto search = make<UIButton>(CGRect{325, 0, 50, 50});
-        search->setImage(UIImage::named("ic_search"), UIControlStateNormal);
         search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
         for (const auto& v : std::vector<std::shared_ptr<UIView>>{back, home, search})
             content->addSubview(v);

@@ -34,13 +34,11 @@ void HomeHeaderView::registerInterfaceFile() {
         auto background = make<UIView>(CGRect{0, 0, 375, 50});
         background->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         auto menu = make<UIButton>(CGRect{0, 0, 50, 50});
-        menu->setImage(UIImage::named("ic_menu"), UIControlStateNormal);
-        auto emblem = make<UIImageView>(UIImage::named("img_lvt_logo"));
+        auto emblem = make<UIImageView>(UIImage::named("img_lvt_logo_popup"));
         emblem->setFrame({137.5, 10, 100, 30});
         emblem->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
                                     UIViewAutoresizingFlexibleRightMargin);
         auto search = make<UIButton>(CGRect{325, 0, 50, 50});
-        search->setImage(UIImage::named("ic_search"), UIControlStateNormal);
         search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
         for (const auto& v : std::vector<std::shared_ptr<UIView>>{background, menu, emblem, search})
             content->addSubview(v);

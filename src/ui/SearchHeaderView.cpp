@@ -1,6 +1,5 @@
 #include "ui/SearchHeaderView.h"
 
-#include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
@@ -58,12 +57,10 @@ void SearchHeaderView::registerInterfaceFile() {
         auto content = make<UIView>(CGRect{0, 0, 375, 50});
         content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         auto back = make<UIButton>(CGRect{0, 0, 44, 50});
-        back->setImage(UIImage::named("ic_back"), UIControlStateNormal);
         auto field = make<UITextField>(CGRect{44, 8, 287, 34});
         field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         field->placeholder = "Tìm kiếm";
         auto clear = make<UIButton>(CGRect{331, 0, 44, 50});
-        clear->setImage(UIImage::named("ic_close"), UIControlStateNormal);
         clear->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
         for (const auto& v : std::vector<std::shared_ptr<UIView>>{back, field, clear})
             content->addSubview(v);
