@@ -454,3 +454,36 @@ TEST_F(BaseScreenTest, PopUpsSitOnTheBottomEdgeAboveTheHomeIndicator) {
 
 }  // namespace
 }  // namespace lvt::testing
+
+namespace lvt::testing {
+namespace {
+
+class UpgradeRetryTest : public ShellTest {};
+
+TEST_F(UpgradeRetryTest, EachScreenThatLoadsAsksAgainUntilAReplyIsHandled) {
+    stub->setFault("GET", "/api/upgrade.php*", stub::Fault::malformed());
+    auto upgradeRequests = [this] {
+        std::size_t count = 0;
+        for (const auto& request : stub->requests())
+            count += request.path == "/api/upgrade.php" ? 1 : 0;
+        return count;
+    };
+    launch();
+    // The main pager's and the preloaded player's.
+    ASSERT_TRUE(pollFor([&] { return upgradeRequests() >= 2; }, "the first version checks"));
+    EXPECT_FALSE(BaseViewController::isUpgradeChecked());  // failed, or not answered yet
+
+    stub->clearFaults();
+    app->rootViewController->pushViewController(make<BaseViewController>(), false);
+    ASSERT_TRUE(
+        waitFor([] { return BaseViewController::isUpgradeChecked(); }, "the next screen's version check"));
+    EXPECT_EQ(upgradeRequests(), 3u);
+
+    // Once handled, later screens ask no more.
+    app->rootViewController->pushViewController(make<BaseViewController>(), false);
+    settle();
+    EXPECT_EQ(upgradeRequests(), 3u);
+}
+
+}  // namespace
+}  // namespace lvt::testing
