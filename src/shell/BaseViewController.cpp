@@ -21,6 +21,7 @@
 #include "shell/ShellFactory.h"
 #include "shell/SongLikeServiceBase.h"
 #include "shell/SwipeNavigationController.h"
+#include "shell/UIViewControllerExtension.h"
 #include "ui/CAGradientLayerExtension.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ViewExtensions.h"
@@ -229,8 +230,7 @@ void BaseViewController::viewWillAppear(bool) {
         if (auto registry = appDelegate.lock())
             processView = registry->processView;
     }
-    if (auto root = rootNavigationController())
-        root->view()->endEditing(true);
+    UIViewControllerExtension::hideKeyboard();
     if (isHaveAutoSmallView)
         attachMiniPlayer();
     updateMiniPlayerVisibility();

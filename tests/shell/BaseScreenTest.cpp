@@ -2,11 +2,13 @@
 
 #include "ShellFixture.h"
 #include "foundation/Log.h"
+#include "hud/ToastManager.h"
 #include "service/GlobalEntity.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/MainViewController.h"
 #include "shell/SearchViewControllerBase.h"
 #include "shell/SwipeNavigationController.h"
+#include "shell/UIViewControllerExtension.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
 #include "uikit/NSLayoutConstraint.h"
@@ -483,6 +485,40 @@ TEST_F(UpgradeRetryTest, EachScreenThatLoadsAsksAgainUntilAReplyIsHandled) {
     app->rootViewController->pushViewController(make<BaseViewController>(), false);
     settle();
     EXPECT_EQ(upgradeRequests(), 3u);
+}
+
+}  // namespace
+}  // namespace lvt::testing
+
+namespace lvt::testing {
+namespace {
+
+TEST_F(BaseScreenTest, ToastsGoOnTheNavigationView) {
+    auto main = app->mainViewController;
+    auto host = app->rootViewController->view();
+    auto& toasts = HUD::ToastManager::shared();
+    UIViewControllerExtension::showLoadingToast(*main);
+    auto first = toasts.toastActivity(host);
+    ASSERT_TRUE(first);
+    UIViewControllerExtension::showLoadingToast(*main);
+    EXPECT_TRUE(toasts.toastActivity(host));
+    EXPECT_NE(toasts.toastActivity(host), first);
+
+    HUD::makeToast(host, "trước", 3);
+    HUD::makeToast(host, "xếp hàng", 3);
+    UIViewControllerExtension::showNoInternetToast(*main);
+    settle(0.5);
+    auto shown = toasts.activeToasts(host);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0]->dump().find("Kiểm tra kết nối internet"), std::string::npos);
+    EXPECT_TRUE(toasts.queuedToasts(host).empty());
+    EXPECT_TRUE(toasts.toastActivity(host));  // the indicator stays
+
+    // A screen outside any navigation shows nothing.
+    auto loose = make<BaseViewController>();
+    UIViewControllerExtension::showNoInternetToast(*loose);
+    UIViewControllerExtension::showLoadingToast(*loose);
+    EXPECT_FALSE(toasts.toastActivity(loose->view()));
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// What every screen can do on its navigation controller's view: the loading indicator, the
+// no-connection toast, and closing the keyboard of the main hierarchy. Without a navigation controller
+// the toasts show nothing.
+
+#include <memory>
+
+#include "uikit/UIViewController.h"
+
+namespace lvt {
+
+struct UIViewControllerExtension {
+    static constexpr double kNoInternetDuration = 3;
+    static constexpr const char* kNoInternetTitle = "Thông báo";
+    static constexpr const char* kNoInternetText = "Kiểm tra kết nối internet";
+
+    // Replaces any activity indicator with a new one at the centre.
+    static void showLoadingToast(const UIKit::UIViewController& controller);
+    // Hides every toast but the activity indicator, drops the queued ones and shows the no-connection
+    // toast at the centre.
+    static void showNoInternetToast(const UIKit::UIViewController& controller);
+    // Ends editing, forcing, on the view of the application's root navigation controller.
+    static void hideKeyboard();
+};
+
+}  // namespace lvt
