@@ -21,12 +21,8 @@
 #include "shell/PlayerViewBase.h"
 #include "shell/ShellFactory.h"
 #include "shell/SwipeNavigationController.h"
-#include "ui/BackHeaderView.h"
-#include "ui/HomeHeaderView.h"
-#include "ui/SearchHeaderView.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationBar.h"
-#include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 #include "versionprompt/AppStoreVersionPrompt.h"
@@ -44,35 +40,8 @@ void step(const std::string& text) {
 }  // namespace
 
 void AppDelegate::registerInterfaceFiles() {
-    HomeHeaderView::registerInterfaceFile();
-    SearchHeaderView::registerInterfaceFile();
     MainViewController::registerInterfaceFile();
     LeftMenuViewController::registerInterfaceFile();
-    if (UINib::hasBuilder("BackHeaderView"))
-        return;
-    // Back on the left, home in the middle, search on the right.
-    UINib::registerBuilder("BackHeaderView", [](const std::shared_ptr<UIResponder>& owner) {
-        auto header = std::dynamic_pointer_cast<BackHeaderView>(owner);
-        auto content = make<UIView>(CGRect{0, 0, 375, 50});
-        content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        auto back = make<UIView>(CGRect{0, 0, 100, 50});
-        auto home = make<UIView>(CGRect{137.5, 0, 100, 50});
-        home->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
-                                  UIViewAutoresizingFlexibleRightMargin);
-        auto search = make<UIButton>(CGRect{325, 0, 50, 50});
-        search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        for (const auto& v : std::vector<std::shared_ptr<UIView>>{back, home, search})
-            content->addSubview(v);
-        if (header) {
-            auto homeTap = std::make_shared<UITapGestureRecognizer>();
-            homeTap->addTarget(header, &BackHeaderView::btnHomeTapGestureRecognizer);
-            home->addGestureRecognizer(homeTap);
-            search->addTarget(header, &BackHeaderView::btnSearchTouchInside, UIControlEventTouchUpInside);
-            header->btnBack = back;
-            header->btnSearch = search;
-        }
-        return UINib::Objects{content};
-    });
 }
 
 std::shared_ptr<AppDelegate> AppDelegate::shared() {

@@ -44,8 +44,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate, public GoogleSignIn::GI
     // Nothing fills it on this platform.
     std::function<void()> backgroundSessionCompletionHandler;
 
-    // The interface files of the screens and headers the launch builds; a back header's only when none
-    // is registered yet.
+    // The interface files of the screens the launch builds.
     static void registerInterfaceFiles();
 
     // The registry of the running application, or null before one is installed.

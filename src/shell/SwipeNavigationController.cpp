@@ -1,10 +1,14 @@
 #include "shell/SwipeNavigationController.h"
 
+#include "shell/AppNavigationBar.h"
 #include "uikit/UIApplication.h"
 
 namespace lvt {
 
 using namespace UIKit;
+
+SwipeNavigationController::SwipeNavigationController(std::shared_ptr<UIViewController> rootViewController)
+    : UINavigationController(navigationBarClass<AppNavigationBar>(), std::move(rootViewController)) {}
 
 void SwipeNavigationController::didInit() {
     UINavigationController::didInit();

@@ -14,8 +14,8 @@ class SwipeNavigationController : public UIKit::UINavigationController,
                                   public UIKit::UINavigationControllerDelegate,
                                   public UIKit::UIGestureRecognizerDelegate {
   public:
-    explicit SwipeNavigationController(std::shared_ptr<UIKit::UIViewController> rootViewController)
-        : UINavigationController(std::move(rootViewController)) {}
+    // With the app's bar.
+    explicit SwipeNavigationController(std::shared_ptr<UIKit::UIViewController> rootViewController);
     explicit SwipeNavigationController(std::optional<std::string> nibName)
         : UINavigationController(std::move(nibName)) {}
     std::string className() const override { return "SwipeNavigationController"; }

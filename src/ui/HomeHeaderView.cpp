@@ -9,6 +9,41 @@ namespace lvt {
 
 using namespace UIKit;
 
+namespace {
+
+// The menu button on the left, the emblem in the middle and the search button on the right.
+UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
+    auto header = std::dynamic_pointer_cast<HomeHeaderView>(owner);
+    auto content = make<UIView>(CGRect{0, 0, 375, 50});
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    auto background = make<UIView>(CGRect{0, 0, 375, 50});
+    background->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    auto menu = make<UIButton>(CGRect{0, 0, 50, 50});
+    auto emblem = make<UIImageView>(UIImage::named("img_lvt_logo_popup"));
+    emblem->setFrame({137.5, 10, 100, 30});
+    emblem->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin);
+    auto search = make<UIButton>(CGRect{325, 0, 50, 50});
+    search->setImage(UIImage::named("ic_header_search"), UIControlStateNormal);
+    search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+    for (const auto& v : std::vector<std::shared_ptr<UIView>>{background, menu, emblem, search})
+        content->addSubview(v);
+    if (header) {
+        header->viewMainBackground = background;
+        header->btnMenu = menu;
+        header->btnSearch = search;
+        menu->addTarget(header, &HomeHeaderView::btnMenuTouchUpInside, UIControlEventTouchUpInside);
+        search->addTarget(header, &HomeHeaderView::btnSearchTouchUpInside, UIControlEventTouchUpInside);
+    }
+    return UINib::Objects{content};
+}
+
+}  // namespace
+
+void HomeHeaderView::loadView() {
+    registerInterfaceFile("HomeHeaderView", headerInterface);
+    BaseView::loadView();
+}
+
 CGSize HomeHeaderView::intrinsicContentSize() const {
     if (UIDevice::current().isAtLeast(11))
         return UILayoutFittingExpandedSize;
@@ -23,34 +58,6 @@ void HomeHeaderView::btnMenuTouchUpInside(UIButton& sender) {
 void HomeHeaderView::btnSearchTouchUpInside(UIButton& sender) {
     if (auto d = delegate.lock())
         d->searchTapped(sender);
-}
-
-void HomeHeaderView::registerInterfaceFile() {
-    // The menu button on the left, the emblem in the middle and the search button on the right.
-    UINib::registerBuilder("HomeHeaderView", [](const std::shared_ptr<UIResponder>& owner) {
-        auto header = std::dynamic_pointer_cast<HomeHeaderView>(owner);
-        auto content = make<UIView>(CGRect{0, 0, 375, 50});
-        content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        auto background = make<UIView>(CGRect{0, 0, 375, 50});
-        background->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        auto menu = make<UIButton>(CGRect{0, 0, 50, 50});
-        auto emblem = make<UIImageView>(UIImage::named("img_lvt_logo_popup"));
-        emblem->setFrame({137.5, 10, 100, 30});
-        emblem->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
-                                    UIViewAutoresizingFlexibleRightMargin);
-        auto search = make<UIButton>(CGRect{325, 0, 50, 50});
-        search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        for (const auto& v : std::vector<std::shared_ptr<UIView>>{background, menu, emblem, search})
-            content->addSubview(v);
-        if (header) {
-            header->viewMainBackground = background;
-            header->btnMenu = menu;
-            header->btnSearch = search;
-            menu->addTarget(header, &HomeHeaderView::btnMenuTouchUpInside, UIControlEventTouchUpInside);
-            search->addTarget(header, &HomeHeaderView::btnSearchTouchUpInside, UIControlEventTouchUpInside);
-        }
-        return UINib::Objects{content};
-    });
 }
 
 }  // namespace lvt

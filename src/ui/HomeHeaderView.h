@@ -1,8 +1,8 @@
 #pragma once
 // The title view of the main pager: a menu button and a search button, reported to the delegate (the
-// screen) with the button tapped. Taps with no delegate are ignored. Its interface file (registered by
-// registerInterfaceFile) connects the menu button's touch-up to btnMenuTouchUpInside and the search
-// button's to btnSearchTouchUpInside.
+// screen) with the button tapped. Taps with no delegate are ignored. Its interface file (registered on
+// first use) connects the menu button's touch-up to btnMenuTouchUpInside and the search button's to
+// btnSearchTouchUpInside.
 
 #include <memory>
 
@@ -28,13 +28,12 @@ class HomeHeaderView : public BaseView {
     std::weak_ptr<UIKit::UIButton> btnMenu;
     std::weak_ptr<UIKit::UIButton> btnSearch;
 
+    void loadView() override;
     // Fills the title area of the navigation bar on systems from 11 on.
     UIKit::CGSize intrinsicContentSize() const override;
 
     void btnMenuTouchUpInside(UIKit::UIButton& sender);
     void btnSearchTouchUpInside(UIKit::UIButton& sender);
-
-    static void registerInterfaceFile();
 };
 
 }  // namespace lvt

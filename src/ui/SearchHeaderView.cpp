@@ -1,5 +1,6 @@
 #include "ui/SearchHeaderView.h"
 
+#include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
@@ -8,7 +9,35 @@ namespace lvt {
 
 using namespace UIKit;
 
+namespace {
+
+// Back on the left, the field in the middle, clear on the right.
+UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
+    auto header = std::dynamic_pointer_cast<SearchHeaderView>(owner);
+    auto content = make<UIView>(CGRect{0, 0, 375, 50});
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    auto back = make<UIButton>(CGRect{0, 0, 44, 50});
+    back->setImage(UIImage::named("ic_header_back"), UIControlStateNormal);
+    auto field = make<UITextField>(CGRect{44, 8, 287, 34});
+    field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    field->placeholder = "Tìm kiếm";
+    auto clear = make<UIButton>(CGRect{331, 0, 44, 50});
+    clear->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+    for (const auto& v : std::vector<std::shared_ptr<UIView>>{back, field, clear})
+        content->addSubview(v);
+    if (header) {
+        header->txtSearch = field;
+        back->addTarget(header, &SearchHeaderView::btnSearchBack, UIControlEventTouchUpInside);
+        clear->addTarget(header, &SearchHeaderView::btnDestroyTouchUpInside, UIControlEventTouchUpInside);
+        field->addTarget(header, &SearchHeaderView::txtSearchEditingChange, UIControlEventEditingChanged);
+    }
+    return UINib::Objects{content};
+}
+
+}  // namespace
+
 void SearchHeaderView::loadView() {
+    registerInterfaceFile("SearchHeaderView", headerInterface);
     BaseView::loadView();
     if (auto field = txtSearch.lock()) {
         field->setDelegate(selfAs<SearchHeaderView>());
@@ -48,30 +77,6 @@ bool SearchHeaderView::textFieldShouldReturn(UITextField& field) {
     if (auto d = delegate.lock())
         d->searchSubmitted(field.text());
     return true;
-}
-
-void SearchHeaderView::registerInterfaceFile() {
-    // Back on the left, the field in the middle, clear on the right.
-    UINib::registerBuilder("SearchHeaderView", [](const std::shared_ptr<UIResponder>& owner) {
-        auto header = std::dynamic_pointer_cast<SearchHeaderView>(owner);
-        auto content = make<UIView>(CGRect{0, 0, 375, 50});
-        content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        auto back = make<UIButton>(CGRect{0, 0, 44, 50});
-        auto field = make<UITextField>(CGRect{44, 8, 287, 34});
-        field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        field->placeholder = "Tìm kiếm";
-        auto clear = make<UIButton>(CGRect{331, 0, 44, 50});
-        clear->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        for (const auto& v : std::vector<std::shared_ptr<UIView>>{back, field, clear})
-            content->addSubview(v);
-        if (header) {
-            header->txtSearch = field;
-            back->addTarget(header, &SearchHeaderView::btnSearchBack, UIControlEventTouchUpInside);
-            clear->addTarget(header, &SearchHeaderView::btnDestroyTouchUpInside, UIControlEventTouchUpInside);
-            field->addTarget(header, &SearchHeaderView::txtSearchEditingChange, UIControlEventEditingChanged);
-        }
-        return UINib::Objects{content};
-    });
 }
 
 }  // namespace lvt

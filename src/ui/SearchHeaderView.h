@@ -1,8 +1,8 @@
 #pragma once
 // The title view of the instant search screen: a back button, the search field and a clear button. The
 // field reports each edit and its return key to the delegate (the search screen); back and clear pop the
-// delegate's screen. Its interface file (registered by registerInterfaceFile) connects txtSearch, the
-// buttons' touch-ups to btnSearchBack and btnDestroyTouchUpInside and the field's editing changes to
+// delegate's screen. Its interface file (registered on first use) connects txtSearch, the buttons'
+// touch-ups to btnSearchBack and btnDestroyTouchUpInside and the field's editing changes to
 // txtSearchEditingChange.
 
 #include <memory>
@@ -37,8 +37,6 @@ class SearchHeaderView : public BaseView, public UIKit::UITextFieldDelegate {
     void btnDestroyTouchUpInside(UIKit::UIButton& sender);
     void txtSearchEditingChange(UIKit::UITextField& sender);
     bool textFieldShouldReturn(UIKit::UITextField& field) override;
-
-    static void registerInterfaceFile();
 
   private:
     void popDelegateScreen();

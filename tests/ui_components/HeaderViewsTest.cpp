@@ -26,14 +26,8 @@ struct SearchScreen : UIViewController, SeachHeaderProtocol {
     void searchSubmitted(const std::string& text) override { submitted.push_back(text); }
 };
 
-class HeaderViewsTest : public testing::WindowTest {
-  protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        HomeHeaderView::registerInterfaceFile();
-        SearchHeaderView::registerInterfaceFile();
-    }
-};
+// The headers' own interface files, registered on first use.
+class HeaderViewsTest : public testing::WindowTest {};
 
 TEST_F(HeaderViewsTest, HomeHeaderReportsItsButtonsAndNothingWithoutADelegate) {
     auto header = make<HomeHeaderView>(CGRect{0, 100, 375, 50});
