@@ -40,3 +40,25 @@ function(lvt_test label)
     set_tests_properties(${label} PROPERTIES LABELS ${label} TIMEOUT 600
         ENVIRONMENT "LVT_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;LVT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
+
+# The screens (players, browse, library, account) call each other, so they build as one library,
+# lvt_screens, with a folder each. A screen folder's CMakeLists.txt says `lvt_screens_folder(LIBS <libs...>)`;
+# the library is made once every folder has been read (include root src/, headers as "<folder>/<Class>.h").
+function(lvt_screens_folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    set_property(GLOBAL APPEND PROPERTY LVT_SCREENS_SOURCES ${sources})
+    set_property(GLOBAL APPEND PROPERTY LVT_SCREENS_LIBS ${ARG_LIBS})
+endfunction()
+
+function(lvt_make_screens_library)
+    get_property(sources GLOBAL PROPERTY LVT_SCREENS_SOURCES)
+    if(NOT sources)
+        return()
+    endif()
+    get_property(libs GLOBAL PROPERTY LVT_SCREENS_LIBS)
+    list(REMOVE_DUPLICATES libs)
+    add_library(lvt_screens STATIC ${sources})
+    target_include_directories(lvt_screens PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(lvt_screens PUBLIC ${libs})
+endfunction()
