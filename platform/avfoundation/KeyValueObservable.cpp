@@ -1,7 +1,8 @@
 #include "avfoundation/KeyValueObservable.h"
 
 #include <atomic>
-#include <iostream>
+
+#include "foundation/Log.h"
 
 namespace AVFoundation {
 
@@ -114,8 +115,9 @@ bool KeyValueObservable::removeObserver(const KeyValueObserver* observer, const 
         }
     }
     ++gUnmatchedRemovals;
-    std::cout << "Cannot remove an observer for the key path \"" << keyPath
-              << "\" because it is not registered as an observer." << std::endl;
+    Foundation::Log::warning("platform.avfoundation", "Cannot remove an observer for the key path \"" +
+                                                          keyPath +
+                                                          "\" because it is not registered as an observer.");
     return false;
 }
 

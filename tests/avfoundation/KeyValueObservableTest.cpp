@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "avfoundation/KeyValueObservable.h"
+#include "foundation/Log.h"
 #include "support/TestSupport.h"
 
 using namespace AVFoundation;
@@ -81,7 +82,7 @@ TEST(KeyValueObservable, RegisteredObserversGetTheChangesTheyAskedForByContext) 
 TEST(KeyValueObservable, RemovingAnUnregisteredObservationIsReportedAndCounted) {
     Counter counter;
     Watcher watcher;
-    lvt::testing::CapturedOutput out;
+    Foundation::LogCapture out;
     const auto before = KeyValueObservable::unmatchedRemovalCount();
     EXPECT_FALSE(counter.removeObserver(&watcher, "value", nullptr));
     EXPECT_EQ(KeyValueObservable::unmatchedRemovalCount(), before + 1);
