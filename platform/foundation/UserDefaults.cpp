@@ -1,9 +1,9 @@
 #include "foundation/UserDefaults.h"
 
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "foundation/FileManager.h"
+#include "foundation/Log.h"
 
 namespace Foundation {
 
@@ -58,8 +58,8 @@ void UserDefaults::load() {
     }
     if (fm.moveItem(file_, aside)) {
         keptAside_ = aside;
-        std::cout << "UserDefaults: unreadable settings file kept aside as " << aside.filename().string()
-                  << std::endl;
+        Log::warning("platform.foundation",
+                     "UserDefaults: unreadable settings file kept aside as " + aside.filename().string());
     }
 }
 
