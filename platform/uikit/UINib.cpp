@@ -1,9 +1,9 @@
 #include "uikit/UINib.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 #include "uikit/UIView.h"
 
@@ -33,8 +33,7 @@ void UINib::unregisterBuilder(const std::string& name) {
 }
 
 void UINib::fail(const std::string& message) {
-    std::fprintf(stderr, "Fatal error: %s\n", message.c_str());
-    std::fflush(stderr);
+    Foundation::Log::error("platform.uikit", "Fatal error: " + message);
     std::abort();
 }
 

@@ -1,8 +1,8 @@
 #include "uikit/UITableView.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "foundation/Log.h"
 #include "uikit/UIEvent.h"
 
 namespace UIKit {
@@ -181,9 +181,9 @@ void UITableView::rebuildGeometry() {
             counts.push_back(std::max(0L, source->numberOfRowsInSection(*this, s)));
     }
     if (!full && expectedCounts_ && *expectedCounts_ != counts) {
-        std::fprintf(stderr,
-                     "UITableView: invalid update: the number of rows after the update does not match "
-                     "the rows deleted or inserted; reloading the whole table\n");
+        Foundation::Log::error("platform.uikit",
+                               "UITableView: invalid update: the number of rows after the update does not "
+                               "match the rows deleted or inserted; reloading the whole table");
         full = true;
     }
     expectedCounts_.reset();

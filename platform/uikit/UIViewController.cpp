@@ -1,8 +1,8 @@
 #include "uikit/UIViewController.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "foundation/Log.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINavigationItem.h"
@@ -17,8 +17,7 @@ namespace UIKit {
 namespace {
 
 void warn(const std::string& text) {
-    std::printf("Warning: %s\n", text.c_str());
-    std::fflush(stdout);
+    Foundation::Log::warning("platform.uikit", "Warning: " + text);
 }
 
 // The transition used when an animated presentation has no animator: the view slides up from below

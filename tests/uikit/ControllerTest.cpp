@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UILabel.h"
@@ -314,7 +315,12 @@ TEST_F(Controllers, InterfaceFileBuildersMakeViewsAndAwakeThem) {
 }
 
 TEST(InterfaceFiles, MissingBuilderAborts) {
-    EXPECT_DEATH(UINib("Nowhere").instantiateView(), "could not load interface file \"Nowhere\"");
+    EXPECT_DEATH(
+        {
+            auto terminal = Foundation::Log::addTerminal();
+            UINib("Nowhere").instantiateView();
+        },
+        "could not load interface file \"Nowhere\"");
 }
 
 TEST_F(Controllers, SampleScreenDumpShowsTheBarTheScreenAndItsTexts) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "uikit/UINib.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITouchInjection.h"
@@ -255,5 +256,11 @@ TEST(TableViewCellsDeathTest, AnUnregisteredIdentifierStopsWithAMessage) {
     auto source = std::make_shared<OneCellPerRow>();
     source->identifier = "Missing";
     table->setDataSource(source);
-    EXPECT_DEATH(table->layoutIfNeeded(), "unable to dequeue a cell with identifier \"Missing\"");
+    // The message goes to the log; the dying process shows it on its terminal.
+    EXPECT_DEATH(
+        {
+            auto terminal = Foundation::Log::addTerminal();
+            table->layoutIfNeeded();
+        },
+        "unable to dequeue a cell with identifier \"Missing\"");
 }
