@@ -3,9 +3,8 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <iostream>
-
 #include "database/DatabaseConnection.h"
+#include "foundation/Log.h"
 #include "service/LibsBase.h"
 #include "service/StringUtils.h"
 
@@ -30,7 +29,7 @@ std::vector<std::shared_ptr<SongEntity>> ArtistGroups::list(const std::string& t
         const std::string name = row.getColumn(0).getString();
         const int64_t count = row.getColumn(1).getInt64();
         if (printRows) {
-            std::cout << "[\"" << name << "\", " << count << "]" << std::endl;
+            Foundation::Log::debug("database", "[\"" + name + "\", " + std::to_string(count) + "]");
         }
         if (StringUtils::isBlank(name)) {
             return;

@@ -6,9 +6,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
-#include <iostream>
-
 #include "foundation/FileManager.h"
+#include "foundation/Log.h"
 
 namespace lvt {
 
@@ -140,7 +139,7 @@ DatabaseConnection::~DatabaseConnection() {
 }
 
 void DatabaseConnection::print(const std::string& line) {
-    std::cout << line << std::endl;
+    Foundation::Log::info("database", line);
 }
 
 bool DatabaseConnection::ensureColumns(const std::string& table, const std::vector<std::string>& columnArr,

@@ -1,8 +1,9 @@
 #include "database/LibsMedia.h"
 
-#include <iostream>
+#include <sstream>
 
 #include "avfoundation/AVURLAsset.h"
+#include "foundation/Log.h"
 #include "mediaplayer/MPNowPlayingInfoCenter.h"
 #include "uikit/UIImage.h"
 
@@ -29,7 +30,7 @@ SongMetadata LibsMedia::readFileMetadata(const Foundation::URL& url) {
         const std::string& commonKey = *item->commonKey();
         if (auto key = textKeys.find(commonKey); key != textKeys.end()) {
             if (std::optional<std::string> text = item->stringValue()) {
-                std::cout << *text << std::endl;
+                Foundation::Log::info("database", *text);
                 metadata[key->second] = *text;
             } else {
                 metadata.erase(key->second);
@@ -38,8 +39,9 @@ SongMetadata LibsMedia::readFileMetadata(const Foundation::URL& url) {
             const std::optional<std::vector<std::uint8_t>> data = item->dataValue();
             std::shared_ptr<UIKit::UIImage> image = data ? UIKit::UIImage::fromData(*data) : nullptr;
             if (image) {
-                std::cout << "<UIImage: " << image->size().width << " x " << image->size().height << ">"
-                          << std::endl;
+                std::ostringstream text;
+                text << "<UIImage: " << image->size().width << " x " << image->size().height << ">";
+                Foundation::Log::info("database", text.str());
                 metadata[MediaPlayer::MPMediaItemPropertyArtwork] = image;
             }
         }

@@ -9,6 +9,7 @@
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
+#include "foundation/Log.h"
 #include "support/TestSupport.h"
 
 namespace lvt::testing {
@@ -17,7 +18,7 @@ namespace {
 using ConnectionTest = DatabaseTest;
 
 TEST_F(ConnectionTest, FreshStartCreatesTheFourTablesInOrderWithTheirConsoleLines) {
-    CapturedOutput output;
+    Foundation::LogCapture output;
     OfflineSongService::shared();
 
     EXPECT_TRUE(std::filesystem::exists(databaseFile()));
@@ -45,7 +46,7 @@ TEST_F(ConnectionTest, FreshStartCreatesTheFourTablesInOrderWithTheirConsoleLine
 }
 
 TEST_F(ConnectionTest, EachServiceCanBeStartedOnItsOwn) {
-    CapturedOutput output;
+    Foundation::LogCapture output;
     auto history = SongHistoryService::shared();
     EXPECT_EQ(output.text(), "");
     EXPECT_TRUE(history->insert(song("Bài một")).has_value());
@@ -110,7 +111,7 @@ TEST_F(ConnectionTest, MigrationAddsOnlyPlainColumnNames) {
 
 TEST_F(ConnectionTest, WithoutADatabaseEveryOperationGivesItsNeutralResultSilently) {
     std::filesystem::create_directories(databaseFile());  // a folder where the file should be
-    CapturedOutput output;
+    Foundation::LogCapture output;
     auto offline = OfflineSongService::shared();
     auto history = SongHistoryService::shared();
     auto playlists = PlaylistService::shared();
@@ -166,7 +167,7 @@ TEST_F(ConnectionTest, AFailedCreateIsReportedAfterItsSuccessLineAndSkipsTheRest
         db.exec("CREATE TABLE other (a TEXT)");
         db.exec("CREATE INDEX Playlist ON other (a)");  // takes the table's name
     }
-    CapturedOutput output;
+    Foundation::LogCapture output;
     auto playlists = PlaylistService::shared();
     EXPECT_EQ(lines(output.text()), (std::vector<std::string>{"Create table tblPlaylist successful",
                                                               "Create table tblPlaylist failed"}));
@@ -204,7 +205,7 @@ TEST_P(DamagedFileTest, IsKeptAsideAndAFreshDatabaseStarts) {
     GetParam().damage(databaseFile());
     const std::string damaged = *Foundation::FileManager::defaultManager().contentsOfFile(databaseFile());
 
-    CapturedOutput output;
+    Foundation::LogCapture output;
     auto offline = OfflineSongService::shared();
     EXPECT_EQ(lines(output.text()).front(),
               "Database file damaged, kept aside as LVT_database.sqlite3.damaged");
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConnectionTest, AnEarlierKeptAsideFileIsNotOverwritten) {
     writeFile(documents() / "LVT_database.sqlite3.damaged", "first");
     writeFile(databaseFile(), std::string(4096, 'q'));
-    CapturedOutput output;
+    Foundation::LogCapture output;
     OfflineSongService::shared();
     EXPECT_EQ(lines(output.text()).front(),
               "Database file damaged, kept aside as LVT_database.sqlite3.damaged-2");

@@ -6,6 +6,7 @@
 #include "database/PlaylistDetailService.h"
 #include "database/SongHistoryService.h"
 #include "database/SongRowFields.h"
+#include "foundation/Log.h"
 #include "mediaplayer/MPMediaLibrary.h"
 #include "support/TestSupport.h"
 
@@ -105,7 +106,7 @@ TEST_F(OfflineSongTest, ArtistsAreSplitCountedAndSorted) {
     }
     store(song("video", "A", "1"));
 
-    CapturedOutput output;
+    Foundation::LogCapture output;
     const auto artists = offline->getArtists();
     EXPECT_EQ(field(artists, &SongEntity::musicArtist),
               (std::vector<std::string>{"A", "B", "C", "X", "Y", "Z", "Ánh"}));
@@ -235,7 +236,7 @@ TEST_F(OfflineDeleteTest, AnUnknownOrMissingIdChangesNothing) {
 TEST_F(OfflineDeleteTest, AFileAlreadyGoneOrADeviceSongStillCountsAsDeleted) {
     writeFile(documents() / "images" / "b.jpg", "cover");
     const int64_t id = download("mp3/gone.mp3", "images/b.jpg");
-    CapturedOutput output;
+    Foundation::LogCapture output;
     EXPECT_EQ(offline->deleteSong(id), 1);
     EXPECT_FALSE(std::filesystem::exists(documents() / "images" / "b.jpg"));
 
@@ -251,7 +252,7 @@ TEST_F(OfflineDeleteTest, APathOutsideDocumentsIsNeverRemoved) {
     writeFile(outside, "keep");
     writeFile(documents() / "images" / "c.jpg", "cover");
     const int64_t id = download("../outside.txt", "images/c.jpg");
-    CapturedOutput output;
+    Foundation::LogCapture output;
     EXPECT_EQ(offline->deleteSong(id), 0);
     EXPECT_EQ(output.text(), "delete row song failed\n");
     EXPECT_TRUE(std::filesystem::exists(outside));

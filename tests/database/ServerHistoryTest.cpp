@@ -5,6 +5,7 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/SongHistoryService.h"
 #include "foundation/BuildSettings.h"
+#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
 #include "service/GlobalEntity.h"
@@ -83,7 +84,7 @@ TEST_F(ServerHistoryTest, TheListenerGetsTheSongsOfItsKindAndTheSessionIdStaysPr
         {"music_title": "Một", "type": "music"}, {"music_title": "Clip", "type": "video"},
         {"music_title": "Hai", "type": "music"}, {"music_title": "Khác", "type": "Music"}]})");
     signIn("s&id =1");
-    CapturedOutput output;
+    Foundation::LogCapture output;
     SongHistoryService::shared()->loadServerHistory(listener, "music");
     waitFor([&] { return listener->calls == 1; }, "the listener");
 
