@@ -1,14 +1,13 @@
 #include "ui/AlertViewController.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 
 #include "coregraphics/CGFont.h"
 #include "coretext/CTFontManager.h"
 #include "foundation/Bundle.h"
+#include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 #include "uikit/UINib.h"
 
@@ -97,7 +96,7 @@ AlertViewController::AlertViewController(std::optional<std::string> title, std::
       bodyText_(body.value_or("")) {}
 
 AlertViewController::AlertViewController(const NSCoder&) {
-    std::fprintf(stderr, "Unsupported initializer, please use init()\n");
+    Foundation::Log::error("ui", "Unsupported initializer, please use init()");
     std::abort();
 }
 
@@ -206,7 +205,7 @@ void AlertViewController::registerAlertFonts() {
     bool title = registerFont(kTitleFontName);
     bool body = registerFont(kBodyFontName);
     if (title && body)
-        std::cout << "LOADED FONTS" << std::endl;
+        Foundation::Log::info("ui", "LOADED FONTS");
 }
 
 bool AlertViewController::registerFont(const std::string& name) {
@@ -221,7 +220,7 @@ bool AlertViewController::registerFont(const std::string& name) {
     if (!font)
         return false;
     if (!CoreText::CTFontManagerRegisterGraphicsFont(font)) {
-        std::cout << "Error loading font. Font is possibly already registered." << std::endl;
+        Foundation::Log::warning("ui", "Error loading font. Font is possibly already registered.");
         return false;
     }
     return true;

@@ -1,9 +1,9 @@
 #include "ui/DialogBoxHelper.h"
 
 #include <algorithm>
-#include <iostream>
 #include <utility>
 
+#include "foundation/Log.h"
 #include "ui/ShellBridge.h"
 #include "uikit/HTMLTextImporter.h"
 #include "uikit/NSAttributedString.h"
@@ -79,7 +79,7 @@ std::string DialogBoxHelper::lineText(const std::string& line) {
     std::string error;
     auto parsed = HTMLTextImporter::convert(kLineStyleSheet + "\n" + line, &error);
     if (!parsed) {
-        std::cout << "error: " << error << std::endl;
+        Foundation::Log::error("ui", "error: " + error);
         return {};
     }
     return parsed->string();

@@ -4,6 +4,7 @@
 
 #include "PresentationFixture.h"
 #include "foundation/Bundle.h"
+#include "foundation/Log.h"
 #include "support/TestSupport.h"
 #include "ui/AlertViewController.h"
 #include "uikit/UITouchInjection.h"
@@ -117,7 +118,7 @@ TEST_F(Alert, TextsSetBeforeLoadingWaitForTheViewAndAfterwardsShowAtOnce) {
 
 TEST_F(Alert, FontsRegisterOncePerProcessAndAreAnnouncedOnlyWhenBothLoad) {
     provideFonts({"Montserrat-Regular", "SourceSansPro-Regular"});
-    lvt::testing::CapturedOutput out;
+    Foundation::LogCapture out;
     auto alert = showAlert(makeAlert());
     EXPECT_EQ(alert->titleLabel.lock()->font(), *UIFont::named("Montserrat-Regular", 15));
     EXPECT_EQ(alert->bodyLabel.lock()->font(), *UIFont::named("SourceSansPro-Regular", 15));
@@ -130,7 +131,7 @@ TEST_F(Alert, FontsRegisterOncePerProcessAndAreAnnouncedOnlyWhenBothLoad) {
 
 TEST_F(Alert, AMissingFontFileIsNotAnnouncedAndItsLabelFallsBackToTheSystemFont) {
     provideFonts({"Montserrat-Regular"});
-    lvt::testing::CapturedOutput out;
+    Foundation::LogCapture out;
     auto alert = showAlert(makeAlert());
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(alert->bodyLabel.lock()->font(), UIFont::systemFont(15));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PresentationFixture.h"
+#include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "support/TestSupport.h"
 #include "uikit/UIKeyboard.h"
@@ -75,7 +76,7 @@ TEST_F(Swipe, TheSheetFollowsTheDragAndSpringsBackWhenLetGoBeforeTheThreshold) {
 TEST_F(Swipe, APanPastTheThresholdDismissesOnce) {
     present(swipeable());
     auto view = sheet->view();
-    lvt::testing::CapturedOutput out;
+    Foundation::LogCapture out;
     TouchSequence touch(TouchInjector::centerInWindow(view));
     touch.moveBy({0, 40});
     touch.moveBy({0, 120});
