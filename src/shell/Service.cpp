@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <initializer_list>
-#include <iostream>
 
+#include "foundation/Log.h"
 #include "imageloader/RemoteImageLoader.h"
 #include "service/LibsBase.h"
 #include "service/StringUtils.h"
@@ -146,8 +146,9 @@ UIKit::UIColor Service::videoQualityColor(const std::string& quality) {
 std::string Service::durationText(int64_t seconds) {
     const int64_t remainder = seconds % 3600;
     const int64_t rest = remainder % 60;
-    std::cout << seconds / 3600 << " Hours, " << remainder / 60 << " Minutes, " << rest << " Seconds"
-              << std::endl;
+    Foundation::Log::debug("shell", std::to_string(seconds / 3600) + " Hours, " +
+                                        std::to_string(remainder / 60) + " Minutes, " + std::to_string(rest) +
+                                        " Seconds");
     std::string hours;
     if (seconds >= 3600) {
         hours = (seconds < 36000 ? "0" : "") + std::to_string(seconds / 3600) + ":";

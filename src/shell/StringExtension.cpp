@@ -1,9 +1,9 @@
 #include "shell/StringExtension.h"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 
+#include "foundation/Log.h"
 #include "service/StringUtils.h"
 #include "uikit/NSStringDrawing.h"
 
@@ -24,7 +24,7 @@ std::optional<UIKit::NSAttributedString> StringExtension::htmlToAttributedText(s
     std::string error;
     std::optional<UIKit::NSAttributedString> result = UIKit::NSAttributedString::fromHTML(text, &error);
     if (!result) {
-        std::cout << "error: " << error << std::endl;
+        Foundation::Log::error("shell", "error: " + error);
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/Log.h"
 #include "shell/AppNavigationBar.h"
 #include "shell/AppSearchBar.h"
 #include "shell/NSObjectExtension.h"
@@ -92,7 +93,7 @@ TEST(StringExtension, HeightSliceAndClassName) {
 TEST(HTMLText, ImportAndLabels) {
     EXPECT_EQ(lvt::StringExtension::htmlToAttributedText("a<br>b")->string(), "a\nb");
     {
-        lvt::testing::CapturedOutput output;
+        Foundation::LogCapture output;
         EXPECT_EQ(lvt::StringExtension::htmlToAttributedText("\xff\xfe\xfd"), std::nullopt);
         EXPECT_EQ(output.text().rfind("error: ", 0), 0u) << output.text();
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/FileManager.h"
+#include "foundation/Log.h"
 #include "imageloader/RemoteImageLoader.h"
 #include "service-stub/ServiceStub.h"
 #include "shell/Constants.h"
@@ -127,7 +128,7 @@ TEST(ServiceTexts, DurationsAndVideoNames) {
         EXPECT_EQ(Service::durationText(seconds), text) << seconds;
     }
     {
-        lvt::testing::CapturedOutput output;
+        Foundation::LogCapture output;
         Service::durationText(3725);
         EXPECT_NE(output.text().find("1 Hours, 2 Minutes, 5 Seconds"), std::string::npos);
     }
