@@ -1,7 +1,6 @@
 #include "service/FlexHttpRequest.h"
 
-#include <iostream>
-
+#include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/URLEncoding.h"
 #include "network/URLError.h"
@@ -90,10 +89,11 @@ void FlexHttpRequest::handleResponse(Tasks::TaskCompletionSource<Json> source,
         }
     }
     if (failure) {
-        std::cout << "request fail" << std::endl;
+        Foundation::Log::warning("service", "request fail");
         if (failure->code == Foundation::NSURLErrorTimedOut) {
-            std::cout << "request timeout with statuscode:"
-                      << (response ? std::to_string(response->statusCode()) : std::string()) << std::endl;
+            Foundation::Log::warning("service",
+                                     "request timeout with statuscode:" +
+                                         (response ? std::to_string(response->statusCode()) : std::string()));
             source.trySetError(Foundation::NSError{errorDomain, 500, "The request timed out."});
         } else {
             source.trySetError(*failure);

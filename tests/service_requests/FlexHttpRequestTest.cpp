@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ServiceRequestsTestSupport.h"
+#include "foundation/Log.h"
 #include "network/URLError.h"
 #include "service/ConstantsJson.h"
 #include "service/FlexHttpRequest.h"
@@ -13,7 +14,6 @@
 namespace lvt {
 namespace {
 
-using testing::CapturedOutput;
 using testing::ServiceStubTest;
 
 class FlexHttpRequestTest : public ServiceStubTest {};
@@ -39,7 +39,7 @@ TEST_F(FlexHttpRequestTest, Outcomes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        CapturedOutput output;
+        Foundation::LogCapture output;
         auto task = FlexHttpRequest().get(stub->apiBaseUrl() + c.path, 30);
         ASSERT_TRUE(finish(task));
         ASSERT_EQ(task.isSucceeded(), c.succeeds);
@@ -67,7 +67,7 @@ TEST_F(FlexHttpRequestTest, EmptyUrlIsCancelledAndSendsNothing) {
 TEST_F(FlexHttpRequestTest, TimeOutFailsWithCode500AndPrintsOnlyTheFixedTexts) {
     route("POST", "/api/slow", "{}");
     stub->setFault("POST", "/api/slow*", lvt::stub::Fault::delay(2));
-    CapturedOutput output;
+    Foundation::LogCapture output;
     auto task = FlexHttpRequest().post(stub->apiBaseUrl() + "slow?sid=secret-sid", Json::object(), 0.2);
     ASSERT_TRUE(finish(task));
     ASSERT_TRUE(task.isFaulted());
