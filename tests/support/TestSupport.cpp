@@ -77,22 +77,4 @@ bool waitFor(const std::function<bool()>& condition, const std::string& what, do
     return ok;
 }
 
-struct CapturedOutput::Impl {
-    std::ostringstream buffer;
-    std::streambuf* previous = nullptr;
-};
-
-CapturedOutput::CapturedOutput() : impl_(new Impl) {
-    impl_->previous = std::cout.rdbuf(impl_->buffer.rdbuf());
-}
-
-CapturedOutput::~CapturedOutput() {
-    std::cout.rdbuf(impl_->previous);
-    delete impl_;
-}
-
-std::string CapturedOutput::text() const {
-    return impl_->buffer.str();
-}
-
 }  // namespace lvt::testing

@@ -30,18 +30,4 @@ struct CommandOutput {
 };
 CommandOutput runCommand(const std::string& commandLine);
 
-// Lines printed to standard output while it lives.
-class CapturedOutput {
-  public:
-    CapturedOutput();
-    ~CapturedOutput();
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-    std::string text() const;
-
-  private:
-    struct Impl;
-    Impl* impl_;
-};
-
 }  // namespace lvt::testing
