@@ -13,10 +13,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
-#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include "foundation/Log.h"
 
 namespace lvt::stub {
 
@@ -401,7 +402,7 @@ struct ServiceStub::Impl {
         if (fault && fault->malformedBody)
             body = body.substr(0, body.size() / 2) + "\x01<not json";
         if (options.printRequests)
-            std::cout << request.method << " " << what << " " << status << std::endl;
+            Foundation::Log::info("stub", request.method + " " + what + " " + std::to_string(status));
 
         if (fault && (fault->cutAfterBytes || fault->trickleBytesPerSecond > 0)) {
             res.status = status;

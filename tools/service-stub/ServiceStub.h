@@ -122,7 +122,7 @@ class ServiceStub {
         // With both set, the stub speaks HTTPS with this certificate.
         std::filesystem::path certificate;
         std::filesystem::path privateKey;
-        bool printRequests = false;  // method, path and status on standard output (never the query)
+        bool printRequests = false;  // method, path and status to the log, category "stub" (never the query)
     };
 
     explicit ServiceStub(Options options);

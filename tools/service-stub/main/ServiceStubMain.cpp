@@ -8,6 +8,7 @@
 
 #include <semaphore.h>
 
+#include "foundation/Log.h"
 #include "service-stub/ServiceStub.h"
 
 namespace {
@@ -31,6 +32,11 @@ int main(int argc, char** argv) {
             std::cerr << "usage: service-stub --port N --catalogue DIR [--verbose]" << std::endl;
             return 2;
         }
+    }
+    // With --verbose the stub logs every request; the log goes to the terminal.
+    Foundation::Log::Registration terminal;
+    if (options.printRequests) {
+        terminal = Foundation::Log::addTerminal();
     }
     lvt::stub::ServiceStub stub(options);
     if (!stub.start()) {
