@@ -141,6 +141,7 @@ TEST_F(Stream, BadRepliesAndAStreamThatKeepsStoppingFailTheItemWithoutAnEnd) {
     page.body = "<html><body>Không tìm thấy</body></html>";
     page.contentType = "text/html";
     stub->addRoute(page);
+    stub->addRoute(lvt::stub::Route::withBody("GET", "/media/empty.mp3", ""));
     stub->setFault("GET", "/media/sample.m4a", lvt::stub::Fault::cutAfter(3000));
     for (const char* target : {"media/none.mp3", "media/page.mp3", "media/sample.m4a", "media/empty.mp3"}) {
         SCOPED_TRACE(target);
