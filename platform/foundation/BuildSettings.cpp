@@ -2,38 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "foundation/FileManager.h"
+#include "foundation/Log.h"
 
 namespace Foundation {
 
 namespace {
-struct Default {
-    const char* name;
-    const char* value;
-    bool secret;
-};
-
-const Default kDefaults[] = {
-    {"api_base_url", "https://api.lyravontel.vn/api/", false},
-    {"static_host", "https://static.lyravontel.vn/", false},
-    {"access_code", "qwz73916405", true},
-    {"google_client_id", "lyravontel-ios.apps.googleusercontent.example", false},
-    {"facebook_app_id", "0", false},
-    {"analytics_id", "UA-00000000-1", false},
-    {"ad_tag_url", "", false},
-    {"app_store_lookup_url", "", false},
-    {"app_store_id", "0", false},
-};
-
-bool isSecret(const std::string& name) {
-    return std::any_of(std::begin(kDefaults), std::end(kDefaults),
-                       [&](const Default& d) { return d.secret && name == d.name; });
-}
-
 std::string envName(const std::string& name) {
     std::string upper = "LVT_";
     for (char c : name)
@@ -47,15 +24,29 @@ BuildSettings& BuildSettings::shared() {
     return *settings;
 }
 
-BuildSettings::BuildSettings() {
+void BuildSettings::declare(const std::vector<Setting>& settings) {
+    for (const auto& setting : settings) {
+        auto same = std::find_if(declared_.begin(), declared_.end(),
+                                 [&](const Setting& d) { return d.name == setting.name; });
+        if (same != declared_.end()) {
+            *same = setting;
+        } else {
+            declared_.push_back(setting);
+        }
+    }
     reload();
+}
+
+bool BuildSettings::isSecret(const std::string& name) const {
+    return std::any_of(declared_.begin(), declared_.end(),
+                       [&](const Setting& d) { return d.secret && name == d.name; });
 }
 
 void BuildSettings::reload() {
     values_.clear();
     overridden_.clear();
-    for (const auto& d : kDefaults)
-        values_[d.name] = d.value;
+    for (const auto& d : declared_)
+        values_[d.name] = d.defaultValue;
 
     std::filesystem::path config;
     if (const char* path = std::getenv("LVT_CONFIG"); path && *path) {
@@ -73,11 +64,11 @@ void BuildSettings::reload() {
                 }
             }
         } else {
-            std::cout << "BuildSettings: the config file is not a JSON object; using the defaults"
-                      << std::endl;
+            Log::warning("platform.foundation",
+                         "BuildSettings: the config file is not a JSON object; using the defaults");
         }
     }
-    for (const auto& d : kDefaults) {
+    for (const auto& d : declared_) {
         if (const char* v = std::getenv(envName(d.name).c_str()); v && *v) {
             values_[d.name] = v;
             overridden_[d.name] = true;

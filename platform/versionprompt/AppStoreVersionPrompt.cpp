@@ -94,9 +94,10 @@ Tasks::Task<Decision> AppStoreVersionPrompt::checkVersion(CheckType checkType) {
                             : checkType == CheckType::weekly ? 7 * 86400
                                                              : 0;
     auto& settings = Foundation::BuildSettings::shared();
-    auto url = Foundation::URL::fromString(
-        settings.appStoreLookupUrl() + "?id=" + Foundation::percentEncodeComponent(settings.appStoreId()));
-    if (settings.appStoreLookupUrl().empty() || !url || (lastCheck_ && now - *lastCheck_ < interval)) {
+    auto url = Foundation::URL::fromString(settings.get("app_store_lookup_url") + "?id=" +
+                                           Foundation::percentEncodeComponent(settings.get("app_store_id")));
+    if (settings.get("app_store_lookup_url").empty() || !url ||
+        (lastCheck_ && now - *lastCheck_ < interval)) {
         *last_ = base;
         return Tasks::Task<Decision>::fromResult(base);
     }

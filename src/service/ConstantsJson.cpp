@@ -15,11 +15,11 @@ std::string id(int64_t value) {
 }  // namespace
 
 std::string ConstantsJson::apiBase() {
-    return Foundation::BuildSettings::shared().apiBaseUrl();
+    return Foundation::BuildSettings::shared().get("api_base_url");
 }
 
 std::string ConstantsJson::staticHost() {
-    return Foundation::BuildSettings::shared().staticHost();
+    return Foundation::BuildSettings::shared().get("static_host");
 }
 
 std::string ConstantsJson::component(const std::string& value) {
@@ -43,7 +43,7 @@ std::string ConstantsJson::listenInfoUrl(const std::string& songId, const std::s
 
 std::string ConstantsJson::searchBase(const std::string& text) {
     return apiBase() + "search?" + "q=" + component(text) + "&" +
-           "code=" + component(Foundation::BuildSettings::shared().accessCode());
+           "code=" + component(Foundation::BuildSettings::shared().get("access_code"));
 }
 
 std::string ConstantsJson::encodeSearchUrl(const std::string& url) {
@@ -151,7 +151,7 @@ std::string ConstantsJson::socialLoginUrl(const std::string& provider, const std
 
 std::string ConstantsJson::logoutUrl(const std::string& sid, const std::string& userId) {
     return apiBase() + "login.php?logout=true&sid=" + component(sid) + "&user_id=" + component(userId) +
-           "&code=" + component(Foundation::BuildSettings::shared().accessCode());
+           "&code=" + component(Foundation::BuildSettings::shared().get("access_code"));
 }
 
 std::string ConstantsJson::upgradeUrl(const std::string& versionText) {

@@ -3,6 +3,7 @@
 #include <regex>
 #include <set>
 
+#include "app/AppConfiguration.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/URLEncoding.h"
 
@@ -65,11 +66,11 @@ TEST(UUID, IsUpperCaseVersion4TextAndUnique) {
 
 TEST(BuildSettings, EnvironmentOverridesAndTheAccessCodeIsNeverShown) {
     auto& settings = BuildSettings::shared();
-    EXPECT_EQ(settings.accessCode(), "qwz73916405");
+    EXPECT_EQ(lvt::AppConfiguration::accessCode(), "qwz73916405");
     setenv("LVT_API_BASE_URL", "http://127.0.0.1:1/api/", 1);
     settings.reload();
     unsetenv("LVT_API_BASE_URL");
-    EXPECT_EQ(settings.apiBaseUrl(), "http://127.0.0.1:1/api/");
+    EXPECT_EQ(lvt::AppConfiguration::apiBaseUrl(), "http://127.0.0.1:1/api/");
     EXPECT_TRUE(settings.isOverridden("api_base_url"));
     auto text = settings.describe();
     EXPECT_EQ(text.find("qwz73916405"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppConfiguration.h"
 #include "foundation/BuildSettings.h"
 #include "service/ConstantsJson.h"
 #include "service/GlobalEntity.h"
@@ -15,7 +16,7 @@ class ConstantsJsonTest : public ::testing::Test {
 };
 
 TEST_F(ConstantsJsonTest, Builders) {
-    const std::string code = Foundation::BuildSettings::shared().accessCode();
+    const std::string code = lvt::AppConfiguration::accessCode();
     struct Case {
         std::string built;
         std::string expected;
@@ -39,7 +40,7 @@ TEST_F(ConstantsJsonTest, Builders) {
 }
 
 TEST_F(ConstantsJsonTest, AccessCodeIsASetting) {
-    EXPECT_EQ(Foundation::BuildSettings::shared().accessCode().size(), 11u);
+    EXPECT_EQ(lvt::AppConfiguration::accessCode().size(), 11u);
     Foundation::BuildSettings::shared().set("access_code", "other-code1");
     EXPECT_EQ(ConstantsJson::logoutUrl("s", "1"),
               "https://h.test/api/login.php?logout=true&sid=s&user_id=1&code=other-code1");

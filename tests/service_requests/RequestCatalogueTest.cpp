@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ServiceRequestsTestSupport.h"
+#include "app/AppConfiguration.h"
 #include "network/URLSession.h"
 #include "service/ConstantsJson.h"
 #include "service/FlexHttpRequest.h"
@@ -79,7 +80,7 @@ class RequestCatalogueTest : public ServiceStubTest {};
 TEST_F(RequestCatalogueTest, EveryRequestArrivesAsComposedAndItsReplyMaps) {
     GlobalEntity::setCurrentUser(signedInUser("42", "sid-42"));
     const std::string sid = GlobalEntity::currentSid();
-    const std::string code = Foundation::BuildSettings::shared().accessCode();
+    const std::string code = lvt::AppConfiguration::accessCode();
     using C = ConstantsJson;
 
     const RequestCase cases[] = {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppConfiguration.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/FileManager.h"
 #include "foundation/NotificationCenter.h"
@@ -57,11 +58,13 @@ int main(int argc, char** argv) {
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
-        if (name.rfind("LVT_", 0) == 0 && name != "LVT_FIXTURES" && name != "LVT_SOURCE_DIR")
+        if (name.rfind("LVT_", 0) == 0 && name != "LVT_FIXTURES" && name != "LVT_SOURCE_DIR" &&
+            name != "LVT_RESOURCES_DIR")
             names.push_back(name);
     }
     for (const auto& name : names)
         unsetenv(name.c_str());
+    lvt::AppConfiguration::declare();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,55 @@
+#include "app/AppConfiguration.h"
+
+#include "foundation/BuildSettings.h"
+
+namespace lvt {
+
+namespace {
+std::string value(const char* name) {
+    return Foundation::BuildSettings::shared().get(name);
+}
+}  // namespace
+
+void AppConfiguration::declare() {
+    Foundation::BuildSettings::shared().declare({
+        {"api_base_url", "https://api.lyravontel.vn/api/"},
+        {"static_host", "https://static.lyravontel.vn/"},
+        {"access_code", "qwz73916405", true},
+        {"google_client_id", "lyravontel-ios.apps.googleusercontent.example"},
+        {"facebook_app_id", "0"},
+        {"analytics_id", "UA-00000000-1"},
+        {"ad_tag_url", ""},
+        {"app_store_lookup_url", ""},
+        {"app_store_id", "0"},
+    });
+}
+
+std::string AppConfiguration::apiBaseUrl() {
+    return value("api_base_url");
+}
+std::string AppConfiguration::staticHost() {
+    return value("static_host");
+}
+std::string AppConfiguration::accessCode() {
+    return value("access_code");
+}
+std::string AppConfiguration::googleClientId() {
+    return value("google_client_id");
+}
+std::string AppConfiguration::facebookAppId() {
+    return value("facebook_app_id");
+}
+std::string AppConfiguration::analyticsId() {
+    return value("analytics_id");
+}
+std::string AppConfiguration::adTagUrl() {
+    return value("ad_tag_url");
+}
+std::string AppConfiguration::appStoreLookupUrl() {
+    return value("app_store_lookup_url");
+}
+std::string AppConfiguration::appStoreId() {
+    return value("app_store_id");
+}
+
+}  // namespace lvt
