@@ -38,7 +38,8 @@ function(lvt_test label)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} lvt_testsupport GTest::gtest GTest::gmock)
     add_test(NAME ${label} COMMAND ${target})
     set_tests_properties(${label} PROPERTIES LABELS ${label} TIMEOUT 600
-        ENVIRONMENT "LVT_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;LVT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        ENVIRONMENT "LVT_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;LVT_SOURCE_DIR=${CMAKE_SOURCE_DIR};\
+LVT_RESOURCES_DIR=${CMAKE_SOURCE_DIR}/resources")
 endfunction()
 
 # The screens (players, browse, library, account) call each other, so they build as one library,

@@ -8,9 +8,6 @@
 #ifndef LVT_BUILD_NUMBER_TEXT
 #define LVT_BUILD_NUMBER_TEXT "1"
 #endif
-#ifndef LVT_RESOURCES_DIR
-#define LVT_RESOURCES_DIR "resources"
-#endif
 
 namespace Foundation {
 
@@ -41,7 +38,24 @@ std::filesystem::path Bundle::resourcePath() const {
         return *resourcePath_;
     if (const char* dir = std::getenv("LVT_RESOURCES_DIR"); dir && *dir)
         return dir;
-    return LVT_RESOURCES_DIR;
+    return shippedFolder("resources").value_or(bundlePath() / "resources");
+}
+
+std::filesystem::path Bundle::bundlePath() const {
+    std::error_code error;
+    auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path(error) : program.parent_path();
+}
+
+std::optional<std::filesystem::path> Bundle::shippedFolder(const std::string& name) const {
+    const auto folder = bundlePath();
+    for (const auto& candidate : {folder / name, folder / ".." / "share" / "lyravontel" / name}) {
+        std::error_code error;
+        if (std::filesystem::is_directory(candidate, error)) {
+            return candidate.lexically_normal();
+        }
+    }
+    return std::nullopt;
 }
 
 void Bundle::setResourcePath(const std::filesystem::path& path) {

@@ -16,7 +16,13 @@ class Bundle {
     // Tests may replace a version text, or remove it with none.
     void setInfoString(const std::string& key, std::optional<std::string> value);
 
-    // The resources folder: $LVT_RESOURCES_DIR, else the folder the build compiled in.
+    // The folder of the running program.
+    std::filesystem::path bundlePath() const;
+    // A folder shipped with the program: "<bundlePath>/<name>", else
+    // "<bundlePath>/../share/lyravontel/<name>".
+    std::optional<std::filesystem::path> shippedFolder(const std::string& name) const;
+
+    // The resources folder: $LVT_RESOURCES_DIR, else the shipped folder "resources".
     std::filesystem::path resourcePath() const;
     void setResourcePath(const std::filesystem::path& path);
     // "<resourcePath>/<name>.<type>" when that file exists.
