@@ -1,7 +1,7 @@
 // The Lyravontel client on this machine: a headless run of the app against the service (the local stub
-// in this process unless an API base URL is configured), printing what it does. The application
+// in this process unless an API base URL is given or configured), printing what it does. The application
 // delegate builds the drawer over the swipe navigation with the main pager at its root; the main pager's
-// first load follows.
+// first load follows. `--help` lists the options.
 
 #include <cstdlib>
 #include <functional>
@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/AppConfiguration.h"
+#include "app/AppLog.h"
+#include "app/AppOptions.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
@@ -114,14 +117,55 @@ std::string screenPath(const std::shared_ptr<lvt::AppDelegate>& app) {
     return path;
 }
 
+// The service to run against: the stub in this process (its catalogue from --catalogue or shipped with
+// the program) unless an API was given on the command line or in the configuration. False when the stub
+// cannot start.
+bool chooseService(const lvt::AppOptions& options, std::unique_ptr<lvt::stub::ServiceStub>& stub) {
+    auto& settings = Foundation::BuildSettings::shared();
+    if (!options.apiBaseUrl.empty()) {
+        settings.set("api_base_url", options.apiBaseUrl);
+    }
+    if (!options.stub && settings.isOverridden("api_base_url")) {
+        std::cout << "Service: the configured API\n";
+        return true;
+    }
+    lvt::stub::ServiceStub::Options stubOptions;
+    if (auto catalogue =
+            options.catalogue ? options.catalogue : Foundation::Bundle::main().shippedFolder("catalogue")) {
+        stubOptions.catalogue = *catalogue;
+    } else {
+        std::cerr << "The stub's catalogue is not next to the program; name it with --catalogue DIR."
+                  << std::endl;
+        return false;
+    }
+    stub = std::make_unique<lvt::stub::ServiceStub>(stubOptions);
+    if (!stub->start()) {
+        std::cerr << "The local service stub could not start." << std::endl;
+        return false;
+    }
+    settings.set("api_base_url", stub->apiBaseUrl());
+    settings.set("static_host", stub->baseUrl());
+    std::cout << "Service: the local stub on 127.0.0.1:" << stub->port() << "\n";
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace Foundation;
+    const auto parsed = lvt::AppOptions::parse(argc, argv);
+    if (!parsed.error.empty()) {
+        std::cerr << parsed.error << "\n" << lvt::AppOptions::usage();
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::cout << lvt::AppOptions::usage();
+        return 0;
+    }
+    lvt::AppConfiguration::declare();
+    const lvt::AppLog log(FileManager::defaultManager().dataFolder(), parsed.options.verbose);
     RunLoop::main().useRealClock();
-    auto terminal = Log::addTerminal(LogLevel::info);
     auto& bundle = Bundle::main();
-    auto& settings = BuildSettings::shared();
     std::cout << "Lyravontel " << bundle.infoString("CFBundleShortVersionString").value_or("?") << " ("
               << bundle.infoString("CFBundleVersion").value_or("?") << ")\n";
     std::cout << "Data folder: " << FileManager::defaultManager().dataFolder().string() << "\n";
@@ -130,19 +174,8 @@ int main(int argc, char** argv) {
     std::cout << "Network: " << statusText(lvt::Reachability::make()->currentStatus()) << "\n";
 
     std::unique_ptr<lvt::stub::ServiceStub> stub;
-    if (!settings.isOverridden("api_base_url")) {
-        lvt::stub::ServiceStub::Options options;
-        options.catalogue = LVT_STUB_CATALOGUE;
-        stub = std::make_unique<lvt::stub::ServiceStub>(options);
-        if (!stub->start()) {
-            std::cerr << "The local service stub could not start." << std::endl;
-            return 1;
-        }
-        settings.set("api_base_url", stub->apiBaseUrl());
-        settings.set("static_host", stub->baseUrl());
-        std::cout << "Service: the local stub on 127.0.0.1:" << stub->port() << "\n";
-    } else {
-        std::cout << "Service: the configured API\n";
+    if (!chooseService(parsed.options, stub)) {
+        return 1;
     }
     std::cout << std::flush;
 
@@ -178,7 +211,8 @@ int main(int argc, char** argv) {
         RunLoop::main().stop();
     });
     // Runs once the application has launched.
-    RunLoop::main().async([] { Log::info("shell", "Screens: " + screenPath(lvt::AppDelegate::shared())); });
+    RunLoop::main().async(
+        [] { std::cout << "Screens: " << screenPath(lvt::AppDelegate::shared()) << std::endl; });
     lvt::AppDelegate::registerInterfaceFiles();
     UIKit::UIApplicationMain(argc, argv, [] { return UIKit::make<lvt::AppDelegate>(); });
     if (stub) {
