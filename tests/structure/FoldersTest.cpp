@@ -1,0 +1,46 @@
+// The README's folder table names every folder of src/ and platform/, and nothing else.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+std::filesystem::path sourceRoot() {
+    const char* root = std::getenv("LVT_SOURCE_DIR");
+    return root ? root : ".";
+}
+
+TEST(Folders, TheReadmeTableListsEveryFolderOfTheSystemAndThePlatform) {
+    std::set<std::string> listed;
+    std::ifstream readme(sourceRoot() / "README.md");
+    ASSERT_TRUE(readme) << "no README.md";
+    for (std::string line; std::getline(readme, line);) {
+        // Rows look like: | `src/service` | what it is |
+        if (line.rfind("| `", 0) != 0)
+            continue;
+        const auto end = line.find('`', 3);
+        const std::string folder = line.substr(3, end - 3);
+        if (folder.rfind("src/", 0) == 0 || folder.rfind("platform/", 0) == 0)
+            listed.insert(folder);
+    }
+    std::set<std::string> present;
+    for (const char* top : {"src", "platform"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceRoot() / top)) {
+            if (entry.is_directory())
+                present.insert(std::filesystem::relative(entry.path(), sourceRoot()).generic_string());
+        }
+    }
+    for (const auto& folder : present)
+        EXPECT_TRUE(listed.count(folder)) << folder << " is missing from the README's folder table";
+    for (const auto& folder : listed)
+        EXPECT_TRUE(present.count(folder))
+            << folder << " is in the README's folder table but not in the tree";
+}
+
+}  // namespace
