@@ -130,6 +130,7 @@ bool chooseService(const lvt::AppOptions& options, std::unique_ptr<lvt::stub::Se
         return true;
     }
     lvt::stub::ServiceStub::Options stubOptions;
+    stubOptions.printRequests = true;  // to the log
     if (auto catalogue =
             options.catalogue ? options.catalogue : Foundation::Bundle::main().shippedFolder("catalogue")) {
         stubOptions.catalogue = *catalogue;
