@@ -63,7 +63,7 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
 
     auto& google = GoogleSignIn::GIDSignIn::sharedInstance();
     google.setShouldFetchBasicProfile(true);
-    google.setClientID(Foundation::BuildSettings::shared().googleClientId());
+    google.setClientID(Foundation::BuildSettings::shared().get("google_client_id"));
     google.setScopes({"profile", "email"});
     google.setDelegate(self);
     step("Google-account sign-in client configured");
@@ -186,7 +186,7 @@ void AppDelegate::setUpAnalytics() {
     auto* gai = Analytics::GAI::sharedInstance();
     if (!gai)
         return;
-    gai->tracker(Foundation::BuildSettings::shared().analyticsId());
+    gai->tracker(Foundation::BuildSettings::shared().get("analytics_id"));
     gai->setTrackUncaughtExceptions(true);
     gai->logger().logLevel = 4;
     step("Analytics tracker set up");
