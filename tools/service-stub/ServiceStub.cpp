@@ -202,6 +202,8 @@ struct ServiceStub::Impl {
     std::vector<std::pair<std::string, std::string>> rewrites;  // in text replies of routes: from, to
     std::vector<FaultRule> faults;
     std::vector<LoggedRequest> log;
+    std::size_t inFlight = 0;
+    std::size_t peakInFlight = 0;
 
     bool loadCatalogue() {
         if (options.catalogue.empty())
@@ -350,7 +352,15 @@ struct ServiceStub::Impl {
         {
             std::lock_guard lock(mutex);
             log.push_back(request);
+            peakInFlight = std::max(peakInFlight, ++inFlight);
         }
+        struct Leaving {
+            Impl* impl;
+            ~Leaving() {
+                std::lock_guard lock(impl->mutex);
+                --impl->inFlight;
+            }
+        } leaving{this};
 
         std::string body;
         std::string contentType;
@@ -401,6 +411,21 @@ struct ServiceStub::Impl {
             status = *fault->status;
         if (fault && fault->malformedBody)
             body = body.substr(0, body.size() / 2) + "\x01<not json";
+        if (fault && fault->body) {
+            body = *fault->body;
+            contentType = fault->bodyContentType;
+        }
+        if (fault && fault->oversizeBytes > 0) {
+            res.status = status;
+            res.set_content_provider(
+                fault->oversizeBytes, "application/json; charset=utf-8",
+                [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    static const std::string filler = "[" + std::string(64 * 1024 - 1, ' ');
+                    const std::size_t count = std::min(length, filler.size() - (offset == 0 ? 0 : 1));
+                    return sink.write(filler.data() + (offset == 0 ? 0 : 1), count);
+                });
+            return;
+        }
         if (options.printRequests)
             Foundation::Log::info("stub", request.method + " " + what + " " + std::to_string(status));
 
@@ -410,7 +435,9 @@ struct ServiceStub::Impl {
             const std::size_t chunk = fault->trickleBytesPerSecond > 0
                                           ? std::max<std::size_t>(1, fault->trickleBytesPerSecond / 10)
                                           : body.size();
-            const double interval = fault->trickleBytesPerSecond > 0 ? 0.1 : 0;
+            const double interval = fault->trickleBytesPerSecond > 0
+                                        ? static_cast<double>(chunk) / fault->trickleBytesPerSecond
+                                        : 0;
             auto data = std::make_shared<std::string>(std::move(body));
             res.set_content_provider(
                 data->size(), contentType,
@@ -538,6 +565,11 @@ std::vector<LoggedRequest> ServiceStub::requests() const {
 std::size_t ServiceStub::requestCount() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->log.size();
+}
+
+std::size_t ServiceStub::peakConcurrentRequests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->peakInFlight;
 }
 
 void ServiceStub::clearRequests() {

@@ -76,7 +76,10 @@ struct Fault {
     std::optional<std::size_t> cutAfterBytes;  // send this many bytes of the body, then close
     bool dropConnection = false;               // close without any reply
     std::size_t trickleBytesPerSecond = 0;
-    int times = -1;  // how many requests it hits (-1: all)
+    std::optional<std::string> body;  // instead of the route's, served as `bodyContentType`
+    std::string bodyContentType = "text/html; charset=utf-8";
+    std::size_t oversizeBytes = 0;  // a JSON-looking body of this many bytes instead, made as it is sent
+    int times = -1;                 // how many requests it hits (-1: all)
 
     static Fault delay(double seconds) {
         Fault f;
@@ -106,6 +109,17 @@ struct Fault {
     static Fault trickle(std::size_t bytesPerSecond) {
         Fault f;
         f.trickleBytesPerSecond = bytesPerSecond;
+        return f;
+    }
+    static Fault replaced(int status, std::string body) {
+        Fault f;
+        f.status = status;
+        f.body = std::move(body);
+        return f;
+    }
+    static Fault oversize(std::size_t bytes) {
+        Fault f;
+        f.oversizeBytes = bytes;
         return f;
     }
     Fault& only(int count) {
@@ -150,6 +164,8 @@ class ServiceStub {
 
     std::vector<LoggedRequest> requests() const;
     std::size_t requestCount() const;
+    // The most requests that were being answered at the same time (until the reply was handed over).
+    std::size_t peakConcurrentRequests() const;
     void clearRequests();
 
   private:

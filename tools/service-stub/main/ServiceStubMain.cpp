@@ -1,5 +1,5 @@
-// service-stub --port N --catalogue DIR [--verbose]: serves a catalogue folder on 127.0.0.1 until
-// interrupted.
+// service-stub --port N --catalogue DIR [--verbose] [--fault MODE[=VALUE][@PATTERN]]...: serves a catalogue
+// folder on 127.0.0.1 until interrupted, with the faults given (see FaultOption.h).
 
 #include <csignal>
 #include <cstdlib>
@@ -8,7 +8,10 @@
 
 #include <semaphore.h>
 
+#include <vector>
+
 #include "foundation/Log.h"
+#include "service-stub/FaultOption.h"
 #include "service-stub/ServiceStub.h"
 
 namespace {
@@ -20,6 +23,7 @@ void onSignal(int) {
 
 int main(int argc, char** argv) {
     lvt::stub::ServiceStub::Options options;
+    std::vector<lvt::stub::FaultOption> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
@@ -28,8 +32,12 @@ int main(int argc, char** argv) {
             options.catalogue = argv[++i];
         } else if (arg == "--verbose") {
             options.printRequests = true;
+        } else if (auto fault = arg == "--fault" && i + 1 < argc ? lvt::stub::FaultOption::parse(argv[++i])
+                                                                 : std::nullopt) {
+            faults.push_back(*fault);
         } else {
-            std::cerr << "usage: service-stub --port N --catalogue DIR [--verbose]" << std::endl;
+            std::cerr << "usage: service-stub --port N --catalogue DIR [--verbose] [--fault "
+                      << lvt::stub::FaultOption::usage() << "]..." << std::endl;
             return 2;
         }
     }
@@ -39,6 +47,9 @@ int main(int argc, char** argv) {
         terminal = Foundation::Log::addTerminal();
     }
     lvt::stub::ServiceStub stub(options);
+    // The first fault given wins where several match.
+    for (auto it = faults.rbegin(); it != faults.rend(); ++it)
+        stub.setFault("", it->pattern, it->fault);
     if (!stub.start()) {
         std::cerr << "service-stub: cannot read the catalogue or bind the port" << std::endl;
         return 1;
