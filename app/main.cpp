@@ -59,11 +59,11 @@ void printSection(const std::string& name, const SongList& list) {
     std::cout << "\n";
 }
 
-void printHome(const std::string& title, const std::string& text) {
+bool printHome(const std::string& title, const std::string& text) {
     auto home = lvt::JsonMapper::map<lvt::HomeEntity>(text);
     if (!home || !home->data) {
         std::cout << title << ": the reply could not be read\n";
-        return;
+        return false;
     }
     const auto& d = *home->data;
     std::cout << title << " (code " << home->code << "):\n";
@@ -78,18 +78,20 @@ void printHome(const std::string& title, const std::string& text) {
     printSection("album_cat_new_japan", d.albumCatNewJP);
     printSection("music_new_tab", d.musicNewTab);
     printSection("album_new_tab", d.albumNewTab);
+    return true;
 }
 
-void printTopics(const std::string& text) {
+bool printTopics(const std::string& text) {
     auto topics = lvt::JsonMapper::map<lvt::ListTopicEntity>(text);
     if (!topics) {
         std::cout << "Topics: the reply could not be read\n";
-        return;
+        return false;
     }
     std::cout << "Topics (code " << topics->code << "): " << topics->data.size() << "\n";
     for (const auto& topic : topics->data) {
         std::cout << "  " << topic->label << "\n";
     }
+    return true;
 }
 
 const char* statusText(lvt::Reachability::NetworkStatus status) {
@@ -184,13 +186,13 @@ int main(int argc, char** argv) {
     struct Load {
         std::string title;
         std::string url;
-        std::function<void(const std::string&, const std::string&)> print;
+        std::function<bool(const std::string&, const std::string&)> print;  // false: unreadable
     };
     const std::vector<Load> loads = {
         {"Home", lvt::ConstantsJson::homeUrl(), printHome},
         {"Albums", lvt::ConstantsJson::albumPageUrl(), printHome},
         {"Topics", lvt::ConstantsJson::topicListUrl(),
-         [](const std::string&, const std::string& t) { printTopics(t); }},
+         [](const std::string&, const std::string& t) { return printTopics(t); }},
     };
     std::vector<Tasks::Task<std::string>> tasks;
     for (const auto& load : loads) {
@@ -200,7 +202,8 @@ int main(int argc, char** argv) {
     Tasks::whenAll(tasks).continueWith([&](const Tasks::Task<void>&) {
         for (std::size_t i = 0; i < loads.size(); ++i) {
             if (tasks[i].isSucceeded()) {
-                loads[i].print(loads[i].title, tasks[i].result());
+                if (!loads[i].print(loads[i].title, tasks[i].result()))
+                    status = 1;
             } else {
                 std::cout << loads[i].title << ": the request failed"
                           << (tasks[i].error() ? " (" + tasks[i].error()->localizedDescription + ")" : "")

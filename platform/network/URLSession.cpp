@@ -1,5 +1,7 @@
 #include "network/URLSession.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <mutex>
 
@@ -19,6 +21,23 @@ Sessions& sessions() {
     return *s;
 }
 }  // namespace
+
+namespace {
+std::atomic<double> timeoutLimit{0};
+}  // namespace
+
+void URLSession::setTimeoutLimitForTesting(double seconds) {
+    static const bool resetRegistered = [] {
+        ProcessReset::add("Foundation.URLSession.timeoutLimit", [] { timeoutLimit = 0; });
+        return true;
+    }();
+    (void)resetRegistered;
+    timeoutLimit = seconds;
+}
+
+double URLSession::timeoutLimitForTesting() {
+    return timeoutLimit;
+}
 
 std::shared_ptr<URLSession> URLSession::shared() {
     auto& all = sessions();

@@ -10,6 +10,7 @@
 // While the process's reachability provider is a simulated one that reads "not reachable", a task
 // fails at once with "not connected" (-1009). A running task keeps its session alive.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,15 @@ class URLSession : public std::enable_shared_from_this<URLSession> {
     // The same, by kind (upload tasks are never made here, so that list is empty).
     void getTasksWithCompletionHandler(
         std::function<void(TaskList dataTasks, TaskList uploadTasks, TaskList downloadTasks)> completion);
+
+    // The longest reply body a task with a completion handler holds in memory; a longer one ends the task
+    // with NSURLErrorDataLengthExceedsMaximum (-1103). Streams to a delegate and downloads have no limit.
+    static constexpr std::int64_t maximumReplyBytes = 16 * 1024 * 1024;
+
+    // For tests: every time-out of every task (the wait for the next bytes and the whole transfer) is at
+    // most `seconds`; 0 lifts the limit (also done by the process reset).
+    static void setTimeoutLimitForTesting(double seconds);
+    static double timeoutLimitForTesting();
 
     // Cancels every task; the session makes no new ones (their resume fails with -999).
     void invalidateAndCancel();

@@ -1,6 +1,7 @@
 #include "network/URLSessionDataTask.h"
 
 #include "network/TransferEngine.h"
+#include "network/URLError.h"
 #include "network/URLSession.h"
 
 namespace Foundation {
@@ -20,6 +21,8 @@ void URLSessionDataTask::didReceiveResponse(const TransferEvent& event) {
     auto url = URL::fromString(event.effectiveUrl).value_or(originalRequest().url());
     setResponse(std::make_shared<HTTPURLResponse>(std::move(url), event.status, event.headers));
     bytesExpected_ = event.expected;
+    if (completion_ && event.expected > URLSession::maximumReplyBytes)
+        return failTransfer(makeURLError(NSURLErrorDataLengthExceedsMaximum));
     auto delegate = this->delegate();
     if (completion_ || !delegate)
         return;
@@ -42,6 +45,10 @@ void URLSessionDataTask::didReceiveResponse(const TransferEvent& event) {
 void URLSessionDataTask::didReceiveBytes(const TransferEvent& event) {
     bytesReceived_ += static_cast<std::int64_t>(event.data.size());
     if (completion_) {
+        if (static_cast<std::int64_t>(body_.size() + event.data.size()) > URLSession::maximumReplyBytes) {
+            body_.clear();
+            return failTransfer(makeURLError(NSURLErrorDataLengthExceedsMaximum));
+        }
         body_ += event.data;
     } else if (auto delegate = this->delegate()) {
         delegate->didReceiveData(session(), self(), event.data);

@@ -75,6 +75,10 @@ void URLSessionTask::resume() {
     const double requestTimeout = request_.timeoutInterval() > 0 ? request_.timeoutInterval() : 60;
     spec.idleTimeout = std::min(requestTimeout, configuration.timeoutIntervalForRequest);
     spec.totalTimeout = configuration.timeoutIntervalForResource;
+    if (const double limit = URLSession::timeoutLimitForTesting(); limit > 0) {
+        spec.idleTimeout = std::min(spec.idleTimeout, limit);
+        spec.totalTimeout = spec.totalTimeout > 0 ? std::min(spec.totalTimeout, limit) : limit;
+    }
     prepare(spec);
     if (ending_)
         return;
@@ -104,6 +108,14 @@ void URLSessionTask::cancel() {
     if (transferId_ != 0)
         TransferEngine::shared().cancel(std::exchange(transferId_, 0));
     finishSoon(makeURLError(NSURLErrorCancelled));
+}
+
+void URLSessionTask::failTransfer(NSError error) {
+    if (state_ == State::completed || ending_)
+        return;
+    if (transferId_ != 0)
+        TransferEngine::shared().cancel(std::exchange(transferId_, 0));
+    finishSoon(std::move(error));
 }
 
 void URLSessionTask::finishSoon(NSError error) {

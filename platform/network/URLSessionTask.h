@@ -85,6 +85,8 @@ class URLSessionTask : public std::enable_shared_from_this<URLSessionTask> {
     void finish(std::optional<NSError> error);
     // Ends the task asynchronously with `error`, ignoring every later transfer event.
     void finishSoon(NSError error);
+    // Stops the transfer and ends the task with `error` (once).
+    void failTransfer(NSError error);
     // Asks the transfer to stop and report what it wrote (download tasks).
     void stopTransferForResume();
     // No transfer runs for this task (never started, or already over).
