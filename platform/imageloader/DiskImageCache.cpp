@@ -54,12 +54,13 @@ void DiskImageCache::store(const std::string& key, const std::string& bytes) {
     if (!files.createDirectory(folder_, true))
         return;
     auto path = pathFor(key);
+    std::error_code ec;
+    const std::uintmax_t replaced = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
     if (!files.writeAtomically(path, bytes))
         return;
     // The file system's own stamps may be coarse; uses are ordered by this clock alone.
-    std::error_code ec;
     fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
-    trimLocked();
+    trimLocked(bytes.size(), ec ? 0 : replaced);
 }
 
 bool DiskImageCache::contains(const std::string& key) const {
@@ -71,17 +72,25 @@ bool DiskImageCache::contains(const std::string& key) const {
 void DiskImageCache::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
     std::error_code ec;
-    fs::remove(pathFor(key), ec);
+    const auto path = pathFor(key);
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (fs::remove(path, ec) && knownTotal_)
+        *knownTotal_ -= std::min(*knownTotal_, size);
 }
 
 void DiskImageCache::removeAll() {
     std::lock_guard lock(mutex_);
     std::error_code ec;
     fs::remove_all(folder_, ec);
+    knownTotal_ = 0;
 }
 
 std::uintmax_t DiskImageCache::totalSize() const {
     std::lock_guard lock(mutex_);
+    return scanLocked();
+}
+
+std::uintmax_t DiskImageCache::scanLocked() const {
     std::uintmax_t total = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -92,7 +101,12 @@ std::uintmax_t DiskImageCache::totalSize() const {
     return total;
 }
 
-void DiskImageCache::trimLocked() {
+void DiskImageCache::trimLocked(std::uintmax_t added, std::uintmax_t replaced) {
+    if (knownTotal_) {
+        *knownTotal_ = *knownTotal_ - std::min(*knownTotal_, replaced) + added;
+        if (*knownTotal_ <= sizeLimit_)
+            return;
+    }
     struct File {
         fs::path path;
         fs::file_time_type used;
@@ -111,6 +125,7 @@ void DiskImageCache::trimLocked() {
         total += f.size;
         entries.push_back(std::move(f));
     }
+    knownTotal_ = total;
     if (total <= sizeLimit_)
         return;
     std::sort(entries.begin(), entries.end(), [](const File& a, const File& b) { return a.used < b.used; });
@@ -121,6 +136,7 @@ void DiskImageCache::trimLocked() {
         if (fs::remove(f.path, removeError))
             total -= f.size;
     }
+    knownTotal_ = total;
 }
 
 }  // namespace ImageLoader

@@ -34,11 +34,16 @@ class DiskImageCache {
     static std::string fileNameFor(const std::string& key);
 
   private:
-    void trimLocked();
+    // Trims to the limit, given the size the store added; the folder is read only when the size it
+    // holds is not known yet or is over the limit.
+    void trimLocked(std::uintmax_t added, std::uintmax_t replaced);
+    // Bytes of every entry, read from the folder.
+    std::uintmax_t scanLocked() const;
 
     std::filesystem::path folder_;
     std::uintmax_t sizeLimit_;
     mutable std::mutex mutex_;
+    std::optional<std::uintmax_t> knownTotal_;  // bytes in the folder, once read
 };
 
 }  // namespace ImageLoader

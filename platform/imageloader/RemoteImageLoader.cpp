@@ -119,6 +119,11 @@ void RemoteImageLoader::startTransfer(const std::string& key, std::uint64_t id) 
     auto it = pending_.find(key);
     if (it == pending_.end() || it->second.id != id)
         return;
+    if (running_ >= std::max<std::size_t>(1, options_.maximumTransfers)) {
+        waiting_.emplace_back(key, id);
+        return;
+    }
+    ++running_;
     requested_.push_back(key);
     std::weak_ptr<RemoteImageLoader> weak = weak_from_this();
     auto task = session_->dataTask(it->second.url, [weak, key, id](auto data, auto response, auto error) {
@@ -133,6 +138,9 @@ void RemoteImageLoader::transferDone(const std::string& key, std::uint64_t id,
                                      std::optional<std::string> data,
                                      std::shared_ptr<const Foundation::HTTPURLResponse> response,
                                      std::optional<NSError> error) {
+    // Every transfer started ends here once, cancelled ones too.
+    --running_;
+    startWaitingTransfers();
     auto it = pending_.find(key);
     if (it == pending_.end() || it->second.id != id)
         return;
@@ -161,6 +169,14 @@ void RemoteImageLoader::transferDone(const std::string& key, std::uint64_t id,
                              Foundation::makeURLError(Foundation::NSURLErrorCannotDecodeContentData));
         });
     });
+}
+
+void RemoteImageLoader::startWaitingTransfers() {
+    while (running_ < std::max<std::size_t>(1, options_.maximumTransfers) && !waiting_.empty()) {
+        auto [key, id] = std::move(waiting_.front());
+        waiting_.pop_front();
+        startTransfer(key, id);
+    }
 }
 
 void RemoteImageLoader::finish(const std::string& key, std::uint64_t id, std::shared_ptr<UIImage> image,

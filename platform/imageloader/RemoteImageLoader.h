@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -45,6 +46,8 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
         std::filesystem::path diskFolder;
         std::size_t memoryCostLimit = 64u << 20;
         std::uintmax_t diskSizeLimit = 256u << 20;
+        // Transfers running at once; later ones wait their turn, in order.
+        std::size_t maximumTransfers = 6;
     };
 
     // The loader of the app: its disk cache is "<caches>/ImageCache". Remade by the process reset.
@@ -76,6 +79,8 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
     const std::vector<std::string>& requestedURLs() const { return requested_; }
     // Transfers running or waiting for the disk or the decoder.
     std::size_t pendingCount() const { return pending_.size(); }
+    // Transfers on the network now.
+    std::size_t runningTransferCount() const { return running_; }
 
   private:
     struct Waiter {
@@ -97,7 +102,9 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
     explicit RemoteImageLoader(Options options);
     void lookOnDisk(const std::string& key, std::uint64_t id);
     void diskLookupDone(const std::string& key, std::uint64_t id, std::shared_ptr<UIKit::UIImage> image);
+    // Starts the transfer, or queues it while the most transfers run.
     void startTransfer(const std::string& key, std::uint64_t id);
+    void startWaitingTransfers();
     void transferDone(const std::string& key, std::uint64_t id, std::optional<std::string> data,
                       std::shared_ptr<const Foundation::HTTPURLResponse> response,
                       std::optional<Foundation::NSError> error);
@@ -113,6 +120,8 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
     std::unordered_map<std::string, Pending> pending_;
     std::map<std::weak_ptr<UIKit::UIImageView>, ViewLoad, std::owner_less<>> views_;
     std::vector<std::string> requested_;
+    std::deque<std::pair<std::string, std::uint64_t>> waiting_;
+    std::size_t running_ = 0;
     Token nextToken_ = 0;
     std::uint64_t nextId_ = 0;
     std::uint64_t nextViewSequence_ = 0;
