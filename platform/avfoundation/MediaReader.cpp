@@ -70,6 +70,43 @@ struct MediaReader::Impl {
     double startOffset = 0;  // the stream's first timestamp, seconds
     double nextStart = 0;    // where the next chunk starts when frames carry no time
     bool drained = false;
+    // What the resampler takes in: a frame that differs (a stream changing mid-way) sets it up again.
+    int inFormat = -1;
+    int inRate = 0;
+    int inChannels = 0;
+
+    // Sets the resampler up from `in` (channels in the given layout, or the default layout of their
+    // count when it is unspecified) to 16-bit interleaved sound in `outChannels` at `outRate`.
+    bool setUpResampler(const AVChannelLayout& in, int format, int rate, int outChannels, int outRate) {
+        swr_free(&swr);
+        inFormat = -1;
+        if (format < 0 || rate <= 0 || in.nb_channels <= 0)
+            return false;
+        AVChannelLayout outLayout;
+        av_channel_layout_default(&outLayout, outChannels);
+        AVChannelLayout inLayout;
+        if (in.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&inLayout, in.nb_channels);
+        else
+            av_channel_layout_copy(&inLayout, &in);
+        const int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout,
+                                           static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        av_channel_layout_uninit(&outLayout);
+        if (rc < 0 || swr_init(swr) < 0) {
+            swr_free(&swr);
+            return false;
+        }
+        inFormat = format;
+        inRate = rate;
+        inChannels = in.nb_channels;
+        return true;
+    }
+
+    bool matchesResampler(const AVFrame& f) const {
+        return swr && f.format == inFormat && f.sample_rate == inRate &&
+               f.ch_layout.nb_channels == inChannels;
+    }
 
     ~Impl() {
         av_frame_free(&frame);
@@ -257,19 +294,15 @@ bool MediaReader::setUpDecoder() {
     if (info_.sampleRate <= 0)
         return false;
 
-    AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, info_.channels);
     AVChannelLayout inLayout;
-    if (m.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || m.codec->ch_layout.nb_channels == 0) {
+    if (m.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || m.codec->ch_layout.nb_channels == 0)
         av_channel_layout_default(&inLayout, inChannels);
-    } else {
+    else
         av_channel_layout_copy(&inLayout, &m.codec->ch_layout);
-    }
-    const int rc = swr_alloc_set_opts2(&m.swr, &outLayout, AV_SAMPLE_FMT_S16, info_.sampleRate, &inLayout,
-                                       m.codec->sample_fmt, m.codec->sample_rate, 0, nullptr);
+    const bool resampling = m.setUpResampler(inLayout, m.codec->sample_fmt, m.codec->sample_rate,
+                                             info_.channels, info_.sampleRate);
     av_channel_layout_uninit(&inLayout);
-    av_channel_layout_uninit(&outLayout);
-    if (rc < 0 || swr_init(m.swr) < 0)
+    if (!resampling)
         return false;
     m.packet = av_packet_alloc();
     m.frame = av_frame_alloc();
@@ -294,6 +327,14 @@ MediaReader::Result MediaReader::next(PcmChunk& out, Foundation::NSError* error)
             double start = m.nextStart;
             if (m.frame->best_effort_timestamp != AV_NOPTS_VALUE) {
                 start = m.frame->best_effort_timestamp * av_q2d(stream->time_base) - m.startOffset;
+            }
+            // A frame whose sound differs from the stream's start is resampled from what it is; one that
+            // cannot be is skipped, as damaged.
+            if (!m.matchesResampler(*m.frame) &&
+                !m.setUpResampler(m.frame->ch_layout, m.frame->format, m.frame->sample_rate, info_.channels,
+                                  info_.sampleRate)) {
+                av_frame_unref(m.frame);
+                continue;
             }
             const int capacity = swr_get_out_samples(m.swr, m.frame->nb_samples);
             out.samples.assign(static_cast<std::size_t>(std::max(capacity, 0)) * info_.channels, 0);
@@ -367,7 +408,8 @@ std::optional<double> MediaReader::seek(double seconds, bool exact) {
         return std::nullopt;
     }
     avcodec_flush_buffers(m.codec);
-    swr_init(m.swr);
+    if (m.swr)
+        swr_init(m.swr);
     m.drained = false;
     m.nextStart = seconds;
     if (exact) {
