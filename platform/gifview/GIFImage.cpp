@@ -56,12 +56,17 @@ std::shared_ptr<GIFImage> GIFImage::fromData(std::string_view bytes, double leve
     Reader reader{bytes};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, readBytes, &error));
-    if (!gif || DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1)
+    if (!gif)
         return nullptr;
     const int width = gif->SWidth, height = gif->SHeight;
     if (width <= 0 || height <= 0)
         return nullptr;
+    // Refused before any frame is read: a few bytes may announce a screen of gigabytes.
     const std::size_t canvasBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (canvasBytes > kMaxDecodedBytes)
+        return nullptr;
+    if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1)
+        return nullptr;
     if (canvasBytes > kMaxDecodedBytes / static_cast<std::size_t>(gif->ImageCount))
         return nullptr;
 
