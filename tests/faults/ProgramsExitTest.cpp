@@ -67,8 +67,7 @@ class StubProgram {
 };
 
 int exitStatus(const std::string& commandLine) {
-    const auto result = lvt::testing::runCommand(commandLine + " >/dev/null 2>&1");
-    return WIFEXITED(result.status) ? WEXITSTATUS(result.status) : -1;
+    return lvt::testing::runCommand(commandLine + " >/dev/null 2>&1").status;
 }
 
 TEST(ProgramsExit, NonZeroWhenWhatTheyWereAskedFailed) {
@@ -85,6 +84,10 @@ TEST(ProgramsExit, NonZeroWhenWhatTheyWereAskedFailed) {
         {"one reply unreadable", {"garbage@/api/home"}, false, true},
         {"dropped connections", {"drop"}, false, false},
         {"replies cut", {"cut=20@/api/*"}, false, true},
+        // The song's transfer stops at the same byte on every request, early in its sound.
+        {"media cut at byte 2000", {"cut=2000@/media/*"}, true, false},
+        {"media cut at byte 6000", {"cut=6000@/media/*"}, true, false},
+        {"media cut at byte 10000", {"cut=10000@/media/*"}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
