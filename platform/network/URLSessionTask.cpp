@@ -75,6 +75,10 @@ void URLSessionTask::resume() {
     const double requestTimeout = request_.timeoutInterval() > 0 ? request_.timeoutInterval() : 60;
     spec.idleTimeout = std::min(requestTimeout, configuration.timeoutIntervalForRequest);
     spec.totalTimeout = configuration.timeoutIntervalForResource;
+    if (request_.maximumRedirects())
+        spec.maxRedirects = std::max(0, *request_.maximumRedirects());
+    if (request_.maximumResponseLength())
+        spec.maxBytes = std::max<std::int64_t>(0, *request_.maximumResponseLength());
     prepare(spec);
     if (ending_)
         return;
