@@ -23,28 +23,8 @@ class BuildSettings {
 
     static BuildSettings& shared();
 
-<<<<<<< HEAD
     // Adds settings (a setting declared again takes its new default), then reloads.
     void declare(const std::vector<Setting>& settings);
-=======
-    // The service's REST API, ending with "/".
-    std::string apiBaseUrl() const { return get("api_base_url"); }
-    // The static web content host (about page, chart banners), ending with "/".
-    std::string staticHost() const { return get("static_host"); }
-    // The code of the search and sign-out requests.
-    std::string accessCode() const { return get("access_code"); }
-    std::string googleClientId() const { return get("google_client_id"); }
-    std::string facebookAppId() const { return get("facebook_app_id"); }
-    std::string analyticsId() const { return get("analytics_id"); }
-    std::string adTagUrl() const { return get("ad_tag_url"); }
-    // The service's public web site, ending with "/".
-    std::string webHost() const { return get("web_host"); }
-    // The stream the ads client's silent content player is built on (never played).
-    std::string adsContentUrl() const { return get("ads_content_url"); }
-    // Where the app-store lookup asks for the latest published version.
-    std::string appStoreLookupUrl() const { return get("app_store_lookup_url"); }
-    std::string appStoreId() const { return get("app_store_id"); }
->>>>>>> 2749dc6 (Pre-roll ads of the player screen as a class of their own: the ad list asked once per run, rotation and retry over its links, documents fetched with a browser's fields under caps, tag URLs read whole; the screens' one library starts with src/players)
 
     std::string get(const std::string& name) const;
     void set(const std::string& name, const std::string& value);

@@ -32,11 +32,13 @@ class Owner : public AdsLoaderDelegate,
     std::shared_ptr<AdsManager> manager;
     std::vector<std::string> failures;
     std::vector<std::string> told;
+    bool play = true;  // false: keeps the manager without initialising it (no media is fetched)
 
     void adsLoaderAdsLoaded(AdsLoader&, const std::shared_ptr<AdsManager>& loaded) override {
         manager = loaded;
         manager->setDelegate(weak_from_this());
-        manager->initialize();
+        if (play)
+            manager->initialize();
     }
     void adsLoaderFailedWithError(AdsLoader&, const AdError& error) override {
         failures.push_back(error.message());
@@ -142,6 +144,7 @@ TEST_F(AdsClientTest, InlineAdPlaysOverTheContainerAndGoesAtItsEnd) {
 
 TEST_F(AdsClientTest, WrappersAreFollowedUpToThreeLevels) {
     // preroll-2 wraps wrapper.xml, which wraps the inline ad.
+    owner->play = false;
     request(stub->baseUrl() + "ads/vast/preroll-2.xml");
     ASSERT_TRUE(waitFor([&] { return settled(); }, "the ad to load"));
     ASSERT_TRUE(owner->manager);
