@@ -19,6 +19,9 @@ void AppConfiguration::declare() {
         {"facebook_app_id", "0"},
         {"analytics_id", "UA-00000000-1"},
         {"ad_tag_url", ""},
+        {"web_host", "https://lyravontel.vn/"},
+        {"ads_content_url",
+         "https://devstreaming-cdn.apple.com/videos/streaming/examples/bipbop_4x3/bipbop_4x3_variant.m3u8"},
         {"app_store_lookup_url", ""},
         {"app_store_id", "0"},
     });

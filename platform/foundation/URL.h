@@ -14,6 +14,7 @@
 //   url->absoluteString();  // the text as given
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,6 +133,13 @@ class URLRequest {
     TimeInterval timeoutInterval() const { return timeoutInterval_; }
     void setTimeoutInterval(TimeInterval seconds) { timeoutInterval_ = seconds; }
 
+    // Caps of this request (none: the session's own). A further redirect fails the request with "too
+    // many redirects" (-1007), a longer reply body with "exceeds the maximum size" (-1103).
+    const std::optional<int>& maximumRedirects() const { return maximumRedirects_; }
+    void setMaximumRedirects(std::optional<int> count) { maximumRedirects_ = count; }
+    const std::optional<std::int64_t>& maximumResponseLength() const { return maximumResponseLength_; }
+    void setMaximumResponseLength(std::optional<std::int64_t> bytes) { maximumResponseLength_ = bytes; }
+
   private:
     URL url_;
     std::string method_ = "GET";
@@ -139,6 +147,8 @@ class URLRequest {
     std::string body_;
     CachePolicy cachePolicy_;
     TimeInterval timeoutInterval_;
+    std::optional<int> maximumRedirects_;
+    std::optional<std::int64_t> maximumResponseLength_;
 };
 
 }  // namespace Foundation

@@ -1,6 +1,7 @@
 #pragma once
 // The vocabulary of the HTTP client: methods, parameters, header fields and the result of a request.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,13 @@ std::string methodName(HTTPMethod method);
 // Keyed parameters: sent in key order, per-cent encoded.
 using Parameters = std::map<std::string, std::string>;
 using HTTPHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// Caps of one request (none: the session's). Past them the request fails with the URL error codes for
+// too many redirects (-1007) and too much data (-1103).
+struct RequestLimits {
+    std::optional<int> redirects;
+    std::optional<std::int64_t> replyBytes;
+};
 
 // Failures of the client itself (not of the transfer): a reply whose text cannot be decoded, a downloaded
 // file that cannot be moved to its destination.

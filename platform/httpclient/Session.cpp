@@ -31,7 +31,8 @@ Session::Session(Foundation::URLSessionConfiguration configuration)
 
 std::optional<Foundation::URLRequest> Session::makeRequest(const std::string& url, HTTPMethod method,
                                                            const std::optional<Parameters>& parameters,
-                                                           const std::optional<HTTPHeaders>& headers) const {
+                                                           const std::optional<HTTPHeaders>& headers,
+                                                           const RequestLimits& limits) const {
     const bool inURL = ParameterEncoding::encodesInURL(method);
     const std::string text = parameters && inURL ? ParameterEncoding::urlWithQuery(url, *parameters) : url;
     auto parsed = Foundation::URL::fromString(text);
@@ -40,6 +41,8 @@ std::optional<Foundation::URLRequest> Session::makeRequest(const std::string& ur
     Foundation::URLRequest request(*parsed, Foundation::URLRequest::CachePolicy::useProtocolCachePolicy,
                                    session_->configuration().timeoutIntervalForRequest);
     request.setHTTPMethod(methodName(method));
+    request.setMaximumRedirects(limits.redirects);
+    request.setMaximumResponseLength(limits.replyBytes);
     if (headers) {
         for (const auto& [name, value] : *headers)
             request.setValue(value, name);
@@ -54,9 +57,10 @@ std::optional<Foundation::URLRequest> Session::makeRequest(const std::string& ur
 
 std::shared_ptr<DataRequest> Session::request(const std::string& url, HTTPMethod method,
                                               const std::optional<Parameters>& parameters,
-                                              const std::optional<HTTPHeaders>& headers) {
+                                              const std::optional<HTTPHeaders>& headers,
+                                              const RequestLimits& limits) {
     std::shared_ptr<DataRequest> request(new DataRequest());
-    request->start(session_, makeRequest(url, method, parameters, headers));
+    request->start(session_, makeRequest(url, method, parameters, headers, limits));
     return request;
 }
 

@@ -25,7 +25,8 @@ class Session {
     // GET, HEAD and DELETE carry the parameters in the query; other methods as a form body.
     std::shared_ptr<DataRequest> request(const std::string& url, HTTPMethod method = HTTPMethod::get,
                                          const std::optional<Parameters>& parameters = std::nullopt,
-                                         const std::optional<HTTPHeaders>& headers = std::nullopt);
+                                         const std::optional<HTTPHeaders>& headers = std::nullopt,
+                                         const RequestLimits& limits = {});
     std::shared_ptr<DownloadRequest> download(const std::string& url, DownloadDestination destination,
                                               HTTPMethod method = HTTPMethod::get,
                                               const std::optional<Parameters>& parameters = std::nullopt,
@@ -41,7 +42,8 @@ class Session {
   private:
     std::optional<Foundation::URLRequest> makeRequest(const std::string& url, HTTPMethod method,
                                                       const std::optional<Parameters>& parameters,
-                                                      const std::optional<HTTPHeaders>& headers) const;
+                                                      const std::optional<HTTPHeaders>& headers,
+                                                      const RequestLimits& limits = {}) const;
     std::shared_ptr<Foundation::URLSession> session_;
 };
 

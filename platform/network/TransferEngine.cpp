@@ -83,6 +83,13 @@ struct TransferEngine::Worker {
         bool writeFailed = false;
         std::int64_t fileBytes = 0;
         std::int64_t expected = -1;
+        // The first redirect is followed here rather than by the library, so that a "Host" field of the
+        // request goes to the first address only.
+        bool followsFirstRedirect = false;
+        bool redirecting = false;
+        int redirectStatus = 0;
+        std::int64_t bodyBytes = 0;
+        bool tooLarge = false;
 
         ~Transfer() {
             if (file != nullptr)
@@ -163,8 +170,12 @@ struct TransferEngine::Worker {
                 const bool interim = t->blockStatus >= 100 && t->blockStatus < 200;
                 const bool redirect = t->blockStatus >= 300 && t->blockStatus < 400 &&
                                       !headerValue(t->blockHeaders, "Location").empty();
-                if (!interim && !redirect)
+                if (redirect && t->followsFirstRedirect) {
+                    t->redirecting = true;
+                    t->redirectStatus = t->blockStatus;
+                } else if (!interim && !redirect) {
                     t->sendResponse();
+                }
             } else {
                 const auto colon = line.find(':');
                 if (colon != std::string_view::npos) {
@@ -179,6 +190,13 @@ struct TransferEngine::Worker {
             auto* t = static_cast<Transfer*>(user);
             const size_t n = size * count;
             t->lastActivity = Clock::now();
+            if (t->redirecting)
+                return n;  // the body of a redirect is not the reply
+            t->bodyBytes += static_cast<std::int64_t>(n);
+            if (t->spec.maxBytes >= 0 && t->bodyBytes > t->spec.maxBytes) {
+                t->tooLarge = true;
+                return 0;
+            }
             t->sendResponse();
             if (t->spec.downloadPath.empty()) {
                 TransferEvent event;
@@ -248,8 +266,13 @@ struct TransferEngine::Worker {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+        const bool hasHost = std::any_of(spec.headers.begin(), spec.headers.end(),
+                                         [](const auto& field) { return sameName(field.first, "Host"); });
+        t->followsFirstRedirect = hasHost && spec.maxRedirects > 0;
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t->followsFirstRedirect ? 0L : 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, spec.maxRedirects)));
+        if (spec.maxBytes >= 0)
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(spec.maxBytes));
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
@@ -310,7 +333,32 @@ struct TransferEngine::Worker {
         return t;
     }
 
+    // Starts the request the first redirect points at: without the "Host" field, with one redirect
+    // fewer left; 303 (and 301 or 302 after a POST) turns into a GET without a body.
+    void followRedirect(std::unique_ptr<Transfer> t) {
+        char* location = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
+        if (location == nullptr)
+            return end(std::move(t), CURLE_WEIRD_SERVER_REPLY, false);
+        auto next = std::make_unique<Transfer>();
+        next->id = t->id;
+        next->deliver = t->deliver;
+        next->spec = t->spec;
+        next->spec.url = location;
+        next->spec.maxRedirects = t->spec.maxRedirects - 1;
+        std::erase_if(next->spec.headers, [](const auto& field) { return sameName(field.first, "Host"); });
+        const int status = t->redirectStatus;
+        if (status == 303 || ((status == 301 || status == 302) && next->spec.method == "POST")) {
+            next->spec.method = "GET";
+            next->spec.body.clear();
+        }
+        t.reset();
+        add(std::move(next));
+    }
+
     void end(std::unique_ptr<Transfer> t, CURLcode result, bool timedOut) {
+        if (t->tooLarge)
+            result = CURLE_FILESIZE_EXCEEDED;
         if (result == CURLE_OK)
             t->sendResponse();
         if (t->file != nullptr) {
@@ -350,8 +398,13 @@ struct TransferEngine::Worker {
             const CURLcode result = msg->data.result;
             if (raw == nullptr)
                 continue;
-            if (auto t = take(raw->id))
-                end(std::move(t), result, false);
+            if (auto t = take(raw->id)) {
+                if (t->redirecting && result == CURLE_OK) {
+                    followRedirect(std::move(t));
+                } else {
+                    end(std::move(t), result, false);
+                }
+            }
         }
     }
 

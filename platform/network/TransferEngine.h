@@ -21,6 +21,11 @@ struct TransferSpec {
     std::string downloadPath;  // empty: the body comes as data events
     std::int64_t resumeOffset = 0;
     std::string ifRange;  // validator of the partial file
+    // Redirects followed at most; one more fails the transfer. A "Host" field goes with the first request
+    // only, never to where it is redirected.
+    int maxRedirects = 16;
+    // Longest body accepted (-1: any); a longer one fails the transfer.
+    std::int64_t maxBytes = -1;
 };
 
 struct TransferEvent {

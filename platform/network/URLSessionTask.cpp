@@ -79,6 +79,10 @@ void URLSessionTask::resume() {
         spec.idleTimeout = std::min(spec.idleTimeout, limit);
         spec.totalTimeout = spec.totalTimeout > 0 ? std::min(spec.totalTimeout, limit) : limit;
     }
+    if (request_.maximumRedirects())
+        spec.maxRedirects = std::max(0, *request_.maximumRedirects());
+    if (request_.maximumResponseLength())
+        spec.maxBytes = std::max<std::int64_t>(0, *request_.maximumResponseLength());
     prepare(spec);
     if (ending_)
         return;

@@ -86,6 +86,86 @@ TEST_F(HTTPClientTest, HeaderFieldsAreSent) {
         EXPECT_EQ(request.header(name), value) << name;
 }
 
+// A chain /hop/1 -> /hop/2 -> ... -> /hop/<n> -> /end of redirects with `status`.
+void addRedirectChain(lvt::stub::ServiceStub& stub, int n, int status = 302) {
+    for (int i = 1; i <= n; ++i) {
+        auto r =
+            lvt::stub::Route::withBody("GET", "/hop/" + std::to_string(i), "moved", status, "text/plain");
+        r.headers = {{"Location", i == n ? std::string("/end") : "/hop/" + std::to_string(i + 1)}};
+        stub.addRoute(r);
+    }
+    stub.addRoute(lvt::stub::Route::withBody("GET", "/end", "<VAST/>", 200, "application/xml"));
+}
+
+TEST_F(HTTPClientTest, RedirectCapCountsEveryHopAndHostGoesToTheFirstRequestOnly) {
+    addRedirectChain(*stub, 4);
+    struct Case {
+        const char* name;
+        std::string start;
+        bool withHost;
+        long code;  // 0: success
+    } cases[] = {
+        {"three redirects pass", "hop/2", false, 0},
+        {"four redirects fail", "hop/1", false, Foundation::NSURLErrorHTTPTooManyRedirects},
+        {"with Host, three redirects pass", "hop/2", true, 0},
+        {"with Host, four redirects fail", "hop/1", true, Foundation::NSURLErrorHTTPTooManyRedirects},
+    };
+    for (const auto& c : cases) {
+        stub->clearRequests();
+        HTTPHeaders headers = {{"User-Agent", "lvt-test"}};
+        if (c.withHost)
+            headers.emplace_back("Host", "127.0.0.1");
+        Replies replies;
+        client()
+            .request(stub->baseUrl() + c.start, HTTPMethod::get, std::nullopt, headers, RequestLimits{3, {}})
+            ->responseString(replies.handler());
+        waitFor([&] { return !replies.results.empty(); }, c.name);
+        const auto& r = replies.results.front();
+        if (c.code == 0) {
+            ASSERT_TRUE(r.isSuccess()) << c.name;
+            EXPECT_EQ(r.value(), "<VAST/>") << c.name;
+        } else {
+            ASSERT_TRUE(r.isFailure()) << c.name;
+            EXPECT_EQ(r.error()->code, c.code) << c.name;
+        }
+        const auto log = stub->requests();
+        ASSERT_GE(log.size(), 2u) << c.name;
+        const std::string ownHost = "127.0.0.1:" + std::to_string(stub->port());
+        EXPECT_EQ(log[0].header("Host"), c.withHost ? "127.0.0.1" : ownHost) << c.name;
+        for (std::size_t i = 1; i < log.size(); ++i) {
+            EXPECT_EQ(log[i].header("Host"), ownHost) << c.name << " request " << i;
+            EXPECT_EQ(log[i].header("User-Agent"), "lvt-test") << c.name << " request " << i;
+        }
+        EXPECT_LE(log.size(), 4u) << c.name << ": no request past the cap";
+    }
+}
+
+TEST_F(HTTPClientTest, ReplySizeCapFailsALongerBodyWithTooMuchData) {
+    const std::int64_t cap = 1 << 20;
+    route("GET", "/exact", std::string(cap, 'x'));
+    route("GET", "/over", std::string(cap + 1, 'x'));
+    route("GET", "/big", std::string(2 * cap, 'x'));
+    auto within = [&](const std::string& target, std::optional<int> redirects = std::nullopt) {
+        Replies replies;
+        client()
+            .request(stub->baseUrl() + target, HTTPMethod::get, std::nullopt, std::nullopt,
+                     RequestLimits{redirects, cap})
+            ->responseString(replies.handler());
+        waitFor([&] { return !replies.results.empty(); }, target);
+        return replies.results.front();
+    };
+    auto exact = within("exact");
+    ASSERT_TRUE(exact.isSuccess());
+    EXPECT_EQ(exact.value().size(), static_cast<std::size_t>(cap));
+    for (const char* target : {"over", "big"}) {
+        auto r = within(target);
+        ASSERT_TRUE(r.isFailure()) << target;
+        EXPECT_EQ(r.error()->code, Foundation::NSURLErrorDataLengthExceedsMaximum) << target;
+    }
+    // Without a cap the same body comes whole.
+    EXPECT_EQ(fetch(stub->baseUrl() + "big").value().size(), static_cast<std::size_t>(2 * cap));
+}
+
 TEST_F(HTTPClientTest, URLTextTheParserRefusesFailsWithoutSending) {
     for (const std::string& url : {stub->baseUrl() + "api/search?q=Sơn Tùng", std::string("")}) {
         auto reply = fetch(url);
