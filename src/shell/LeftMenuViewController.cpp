@@ -202,7 +202,7 @@ void LeftMenuViewController::setActiveMenu() {
         for (std::size_t r = 0; r < rows.size(); ++r) {
             rows[r]->isActive = key && rows[r]->menuValue == *key;
             if (rows[r]->isActive)
-                last = IndexPath{static_cast<long>(r), static_cast<long>(s)};
+                last = IndexPath::forRow(static_cast<long>(r), static_cast<long>(s));
         }
     }
     auto table = tableView.lock();
