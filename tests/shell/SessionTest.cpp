@@ -12,7 +12,9 @@
 #include "googlesignin/GIDSignIn.h"
 #include "service/GlobalEntity.h"
 #include "shell/LoginServiceBase.h"
+#include "shell/SwipeNavigationController.h"
 #include "tasks/Task.h"
+#include "ui/ProcessView.h"
 
 namespace lvt::testing {
 namespace {
@@ -227,6 +229,139 @@ TEST_F(SessionTest, TheSessionIsRestoredFromWhatTheLastRunLeft) {
         }
         TearDown();
     }
+}
+
+TEST_F(SessionTest, ARefusedFacebookOrGoogleSessionSignsOutWithTheLinkNotice) {
+    struct Case {
+        const char* name;
+        bool facebook;
+        bool answer;
+        const char* notice;  // none: the session stays
+    };
+    const Case cases[] = {
+        {"Facebook accepted", true, true, nullptr},
+        {"Facebook refused", true, false, "đăng nhập bằng facebook trước"},
+        {"Google refused", false, false, "đăng nhập bằng google trước"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Foundation::ProcessReset::resetAll();
+        service = std::make_shared<RecordingLoginService>();
+        SetUp();
+        service->answer = c.answer;
+        if (c.facebook) {
+            FacebookSignIn::AccessToken::setCurrent(std::make_shared<FacebookSignIn::AccessToken>(
+                FacebookSignIn::AccessToken{"EAAB-fb-token", "fb-1"}));
+            FacebookSignIn::GraphRequest::setResult("me", {{"id", "fb-1"}, {"name", "Minh"}});
+        } else {
+            GoogleSignIn::GIDSignIn::sharedInstance().setSignInUser(googleUser());
+            GoogleSignIn::GIDSignIn::sharedInstance().signIn();
+        }
+        launchAndRestore();
+        ASSERT_FALSE(service->calls.empty());
+        EXPECT_EQ(service->calls[0], c.facebook ? "facebook EAAB-fb-token" : "google ya29.google-token");
+        if (!c.notice) {
+            EXPECT_TRUE(GlobalEntity::currentUser());
+            EXPECT_EQ(bannerState(), "80 Đăng xuất");
+        } else {
+            EXPECT_FALSE(GlobalEntity::currentUser());
+            EXPECT_EQ(bannerState(), "0 Đăng nhập");
+            EXPECT_NE(hudText().find(c.notice), std::string::npos) << hudText();
+            EXPECT_NE(hudText().find("Bạn hãy truy cập website 127.0.0.1"), std::string::npos);
+            EXPECT_FALSE(FacebookSignIn::AccessToken::current());
+            EXPECT_FALSE(GoogleSignIn::GIDSignIn::sharedInstance().currentUser());
+        }
+        TearDown();
+    }
+}
+
+TEST_F(SessionTest, AStaleCheckIsIgnored) {
+    service->hold = true;
+    GoogleSignIn::GIDSignIn::sharedInstance().setSignInUser(googleUser());
+    GoogleSignIn::GIDSignIn::sharedInstance().signIn();
+    launchAndRestore();
+    ASSERT_FALSE(service->held.empty());
+    // The user signs in again elsewhere before the first check ends.
+    auto other = std::make_shared<UserEntity>();
+    other->name = "Người khác";
+    other->loginProvider = LoginProviderType::Google;
+    GlobalEntity::setCurrentUser(other);
+    LogCapture log;
+    service->held.front().trySetResult(false);
+    settle();
+    EXPECT_EQ(GlobalEntity::currentUser(), other);
+    EXPECT_TRUE(log.contains("Session check ended for a user no longer current: ignored"));
+}
+
+TEST_F(SessionTest, AGoogleSignInReportedAtStartRestoresThroughTheMenu) {
+    GoogleSignIn::GIDSignIn::sharedInstance().setHasAuthInKeychain(true);
+    GoogleSignIn::GIDSignIn::sharedInstance().setSignInUser(googleUser());
+    launchAndRestore();
+    auto user = GlobalEntity::currentUser();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->loginProvider, LoginProviderType::Google);
+    EXPECT_EQ(user->email, "lan@example.vn");
+    EXPECT_EQ(bannerState(), "80 Đăng xuất");
+    EXPECT_EQ(menu->lblUserName.lock()->text().value_or(""), "Lan Anh");
+}
+
+TEST_F(SessionTest, SigningOutByProvider) {
+    struct Case {
+        const char* name;
+        LoginProviderType provider;
+        const char* message;  // none: the user stays
+    };
+    const Case cases[] = {
+        {"password", LoginProviderType::Username, "Bạn đã đăng xuất thành công"},
+        {"QR code", LoginProviderType::Qr, "Bạn đã đăng xuất thành công"},
+        {"Google", LoginProviderType::Google, "Bạn đã đăng xuất Google thành công!"},
+        {"none", LoginProviderType::none, nullptr},
+    };
+    launchAndRestore();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessView(app->rootViewController->view()).hide();
+        service->calls.clear();
+        GlobalEntity::setLoginProvider(c.provider);
+        Foundation::UserDefaults::standard().set("thuhuong92", LeftMenuViewController::kSavedUsernameKey);
+        Security::Keychain::setPassword("SAVED_PASSWORD", "mk");
+        Security::Keychain::setPassword("SAVED_QR_CODE", "qr");
+        auto user = std::make_shared<UserEntity>();
+        user->loginProvider = c.provider;
+        GlobalEntity::setCurrentUser(user);
+        stub->clearRequests();
+
+        tapRow("login");
+        EXPECT_EQ(service->calls, std::vector<std::string>{"logout"});
+        EXPECT_EQ(app->rootViewController->viewControllers().size(), 1u);
+        EXPECT_EQ(GlobalEntity::loginProvider(), c.provider);
+        EXPECT_EQ(requestsTo("/api/"), 0);  // the emptied items send nothing
+        if (c.message) {
+            EXPECT_FALSE(GlobalEntity::currentUser());
+            EXPECT_NE(hudText().find(c.message), std::string::npos) << hudText();
+            EXPECT_EQ(bannerState(), "0 Đăng nhập");
+        } else {
+            EXPECT_EQ(GlobalEntity::currentUser(), user);
+        }
+        bool password = c.provider == LoginProviderType::Username;
+        bool qr = c.provider == LoginProviderType::Qr;
+        EXPECT_EQ(Security::Keychain::password("SAVED_PASSWORD").value_or(""), password ? "" : "mk");
+        EXPECT_EQ(Security::Keychain::password("SAVED_QR_CODE").value_or(""), qr ? "" : "qr");
+        EXPECT_EQ(Foundation::UserDefaults::standard()
+                      .string(LeftMenuViewController::kSavedUsernameKey)
+                      .value_or(""),
+                  password ? "" : "thuhuong92");
+    }
+}
+
+TEST_F(SessionTest, AFailedFacebookProfileClearsTheUserWithItsMessage) {
+    FacebookSignIn::AccessToken::setCurrent(
+        std::make_shared<FacebookSignIn::AccessToken>(FacebookSignIn::AccessToken{"EAAB-fb-token", "fb-1"}));
+    FacebookSignIn::GraphRequest::setError("me", Foundation::NSError{"FBSDKErrorDomain", 1, "offline"});
+    launchAndRestore();
+    EXPECT_FALSE(GlobalEntity::currentUser());
+    EXPECT_EQ(bannerState(), "0 Đăng nhập");
+    EXPECT_NE(hudText().find(LeftMenuViewController::kFacebookProfileFailedText), std::string::npos);
 }
 
 }  // namespace
