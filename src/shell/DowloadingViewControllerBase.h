@@ -6,6 +6,7 @@
 
 #include "shell/BaseViewController.h"
 #include "shell/DownloadManagerBase.h"
+#include "uikit/UITableView.h"
 
 namespace lvt {
 
@@ -16,6 +17,8 @@ class DowloadingViewControllerBase : public BaseViewController {
 
     // The download queue, made on first use with the transfers restored from an earlier run.
     virtual std::shared_ptr<DownloadManagerBase> downloadManager() = 0;
+    // The list of transfers, reloaded when the menu opens the screen again; none before the view loads.
+    virtual std::shared_ptr<UIKit::UITableView> tableView() const { return nullptr; }
 };
 
 }  // namespace lvt

@@ -1,14 +1,52 @@
 #include "shell/ShellFactory.h"
 
 #include "foundation/ProcessReset.h"
+#include "shell/AppDelegate.h"
 #include "shell/AudioSmallViewBase.h"
+#include "shell/BXHViewControllerBase.h"
+#include "shell/CategoryViewControllerBase.h"
 #include "shell/DowloadingViewControllerBase.h"
+#include "shell/LeftMenuViewController.h"
+#include "shell/LoginServiceBase.h"
 #include "shell/LoginViewControllerBase.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
+#include "shell/PlaylistOfflineViewControllerBase.h"
 #include "shell/SearchViewControllerBase.h"
+#include "shell/SettingViewControllerBase.h"
+#include "shell/SongInDeviceViewControllerBase.h"
 #include "shell/SongLikeServiceBase.h"
 
 namespace lvt {
+
+namespace {
+
+// A titled stand-in for a screen of the left menu: takes its menu key when its view loads and marks its
+// row, as the screen it stands in for does.
+template <class Base>
+class MenuPlaceholder : public Base {
+  public:
+    using KeyOf = std::function<std::string(const Base&)>;
+    MenuPlaceholder(std::string title, KeyOf keyOf) : keyOf_(std::move(keyOf)) {
+        this->setTitle(std::move(title));
+    }
+
+    void viewDidLoad() override {
+        Base::viewDidLoad();
+        this->menuValue = keyOf_(*this);
+        if (auto app = AppDelegate::shared(); app && app->leftViewController)
+            app->leftViewController->setActiveMenu();
+    }
+
+  private:
+    KeyOf keyOf_;
+};
+
+template <class Base>
+std::shared_ptr<Base> placeholder(std::string title, std::string key) {
+    return UIKit::make<MenuPlaceholder<Base>>(std::move(title), [key](const Base&) { return key; });
+}
+
+}  // namespace
 
 ShellFactory& ShellFactory::shared() {
     static std::unique_ptr<ShellFactory> instance;
@@ -50,6 +88,53 @@ std::shared_ptr<LoginViewControllerBase> ShellFactory::makeLoginViewController()
     auto placeholder = UIKit::make<LoginViewControllerBase>();
     placeholder->setTitle("Đăng nhập");
     return placeholder;
+}
+
+std::shared_ptr<LoginServiceBase> ShellFactory::makeLoginService() const {
+    return loginService ? loginService() : nullptr;
+}
+
+std::shared_ptr<PlaylistOfflineViewControllerBase> ShellFactory::makePlaylistOfflineViewController() const {
+    if (playlistOfflineViewController)
+        return playlistOfflineViewController();
+    return UIKit::make<MenuPlaceholder<PlaylistOfflineViewControllerBase>>(
+        "Playlist", [](const PlaylistOfflineViewControllerBase& screen) {
+            return screen.playlistType == PlaylistType::online ? "playlist_online" : "playlist_offline";
+        });
+}
+
+std::shared_ptr<SongInDeviceViewControllerBase> ShellFactory::makeSongInDeviceViewController() const {
+    if (songInDeviceViewController)
+        return songInDeviceViewController();
+    return UIKit::make<MenuPlaceholder<SongInDeviceViewControllerBase>>(
+        "Nhạc trong máy", [](const SongInDeviceViewControllerBase& screen) {
+            switch (screen.songPageDevice) {
+                case SongPageDevice::history:
+                    return "music_listening";
+                case SongPageDevice::like:
+                    return "music_like";
+                default:
+                    return "music_device";
+            }
+        });
+}
+
+std::shared_ptr<BXHViewControllerBase> ShellFactory::makeBXHViewController() const {
+    return bxhViewController ? bxhViewController()
+                             : placeholder<BXHViewControllerBase>("Bảng Xếp Hạng", "bxh");
+}
+
+std::shared_ptr<CategoryViewControllerBase> ShellFactory::makeCategoryViewController(
+    CategoryId categoryId, const std::string& categoryValue, const std::string& menuValue,
+    const std::string& menuName) const {
+    if (categoryViewController)
+        return categoryViewController(categoryId, categoryValue, menuValue, menuName);
+    return placeholder<CategoryViewControllerBase>(menuName, menuValue);
+}
+
+std::shared_ptr<SettingViewControllerBase> ShellFactory::makeSettingViewController() const {
+    return settingViewController ? settingViewController()
+                                 : placeholder<SettingViewControllerBase>("Cài đặt", "setting");
 }
 
 }  // namespace lvt

@@ -5,12 +5,20 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "shell/CategoryId.h"
 #include "uikit/UIGeometry.h"
 
 namespace lvt {
 
 class AudioSmallViewBase;
+class BXHViewControllerBase;
+class CategoryViewControllerBase;
+class LoginServiceBase;
+class PlaylistOfflineViewControllerBase;
+class SettingViewControllerBase;
+class SongInDeviceViewControllerBase;
 class BaseViewController;
 class DowloadingViewControllerBase;
 class LoginViewControllerBase;
@@ -41,6 +49,29 @@ class ShellFactory {
     // A placeholder titled after the screen for an empty slot.
     std::shared_ptr<SearchViewControllerBase> makeSearchViewController() const;
     std::shared_ptr<LoginViewControllerBase> makeLoginViewController() const;
+
+    // --- The left menu's screens and the account service -----------------------------------------------
+    // A placeholder screen sets its menu key when its view loads and marks its row in the left menu.
+    std::function<std::shared_ptr<LoginServiceBase>()> loginService;
+    std::function<std::shared_ptr<PlaylistOfflineViewControllerBase>()> playlistOfflineViewController;
+    std::function<std::shared_ptr<SongInDeviceViewControllerBase>()> songInDeviceViewController;
+    std::function<std::shared_ptr<BXHViewControllerBase>()> bxhViewController;
+    std::function<std::shared_ptr<CategoryViewControllerBase>(
+        CategoryId categoryId, const std::string& categoryValue, const std::string& menuValue,
+        const std::string& menuName)>
+        categoryViewController;
+    std::function<std::shared_ptr<SettingViewControllerBase>()> settingViewController;
+
+    // Null for an empty slot: session checks then end false and nothing is sent.
+    std::shared_ptr<LoginServiceBase> makeLoginService() const;
+    std::shared_ptr<PlaylistOfflineViewControllerBase> makePlaylistOfflineViewController() const;
+    std::shared_ptr<SongInDeviceViewControllerBase> makeSongInDeviceViewController() const;
+    std::shared_ptr<BXHViewControllerBase> makeBXHViewController() const;
+    std::shared_ptr<CategoryViewControllerBase> makeCategoryViewController(CategoryId categoryId,
+                                                                           const std::string& categoryValue,
+                                                                           const std::string& menuValue,
+                                                                           const std::string& menuName) const;
+    std::shared_ptr<SettingViewControllerBase> makeSettingViewController() const;
 };
 
 }  // namespace lvt

@@ -1,0 +1,14 @@
+#pragma once
+// The shell's view of the settings screen: the left menu makes it through ShellFactory and pushes it.
+
+#include "shell/BaseViewController.h"
+
+namespace lvt {
+
+class SettingViewControllerBase : public BaseViewController {
+  public:
+    using BaseViewController::BaseViewController;
+    std::string className() const override { return "SettingViewControllerBase"; }
+};
+
+}  // namespace lvt
