@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "account/SongLikeService.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
@@ -26,6 +27,7 @@
 #include "service/model/ListTopicEntity.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
+#include "shell/ShellFactory.h"
 #include "shell/SwipeNavigationController.h"
 #include "tasks/Task.h"
 #include "uikit/UIApplication.h"
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
     // Runs once the application has launched.
     RunLoop::main().async([] { Log::info("shell", "Screens: " + screenPath(lvt::AppDelegate::shared())); });
     lvt::AppDelegate::registerInterfaceFiles();
+    lvt::ShellFactory::shared().songLikeService = [] { return lvt::SongLikeService::shared(); };
     UIKit::UIApplicationMain(argc, argv, [] { return UIKit::make<lvt::AppDelegate>(); });
     if (stub) {
         stub->stop();
