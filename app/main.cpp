@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "account/LoginService.h"
+#include "account/SongLikeService.h"
 #include "app/AppConfiguration.h"
 #include "app/AppLog.h"
 #include "app/AppOptions.h"
@@ -29,6 +31,7 @@
 #include "service/model/ListTopicEntity.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
+#include "shell/ShellFactory.h"
 #include "shell/SwipeNavigationController.h"
 #include "tasks/Task.h"
 #include "uikit/UIApplication.h"
@@ -218,6 +221,8 @@ int main(int argc, char** argv) {
     RunLoop::main().async(
         [] { std::cout << "Screens: " << screenPath(lvt::AppDelegate::shared()) << std::endl; });
     lvt::AppDelegate::registerInterfaceFiles();
+    lvt::ShellFactory::shared().songLikeService = [] { return lvt::SongLikeService::shared(); };
+    lvt::ShellFactory::shared().loginService = [] { return lvt::LoginService::shared(); };
     UIKit::UIApplicationMain(argc, argv, [] { return UIKit::make<lvt::AppDelegate>(); });
     if (stub) {
         stub->stop();

@@ -1,0 +1,414 @@
+#include "library/PopupRemoveMultipleSongViewController.h"
+
+#include <algorithm>
+
+#include "account/SongLikeService.h"
+#include "database/DatabaseConnection.h"
+#include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
+#include "database/SongHistoryService.h"
+#include "hud/ToastManager.h"
+#include "library/SongCheckTableViewCell.h"
+#include "service/ConstantsJson.h"
+#include "service/GlobalEntity.h"
+#include "service/JsonMapper.h"
+#include "service/PlaylistOnlineDetailService.h"
+#include "service/StringUtils.h"
+#include "shell/UIViewControllerExtension.h"
+#include "ui/DialogBoxHelper.h"
+#include "ui/ProcessView.h"
+#include "uikit/UIGestureRecognizer.h"
+#include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+const std::string kCellIdentifier = "SongCheckTableViewCell";
+
+std::optional<int64_t> rowId(const std::string& text) {
+    return StringUtils::parseInt64(text);
+}
+
+}  // namespace
+
+PopupRemoveMultipleSongViewController::PopupRemoveMultipleSongViewController() {
+    if (!UINib::hasBuilder(className())) {
+        registerInterfaceFile();
+    }
+}
+
+void PopupRemoveMultipleSongViewController::viewDidLoad() {
+    isPopup = true;
+    BaseViewController::viewDidLoad();
+    auto self = selfAs<PopupRemoveMultipleSongViewController>();
+    if (auto table = tableView.lock()) {
+        table->separatorColor = UIColor::clear();
+        table->registerNib(UINib(kCellIdentifier), kCellIdentifier);
+        table->setDataSource(self);
+        table->setDelegate(self);
+    }
+    loadRows();
+    const bool online = playlistE && playlistE->isPlaylistOnline;
+    if (auto field = txtSearch.lock()) {
+        field->setDelegate(self);
+        field->setHidden(!online);
+    }
+    if (auto height = txtSearchHeightConstraint.lock()) {
+        height->setConstant(online ? 50 : 0);
+    }
+    std::weak_ptr<UIView> root = view();
+    auto tap = std::make_shared<UITapGestureRecognizer>([root](UIGestureRecognizer&) {
+        if (auto v = root.lock()) {
+            v->endEditing(true);
+        }
+    });
+    tap->cancelsTouchesInView = false;
+    view()->addGestureRecognizer(tap);
+}
+
+void PopupRemoveMultipleSongViewController::loadRows() {
+    const bool songs = listentType == ListentType::clickItemMp3;
+    switch (songPageDevice) {
+        case SongPageDevice::like: {
+            auto service = SongLikeService::shared();
+            const auto& list = songs ? service->musicLiked() : service->videoLiked();
+            songListE = list.value_or(SongList{});
+            break;
+        }
+        case SongPageDevice::history:
+            songListE =
+                songs ? SongHistoryService::shared()->getSongs() : SongHistoryService::shared()->getVideos();
+            break;
+        case SongPageDevice::playlist:
+            if (!songs) {
+                songListE = OfflineSongService::shared()->getDownloadedVideos();
+            } else if (playlistE && !playlistE->isPlaylistOnline) {
+                songListE = PlaylistDetailService::shared()->songsNotInPlaylist(playlistE->id);
+            }
+            break;
+        case SongPageDevice::offline:
+        case SongPageDevice::none:
+            songListE = songs ? OfflineSongService::shared()->getDownloadedSongs()
+                              : OfflineSongService::shared()->getDownloadedVideos();
+            break;
+    }
+    const bool adding = songPageDevice == SongPageDevice::playlist;
+    if (auto strip = viewAddPlaylist.lock()) {
+        strip->setHidden(!adding);
+    }
+    if (auto strip = viewDelete.lock()) {
+        strip->setHidden(adding);
+    }
+    reloadTable();
+}
+
+void PopupRemoveMultipleSongViewController::reloadTable() {
+    if (auto table = tableView.lock()) {
+        table->reloadData();
+    }
+}
+
+void PopupRemoveMultipleSongViewController::btnBackTouchUpInside(UIButton&) {
+    close();
+}
+
+void PopupRemoveMultipleSongViewController::checkBoxAllValueChange(CheckboxButton&) {
+    setAllChecked();
+}
+
+void PopupRemoveMultipleSongViewController::btnDeleteTouchUpInside(UIButton&) {
+    deleteChosen();
+}
+
+void PopupRemoveMultipleSongViewController::btnAddPlaylistTouchUpInside(UIButton&) {
+    addChosen();
+}
+
+void PopupRemoveMultipleSongViewController::txtSearchEditingChanged(UITextField& sender) {
+    searchSongs(sender.text());
+}
+
+bool PopupRemoveMultipleSongViewController::textFieldShouldReturn(UITextField& field) {
+    field.resignFirstResponder();
+    return true;
+}
+
+void PopupRemoveMultipleSongViewController::setAllChecked() {
+    auto all = chkCheckAll.lock();
+    isCheckedAll = all && all->on();
+    for (const auto& song : songListE) {
+        if (!song->isHideRadio) {
+            song->isChecked = isCheckedAll;
+        }
+    }
+    reloadTable();
+}
+
+void PopupRemoveMultipleSongViewController::searchSongs(const std::string& text) {
+    if (StringUtils::isBlank(text)) {
+        return;
+    }
+    std::make_shared<ProcessView>(view())->showLoading("");
+    if (request) {
+        request->cancel();
+        request.reset();
+    }
+    const unsigned generation = ++searchGeneration_;
+    request = ServiceHttpClient::get(ConstantsJson::searchUrl(text));
+    std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
+        selfAs<PopupRemoveMultipleSongViewController>();
+    request->task.continueWith([weakSelf, generation](const Tasks::Task<std::string>& reply) {
+        if (auto self = weakSelf.lock()) {
+            self->onSearchReply(reply, generation);
+        }
+    });
+}
+
+void PopupRemoveMultipleSongViewController::onSearchReply(const Tasks::Task<std::string>& reply,
+                                                          unsigned generation) {
+    if (generation != searchGeneration_) {
+        return;  // a newer search is running and owns the indicator
+    }
+    request.reset();
+    const auto entity = reply.isSucceeded() ? JsonMapper::map<SearchEntity>(reply.result()) : nullptr;
+    if (entity && entity->data && entity->data->music) {
+        searchEntity = entity;
+        songListE.clear();
+        for (const auto& song : entity->data->music->data) {
+            if (!song || song->catId == "1") {
+                continue;
+            }
+            song->isHideRadio =
+                std::any_of(songListOfPLaylist.begin(), songListOfPLaylist.end(),
+                            [&](const auto& held) { return held && held->musicId == song->musicId; });
+            songListE.push_back(song);
+        }
+        reloadTable();
+    }
+    std::make_shared<ProcessView>(view())->hideLoading();
+}
+
+PopupRemoveMultipleSongViewController::SongList PopupRemoveMultipleSongViewController::chosenSongs() const {
+    SongList chosen;
+    std::copy_if(songListE.begin(), songListE.end(), std::back_inserter(chosen),
+                 [](const auto& song) { return song->isChecked && !song->isHideRadio; });
+    return chosen;
+}
+
+Tasks::Task<bool> PopupRemoveMultipleSongViewController::confirm(const std::vector<std::string>& lines) {
+    auto dialog = make<DialogBoxHelper>(view(), DialogBoxHelper::kDefaultTitle, view()->bounds());
+    dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
+    for (const auto& line : lines) {
+        dialog->addMessage(line, UIColor::black(), DialogBoxHelper::kMessageFontSize);
+    }
+    dialog->build(DialogBoxHelper::kConfirmation, 30);
+    return dialog->_taskCompletionSource->task();
+}
+
+void PopupRemoveMultipleSongViewController::deleteChosen() {
+    const SongList chosen = chosenSongs();
+    if (chosen.empty()) {
+        auto overlay = processView ? processView : std::make_shared<ProcessView>(view());
+        overlay->showMessage(kNothingToDelete, false, 0, 2);
+        return;
+    }
+    std::vector<std::string> lines;
+    if (songPageDevice == SongPageDevice::history) {
+        lines = {"Bạn có chắc muốn xóa những bài hát này khỏi lịch sử không?"};
+    } else if (songPageDevice == SongPageDevice::like) {
+        lines = {"Bạn có chắc muốn xóa những bài hát này khỏi yêu thích không?"};
+    } else {
+        lines = {
+            "Bạn có chắc muốn xóa những bài hát này không?<br> Bài hát cũng sẽ được xóa khỏi mọi playlist!"};
+    }
+    std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
+        selfAs<PopupRemoveMultipleSongViewController>();
+    confirm(lines).continueWith([weakSelf, chosen](const Tasks::Task<bool>& answer) {
+        auto self = weakSelf.lock();
+        if (self && answer.isSucceeded() && answer.result()) {
+            self->removeChosen(chosen);
+        }
+    });
+}
+
+void PopupRemoveMultipleSongViewController::removeChosen(const SongList& chosen) {
+    std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
+        selfAs<PopupRemoveMultipleSongViewController>();
+    auto finish = [weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            if (self->onDeleteSongCompleteHandler) {
+                self->onDeleteSongCompleteHandler(self->listentType);
+            }
+            self->close();
+        }
+    };
+    if (songPageDevice == SongPageDevice::like) {
+        // The opener reloads from the service's state, so it waits for every unlike.
+        auto remaining = std::make_shared<std::size_t>(chosen.size());
+        for (const auto& song : chosen) {
+            SongLikeService::shared()
+                ->unlike(song->id, song->kindText())
+                .continueWith([remaining, finish](const auto&) {
+                    if (--*remaining == 0) {
+                        finish();
+                    }
+                });
+        }
+        return;
+    }
+    for (const auto& song : chosen) {
+        if (songPageDevice == SongPageDevice::history) {
+            DatabaseConnection::shared()->change(
+                std::string("DELETE FROM ") + SongHistoryService::tblSongHistory + " WHERE id = ?",
+                {song->songHistoryId}, "delete row song failed");
+        } else {
+            OfflineSongService::shared()->deleteSong(rowId(song->id));
+        }
+    }
+    finish();
+}
+
+void PopupRemoveMultipleSongViewController::addChosen() {
+    const SongList chosen = chosenSongs();
+    if (chosen.empty()) {
+        std::make_shared<ProcessView>(view())->showMessage(kNothingToAdd, false, 0, 2);
+        return;
+    }
+    std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
+        selfAs<PopupRemoveMultipleSongViewController>();
+    confirm({"Bạn có chắc muốn thêm những bài hát này vào playlist không?"})
+        .continueWith([weakSelf, chosen](const Tasks::Task<bool>& answer) {
+            auto self = weakSelf.lock();
+            if (!self || !answer.isSucceeded() || !answer.result() || !self->playlistE) {
+                return;
+            }
+            if (self->playlistE->isPlaylistOnline) {
+                self->addOnline(chosen);
+            } else {
+                self->addOffline(chosen);
+            }
+        });
+}
+
+void PopupRemoveMultipleSongViewController::addOnline(const SongList& chosen) {
+    UIViewControllerExtension::showLoadingToast(*this);
+    std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
+        selfAs<PopupRemoveMultipleSongViewController>();
+    for (const auto& song : chosen) {
+        const std::string url =
+            ConstantsJson::addMusicToPlaylistUrl(GlobalEntity::currentSid(), playlistE->playlistId,
+                                                 song->musicId, song->musicArtistId, song->musicArtist);
+        PlaylistOnlineDetailService::shared().addMusic(url).continueWith(
+            [weakSelf](const Tasks::Task<Json>& done) {
+                auto self = weakSelf.lock();
+                if (!self) {
+                    return;
+                }
+                if (auto navigation = self->navigationController()) {
+                    HUD::hideToastActivity(navigation->view());
+                }
+                self->close();
+                if (done.isSucceeded() && self->onAddSongToPlaylistCompleteHandler) {
+                    self->onAddSongToPlaylistCompleteHandler(self->listentType);
+                }
+            });
+    }
+}
+
+void PopupRemoveMultipleSongViewController::addOffline(const SongList& chosen) {
+    for (const auto& song : chosen) {
+        PlaylistDetailService::shared()->insert(playlistE->id, rowId(song->keyId()));
+    }
+    if (onAddSongToPlaylistCompleteHandler) {
+        onAddSongToPlaylistCompleteHandler(listentType);
+    }
+    close();
+}
+
+void PopupRemoveMultipleSongViewController::close() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    dismiss(true);
+}
+
+long PopupRemoveMultipleSongViewController::numberOfRowsInSection(UITableView&, long) {
+    return static_cast<long>(songListE.size());
+}
+
+std::shared_ptr<UITableViewCell> PopupRemoveMultipleSongViewController::cellForRowAt(
+    UITableView& table, const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<SongCheckTableViewCell>(
+        table.dequeueReusableCell(kCellIdentifier, indexPath));
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (cell && row < songListE.size()) {
+        cell->bind(indexPath, songListE[row]);
+        cell->parrentViewController = selfAs<PopupRemoveMultipleSongViewController>();
+    }
+    return cell;
+}
+
+void PopupRemoveMultipleSongViewController::registerInterfaceFile() {
+    SongCheckTableViewCell::registerInterfaceFile();
+    UINib::registerBuilder(
+        "PopupRemoveMultipleSongViewController", [](const std::shared_ptr<UIResponder>& owner) {
+            auto popup = std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(owner);
+            auto root = make<UIView>(CGRect{0, 0, 375, 667});
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            auto back = make<UIButton>(CGRect{8, 20, 80, 44});
+            back->setTitle("Quay lại");
+            auto title = make<UILabel>(CGRect{96, 20, 183, 44});
+            title->setText("Chọn bài hát");
+            auto all = make<CheckboxButton>(CGRect{335, 32, 20, 20});
+            auto search = make<UITextField>(CGRect{16, 64, 343, 50});
+            search->placeholder = "Tìm bài hát";
+            auto searchHeight = search->heightAnchor().constraint(50);
+            search->addConstraint(searchHeight);
+            auto table = make<UITableView>(CGRect{0, 114, 375, 503});
+            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            auto deleteStrip = make<UIView>(CGRect{0, 617, 375, 50});
+            auto deleteButton = make<UIButton>(CGRect{0, 0, 375, 50});
+            deleteButton->setTitle("Xóa");
+            deleteStrip->addSubview(deleteButton);
+            auto addStrip = make<UIView>(CGRect{0, 617, 375, 50});
+            auto addButton = make<UIButton>(CGRect{0, 0, 375, 50});
+            addButton->setTitle("Thêm vào playlist");
+            addStrip->addSubview(addButton);
+            for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{
+                     back, title, all, search, table, deleteStrip, addStrip}) {
+                root->addSubview(v);
+            }
+            if (popup) {
+                popup->setView(root);
+                popup->btnBack = back;
+                popup->chkCheckAll = all;
+                popup->txtSearch = search;
+                popup->txtSearchHeightConstraint = searchHeight;
+                popup->tableView = table;
+                popup->viewDelete = deleteStrip;
+                popup->btnDelete = deleteButton;
+                popup->viewAddPlaylist = addStrip;
+                popup->btnAddPlaylist = addButton;
+                back->addTarget(popup, &PopupRemoveMultipleSongViewController::btnBackTouchUpInside,
+                                UIControlEventTouchUpInside);
+                all->addTarget(popup, &PopupRemoveMultipleSongViewController::checkBoxAllValueChange,
+                               UIControlEventValueChanged);
+                deleteButton->addTarget(popup, &PopupRemoveMultipleSongViewController::btnDeleteTouchUpInside,
+                                        UIControlEventTouchUpInside);
+                addButton->addTarget(popup,
+                                     &PopupRemoveMultipleSongViewController::btnAddPlaylistTouchUpInside,
+                                     UIControlEventTouchUpInside);
+                search->addTarget(popup, &PopupRemoveMultipleSongViewController::txtSearchEditingChanged,
+                                  UIControlEventEditingChanged);
+            }
+            return UINib::Objects{root};
+        });
+}
+
+}  // namespace lvt

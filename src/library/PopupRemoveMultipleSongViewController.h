@@ -1,0 +1,103 @@
+#pragma once
+// The multi-select list, a full-height pop-up with a tick box on every row. On a list of the device's
+// songs (downloads, history, favourites) it removes the ticked ones; on a playlist it adds them: the
+// downloaded songs not yet in an offline playlist, or the songs a search of the catalogue finds for an
+// online one. When done it tells its opener through one of its two closures and closes.
+//
+// The opener makes it, sets songPageDevice, listentType (songs: clickItemMp3, the default; anything
+// else: videos), the playlist fields and a closure, and presents it.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/ServiceHttpClient.h"
+#include "service/model/PlaylistEntity.h"
+#include "service/model/SearchEntity.h"
+#include "service/model/SongEntity.h"
+#include "shell/BaseViewController.h"
+#include "shell/ListentType.h"
+#include "shell/SongPageDevice.h"
+#include "ui/CheckboxButton.h"
+#include "uikit/NSLayoutConstraint.h"
+#include "uikit/UIButton.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITextField.h"
+
+namespace lvt {
+
+class PopupRemoveMultipleSongViewController : public BaseViewController,
+                                              public UIKit::UITableViewDataSource,
+                                              public UIKit::UITableViewDelegate,
+                                              public UIKit::UITextFieldDelegate {
+  public:
+    using CompletionHandler = std::function<void(ListentType)>;
+    using SongList = std::vector<std::shared_ptr<SongEntity>>;
+
+    static inline const std::string kNothingToDelete = "Chưa chọn bài hát, xin vui lòng chọn bài hát để xóa!";
+    static inline const std::string kNothingToAdd =
+        "Chưa chọn bài hát, xin vui lòng chọn bài hát để thêm vào playlist!";
+
+    PopupRemoveMultipleSongViewController();
+    std::string className() const override { return "PopupRemoveMultipleSongViewController"; }
+
+    ListentType listentType = ListentType::clickItemMp3;
+    SongList songListE;
+    SongList songListOfPLaylist;
+    bool isCheckedAll = false;
+    std::weak_ptr<UIKit::UITableView> tableView;
+    std::weak_ptr<UIKit::UIView> viewAddPlaylist;
+    std::weak_ptr<UIKit::UIView> viewDelete;
+    std::weak_ptr<CheckboxButton> chkCheckAll;
+    std::weak_ptr<UIKit::UITextField> txtSearch;
+    std::weak_ptr<UIKit::UIButton> btnBack;
+    std::weak_ptr<UIKit::UIButton> btnDelete;
+    std::weak_ptr<UIKit::UIButton> btnAddPlaylist;
+    std::optional<ServiceHttpClient::Request> request;
+    std::weak_ptr<UIKit::NSLayoutConstraint> txtSearchHeightConstraint;
+    SongPageDevice songPageDevice = SongPageDevice::offline;
+    CompletionHandler onDeleteSongCompleteHandler;
+    CompletionHandler onAddSongToPlaylistCompleteHandler;
+    std::shared_ptr<PlaylistEntity> playlistE;
+    std::shared_ptr<SearchEntity> searchEntity;
+
+    void viewDidLoad() override;
+    // Fills songListE by page kind and play type and shows the strip of the page's action.
+    void loadRows();
+
+    void btnBackTouchUpInside(UIKit::UIButton& sender);
+    void checkBoxAllValueChange(CheckboxButton& sender);
+    void btnDeleteTouchUpInside(UIKit::UIButton& sender);
+    void btnAddPlaylistTouchUpInside(UIKit::UIButton& sender);
+    void txtSearchEditingChanged(UIKit::UITextField& sender);
+    bool textFieldShouldReturn(UIKit::UITextField& field) override;
+
+    void setAllChecked();
+    void searchSongs(const std::string& text);
+    void deleteChosen();
+    void addChosen();
+
+    long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
+    std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
+                                                         const UIKit::IndexPath& indexPath) override;
+
+    static void registerInterfaceFile();
+
+  private:
+    SongList chosenSongs() const;
+    // The confirmation dialog over the pop-up's view; the task ends true for OK.
+    Tasks::Task<bool> confirm(const std::vector<std::string>& lines);
+    void onSearchReply(const Tasks::Task<std::string>& reply, unsigned generation);
+    void removeChosen(const SongList& chosen);
+    void addOnline(const SongList& chosen);
+    void addOffline(const SongList& chosen);
+    void reloadTable();
+    void close();
+
+    unsigned searchGeneration_ = 0;
+    bool closing_ = false;
+};
+
+}  // namespace lvt

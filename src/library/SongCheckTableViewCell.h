@@ -1,0 +1,36 @@
+#pragma once
+// A row of the multi-select list: the song's title and singer with a tick box. The box writes the song's
+// own `isChecked`; unticking one row switches the list's "all" box off.
+
+#include <memory>
+#include <optional>
+
+#include "service/model/SongEntity.h"
+#include "ui/CheckboxButton.h"
+#include "uikit/UILabel.h"
+#include "uikit/UITableView.h"
+
+namespace lvt {
+
+class PopupRemoveMultipleSongViewController;
+
+class SongCheckTableViewCell : public UIKit::UITableViewCell {
+  public:
+    using UITableViewCell::UITableViewCell;
+    std::string className() const override { return "SongCheckTableViewCell"; }
+
+    std::weak_ptr<CheckboxButton> chkDelete;
+    std::weak_ptr<UIKit::UILabel> lblSongName;
+    std::weak_ptr<UIKit::UILabel> lblSinger;
+    std::weak_ptr<PopupRemoveMultipleSongViewController> parrentViewController;
+    std::shared_ptr<SongEntity> songE;
+    std::optional<UIKit::IndexPath> rowIndex;
+
+    void bind(const UIKit::IndexPath& indexPath, const std::shared_ptr<SongEntity>& song);
+    void chkValueChangeAction(CheckboxButton& sender);
+
+    // The row's interface file, registered under the class name.
+    static void registerInterfaceFile();
+};
+
+}  // namespace lvt
