@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "service/model/TabEntity.h"
 #include "uikit/UIGeometry.h"
 
 namespace lvt {
@@ -15,8 +16,15 @@ class BaseViewController;
 class DowloadingViewControllerBase;
 class LoginViewControllerBase;
 class PlayerMp3ViewControllerBase;
+class PlaylistOfflineViewControllerBase;
+class PopupDetailViewControllerBase;
+class PopupDowloadViewControllerBase;
 class SearchViewControllerBase;
 class SongLikeServiceBase;
+class TabAlbumNewViewControllerBase;
+class TabHomeViewControllerBase;
+class TabSongNewViewControllerBase;
+class TabTopicViewControllerBase;
 
 class ShellFactory {
   public:
@@ -31,6 +39,17 @@ class ShellFactory {
     std::function<std::shared_ptr<SearchViewControllerBase>()> searchViewController;
     std::function<std::shared_ptr<LoginViewControllerBase>()> loginViewController;
     std::function<std::shared_ptr<SongLikeServiceBase>()> songLikeService;
+    // The main pager's pages, given their screen and descriptor.
+    template <class Page>
+    using PageMaker = std::function<std::shared_ptr<Page>(const std::shared_ptr<BaseViewController>&,
+                                                          std::shared_ptr<TabEntity>)>;
+    PageMaker<TabHomeViewControllerBase> tabHomeViewController;
+    PageMaker<TabTopicViewControllerBase> tabTopicViewController;
+    PageMaker<TabAlbumNewViewControllerBase> tabAlbumNewViewController;
+    PageMaker<TabSongNewViewControllerBase> tabSongNewViewController;
+    std::function<std::shared_ptr<PopupDetailViewControllerBase>()> popupDetailViewController;
+    std::function<std::shared_ptr<PopupDowloadViewControllerBase>()> popupDowloadViewController;
+    std::function<std::shared_ptr<PlaylistOfflineViewControllerBase>()> playlistOfflineViewController;
 
     // Null for an empty slot.
     std::shared_ptr<PlayerMp3ViewControllerBase> makePlayerMp3(
@@ -41,6 +60,19 @@ class ShellFactory {
     // A placeholder titled after the screen for an empty slot.
     std::shared_ptr<SearchViewControllerBase> makeSearchViewController() const;
     std::shared_ptr<LoginViewControllerBase> makeLoginViewController() const;
+    // A plain page titled after the descriptor for an empty slot.
+    std::shared_ptr<TabHomeViewControllerBase> makeTabHome(const std::shared_ptr<BaseViewController>& parent,
+                                                           const std::shared_ptr<TabEntity>& tab) const;
+    std::shared_ptr<TabTopicViewControllerBase> makeTabTopic(
+        const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const;
+    std::shared_ptr<TabAlbumNewViewControllerBase> makeTabAlbumNew(
+        const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const;
+    std::shared_ptr<TabSongNewViewControllerBase> makeTabSongNew(
+        const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const;
+    // Null for an empty slot: nothing opens.
+    std::shared_ptr<PopupDetailViewControllerBase> makePopupDetail() const;
+    std::shared_ptr<PopupDowloadViewControllerBase> makePopupDowload() const;
+    std::shared_ptr<PlaylistOfflineViewControllerBase> makePlaylistChooser() const;
 };
 
 }  // namespace lvt
