@@ -87,6 +87,12 @@ class MainPagerTest : public ShellTest {
             "the three replies"));
     }
 
+    // The three requests of a load, each seen once by the stub.
+    void expectEachRequestedOnce() {
+        for (const char* path : {"/api/home", "/api/album.php", "/api/chu-de/danh-sach-chu-de"})
+            EXPECT_TRUE(pollFor([&] { return requestsTo(path) == 1; }, path));
+    }
+
     bool containerShown() const { return !screen->parentTabViewController->view()->isHidden(); }
 
     std::vector<std::string> tabEvents() const {
@@ -119,9 +125,7 @@ TEST_F(MainPagerTest, TheFirstAppearanceVisitsThePagesAndFeedsThemByIndex) {
     EXPECT_TRUE(containerShown());
     settle();
 
-    EXPECT_EQ(requestsTo("/api/home"), 1u);
-    EXPECT_EQ(requestsTo("/api/album.php"), 1u);
-    EXPECT_EQ(requestsTo("/api/chu-de/danh-sach-chu-de"), 1u);
+    expectEachRequestedOnce();
     EXPECT_EQ(received[0]->data, std::vector<std::string>{"home"});
     EXPECT_EQ(received[0]->topicsSet, 1);
     EXPECT_EQ(received[1]->data,
@@ -163,9 +167,7 @@ TEST_F(MainPagerTest, AFailedFirstLoadShowsTheNoConnectionViewAndItsButtonLoadsA
         [&] { return screen->homeEntity && screen->homeEntityAlbumAll && !screen->topicEntityArray.empty(); },
         "the three replies"));
     EXPECT_TRUE(containerShown());
-    EXPECT_EQ(requestsTo("/api/home"), 1u);
-    EXPECT_EQ(requestsTo("/api/album.php"), 1u);
-    EXPECT_EQ(requestsTo("/api/chu-de/danh-sach-chu-de"), 1u);
+    expectEachRequestedOnce();
 }
 
 TEST_F(MainPagerTest, AnUnreadableHomeReplyLeavesTheContainerHidden) {
@@ -195,9 +197,7 @@ TEST_F(MainPagerTest, APullReloadsEverythingAndStopsEveryIndicatorEvenWhenItFail
     settle();
     for (const auto& page : received)
         EXPECT_EQ(page->endRefreshing, 2);
-    EXPECT_EQ(requestsTo("/api/home"), 1u);
-    EXPECT_EQ(requestsTo("/api/album.php"), 1u);
-    EXPECT_EQ(requestsTo("/api/chu-de/danh-sach-chu-de"), 1u);
+    expectEachRequestedOnce();
     EXPECT_FALSE(screen->checkConnectView);
     EXPECT_TRUE(containerShown());
 }
