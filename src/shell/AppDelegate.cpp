@@ -180,8 +180,6 @@ void AppDelegate::setNotchFlag() {
     step(isHaveBunnyEar ? "Notched phone" : "No notch");
 }
 
-void AppDelegate::registerForPushNotifications() {}
-
 void AppDelegate::setUpAnalytics() {
     auto* gai = Analytics::GAI::sharedInstance();
     if (!gai)

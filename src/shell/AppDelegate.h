@@ -10,10 +10,12 @@
 
 #include "foundation/NotificationCenter.h"
 #include "googlesignin/GIDSignIn.h"
+#include "pushmessaging/MessagingDelegate.h"
 #include "service/model/SongEntity.h"
 #include "sidedrawer/SideDrawerController.h"
 #include "ui/ProcessView.h"
 #include "uikit/UIApplication.h"
+#include "usernotifications/UNUserNotificationCenterDelegate.h"
 
 namespace lvt {
 
@@ -22,7 +24,10 @@ class LeftMenuViewController;
 class MainViewController;
 class SwipeNavigationController;
 
-class AppDelegate : public UIKit::UIApplicationDelegate, public GoogleSignIn::GIDSignInDelegate {
+class AppDelegate : public UIKit::UIApplicationDelegate,
+                    public GoogleSignIn::GIDSignInDelegate,
+                    public UserNotifications::UNUserNotificationCenterDelegate,
+                    public PushMessaging::MessagingDelegate {
   public:
     static constexpr UIKit::CGFloat kLeftViewWidth = 250;
     static constexpr int kLeftViewPresentationStyle = 1;
@@ -66,8 +71,30 @@ class AppDelegate : public UIKit::UIApplicationDelegate, public GoogleSignIn::GI
     void didSignIn(GoogleSignIn::GIDSignIn& signIn, const std::shared_ptr<GoogleSignIn::GIDGoogleUser>& user,
                    const std::optional<Foundation::NSError>& error) override;
     void audioRouteChangeListener(const Foundation::Notification& notification);
-    // Push registration comes with the push notifications.
+    // Push: permission, registration, the client's set-up and the topics.
     void registerForPushNotifications();
+    void didRegisterForRemoteNotifications(UIKit::UIApplication& application,
+                                           const std::string& deviceToken) override;
+    void didFailToRegisterForRemoteNotifications(UIKit::UIApplication& application,
+                                                 const std::string& error) override;
+    void didReceiveRemoteNotification(UIKit::UIApplication& application,
+                                      const UIKit::UserInfoDictionary& info) override;
+    void didReceiveRemoteNotification(
+        UIKit::UIApplication& application, const UIKit::UserInfoDictionary& info,
+        std::function<void(UIKit::UIBackgroundFetchResult)> completion) override;
+    void didReceiveLocalNotification(UIKit::UIApplication& application,
+                                     const UIKit::UserInfoDictionary& info) override;
+    void willPresentNotification(UserNotifications::UNUserNotificationCenter& center,
+                                 const UserNotifications::UNNotification& notification,
+                                 std::function<void(unsigned options)> completionHandler) override;
+    void didReceiveNotificationResponse(UserNotifications::UNUserNotificationCenter& center,
+                                        const UserNotifications::UNNotificationResponse& response,
+                                        std::function<void()> completionHandler) override;
+    void didReceiveMessage(PushMessaging::Messaging& messaging,
+                           const PushMessaging::MessagingRemoteMessage& message) override;
+    // A tapped notification naming a song plays it on the current screen, or holds it for the main pager
+    // when no screen is up yet; "false" drops a held song. Anything else is ignored.
+    void handleNotificationSong(const nlohmann::json& payload);
     // True only on a phone whose screen is 2436, 2688 or 1792 pixels high.
     void setNotchFlag();
 

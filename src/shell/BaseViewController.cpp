@@ -434,6 +434,10 @@ void BaseViewController::presentPlayer() {
     auto player = sharedPlayerMp3();
     if (!player)
         return;
+    if (player->presentingViewController()) {
+        Foundation::Log::info("shell", "The player is already on screen");
+        return;
+    }
     presenterPlayerMp3->presentViewController(selfAs<UIViewController>(), player, true);
 }
 
@@ -446,8 +450,15 @@ void BaseViewController::playNextFromMiniPlayer() {
     if (!player)
         return;
     int last = static_cast<int>(player->track_list.size()) - 1;
-    player->indexPlaying = player->indexPlaying >= last ? 0 : player->indexPlaying + 1;
-    // The song at the new index is played by the play-song flow, which comes with the player screens.
+    player->indexPlaying =
+        player->indexPlaying >= last || player->indexPlaying < 0 ? 0 : player->indexPlaying + 1;
+    auto parent = player->parenViewController;
+    if (player->track_list.empty() || !parent)
+        return;
+    parent->playSong(player->track_list[static_cast<std::size_t>(player->indexPlaying)],
+                     ListentType::clickItemPlaylist, std::nullopt, false, false);
+    if (auto bar = sharedAudioSmallView())
+        bar->updatePlayPause(true);
 }
 
 void BaseViewController::next() {

@@ -16,11 +16,17 @@
 #include <vector>
 
 #include "foundation/NotificationCenter.h"
+#include "service/ServiceHttpClient.h"
 #include "service/UpgradeService.h"
+#include "service/model/PlaylistEntity.h"
+#include "service/model/SongEntity.h"
+#include "service/model/SongListenEntity.h"
+#include "shell/ListentType.h"
 #include "shell/OnPlaybackAutoSmallProtocol.h"
 #include "shell/OnRefeshDataProtocol.h"
 #include "shell/OnViewControllerReturnResultProtocol.h"
 #include "shell/OnloadDataFinishProtocol.h"
+#include "shell/PopupDetailSongProtocol.h"
 #include "tasks/Task.h"
 #include "ui/BackHeaderView.h"
 #include "ui/CheckConnectView.h"
@@ -35,6 +41,8 @@ namespace lvt {
 class AppDelegate;
 class AudioSmallViewBase;
 class PlayerMp3ViewControllerBase;
+class PopupDetailViewControllerBase;
+class PopupDowloadViewControllerBase;
 class SongLikeServiceBase;
 
 enum class HeaderType { none = 0, home_bar = 1, back_bar = 2, search_bar = 3 };
@@ -42,7 +50,8 @@ enum class HeaderType { none = 0, home_bar = 1, back_bar = 2, search_bar = 3 };
 class BaseViewController : public UIKit::UIViewController,
                            public MenuHeaderProtocol,
                            public BackHeaderProtocol,
-                           public OnPlaybackAutoSmallProtocol {
+                           public OnPlaybackAutoSmallProtocol,
+                           public PopupDetailSongProtocol {
   public:
     static inline const std::string kMiniPlayerHeightConstraint = "viewPlayerMp3BottomHeightConstraints";
     static constexpr UIKit::CGFloat kMiniPlayerHeight = 50;
@@ -54,6 +63,8 @@ class BaseViewController : public UIKit::UIViewController,
     explicit BaseViewController(const UIKit::NSCoder& coder);
     std::string className() const override { return "BaseViewController"; }
 
+    // The screen's latest listen-information request.
+    std::optional<ServiceHttpClient::Request> requestPlaySong;
     std::string menuValue = "home";
     UIKit::CGFloat screenWidth = 0;
     std::weak_ptr<OnRefeshDataProtocol> onRefeshDataProtocol;
@@ -70,7 +81,12 @@ class BaseViewController : public UIKit::UIViewController,
     HeaderType headerType = HeaderType::none;
     std::shared_ptr<ProcessView> processView;
     std::shared_ptr<CheckConnectView> checkConnectView;
+    // The song action sheet and the download pop-up, made at first use.
+    std::shared_ptr<PopupDetailViewControllerBase> popupDetailViewController;
+    std::shared_ptr<PopupDowloadViewControllerBase> popupDowloadViewController;
     bool isPopup = false;
+    // The listen information the action sheet was last opened with.
+    std::shared_ptr<SongListenEntity> songListenEntityDownload;
     std::weak_ptr<UIKit::UIView> viewPlayMp3BottomParent;
     bool isHaveAutoSmallView = false;
     UIKit::CGFloat topSafeHeight = 0;
@@ -126,6 +142,34 @@ class BaseViewController : public UIKit::UIViewController,
     void previous() override;
     void playPause() override;
 
+    // --- Play-song flow -------------------------------------------------------------------------------
+    // The one entry that starts audio playback: an album is expanded into its songs, a non-blank artist
+    // key shows that artist's songs, an online song is played after its listen information arrives, a
+    // downloaded or device song at once. The queue follows the play type.
+    void playSong(const std::shared_ptr<SongEntity>& song, ListentType listentType,
+                  const std::optional<SongList>& songList, bool presentPlayer, bool rebuildShuffle,
+                  const std::optional<std::string>& artistKey = std::nullopt);
+    void onPlayAlbumReply(const Tasks::Task<std::string>& task, bool presentPlayer, bool rebuildShuffle);
+    void onPlaySongReply(const Tasks::Task<std::string>& task, ListentType listentType,
+                         const std::optional<SongList>& songList, bool presentPlayer, bool rebuildShuffle);
+    // Not connected, connection lost or host unreachable; a cancellation is not one.
+    static bool isNoConnectionError(const Foundation::NSError& error);
+
+    // --- Song pop-ups ---------------------------------------------------------------------------------
+    // Presented by the full-screen player while it is on screen, by this screen otherwise.
+    void showPopupDetailSong(const std::shared_ptr<SongEntity>& song);
+    void onSongDetailReply(const Tasks::Task<std::string>& task, const std::shared_ptr<SongEntity>& song);
+    void showPopupDownload(const std::shared_ptr<SongEntity>& song) override;
+    // The same, always presented by this screen.
+    void presentPopupDownload(const std::shared_ptr<SongEntity>& song) override;
+    void shareSong(const std::string& link) override;
+    void showAddToPlaylist(const std::shared_ptr<SongEntity>& song) override;
+    void addSongToPlaylist(const std::shared_ptr<PlaylistEntity>& playlist,
+                           const std::shared_ptr<SongEntity>& song,
+                           const std::shared_ptr<ProcessView>& overlay);
+    void onAddToOnlinePlaylistReply(const Tasks::Task<Json>& task,
+                                    const std::shared_ptr<ProcessView>& overlay);
+
     // --- Keyboard -------------------------------------------------------------------------------------
     virtual void keyboardWillShowNotification(const Foundation::Notification& notification);
     virtual void keyboardWillHideNotification(const Foundation::Notification& notification);
@@ -152,6 +196,13 @@ class BaseViewController : public UIKit::UIViewController,
     static bool currentScreenHasNotch();
 
   private:
+    // Plays the player's current song: opens the slot, marks it online or not, records it in the history.
+    void startSong(bool online, bool presentPlayer, bool rebuildShuffle);
+    // The shared player when it is on screen (by the flag given), else this screen.
+    std::shared_ptr<UIKit::UIViewController> popupPresenter(bool byDidAppear);
+    void presentDetailSheet(const std::shared_ptr<SongEntity>& song);
+    void presentDownload(const std::shared_ptr<SongEntity>& song,
+                         const std::shared_ptr<UIKit::UIViewController>& by);
     void setHeaderDelegates();
     void showUpgradeDialog(const std::string& version, bool isManual, std::function<void()> onConfirm);
 

@@ -1,6 +1,19 @@
 #include "shell/MainViewController.h"
 
+#include <array>
+
+#include "foundation/Log.h"
+#include "service/ConstantsJson.h"
+#include "service/JsonMapper.h"
+#include "service/ServiceHttpClient.h"
+#include "service/model/ListTopicEntity.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellFactory.h"
+#include "shell/TabAlbumNewViewControllerBase.h"
+#include "shell/TabHomeViewControllerBase.h"
+#include "shell/TabSongNewViewControllerBase.h"
+#include "shell/TabTopicViewControllerBase.h"
+#include "shell/UIViewControllerExtension.h"
 #include "uikit/NSLayoutConstraint.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
@@ -9,13 +22,199 @@ namespace lvt {
 
 using namespace UIKit;
 
+namespace {
+
+struct PageInfo {
+    const char* name;
+    const char* value;
+    const char* action;  // the analytics action of switching to it
+};
+
+constexpr std::array<PageInfo, 4> kPages{{
+    {"Home", "home", "Chuyển qua tab home"},
+    {"Chủ đề", "topic", "Chuyển qua tab chủ đề"},
+    {"Album mới", "album", "Chuyển qua tab album mới"},
+    {"Bài hát mới", "song", "Chuyển qua tab bài hát mới"},
+}};
+
+constexpr std::size_t kHomePage = 0;
+constexpr std::size_t kTopicPage = 1;
+constexpr std::size_t kAlbumPage = 2;
+constexpr std::size_t kSongPage = 3;
+
+}  // namespace
+
 void MainViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     setupHomeHeader();
+    buildTabs();
+    setContainerHidden(true);
     isHaveAutoSmallView = true;
     viewPlayMp3BottomParent = viewPlayMp3Bottom;
+    onRefeshDataProtocol = std::static_pointer_cast<OnRefeshDataProtocol>(selfAs<MainViewController>());
     if (appDelegate.lock())
         sendScreenView(kScreenName);
+}
+
+void MainViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    if (!homeEntity) {
+        // Visiting every page loads its view before the data arrives.
+        if (parentTabViewController) {
+            for (std::size_t i = 0; i < tabViewController.size(); ++i)
+                parentTabViewController->moveToViewController(static_cast<int>(i), false);
+            parentTabViewController->moveToViewController(0, false);
+        }
+        loadData();
+        isLoadded = true;
+    }
+    auto registry = appDelegate.lock();
+    if (registry && registry->songAppdelegateE) {
+        auto song = registry->songAppdelegateE;
+        registry->songAppdelegateE = nullptr;
+        playSong(song, ListentType::clickItemSingle, std::nullopt, false, true);
+    }
+}
+
+void MainViewController::buildTabs() {
+    auto self = selfAs<MainViewController>();
+    auto& factory = ShellFactory::shared();
+    for (std::size_t i = 0; i < kPages.size(); ++i)
+        tabList.push_back(
+            std::make_shared<TabEntity>(kPages[i].name, kPages[i].value, static_cast<int>(i), "", ""));
+    tabHomeViewController = factory.makeTabHome(self, tabList[kHomePage]);
+    tabTopicViewController = factory.makeTabTopic(self, tabList[kTopicPage]);
+    tabAlbumViewController = factory.makeTabAlbumNew(self, tabList[kAlbumPage]);
+    tabSongNewViewController = factory.makeTabSongNew(self, tabList[kSongPage]);
+    std::array<std::pair<std::shared_ptr<UIViewController>, std::shared_ptr<OnloadDataFinishProtocol>>, 4>
+        pages{{
+            {tabHomeViewController, tabHomeViewController},
+            {tabTopicViewController, tabTopicViewController},
+            {tabAlbumViewController, tabAlbumViewController},
+            {tabSongNewViewController, tabSongNewViewController},
+        }};
+    for (const auto& [page, receiver] : pages) {
+        tabViewController.push_back(page);
+        // A page registers itself as it is made; one that did not is registered here, in page order.
+        bool listed = std::any_of(listOnloadDataFinishProtocol.begin(), listOnloadDataFinishProtocol.end(),
+                                  [&](const auto& weak) { return weak.lock() == receiver; });
+        if (!listed)
+            listOnloadDataFinishProtocol.push_back(receiver);
+    }
+    parentTabViewController = make<ParentTabViewController>(tabList, tabViewController, false);
+    parentTabViewController->tabChangeProtocol = std::static_pointer_cast<TabChangeProtocol>(self);
+    parentTabViewController->parenViewController = std::static_pointer_cast<BaseViewController>(self);
+    addChild(parentTabViewController);
+    if (auto host = mainView.lock()) {
+        host->addSubview(parentTabViewController->view());
+        parentTabViewController->view()->setFrame(host->frame());
+    }
+    tabHomeViewController->parentTabViewController = parentTabViewController;
+}
+
+void MainViewController::setContainerHidden(bool hidden) {
+    if (parentTabViewController)
+        parentTabViewController->view()->setHidden(hidden);
+}
+
+std::shared_ptr<OnloadDataFinishProtocol> MainViewController::receiver(std::size_t index) const {
+    return index < listOnloadDataFinishProtocol.size() ? listOnloadDataFinishProtocol[index].lock() : nullptr;
+}
+
+void MainViewController::loadData() {
+    if (!homeEntity) {
+        UIViewControllerExtension::showLoadingToast(*this);
+        setContainerHidden(true);
+    }
+    std::weak_ptr<MainViewController> weak = selfAs<MainViewController>();
+    ServiceHttpClient::get(ConstantsJson::homeUrl())
+        .task.continueWith([weak](const Tasks::Task<std::string>& t) {
+            if (auto self = weak.lock())
+                self->handleHomeReply(t);
+        });
+    ServiceHttpClient::get(ConstantsJson::albumPageUrl())
+        .task.continueWith([weak](const Tasks::Task<std::string>& t) {
+            if (auto self = weak.lock())
+                self->handleAlbumReply(t);
+        });
+    ServiceHttpClient::get(ConstantsJson::topicListUrl())
+        .task.continueWith([weak](const Tasks::Task<std::string>& t) {
+            if (auto self = weak.lock())
+                self->handleTopicReply(t);
+        });
+}
+
+void MainViewController::handleHomeReply(const Tasks::Task<std::string>& task) {
+    UIViewControllerExtension::hideLoadingToast(*this);
+    for (std::size_t i = 0; i < tabViewController.size(); ++i) {
+        if (auto page = receiver(i))
+            page->endRefreshing();
+    }
+    if (!task.isSucceeded()) {
+        showLoadFailure();
+        return;
+    }
+    Foundation::Log::debug("shell", task.result());
+    auto entity = JsonMapper::map<HomeEntity>(task.result());
+    if (!entity)
+        return;
+    homeEntity = entity;
+    setContainerHidden(false);
+    for (std::size_t index : {kHomePage, kAlbumPage, kSongPage}) {
+        if (auto page = receiver(index))
+            page->onloadDataFinish(homeEntity);
+    }
+}
+
+void MainViewController::showLoadFailure() {
+    if (homeEntity)
+        return;
+    UIViewControllerExtension::hideLoadingToast(*this);
+    showCheckConnectView(mainView.lock());
+    if (checkConnectView)
+        checkConnectView->onReloadDataProtocol =
+            std::static_pointer_cast<OnReloadDataProtocol>(selfAs<MainViewController>());
+}
+
+void MainViewController::handleAlbumReply(const Tasks::Task<std::string>& task) {
+    if (!task.isSucceeded())
+        return;
+    auto entity = JsonMapper::map<HomeEntity>(task.result());
+    if (!entity)
+        return;
+    homeEntityAlbumAll = entity;
+    if (auto page = receiver(kAlbumPage))
+        page->onloadDataFinish(homeEntityAlbumAll);
+}
+
+void MainViewController::handleTopicReply(const Tasks::Task<std::string>& task) {
+    if (!task.isSucceeded() || task.result().empty())
+        return;
+    auto entity = JsonMapper::map<ListTopicEntity>(task.result());
+    if (!entity || entity->data.empty())
+        return;
+    topicEntityArray = entity->data;
+    if (tabHomeViewController)
+        tabHomeViewController->setTopics(topicEntityArray);
+    if (auto page = receiver(kTopicPage))
+        page->onloadDataFinish(topicEntityArray);
+}
+
+void MainViewController::onReloadData() {
+    if (checkConnectView)
+        checkConnectView->removeFromSuperview();
+    checkConnectView = nullptr;
+    loadData();
+}
+
+void MainViewController::onRefeshData() {
+    loadData();
+}
+
+void MainViewController::onTabChanged(int, int toIndex) {
+    if (!isLoadded || toIndex < 0 || toIndex >= static_cast<int>(kPages.size()))
+        return;
+    sendEvent(kTabEventCategory, kPages[static_cast<std::size_t>(toIndex)].action);
 }
 
 void MainViewController::registerInterfaceFile() {

@@ -1,12 +1,15 @@
 #pragma once
-// The shell's view of the one full-screen audio player: what the base screen, the application delegate
-// and the mini player's buttons call on it.
+// The shell's view of the one full-screen audio player: what the base screen, the play-song flow, the
+// application delegate and the mini player's buttons call on it.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "service/model/SongEntity.h"
+#include "service/model/SongListenEntity.h"
 #include "shell/BaseViewController.h"
+#include "shell/ListentType.h"
 
 namespace lvt {
 
@@ -17,6 +20,10 @@ class PlayerMp3ViewControllerBase : public BaseViewController {
 
     std::vector<std::shared_ptr<SongEntity>> track_list;
     int indexPlaying = 0;
+    // The song being played with its listen information.
+    std::shared_ptr<SongListenEntity> songListenEntity;
+    // The play type of the last start.
+    ListentType listentType = ListentType::clickItemSingle;
     // The screen through which the player plays songs; given when it is made.
     std::shared_ptr<BaseViewController> parenViewController;
     // On screen from will-appear to will-disappear, and from did-appear to did-disappear.
@@ -27,6 +34,20 @@ class PlayerMp3ViewControllerBase : public BaseViewController {
     virtual void remotePlay() = 0;
     virtual void togglePlayPause() = 0;
     virtual void playPrevious() = 0;
+
+    // Replaces the queue; the play type decides what happens to shuffle and repeat.
+    virtual void setTrackList(const std::vector<std::shared_ptr<SongEntity>>& list, ListentType type) = 0;
+    // Marks the queued entry of the current song and makes it the playing index.
+    virtual void markPlayingTrack() = 0;
+    virtual void refreshPlayingTrack() = 0;
+    // Builds the queue of a single song from the current reply's suggestions.
+    virtual void loadSuggestionQueue() = 0;
+    // Plays songListenEntity's song, whatever the queue holds.
+    virtual void playCurrent() = 0;
+    virtual void buildShuffleOrder() = 0;
+    // Shows this artist's songs instead of playing a song.
+    virtual void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>& song) = 0;
+    virtual void resetArtistProfile(const std::string& key) = 0;
 };
 
 }  // namespace lvt

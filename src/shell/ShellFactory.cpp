@@ -11,10 +11,16 @@
 #include "shell/LoginViewControllerBase.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
 #include "shell/PlaylistOfflineViewControllerBase.h"
+#include "shell/PopupDetailViewControllerBase.h"
+#include "shell/PopupDowloadViewControllerBase.h"
 #include "shell/SearchViewControllerBase.h"
 #include "shell/SettingViewControllerBase.h"
 #include "shell/SongInDeviceViewControllerBase.h"
 #include "shell/SongLikeServiceBase.h"
+#include "shell/TabAlbumNewViewControllerBase.h"
+#include "shell/TabHomeViewControllerBase.h"
+#include "shell/TabSongNewViewControllerBase.h"
+#include "shell/TabTopicViewControllerBase.h"
 
 namespace lvt {
 
@@ -44,6 +50,18 @@ class MenuPlaceholder : public Base {
 template <class Base>
 std::shared_ptr<Base> placeholder(std::string title, std::string key) {
     return UIKit::make<MenuPlaceholder<Base>>(std::move(title), [key](const Base&) { return key; });
+}
+
+template <class Page>
+std::shared_ptr<Page> makePage(const ShellFactory::PageMaker<Page>& maker,
+                               const std::shared_ptr<BaseViewController>& parent,
+                               const std::shared_ptr<TabEntity>& tab) {
+    if (maker)
+        return maker(parent, tab);
+    auto page = UIKit::make<Page>();
+    if (tab)
+        page->setTitle(tab->tabName);
+    return page;
 }
 
 }  // namespace
@@ -135,6 +153,38 @@ std::shared_ptr<CategoryViewControllerBase> ShellFactory::makeCategoryViewContro
 std::shared_ptr<SettingViewControllerBase> ShellFactory::makeSettingViewController() const {
     return settingViewController ? settingViewController()
                                  : placeholder<SettingViewControllerBase>("Cài đặt", "setting");
+}
+
+std::shared_ptr<TabHomeViewControllerBase> ShellFactory::makeTabHome(
+    const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const {
+    return makePage(tabHomeViewController, parent, tab);
+}
+
+std::shared_ptr<TabTopicViewControllerBase> ShellFactory::makeTabTopic(
+    const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const {
+    return makePage(tabTopicViewController, parent, tab);
+}
+
+std::shared_ptr<TabAlbumNewViewControllerBase> ShellFactory::makeTabAlbumNew(
+    const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const {
+    return makePage(tabAlbumNewViewController, parent, tab);
+}
+
+std::shared_ptr<TabSongNewViewControllerBase> ShellFactory::makeTabSongNew(
+    const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const {
+    return makePage(tabSongNewViewController, parent, tab);
+}
+
+std::shared_ptr<PopupDetailViewControllerBase> ShellFactory::makePopupDetail() const {
+    return popupDetailViewController ? popupDetailViewController() : nullptr;
+}
+
+std::shared_ptr<PopupDowloadViewControllerBase> ShellFactory::makePopupDowload() const {
+    return popupDowloadViewController ? popupDowloadViewController() : nullptr;
+}
+
+std::shared_ptr<PlaylistOfflineViewControllerBase> ShellFactory::makePlaylistChooser() const {
+    return playlistOfflineViewController ? playlistOfflineViewController() : nullptr;
 }
 
 }  // namespace lvt

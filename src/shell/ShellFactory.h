@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "service/model/TabEntity.h"
 #include "shell/CategoryId.h"
 #include "uikit/UIGeometry.h"
 
@@ -23,8 +24,15 @@ class BaseViewController;
 class DowloadingViewControllerBase;
 class LoginViewControllerBase;
 class PlayerMp3ViewControllerBase;
+class PlaylistOfflineViewControllerBase;
+class PopupDetailViewControllerBase;
+class PopupDowloadViewControllerBase;
 class SearchViewControllerBase;
 class SongLikeServiceBase;
+class TabAlbumNewViewControllerBase;
+class TabHomeViewControllerBase;
+class TabSongNewViewControllerBase;
+class TabTopicViewControllerBase;
 
 class ShellFactory {
   public:
@@ -39,6 +47,17 @@ class ShellFactory {
     std::function<std::shared_ptr<SearchViewControllerBase>()> searchViewController;
     std::function<std::shared_ptr<LoginViewControllerBase>()> loginViewController;
     std::function<std::shared_ptr<SongLikeServiceBase>()> songLikeService;
+    // The main pager's pages, given their screen and descriptor.
+    template <class Page>
+    using PageMaker = std::function<std::shared_ptr<Page>(const std::shared_ptr<BaseViewController>&,
+                                                          std::shared_ptr<TabEntity>)>;
+    PageMaker<TabHomeViewControllerBase> tabHomeViewController;
+    PageMaker<TabTopicViewControllerBase> tabTopicViewController;
+    PageMaker<TabAlbumNewViewControllerBase> tabAlbumNewViewController;
+    PageMaker<TabSongNewViewControllerBase> tabSongNewViewController;
+    std::function<std::shared_ptr<PopupDetailViewControllerBase>()> popupDetailViewController;
+    std::function<std::shared_ptr<PopupDowloadViewControllerBase>()> popupDowloadViewController;
+    std::function<std::shared_ptr<PlaylistOfflineViewControllerBase>()> playlistOfflineViewController;
 
     // Null for an empty slot.
     std::shared_ptr<PlayerMp3ViewControllerBase> makePlayerMp3(
@@ -53,7 +72,6 @@ class ShellFactory {
     // --- The left menu's screens and the account service -----------------------------------------------
     // A placeholder screen sets its menu key when its view loads and marks its row in the left menu.
     std::function<std::shared_ptr<LoginServiceBase>()> loginService;
-    std::function<std::shared_ptr<PlaylistOfflineViewControllerBase>()> playlistOfflineViewController;
     std::function<std::shared_ptr<SongInDeviceViewControllerBase>()> songInDeviceViewController;
     std::function<std::shared_ptr<BXHViewControllerBase>()> bxhViewController;
     std::function<std::shared_ptr<CategoryViewControllerBase>(
@@ -72,6 +90,19 @@ class ShellFactory {
                                                                            const std::string& menuValue,
                                                                            const std::string& menuName) const;
     std::shared_ptr<SettingViewControllerBase> makeSettingViewController() const;
+    // A plain page titled after the descriptor for an empty slot.
+    std::shared_ptr<TabHomeViewControllerBase> makeTabHome(const std::shared_ptr<BaseViewController>& parent,
+                                                           const std::shared_ptr<TabEntity>& tab) const;
+    std::shared_ptr<TabTopicViewControllerBase> makeTabTopic(
+        const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const;
+    std::shared_ptr<TabAlbumNewViewControllerBase> makeTabAlbumNew(
+        const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const;
+    std::shared_ptr<TabSongNewViewControllerBase> makeTabSongNew(
+        const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<TabEntity>& tab) const;
+    // Null for an empty slot: nothing opens.
+    std::shared_ptr<PopupDetailViewControllerBase> makePopupDetail() const;
+    std::shared_ptr<PopupDowloadViewControllerBase> makePopupDowload() const;
+    std::shared_ptr<PlaylistOfflineViewControllerBase> makePlaylistChooser() const;
 };
 
 }  // namespace lvt

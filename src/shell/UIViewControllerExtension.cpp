@@ -17,6 +17,11 @@ void UIViewControllerExtension::showLoadingToast(const UIKit::UIViewController& 
     HUD::makeToastActivity(host, HUD::ToastPosition::center);
 }
 
+void UIViewControllerExtension::hideLoadingToast(const UIKit::UIViewController& controller) {
+    if (auto navigation = controller.navigationController())
+        HUD::hideToastActivity(navigation->view());
+}
+
 void UIViewControllerExtension::showNoInternetToast(const UIKit::UIViewController& controller) {
     auto navigation = controller.navigationController();
     if (!navigation)

@@ -16,6 +16,7 @@ struct UIViewControllerExtension {
 
     // Replaces any activity indicator with a new one at the centre.
     static void showLoadingToast(const UIKit::UIViewController& controller);
+    static void hideLoadingToast(const UIKit::UIViewController& controller);
     // Hides every toast but the activity indicator, drops the queued ones and shows the no-connection
     // toast at the centre.
     static void showNoInternetToast(const UIKit::UIViewController& controller);

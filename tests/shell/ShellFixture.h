@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,15 +55,57 @@ struct RecordingPlayer : PlayerMp3ViewControllerBase {
     void remotePlay() override { calls.push_back("remotePlay"); }
     void togglePlayPause() override { calls.push_back("togglePlayPause"); }
     void playPrevious() override { calls.push_back("playPrevious"); }
+
+    // The queue operations record their call and do what the shell relies on.
+    static std::string typeName(ListentType type) { return std::to_string(static_cast<int>(type)); }
+    void setTrackList(const std::vector<std::shared_ptr<SongEntity>>& list, ListentType type) override {
+        calls.push_back("setTrackList " + std::to_string(list.size()) + " " + typeName(type));
+        track_list = list;
+    }
+    void markPlayingTrack() override {
+        calls.push_back("markPlayingTrack");
+        markCurrent();
+    }
+    void refreshPlayingTrack() override {
+        calls.push_back("refreshPlayingTrack");
+        markCurrent();
+    }
+    // The reply's suggestions become the queue.
+    void loadSuggestionQueue() override {
+        calls.push_back("loadSuggestionQueue");
+        auto data = songListenEntity ? songListenEntity->data : nullptr;
+        track_list = data && data->_sugessgion ? *data->_sugessgion : SongList{};
+    }
+    void playCurrent() override {
+        auto data = songListenEntity ? songListenEntity->data : nullptr;
+        calls.push_back("playCurrent " + (data && data->music ? data->music->musicId : std::string("-")));
+    }
+    void buildShuffleOrder() override { calls.push_back("buildShuffleOrder"); }
+    void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>&) override {
+        calls.push_back("loadArtistSongs " + artistKey);
+    }
+    void resetArtistProfile(const std::string& key) override { calls.push_back("resetArtistProfile " + key); }
+
+  private:
+    void markCurrent() {
+        auto data = songListenEntity ? songListenEntity->data : nullptr;
+        if (!data || !data->music)
+            return;
+        for (std::size_t i = 0; i < track_list.size(); ++i) {
+            if (track_list[i]->musicId == data->music->musicId)
+                indexPlaying = static_cast<int>(i);
+        }
+    }
 };
 
 struct RecordingMiniPlayer : AudioSmallViewBase {
     using AudioSmallViewBase::AudioSmallViewBase;
     std::string className() const override { return "RecordingMiniPlayer"; }
     int updates = 0;
+    std::vector<bool> playPauseUpdates;
     void loadView() override {}
     void update() override { ++updates; }
-    void updatePlayPause(bool) override {}
+    void updatePlayPause(bool isPlaying) override { playPauseUpdates.push_back(isPlaying); }
 };
 
 // Transfers by identity. Cancelling takes a transfer off the list at once, or leaves it listed.
@@ -140,6 +183,13 @@ class ShellTest : public ::testing::Test {
     }
 
     static void settle(double seconds = 1.0) { Foundation::RunLoop::main().advance(seconds); }
+
+    // How many requests the stub has seen for this raw path.
+    std::size_t requestsTo(const std::string& path) const {
+        auto all = stub->requests();
+        return static_cast<std::size_t>(
+            std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.path == path; }));
+    }
 
     std::unique_ptr<stub::ServiceStub> stub;
     std::shared_ptr<AppDelegate> app;

@@ -1,0 +1,60 @@
+#pragma once
+// The user-notification centre of the application. Nothing reaches a screen: authorization is answered
+// as the test sets (granted unless refused), on a thread of its own as the platform does; a notification
+// arriving in front and a tap on one are delivered by tests to the delegate, and what the delegate
+// answers is recorded. Every call is written to the log (category "platform.usernotifications").
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/NSError.h"
+#include "usernotifications/UNUserNotificationCenterDelegate.h"
+
+namespace UserNotifications {
+
+inline constexpr const char* kLogCategory = "platform.usernotifications";
+
+class UNUserNotificationCenter {
+  public:
+    // Dropped by the process reset.
+    static UNUserNotificationCenter& current();
+
+    std::weak_ptr<UNUserNotificationCenterDelegate> delegate;
+
+    // The completion runs off the main thread.
+    void requestAuthorization(
+        unsigned options,
+        std::function<void(bool granted, const std::optional<Foundation::NSError>&)> completion);
+
+    // --- Test hooks ----------------------------------------------------------------------------------
+    void setAuthorizationGranted(bool granted) { granted_ = granted; }
+    std::optional<unsigned> requestedAuthorization() const { return requested_; }
+    // A notification arriving while the application is in front: the delegate's answer is recorded.
+    // False without a delegate.
+    bool simulateWillPresent(const UNNotification& notification);
+    // A tap on a notification. False without a delegate.
+    bool simulateResponse(const UNNotificationResponse& response);
+
+    struct Presentation {
+        UNNotification notification;
+        unsigned options = 0;
+    };
+    const std::vector<Presentation>& presentations() const { return presentations_; }
+    int completedResponses() const { return completedResponses_; }
+
+    ~UNUserNotificationCenter();
+
+  private:
+    UNUserNotificationCenter() = default;
+    bool granted_ = true;
+    std::optional<unsigned> requested_;
+    std::vector<Presentation> presentations_;
+    int completedResponses_ = 0;
+    std::vector<std::thread> answering_;
+};
+
+}  // namespace UserNotifications
