@@ -1,188 +1,49 @@
-// The Lyravontel client on this machine: a headless run of the app against the service (the local stub
-// in this process unless an API base URL is configured), printing what it does. The application
-// delegate builds the drawer over the swipe navigation with the main pager at its root; the main pager's
-// first load follows.
+// The Lyravontel client on a desktop: a window (or the terminal) over the app's screens, against the
+// service (the local stub in this process unless an API base URL is configured). The application
+// delegate builds the drawer over the swipe navigation with the main pager at its root.
 
-#include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "DesktopApp.h"
 #include "foundation/BuildSettings.h"
-#include "foundation/Bundle.h"
-#include "foundation/FileManager.h"
-#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
-#include "service/ConstantsJson.h"
-#include "service/JsonMapper.h"
-#include "service/Reachability.h"
-#include "service/ServiceHttpClient.h"
-#include "service/model/HomeEntity.h"
-#include "service/model/ListTopicEntity.h"
 #include "shell/AppDelegate.h"
-#include "shell/MainViewController.h"
-#include "shell/SwipeNavigationController.h"
-#include "tasks/Task.h"
-#include "uikit/UIApplication.h"
-#include "uikit/UIWindow.h"
-
-namespace {
-
-using lvt::SongEntity;
-using SongList = std::optional<std::vector<std::shared_ptr<SongEntity>>>;
-
-std::string displayName(const SongEntity& song) {
-    for (const std::string* text : {&song.musicTitle, &song.musicAlbum, &song.musicArtist}) {
-        if (!text->empty()) {
-            return *text;
-        }
-    }
-    return "?";
-}
-
-void printSection(const std::string& name, const SongList& list) {
-    if (!list) {
-        return;
-    }
-    std::cout << "  " << name << ": " << list->size();
-    if (!list->empty()) {
-        std::cout << " (" << displayName(*list->front()) << (list->size() > 1 ? ", ..." : "") << ")";
-    }
-    std::cout << "\n";
-}
-
-void printHome(const std::string& title, const std::string& text) {
-    auto home = lvt::JsonMapper::map<lvt::HomeEntity>(text);
-    if (!home || !home->data) {
-        std::cout << title << ": the reply could not be read\n";
-        return;
-    }
-    const auto& d = *home->data;
-    std::cout << title << " (code " << home->code << "):\n";
-    printSection("album_hot_home", d.albumHotHome);
-    printSection("album_new_home", d.albumNewHome);
-    printSection("music_new_home", d.musicNewHome);
-    printSection("video_new_home", d.videoNewHome);
-    printSection("album_cat_new_vn", d.albumCatNewVN);
-    printSection("album_cat_new_us_uk", d.albumCatNewUS);
-    printSection("album_cat_new_china", d.albumCatNewCN);
-    printSection("album_cat_new_k_pop", d.albumCatNewKR);
-    printSection("album_cat_new_japan", d.albumCatNewJP);
-    printSection("music_new_tab", d.musicNewTab);
-    printSection("album_new_tab", d.albumNewTab);
-}
-
-void printTopics(const std::string& text) {
-    auto topics = lvt::JsonMapper::map<lvt::ListTopicEntity>(text);
-    if (!topics) {
-        std::cout << "Topics: the reply could not be read\n";
-        return;
-    }
-    std::cout << "Topics (code " << topics->code << "): " << topics->data.size() << "\n";
-    for (const auto& topic : topics->data) {
-        std::cout << "  " << topic->label << "\n";
-    }
-}
-
-const char* statusText(lvt::Reachability::NetworkStatus status) {
-    switch (status) {
-        case lvt::Reachability::NetworkStatus::reachableViaWiFi:
-            return "reachable";
-        case lvt::Reachability::NetworkStatus::reachableViaWWAN:
-            return "reachable over mobile data";
-        case lvt::Reachability::NetworkStatus::notReachable:
-            break;
-    }
-    return "not reachable";
-}
-
-// The controllers from the window's root down to the screen on top.
-std::string screenPath(const std::shared_ptr<lvt::AppDelegate>& app) {
-    if (!app || !app->window || !app->window->rootViewController())
-        return "none";
-    std::string path = app->window->rootViewController()->className();
-    if (app->rootViewController) {
-        path += " > " + app->rootViewController->className();
-        if (auto top = app->rootViewController->topViewController())
-            path += " > " + top->className();
-    }
-    return path;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace Foundation;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto options = lvt::DesktopOptions::take(args);
+    for (const auto& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::cout << "Usage: lyravontel [options]\n" << lvt::DesktopOptions::usage();
+            return 0;
+        }
+        std::cerr << "Unknown option " << arg << " (see --help).\n";
+        return 2;
+    }
     RunLoop::main().useRealClock();
-    auto terminal = Log::addTerminal(LogLevel::info);
-    auto& bundle = Bundle::main();
-    auto& settings = BuildSettings::shared();
-    std::cout << "Lyravontel " << bundle.infoString("CFBundleShortVersionString").value_or("?") << " ("
-              << bundle.infoString("CFBundleVersion").value_or("?") << ")\n";
-    std::cout << "Data folder: " << FileManager::defaultManager().dataFolder().string() << "\n";
-    std::cout << "Platform: main run loop, timers, tasks, notifications, user defaults, files, URL session, "
-                 "reachability.\n";
-    std::cout << "Network: " << statusText(lvt::Reachability::make()->currentStatus()) << "\n";
 
+    auto& settings = BuildSettings::shared();
     std::unique_ptr<lvt::stub::ServiceStub> stub;
     if (!settings.isOverridden("api_base_url")) {
-        lvt::stub::ServiceStub::Options options;
-        options.catalogue = LVT_STUB_CATALOGUE;
-        stub = std::make_unique<lvt::stub::ServiceStub>(options);
+        lvt::stub::ServiceStub::Options stubOptions;
+        stubOptions.catalogue = LVT_STUB_CATALOGUE;
+        stub = std::make_unique<lvt::stub::ServiceStub>(stubOptions);
         if (!stub->start()) {
-            std::cerr << "The local service stub could not start." << std::endl;
+            std::cerr << "The local service stub could not start.\n";
             return 1;
         }
         settings.set("api_base_url", stub->apiBaseUrl());
         settings.set("static_host", stub->baseUrl());
-        std::cout << "Service: the local stub on 127.0.0.1:" << stub->port() << "\n";
-    } else {
-        std::cout << "Service: the configured API\n";
     }
-    std::cout << std::flush;
-
-    // The main pager's first load: home page, album page and topic list.
-    struct Load {
-        std::string title;
-        std::string url;
-        std::function<void(const std::string&, const std::string&)> print;
-    };
-    const std::vector<Load> loads = {
-        {"Home", lvt::ConstantsJson::homeUrl(), printHome},
-        {"Albums", lvt::ConstantsJson::albumPageUrl(), printHome},
-        {"Topics", lvt::ConstantsJson::topicListUrl(),
-         [](const std::string&, const std::string& t) { printTopics(t); }},
-    };
-    std::vector<Tasks::Task<std::string>> tasks;
-    for (const auto& load : loads) {
-        tasks.push_back(lvt::ServiceHttpClient::get(load.url).task);
-    }
-    int status = 0;
-    Tasks::whenAll(tasks).continueWith([&](const Tasks::Task<void>&) {
-        for (std::size_t i = 0; i < loads.size(); ++i) {
-            if (tasks[i].isSucceeded()) {
-                loads[i].print(loads[i].title, tasks[i].result());
-            } else {
-                std::cout << loads[i].title << ": the request failed"
-                          << (tasks[i].error() ? " (" + tasks[i].error()->localizedDescription + ")" : "")
-                          << "\n";
-                status = 1;
-            }
-        }
-        std::cout << std::flush;
-        RunLoop::main().stop();
-    });
-    // Runs once the application has launched.
-    RunLoop::main().async([] { Log::info("shell", "Screens: " + screenPath(lvt::AppDelegate::shared())); });
     lvt::AppDelegate::registerInterfaceFiles();
-    UIKit::UIApplicationMain(argc, argv, [] { return UIKit::make<lvt::AppDelegate>(); });
-    if (stub) {
+    const int status = lvt::DesktopApp::run(
+        argc, argv, options, [] { return UIKit::make<lvt::AppDelegate>(); }, std::cout);
+    if (stub)
         stub->stop();
-    }
     return status;
 }
