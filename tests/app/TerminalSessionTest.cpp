@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "SampleScreen.h"
 #include "ScreenActions.h"
+#include "TerminalHost.h"
 #include "TerminalSession.h"
 #include "support/TestSupport.h"
 #include "uikit/UITextField.h"
@@ -70,6 +73,8 @@ TEST_F(TerminalSessionTest, ScrollsTheListUnderTheMiddleAndStopsAtItsEnds) {
     EXPECT_EQ(status(), "Đang phát: Bài hát 16");
     run("scroll -1000\n");
     EXPECT_DOUBLE_EQ(list()->contentOffset().y, 0);
+    run("swipe up\n");  // a stroke through the middle of the screen, over the list
+    EXPECT_GT(list()->contentOffset().y, 50);
 }
 
 TEST_F(TerminalSessionTest, BadCommandsGetOneLineAndChangeNothing) {
@@ -147,6 +152,29 @@ TEST_F(TerminalSessionTest, APressMovedAndReleasedDragsTheListWithoutTappingARow
     actions.press({100, 400});
     actions.release({100, 400});
     EXPECT_NE(status(), "Sẵn sàng");
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal in real time: commands from a pipe, one per turn of the app's loop, `wait` holding the
+// next ones back; the end of the input ends the loop.
+TEST_F(TerminalSessionTest, TheTerminalHostRunsPipedCommandsBetweenTurnsOfTheLoop) {
+    auto& loop = Foundation::RunLoop::main();
+    loop.useRealClock();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string script = "tap \"Bài hát 2\"\nwait 0.2\ntap \"Tạm dừng\"\n";
+    ASSERT_EQ(::write(fds[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    ::close(fds[1]);
+    const double start = loop.now();
+    loop.setHost(std::make_shared<lvt::TerminalHost>(fds[0], out));
+    loop.run();
+    ::close(fds[0]);
+    EXPECT_GE(loop.now() - start, 0.2);  // the wait held the last command back
+    EXPECT_EQ(status(), "Đã tạm dừng");
+    EXPECT_EQ(count(out.str(), "---- screen"), 3u);  // at the start and after each change
 }
 
 }  // namespace
