@@ -1,7 +1,5 @@
 #include "DesktopApp.h"
 
-#include <unistd.h>
-
 #include <ostream>
 #include <string>
 
@@ -20,7 +18,7 @@
 namespace lvt {
 
 int DesktopApp::run(int argc, char** argv, const DesktopOptions& options, const MakeDelegate& makeDelegate,
-                    std::ostream& messages) {
+                    std::ostream& messages, int input) {
     auto& loop = Foundation::RunLoop::main();
     const auto points = options.tablet ? DesktopWindow::tabletSize : DesktopWindow::phoneSize;
     auto& screen = UIKit::UIScreen::main();
@@ -48,7 +46,7 @@ int DesktopApp::run(int argc, char** argv, const DesktopOptions& options, const 
         }
     }
     if (!host)
-        host = std::make_shared<TerminalHost>(STDIN_FILENO, messages);
+        host = std::make_shared<TerminalHost>(input, messages);
     messages << std::flush;
 
     loop.setHost(host);

@@ -16,9 +16,10 @@ namespace lvt {
 struct DesktopApp {
     using MakeDelegate = std::function<std::shared_ptr<UIKit::UIApplicationDelegate>()>;
 
-    // `messages` receives the app's own lines (the terminal's screen and answers, notices).
+    // `messages` receives the app's own lines (the terminal's screen and answers, notices); the terminal
+    // reads its commands from `input`.
     static int run(int argc, char** argv, const DesktopOptions& options, const MakeDelegate& makeDelegate,
-                   std::ostream& messages);
+                   std::ostream& messages, int input = 0);
     // Stops every player, cancels the transfers of the shared session and releases the process-wide
     // state (which closes the database).
     static void closeDown();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "WindowPicture.h"
@@ -26,8 +27,21 @@ double clockSeconds() {
 }  // namespace
 
 std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::string& why) {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (!requested && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         why = SDL_GetError();
+        return nullptr;
+    }
+    // A driver that shows nothing is no window unless asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
+        why = "no display: only the " + driver + " video driver answers";
         return nullptr;
     }
     std::shared_ptr<DesktopWindow> w(new DesktopWindow());
