@@ -1,8 +1,12 @@
-// The Lyravontel client on this machine: a headless run of the app against the service (the local stub
-// in this process unless an API base URL is given or configured), printing what it does. The application
-// delegate builds the drawer over the swipe navigation with the main pager at its root; the main pager's
-// first load follows. `--help` lists the options.
+// The Lyravontel client on a desktop: a window (or the terminal) over the app's screens, against the
+// service (the local stub in this process unless an API base URL is given or configured). The application
+// delegate builds the drawer over the swipe navigation with the main pager at its root. With --once (the
+// default when standard output is not a terminal) it launches headless, loads the first screen's lists,
+// prints their sections and exits with their outcome. `--help` lists the options.
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -12,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "DesktopApp.h"
 #include "account/LoginService.h"
 #include "account/SongLikeService.h"
 #include "app/AppConfiguration.h"
@@ -159,13 +164,28 @@ bool chooseService(const lvt::AppOptions& options, std::unique_ptr<lvt::stub::Se
 
 int main(int argc, char** argv) {
     using namespace Foundation;
-    const auto parsed = lvt::AppOptions::parse(argc, argv);
+    // The window's and terminal's options first, then --once, then the service's and log's.
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto desktop = lvt::DesktopOptions::take(args);
+    bool once = !::isatty(STDOUT_FILENO) && !desktop.terminal;
+    if (auto it = std::find(args.begin(), args.end(), "--once"); it != args.end()) {
+        once = true;
+        args.erase(it);
+    }
+    std::vector<const char*> rest{argv[0]};
+    for (const auto& arg : args)
+        rest.push_back(arg.c_str());
+    const auto parsed = lvt::AppOptions::parse(static_cast<int>(rest.size()), rest.data());
+    const std::string usage =
+        lvt::AppOptions::usage() + lvt::DesktopOptions::usage() +
+        "  --once           load the first screen's lists, print them and exit (the default\n"
+        "                   when standard output is not a terminal)\n";
     if (!parsed.error.empty()) {
-        std::cerr << parsed.error << "\n" << lvt::AppOptions::usage();
+        std::cerr << parsed.error << "\n" << usage;
         return 2;
     }
     if (parsed.options.help) {
-        std::cout << lvt::AppOptions::usage();
+        std::cout << usage;
         return 0;
     }
     lvt::AppConfiguration::declare();
@@ -184,6 +204,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << std::flush;
+    lvt::AppDelegate::registerInterfaceFiles();
+    lvt::ShellFactory::shared().songLikeService = [] { return lvt::SongLikeService::shared(); };
+    lvt::ShellFactory::shared().loginService = [] { return lvt::LoginService::shared(); };
+    if (!once) {
+        const int status = lvt::DesktopApp::run(
+            argc, argv, desktop, [] { return UIKit::make<lvt::AppDelegate>(); }, std::cout);
+        if (stub)
+            stub->stop();
+        return status;
+    }
 
     // The main pager's first load: home page, album page and topic list.
     struct Load {
@@ -220,9 +250,6 @@ int main(int argc, char** argv) {
     // Runs once the application has launched.
     RunLoop::main().async(
         [] { std::cout << "Screens: " << screenPath(lvt::AppDelegate::shared()) << std::endl; });
-    lvt::AppDelegate::registerInterfaceFiles();
-    lvt::ShellFactory::shared().songLikeService = [] { return lvt::SongLikeService::shared(); };
-    lvt::ShellFactory::shared().loginService = [] { return lvt::LoginService::shared(); };
     UIKit::UIApplicationMain(argc, argv, [] { return UIKit::make<lvt::AppDelegate>(); });
     if (stub) {
         stub->stop();

@@ -37,6 +37,7 @@ RunLoop::WorkId RunLoop::post(TimeInterval due, Block block) {
         queue_.push(Item{due, id, id, std::move(block)});
     }
     wake_.notify_all();
+    wakeHost();
     return id;
 }
 
@@ -79,9 +80,11 @@ void RunLoop::resetLocked(bool isVirtual, TimeInterval start) {
 
 void RunLoop::useVirtualClock(TimeInterval start) {
     decltype(queue_) dropped;
+    std::shared_ptr<RunLoopHost> droppedHost;
     {
         std::lock_guard lock(mutex_);
         std::swap(dropped, queue_);
+        std::swap(droppedHost, host_);
         resetLocked(true, start);
     }
     // Blocks are destroyed outside the lock: their captures may post again.
@@ -89,9 +92,11 @@ void RunLoop::useVirtualClock(TimeInterval start) {
 
 void RunLoop::useRealClock() {
     decltype(queue_) dropped;
+    std::shared_ptr<RunLoopHost> droppedHost;
     {
         std::lock_guard lock(mutex_);
         std::swap(dropped, queue_);
+        std::swap(droppedHost, host_);
         resetLocked(false, 0);
     }
 }
@@ -153,6 +158,21 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval real
     }
 }
 
+void RunLoop::setHost(std::shared_ptr<RunLoopHost> host) {
+    std::lock_guard lock(mutex_);
+    host_ = std::move(host);
+}
+
+void RunLoop::wakeHost() {
+    std::shared_ptr<RunLoopHost> host;
+    {
+        std::lock_guard lock(mutex_);
+        host = host_;
+    }
+    if (host)
+        host->wake();
+}
+
 void RunLoop::run() {
     for (;;) {
         runUntilIdle();
@@ -162,7 +182,15 @@ void RunLoop::run() {
             return;
         }
         const TimeInterval current = virtual_ ? virtualNow_.load() : realNow();
-        if (!queue_.empty() && queue_.top().due <= current)
+        const bool due = !queue_.empty() && queue_.top().due <= current;
+        if (auto host = host_) {
+            // The host's events are handled on every turn, also while work keeps arriving.
+            const TimeInterval wait = due ? 0.0 : queue_.empty() ? -1.0 : queue_.top().due - current;
+            lock.unlock();
+            host->wait(wait);
+            continue;
+        }
+        if (due)
             continue;
         if (queue_.empty()) {
             wake_.wait(lock);
@@ -179,6 +207,7 @@ void RunLoop::stop() {
         stopRequested_ = true;
     }
     wake_.notify_all();
+    wakeHost();
 }
 
 std::size_t RunLoop::pendingCount() const {

@@ -17,6 +17,17 @@ namespace Foundation {
 
 using TimeInterval = double;
 
+// What waits between the turns of the app's loop in place of the loop's own waiting: a window's or a
+// terminal's event pump. It handles its events and draws there, and returns when it has waited
+// `seconds` (a negative value: until woken or until it has handled something).
+class RunLoopHost {
+  public:
+    virtual ~RunLoopHost() = default;
+    virtual void wait(TimeInterval seconds) = 0;
+    // Any thread: a block was posted or the loop was asked to stop; wait() should return soon.
+    virtual void wake() = 0;
+};
+
 class RunLoop {
   public:
     using Block = std::function<void()>;
@@ -36,10 +47,10 @@ class RunLoop {
     bool isVirtual() const;
     bool isMainThread() const;
 
-    // Switches to a virtual clock starting at `start` and drops every pending block. The calling thread
-    // becomes the main thread.
+    // Switches to a virtual clock starting at `start` and drops every pending block and the host. The
+    // calling thread becomes the main thread.
     void useVirtualClock(TimeInterval start = 0);
-    // Switches to the monotonic clock and drops every pending block.
+    // Switches to the monotonic clock and drops every pending block and the host.
     void useRealClock();
 
     // Virtual clock: runs due work in time order up to now + dt, then sets the clock to now + dt.
@@ -51,8 +62,11 @@ class RunLoop {
     // clock does not move. Returns the condition's last value.
     bool runUntil(const std::function<bool()>& condition, TimeInterval realTimeout = 10.0);
 
-    // The app's loop: runs until stop() is called (from any thread or from a block).
+    // The app's loop: runs until stop() is called (from any thread or from a block). With a host, the
+    // host waits between turns (it is told how long until the next block is due, 0 when one is).
     void run();
+    // Set before run(); null gives the loop's own waiting back.
+    void setHost(std::shared_ptr<RunLoopHost> host);
     void stop();
 
     // Number of blocks waiting, due or not (including those posted by workers).
@@ -74,6 +88,7 @@ class RunLoop {
         }
     };
     WorkId post(TimeInterval due, Block block);
+    void wakeHost();
     void resetLocked(bool isVirtual, TimeInterval start);
     // Takes the earliest block due at or before `limit`, or returns false.
     bool takeDue(TimeInterval limit, Item& out);
@@ -87,6 +102,7 @@ class RunLoop {
     std::atomic<bool> virtual_{false};
     std::atomic<TimeInterval> virtualNow_{0};
     bool stopRequested_ = false;
+    std::shared_ptr<RunLoopHost> host_;
     std::atomic<std::thread::id> mainThread_;
 };
 

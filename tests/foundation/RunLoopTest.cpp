@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -147,3 +149,44 @@ TEST(Date, FollowsTheVirtualClock) {
 }
 
 }  // namespace
+
+// A host that records how long it was asked to wait and plays the part of a window's event pump: on
+// its second wait a worker's post wakes it, on its third it stops the loop.
+class RecordingHost : public Foundation::RunLoopHost {
+  public:
+    void wait(Foundation::TimeInterval seconds) override {
+        waits.push_back(seconds);
+        if (waits.size() == 1) {
+            std::thread([] { RunLoop::main().async([] {}); }).join();
+            std::unique_lock lock(mutex);
+            woken.wait(lock, [&] { return wakes > 0; });
+        } else if (waits.size() == 2) {
+            RunLoop::main().stop();
+        }
+    }
+    void wake() override {
+        std::lock_guard lock(mutex);
+        ++wakes;
+        woken.notify_all();
+    }
+    std::vector<double> waits;
+    int wakes = 0;
+    std::mutex mutex;
+    std::condition_variable woken;
+};
+
+TEST(RunLoop, AHostWaitsBetweenTurnsAndIsWokenByPostsAndStop) {
+    auto& loop = RunLoop::main();
+    auto host = std::make_shared<RecordingHost>();
+    loop.setHost(host);
+    bool timerRan = false;
+    loop.asyncAfter(3.0, [&] { timerRan = true; });
+    loop.run();
+    EXPECT_EQ(host->waits, (std::vector<double>{3.0, 3.0}));
+    EXPECT_GE(host->wakes, 2);  // the worker's post and the stop
+    EXPECT_FALSE(timerRan);
+    loop.useVirtualClock();  // drops the host
+    loop.async([] { RunLoop::main().stop(); });
+    loop.run();
+    EXPECT_EQ(host->waits.size(), 2u);
+}

@@ -1,0 +1,236 @@
+#include "DesktopWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "WindowPicture.h"
+#include "uikit/UIViewAnimation.h"
+#include "uikit/UIWindow.h"
+
+namespace lvt {
+
+namespace {
+
+constexpr double frameInterval = 1.0 / 60.0;
+constexpr double wheelStep = 40.0;  // points per notch
+
+double clockSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::string& why) {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (!requested && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    // A driver that shows nothing is no window unless asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
+        why = "no display: only the " + driver + " video driver answers";
+        return nullptr;
+    }
+    std::shared_ptr<DesktopWindow> w(new DesktopWindow());
+    w->points_ = points;
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    w->scale_ = !known || (points.width * 2 <= usable.w && points.height * 2 <= usable.h) ? 2 : 1;
+    const int width = static_cast<int>(std::lround(points.width * w->scale_));
+    const int height = static_cast<int>(std::lround(points.height * w->scale_));
+    w->window_ =
+        SDL_CreateWindow("Lyravontel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    if (w->window_)
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+    if (w->renderer_)
+        w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                        width, height);
+    w->wakeEvent_ = SDL_RegisterEvents(1);
+    if (!w->texture_ || w->wakeEvent_ == static_cast<std::uint32_t>(-1)) {
+        why = SDL_GetError();
+        return nullptr;  // the destructor releases what was made
+    }
+    SDL_StartTextInput();
+    return w;
+}
+
+DesktopWindow::~DesktopWindow() {
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Quit();
+}
+
+void DesktopWindow::wake() {
+    if (wakePending_.exchange(true))
+        return;
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+}
+
+UIKit::CGPoint DesktopWindow::toPoints(int x, int y) const {
+    return {x / scale_, y / scale_};
+}
+
+void DesktopWindow::noteInput() {
+    checkPending_ = true;
+    if (!inputAt_)
+        inputAt_ = clockSeconds();
+}
+
+void DesktopWindow::flushMove() {
+    if (pendingMove_) {
+        actions_.move(*pendingMove_);
+        pendingMove_.reset();
+        checkPending_ = true;
+    }
+}
+
+void DesktopWindow::handle(const SDL_Event& event) {
+    if (event.type == wakeEvent_) {
+        wakePending_ = false;
+        return;
+    }
+    if (event.type == SDL_MOUSEMOTION) {
+        if (actions_.isTouching() && (event.motion.state & SDL_BUTTON_LMASK))
+            pendingMove_ = toPoints(event.motion.x, event.motion.y);  // merged with later moves
+        return;
+    }
+    flushMove();
+    switch (event.type) {
+        case SDL_QUIT:
+            closed_ = true;
+            Foundation::RunLoop::main().stop();
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                actions_.cancelTouch();
+            else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                closed_ = true;
+                Foundation::RunLoop::main().stop();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                drawnOnce_ = false;
+            checkPending_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                actions_.press(toPoints(event.button.x, event.button.y));
+                noteInput();
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                actions_.release(toPoints(event.button.x, event.button.y));
+                noteInput();
+            }
+            break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            ScreenActions::scroll(toPoints(x, y),
+                                  {sign * event.wheel.x * wheelStep, -sign * event.wheel.y * wheelStep});
+            noteInput();
+            break;
+        }
+        case SDL_TEXTINPUT:
+            ScreenActions::type(event.text.text);
+            noteInput();
+            break;
+        case SDL_KEYDOWN:
+            switch (event.key.keysym.sym) {
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    ScreenActions::submit();
+                    break;
+                case SDLK_BACKSPACE:
+                    ScreenActions::deleteBackward();
+                    break;
+                case SDLK_ESCAPE:
+                    ScreenActions::goBack();
+                    break;
+                default:
+                    return;
+            }
+            noteInput();
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopWindow::handlePendingEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handle(event);
+    flushMove();
+}
+
+bool DesktopWindow::redrawIfNeeded() {
+    checkPending_ = false;
+    auto window = ScreenActions::window();
+    if (!window)
+        return false;
+    const auto signature = std::hash<std::string>{}(window->dump());
+    const bool animating = UIKit::UIViewAnimationRecorder::shared().runningCount() > 0;
+    if (drawnOnce_ && signature == lastSignature_ && !animating) {
+        inputAt_.reset();
+        return false;
+    }
+    auto picture = WindowPicture::paint(*window, scale_);
+    int width = 0, height = 0;
+    SDL_QueryTexture(texture_, nullptr, nullptr, &width, &height);
+    if (picture->width() == width && picture->height() == height)
+        SDL_UpdateTexture(texture_, nullptr, picture->rgba().data(), width * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    lastSignature_ = signature;
+    drawnOnce_ = true;
+    ++frames_;
+    lastFrameAt_ = clockSeconds();
+    if (inputAt_)
+        inputToFrame_ = lastFrameAt_ - *inputAt_;
+    inputAt_.reset();
+    // While an animation runs, the next frame is due without any event.
+    checkPending_ = animating;
+    return true;
+}
+
+void DesktopWindow::wait(Foundation::TimeInterval seconds) {
+    // Every turn of the loop may have changed the tree: look again, once the frame interval has passed.
+    checkPending_ = true;
+    double timeout = seconds;
+    const double sinceFrame = clockSeconds() - lastFrameAt_;
+    if (lastFrameAt_ < 0 || sinceFrame >= frameInterval)
+        redrawIfNeeded();
+    if (checkPending_) {
+        const double untilFrame = std::max(0.0, frameInterval - (clockSeconds() - lastFrameAt_));
+        timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
+    }
+    SDL_Event event;
+    const int ms = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000));
+    if (ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, ms))
+        handle(event);
+    handlePendingEvents();
+}
+
+}  // namespace lvt

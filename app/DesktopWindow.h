@@ -1,0 +1,87 @@
+#pragma once
+// The app in a window of the desktop (SDL2): the key window's picture at `scale` pixels per point,
+// redrawn when the view tree changed or an animation runs, at most 60 times a second, and not at all
+// otherwise. Between the turns of the app's loop it waits for the desktop's events (woken by posts of
+// any thread), so that an idle app takes no processor time.
+//
+// The mouse acts as a finger: a press, its moves and its release are one touch (moves that arrive
+// faster than they are handled are merged into the last; presses and releases are all handled, in
+// order). The wheel scrolls the scroll view under the pointer. Typed text goes to the focused field,
+// Return submits it, Backspace deletes, Escape goes back. Closing the window stops the app's loop.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ScreenActions.h"
+#include "foundation/RunLoop.h"
+#include "uikit/UIGeometry.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace lvt {
+
+class DesktopWindow : public Foundation::RunLoopHost {
+  public:
+    // Sizes in points: a phone, or a tablet.
+    static constexpr UIKit::CGSize phoneSize{375, 667};
+    static constexpr UIKit::CGSize tabletSize{768, 1024};
+
+    // Opens the window, at scale 2 where it fits on the display, else 1. Null, with the reason in
+    // `why`, when no window can be opened (no display, no video driver).
+    static std::shared_ptr<DesktopWindow> open(UIKit::CGSize points, std::string& why);
+    ~DesktopWindow() override;
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    UIKit::CGSize points() const { return points_; }
+    double scale() const { return scale_; }
+
+    void wait(Foundation::TimeInterval seconds) override;
+    void wake() override;
+
+    // Handles every event waiting in the desktop's queue.
+    void handlePendingEvents();
+    // Draws the key window when its tree changed since the last frame or an animation runs. Returns
+    // whether it drew.
+    bool redrawIfNeeded();
+    bool isClosed() const { return closed_; }
+    int framesDrawn() const { return frames_; }
+    // Seconds from the last handled press, release, key or wheel to the end of the frame that followed.
+    std::optional<double> lastInputToFrame() const { return inputToFrame_; }
+
+    // The id of the event type that wakes the window from other threads.
+    std::uint32_t wakeEventType() const { return wakeEvent_; }
+
+  private:
+    DesktopWindow() = default;
+    void handle(const SDL_Event& event);
+    void flushMove();
+    UIKit::CGPoint toPoints(int x, int y) const;
+    void noteInput();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    UIKit::CGSize points_;
+    double scale_ = 1;
+    std::uint32_t wakeEvent_ = 0;
+    std::atomic<bool> wakePending_{false};
+    bool closed_ = false;
+    ScreenActions actions_;
+    std::optional<UIKit::CGPoint> pendingMove_;
+    std::size_t lastSignature_ = 0;
+    bool drawnOnce_ = false;
+    double lastFrameAt_ = -1;
+    bool checkPending_ = true;
+    int frames_ = 0;
+    std::optional<double> inputAt_;
+    std::optional<double> inputToFrame_;
+};
+
+}  // namespace lvt

@@ -1,0 +1,56 @@
+#pragma once
+// What a person does to the screen from a desktop: touches at window points (a mouse press, its moves
+// and its release), taps, strokes, scrolling the scroll view under a point, typing into the focused
+// field, submitting it, and going back (dismissing what is presented over the screen, else popping the
+// frontmost navigation stack). The window and the terminal both act through it, on the key window.
+
+#include <memory>
+#include <string>
+
+#include "uikit/UIGeometry.h"
+
+namespace UIKit {
+class TouchSequence;
+class UIView;
+class UIWindow;
+}  // namespace UIKit
+
+namespace lvt {
+
+class ScreenActions {
+  public:
+    enum class Direction { left, right, up, down };
+
+    ScreenActions();
+    ~ScreenActions();
+    ScreenActions(const ScreenActions&) = delete;
+    ScreenActions& operator=(const ScreenActions&) = delete;
+
+    // The key window, or null before the app has made one.
+    static std::shared_ptr<UIKit::UIWindow> window();
+
+    // One touch at a time: a press while one is down ends that one where it last was.
+    void press(UIKit::CGPoint point);
+    void move(UIKit::CGPoint point);
+    void release(UIKit::CGPoint point);
+    void cancelTouch();
+    bool isTouching() const { return touch_ != nullptr; }
+
+    // Each returns whether anything took it.
+    static bool tap(UIKit::CGPoint point);
+    static bool tap(const std::shared_ptr<UIKit::UIView>& view);
+    // A 100-point stroke through the middle of the window.
+    static bool swipe(Direction direction);
+    // Moves the content of the innermost scroll view under `point` that can move along the delta by
+    // `delta` points (positive: towards the end of the content), as a drag would.
+    static bool scroll(UIKit::CGPoint point, UIKit::CGPoint delta);
+    static bool type(const std::string& text);
+    static bool deleteBackward();
+    static bool submit();
+    static bool goBack();
+
+  private:
+    std::unique_ptr<UIKit::TouchSequence> touch_;
+};
+
+}  // namespace lvt

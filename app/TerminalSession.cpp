@@ -1,0 +1,200 @@
+#include "TerminalSession.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "ScreenActions.h"
+#include "WindowPicture.h"
+#include "foundation/RunLoop.h"
+#include "uikit/UIWindow.h"
+
+namespace lvt {
+
+namespace {
+
+const char* const helpText =
+    "Commands: tap N | tap \"text\" | type TEXT | return | back | swipe left|right|up|down | "
+    "scroll N (points, negative: up) | shot FILE.png | wait SECONDS | quit";
+
+std::string trim(const std::string& s) {
+    const auto begin = s.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return {};
+    const auto end = s.find_last_not_of(" \t\r\n");
+    return s.substr(begin, end - begin + 1);
+}
+
+template <class T>
+std::optional<T> number(const std::string& text) {
+    T value{};
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void TerminalSession::answer(const std::string& text) {
+    out_ << text << "\n" << std::flush;
+}
+
+const ScreenDump& TerminalSession::currentDump() {
+    if (!shown_)
+        shown_.emplace(ScreenActions::window());
+    return *shown_;
+}
+
+bool TerminalSession::showScreen(bool force) {
+    ScreenDump dump(ScreenActions::window());
+    if (!force && shown_ && shown_->text() == dump.text())
+        return false;
+    out_ << "---- screen (" << dump.elementCount() << " to touch) ----\n" << dump.text() << std::flush;
+    shown_ = std::move(dump);
+    return true;
+}
+
+TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
+    std::shared_ptr<UIKit::UIView> view;
+    if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
+        const auto text = argument.substr(1, argument.size() - 2);
+        view = currentDump().elementWithText(text);
+        if (!view) {
+            answer("Nothing to touch on the screen reads \"" + text + "\".");
+            return {};
+        }
+    } else if (auto n = number<long>(argument)) {
+        view = currentDump().element(*n);
+        if (!view) {
+            answer("There is no element " + argument + ": the screen has " +
+                   std::to_string(currentDump().elementCount()) + ".");
+            return {};
+        }
+    } else {
+        answer("tap takes an element's number or its text in quotes.");
+        return {};
+    }
+    if (!ScreenActions::tap(view))
+        answer("The tap reached nothing (the screen is busy or the element has gone).");
+    return {};
+}
+
+void TerminalSession::shot(const std::string& file) {
+    if (file.empty()) {
+        answer("shot takes a file name, such as shot home.png.");
+        return;
+    }
+    if (!WindowPicture::drawsViews) {
+        answer("Pictures of the screen are not drawn in this build yet; nothing was saved.");
+        return;
+    }
+    auto window = ScreenActions::window();
+    auto picture = window ? WindowPicture::paint(*window, 2) : nullptr;
+    if (!picture || !WindowPicture::writePng(*picture, file))
+        answer("The picture could not be saved to " + file + ".");
+    else
+        answer("Saved " + file + ".");
+}
+
+TerminalSession::Outcome TerminalSession::execute(const std::string& input) {
+    const auto line = trim(input);
+    if (line.empty())
+        return {};
+    const auto space = line.find(' ');
+    const auto command = line.substr(0, space);
+    const auto argument = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
+
+    if (command == "quit" && argument.empty())
+        return {.quit = true};
+    if (command == "help" && argument.empty()) {
+        answer(helpText);
+        return {};
+    }
+    if (command == "tap")
+        return tap(argument);
+    if (command == "type") {
+        // The text as typed: only the one space after the command is not part of it.
+        auto text = space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (text.empty())
+            answer("type takes the text to type.");
+        else if (!ScreenActions::window() || !ScreenActions::window()->firstResponder())
+            answer("Nothing takes typing: tap a text field first.");
+        else if (!ScreenActions::type(text))
+            answer("The focused field did not take the text.");
+        return {};
+    }
+    if (command == "return" && argument.empty()) {
+        if (!ScreenActions::submit())
+            answer("Nothing focused to submit: tap a text field first.");
+        return {};
+    }
+    if (command == "back" && argument.empty()) {
+        if (!ScreenActions::goBack())
+            answer("There is nothing to go back from.");
+        return {};
+    }
+    if (command == "swipe") {
+        static const std::pair<const char*, ScreenActions::Direction> directions[] = {
+            {"left", ScreenActions::Direction::left},
+            {"right", ScreenActions::Direction::right},
+            {"up", ScreenActions::Direction::up},
+            {"down", ScreenActions::Direction::down},
+        };
+        for (const auto& [name, direction] : directions) {
+            if (argument == name) {
+                if (!ScreenActions::swipe(direction))
+                    answer("The swipe reached nothing.");
+                return {};
+            }
+        }
+        answer("swipe takes left, right, up or down.");
+        return {};
+    }
+    if (command == "scroll") {
+        auto points = number<double>(argument);
+        if (!points || !std::isfinite(*points) || *points == 0) {
+            answer("scroll takes a number of points (negative: up).");
+            return {};
+        }
+        auto window = ScreenActions::window();
+        const auto b = window ? window->bounds() : UIKit::CGRect{};
+        if (!ScreenActions::scroll({b.size.width / 2, b.size.height / 2}, {0, *points}))
+            answer("Nothing in the middle of the screen scrolls that way.");
+        return {};
+    }
+    if (command == "shot") {
+        shot(argument);
+        return {};
+    }
+    if (command == "wait") {
+        auto seconds = number<double>(argument);
+        if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > 3600) {
+            answer("wait takes a number of seconds, up to an hour.");
+            return {};
+        }
+        return {.wait = *seconds};
+    }
+    answer("Unknown command \"" + line + "\". " + helpText);
+    return {};
+}
+
+void TerminalSession::runScript(std::istream& in) {
+    auto& loop = Foundation::RunLoop::main();
+    loop.runUntilIdle();
+    showScreen();
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto outcome = execute(line);
+        if (outcome.quit)
+            return;
+        loop.runUntilIdle();
+        if (outcome.wait > 0)
+            loop.advance(outcome.wait);
+        showScreen();
+    }
+}
+
+}  // namespace lvt

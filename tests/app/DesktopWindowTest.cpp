@@ -1,0 +1,191 @@
+// The real window under a virtual X server started for the test: desktop events pushed through SDL's
+// queue reach the views.
+
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "DesktopWindow.h"
+#include "SampleScreen.h"
+
+extern char** environ;
+
+namespace {
+
+// Xvfb on a display number it chooses itself, ended by its process id.
+class VirtualDisplay {
+  public:
+    VirtualDisplay() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        const int writeEnd = ::fcntl(fds[1], F_DUPFD, 3);  // a copy without close-on-exec, for Xvfb
+        ::close(fds[1]);
+        const std::string fd = std::to_string(writeEnd);
+        std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
+                                         "0",    "1280x1600x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        ::close(writeEnd);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            display_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+double processSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+class DesktopWindowTest : public lvt::testing::SampleScreenTest {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/setup installs it)";
+        ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        SampleScreenTest::SetUp();
+        std::string why;
+        window = lvt::DesktopWindow::open(lvt::DesktopWindow::phoneSize, why);
+        ASSERT_TRUE(window) << why;
+        window->handlePendingEvents();
+        window->redrawIfNeeded();
+    }
+    void TearDown() override { window.reset(); }
+
+    // Pushes a mouse button event at a point of the screen (in points).
+    void button(Uint32 type, UIKit::CGPoint at) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(at.x * window->scale());
+        e.button.y = static_cast<Sint32>(at.y * window->scale());
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    void motion(UIKit::CGPoint at) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = static_cast<Sint32>(at.x * window->scale());
+        e.motion.y = static_cast<Sint32>(at.y * window->scale());
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    void click(UIKit::CGPoint at) {
+        button(SDL_MOUSEBUTTONDOWN, at);
+        button(SDL_MOUSEBUTTONUP, at);
+        window->handlePendingEvents();
+    }
+    // The centre of song row `n` (from 1) while the list is at its top.
+    static UIKit::CGPoint row(int n) { return {180, 152 + (n - 0.5) * lvt::SampleAppDelegate::rowHeight}; }
+
+    VirtualDisplay xvfb;
+    std::shared_ptr<lvt::DesktopWindow> window;
+};
+
+TEST_F(DesktopWindowTest, AClickReachesTheRowUnderItAndIsRedrawnOnce) {
+    EXPECT_EQ(window->scale(), 2);
+    const int frames = window->framesDrawn();
+    EXPECT_GE(frames, 1);
+    EXPECT_FALSE(window->redrawIfNeeded());  // nothing changed: nothing drawn
+
+    click(row(2));
+    EXPECT_EQ(status(), "Đang phát: Bài hát 2");
+    EXPECT_TRUE(window->redrawIfNeeded());
+    EXPECT_EQ(window->framesDrawn(), frames + 1);
+    ASSERT_TRUE(window->lastInputToFrame());
+    // The time is recorded, not judged: this build is unoptimised and instrumented.
+    RecordProperty("tap_to_frame_ms", std::to_string(*window->lastInputToFrame() * 1000));
+
+    click({330, 126});  // the pause button
+    EXPECT_EQ(status(), "Đã tạm dừng");
+}
+
+TEST_F(DesktopWindowTest, ADragFasterThanItIsHandledIsOneTouchThatScrollsTheList) {
+    button(SDL_MOUSEBUTTONDOWN, row(8));
+    for (int i = 1; i <= 60; ++i)
+        motion({180, row(8).y - i * 5.0});
+    button(SDL_MOUSEBUTTONUP, {180, row(8).y - 300});
+    window->handlePendingEvents();
+    EXPECT_GT(list()->contentOffset().y, 250);
+    EXPECT_EQ(status(), "Sẵn sàng");
+}
+
+TEST_F(DesktopWindowTest, TheWheelScrollsAndKeysTypeIntoTheFocusedFieldAndSubmit) {
+    SDL_WarpMouseInWindow(nullptr, 360, 800);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -3;  // towards the user: down the list
+    ASSERT_EQ(SDL_PushEvent(&wheel), 1);
+    window->handlePendingEvents();
+    EXPECT_DOUBLE_EQ(list()->contentOffset().y, 120);
+
+    click({180, 82});  // the search field
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "Hà Nội", sizeof text.text.text);
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    window->handlePendingEvents();
+    EXPECT_EQ(status(), "Tìm: Hà Nội");
+}
+
+TEST_F(DesktopWindowTest, AnIdleWindowTakesNoProcessorTimeAndClosingStopsTheLoop) {
+    // What the X server sends on mapping the window is handled and drawn first.
+    for (int i = 0; i < 5; ++i)
+        window->wait(0.05);
+    const int frames = window->framesDrawn();
+    const double before = processSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (double left = 1.0; left > 0;
+         left = 1.0 - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+        window->wait(left);
+    const double used = processSeconds() - before;
+    RecordProperty("idle_cpu_percent", std::to_string(used * 100));
+    EXPECT_LT(used, 0.02);  // below 2% of a core
+    EXPECT_EQ(window->framesDrawn(), frames);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    window->handlePendingEvents();
+    EXPECT_TRUE(window->isClosed());
+}
+
+}  // namespace

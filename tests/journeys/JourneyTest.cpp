@@ -1,0 +1,100 @@
+#include "JourneyTest.h"
+
+#include <fstream>
+
+#include "SampleAppDelegate.h"
+#include "ScreenActions.h"
+#include "ScreenDump.h"
+#include "WindowPicture.h"
+#include "foundation/BuildSettings.h"
+#include "foundation/RunLoop.h"
+#include "support/TestSupport.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UITouchInjection.h"
+#include "uikit/UIWindow.h"
+
+namespace lvt::testing {
+
+DesktopApp::MakeDelegate JourneyTest::appDelegate() {
+    return [] { return std::make_shared<SampleAppDelegate>(); };
+}
+
+void JourneyTest::SetUp() {
+    stub::ServiceStub::Options options;
+    options.catalogue = stubCatalogue();
+    stub = std::make_unique<stub::ServiceStub>(options);
+    ASSERT_TRUE(stub->start());
+    auto& settings = Foundation::BuildSettings::shared();
+    settings.set("api_base_url", stub->apiBaseUrl());
+    settings.set("static_host", stub->baseUrl());
+
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    output_ = std::filesystem::current_path() / "journeys" /
+              (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(output_);
+    std::filesystem::create_directories(output_);
+
+    auto& app = UIKit::UIApplication::shared();
+    app.setDelegate(appDelegate()());
+    ASSERT_TRUE(app.simulateLaunch());
+    app.simulateDidBecomeActive();
+    settle();
+}
+
+void JourneyTest::TearDown() {
+    DesktopApp::closeDown();
+    if (stub)
+        stub->stop();
+}
+
+UIKit::CGPoint JourneyTest::pointOf(const std::string& text) {
+    ScreenDump dump(ScreenActions::window());
+    auto view = dump.elementWithText(text);
+    if (!view) {
+        ADD_FAILURE() << "nothing to touch reads \"" << text << "\" on the screen:\n" << dump.text();
+        return {-1, -1};
+    }
+    return UIKit::TouchInjector::centerInWindow(view);
+}
+
+void JourneyTest::tapAt(UIKit::CGPoint point) {
+    EXPECT_TRUE(ScreenActions::tap(point))
+        << "the touch at " << point.x << ", " << point.y << " reached nothing";
+    Foundation::RunLoop::main().runUntilIdle();
+}
+
+void JourneyTest::type(const std::string& text, bool submit) {
+    EXPECT_TRUE(ScreenActions::type(text)) << "nothing took the typing of \"" << text << "\"";
+    if (submit) {
+        EXPECT_TRUE(ScreenActions::submit());
+    }
+    Foundation::RunLoop::main().runUntilIdle();
+}
+
+void JourneyTest::settle(double seconds) {
+    Foundation::RunLoop::main().advance(seconds);
+}
+
+bool JourneyTest::waitFor(const std::function<bool()>& condition, const std::string& what) {
+    return lvt::testing::waitFor(condition, what);
+}
+
+bool JourneyTest::shows(const std::string& text) const {
+    return ScreenDump(ScreenActions::window()).text().find(text) != std::string::npos;
+}
+
+void JourneyTest::step(const std::string& name) {
+    ++steps_;
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%02d-", steps_);
+    const auto base = output_ / (prefix + name);
+    auto window = ScreenActions::window();
+    ASSERT_TRUE(window) << "no window at step " << name;
+    std::ofstream(base.string() + ".txt") << ScreenDump(window).text();
+    if (WindowPicture::drawsViews) {
+        auto picture = WindowPicture::paint(*window, 2);
+        EXPECT_TRUE(WindowPicture::writePng(*picture, base.string() + ".png"));
+    }
+}
+
+}  // namespace lvt::testing
