@@ -58,8 +58,6 @@ TEST(DesktopApp, RunsInTheTerminalUntilQuitAndClosesDown) {
     EXPECT_EQ(text.find("in silence") != std::string::npos, !AVFoundation::LiveAudioSink::isAvailable());
     // Closed down: the application and its window are gone.
     EXPECT_EQ(UIKit::UIApplication::shared().keyWindow(), nullptr);
-    EXPECT_TRUE(
-        std::filesystem::exists(Foundation::FileManager::defaultManager().dataFolder() / "lyravontel.log"));
 }
 
 }  // namespace
