@@ -203,7 +203,7 @@ TEST_F(LoginServiceTest, SignOutIsSentOnlyWithNameSessionAndId) {
             EXPECT_EQ(log[0].queryValue("logout"), "true");
             EXPECT_EQ(log[0].queryValue("sid"), c.sid);
             EXPECT_EQ(log[0].queryValue("user_id"), c.id);
-            EXPECT_EQ(log[0].queryValue("code"), Foundation::BuildSettings::shared().accessCode());
+            EXPECT_EQ(log[0].queryValue("code"), Foundation::BuildSettings::shared().get("access_code"));
         }
         EXPECT_EQ(GlobalEntity::currentUser(), user) << "the user is forgotten by the caller";
         GlobalEntity::setCurrentUser(nullptr);
@@ -221,7 +221,7 @@ TEST_F(LoginServiceTest, TheConsoleHoldsNoSecret) {
     ASSERT_TRUE(finish(LoginService::shared()->loginWithGoogle("token-bi-mat")));
     LoginService::shared()->logout();
     sent();
-    const std::string code = Foundation::BuildSettings::shared().accessCode();
+    const std::string code = Foundation::BuildSettings::shared().get("access_code");
     for (const std::string& secret : {std::string("bi-mat"), std::string("stub-facebook-session"), code}) {
         EXPECT_FALSE(console.contains(secret)) << secret;
     }
