@@ -1,129 +1,503 @@
 #include "coregraphics/CGContext.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace CoreGraphics {
 
+namespace {
+
+int pixels(CGFloat points, CGFloat scale) {
+    return static_cast<int>(std::lround(points * scale));
+}
+
+bool usable(CGSize size, CGFloat scale) {
+    if (!std::isfinite(size.width) || !std::isfinite(size.height) || !std::isfinite(scale))
+        return false;
+    const double w = std::round(size.width * scale), h = std::round(size.height * scale);
+    return w >= 1 && h >= 1 && w <= 32767 && h <= 32767 && w * h <= CGContext::maximumPixels;
+}
+
+std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) {
+    return static_cast<std::uint8_t>((c * a + 127) / 255);
+}
+
+// Three box blurs of one channel-interleaved row or column approximate a Gaussian.
+void boxBlur(std::uint8_t* data, int count, int stride, int radius, std::vector<std::uint32_t>& scratch) {
+    if (radius < 1 || count < 2)
+        return;
+    scratch.resize(static_cast<std::size_t>(count) * 4);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int ch = 0; ch < 4; ++ch) {
+            std::uint32_t sum = 0;
+            auto at = [&](int i) -> std::uint32_t {
+                i = std::clamp(i, 0, count - 1);
+                return data[static_cast<std::ptrdiff_t>(i) * stride + ch];
+            };
+            for (int i = -radius; i <= radius; ++i)
+                sum += at(i);
+            for (int i = 0; i < count; ++i) {
+                scratch[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(ch)] = sum;
+                sum += at(i + radius + 1);
+                sum -= at(i - radius);
+            }
+        }
+        const std::uint32_t window = static_cast<std::uint32_t>(2 * radius + 1);
+        for (int i = 0; i < count; ++i)
+            for (int ch = 0; ch < 4; ++ch)
+                data[static_cast<std::ptrdiff_t>(i) * stride + ch] = static_cast<std::uint8_t>(
+                    scratch[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(ch)] / window);
+    }
+}
+
+}  // namespace
+
+cairo_surface_t* CGImageSurface(const CGImage& image) {
+    if (image.width() <= 0 || image.height() <= 0)
+        return nullptr;
+    auto& copy = image.drawingCopy();
+    if (copy)
+        return static_cast<cairo_surface_t*>(copy.get());
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width(), image.height());
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto& rgba = image.rgba();
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint8_t* src =
+            rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width()) * 4;
+        for (int x = 0; x < image.width(); ++x, src += 4) {
+            const std::uint8_t a = src[3];
+            row[x] = (std::uint32_t{a} << 24) | (std::uint32_t{premultiply(src[0], a)} << 16) |
+                     (std::uint32_t{premultiply(src[1], a)} << 8) | premultiply(src[2], a);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    copy = std::shared_ptr<void>(surface,
+                                 [](void* s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); });
+    return surface;
+}
+
+std::shared_ptr<CGImage> CGImageFromSurface(cairo_surface_t* surface) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return std::make_shared<CGImage>(0, 0, std::vector<std::uint8_t>{});
+    cairo_surface_flush(surface);
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    std::uint8_t* out = rgba.data();
+    for (int y = 0; y < h; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x, out += 4) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = p >> 24;
+            auto un = [a](std::uint32_t c) {
+                return static_cast<std::uint8_t>(
+                    a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+            };
+            out[0] = un((p >> 16) & 0xff);
+            out[1] = un((p >> 8) & 0xff);
+            out[2] = un(p & 0xff);
+            out[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return std::make_shared<CGImage>(w, h, std::move(rgba));
+}
+
 CGContext::CGContext(CGSize size, CGFloat scale)
-    : size_(size),
-      scale_(scale > 0 ? scale : 1),
-      width_(std::max(0, static_cast<int>(std::lround(size.width * scale_)))),
-      height_(std::max(0, static_cast<int>(std::lround(size.height * scale_)))),
-      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0.0) {}
+    : size_(size), scale_(std::isfinite(scale) && scale > 0 ? scale : 1) {
+    if (!usable(size, scale_))
+        return;
+    width_ = pixels(size.width, scale_);
+    height_ = pixels(size.height, scale_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface_);
+        surface_ = nullptr;
+        width_ = height_ = 0;
+        return;
+    }
+    cairo_ = cairo_create(surface_);
+    cairo_scale(cairo_, scale_, scale_);
+    cairo_set_antialias(cairo_, CAIRO_ANTIALIAS_GOOD);
+    states_.back().filter = CAIRO_FILTER_GOOD;
+}
+
+CGContext::~CGContext() {
+    if (cairo_)
+        cairo_destroy(cairo_);
+    if (surface_)
+        cairo_surface_destroy(surface_);
+}
+
+void CGContext::saveGState() {
+    states_.push_back(states_.back());
+    if (cairo_)
+        cairo_save(cairo_);
+}
+
+void CGContext::restoreGState() {
+    if (states_.size() <= 1)
+        return;
+    states_.pop_back();
+    if (cairo_)
+        cairo_restore(cairo_);
+}
+
+void CGContext::translateBy(CGFloat tx, CGFloat ty) {
+    if (cairo_)
+        cairo_translate(cairo_, tx, ty);
+}
+
+void CGContext::scaleBy(CGFloat sx, CGFloat sy) {
+    if (cairo_ && sx != 0 && sy != 0)
+        cairo_scale(cairo_, sx, sy);
+}
+
+void CGContext::concatCTM(const CGAffineTransform& t) {
+    if (!cairo_ || t.a * t.d - t.b * t.c == 0)
+        return;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(cairo_, &m);
+}
+
+void CGContext::setAlpha(CGFloat alpha) {
+    states_.back().alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+}
+
+CGFloat CGContext::alpha() const {
+    return states_.back().alpha;
+}
+
+void CGContext::setFillColor(const CGColor& c) {
+    states_.back().fill = c;
+}
+
+void CGContext::setStrokeColor(const CGColor& c) {
+    states_.back().stroke = c;
+}
+
+void CGContext::setLineWidth(CGFloat w) {
+    if (cairo_ && std::isfinite(w) && w >= 0)
+        cairo_set_line_width(cairo_, w);
+}
+
+void CGContext::setInterpolationQuality(CGInterpolationQuality q) {
+    states_.back().filter = q == CGInterpolationQuality::none  ? CAIRO_FILTER_NEAREST
+                            : q == CGInterpolationQuality::low ? CAIRO_FILTER_BILINEAR
+                                                               : CAIRO_FILTER_GOOD;
+}
+
+void CGContext::setSource(const CGColor& c) {
+    cairo_set_source_rgba(cairo_, c.red, c.green, c.blue, c.alpha * states_.back().alpha);
+}
+
+template <typename Draw>
+void CGContext::paint(Draw&& draw) {
+    const State& st = states_.back();
+    cairo_surface_t* mask = st.mask ? CGImageSurface(*st.mask) : nullptr;
+    if (!st.mask) {
+        draw();
+        return;
+    }
+    if (!mask)
+        return;  // an empty mask lets nothing through
+    cairo_push_group(cairo_);
+    draw();
+    cairo_pop_group_to_source(cairo_);
+    cairo_save(cairo_);
+    cairo_translate(cairo_, st.maskRect.minX(), st.maskRect.minY());
+    cairo_scale(cairo_, st.maskRect.width() / st.mask->width(), st.maskRect.height() / st.mask->height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+    cairo_pattern_set_filter(pattern, static_cast<cairo_filter_t>(st.filter));
+    cairo_mask(cairo_, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cairo_);
+}
 
 void CGContext::clip(const CGRect& rect, std::shared_ptr<CGImage> mask) {
-    clipped_ = true;
-    clipRect_ = rect.standardized();
-    clipMask_ = std::move(mask);
-    operations_.push_back("clip " + toString(rect) + (clipMask_ ? " mask" : ""));
+    record("clip " + toString(rect) + (mask ? " mask" : ""));
+    if (!cairo_)
+        return;
+    const CGRect r = rect.standardized();
+    cairo_rectangle(cairo_, r.minX(), r.minY(), r.width(), r.height());
+    cairo_clip(cairo_);
+    if (mask && !r.isEmpty()) {
+        states_.back().mask = std::move(mask);
+        states_.back().maskRect = r;
+    }
 }
 
 void CGContext::clip(const CGRect& rect) {
     clip(rect, nullptr);
 }
 
+void CGContext::clipToPath() {
+    record("clip path");
+    if (cairo_)
+        cairo_clip(cairo_);
+}
+
 void CGContext::resetClip() {
-    clipped_ = false;
-    clipMask_.reset();
+    states_.back().mask.reset();
+    if (cairo_)
+        cairo_reset_clip(cairo_);
 }
 
-double CGContext::clipCoverage(int px, int py) const {
-    if (!clipped_)
-        return 1;
-    CGPoint p{(px + 0.5) / scale_, (py + 0.5) / scale_};
-    if (!clipRect_.contains(p))
-        return 0;
-    if (!clipMask_ || clipRect_.isEmpty())
-        return 1;
-    int mx = static_cast<int>((p.x - clipRect_.minX()) / clipRect_.width() * clipMask_->width());
-    int my = static_cast<int>((p.y - clipRect_.minY()) / clipRect_.height() * clipMask_->height());
-    return clipMask_->pixel(mx, my).alpha;
+CGRect CGContext::clipBoundingBox() const {
+    if (!cairo_)
+        return {};
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
+    return {x1, y1, x2 - x1, y2 - y1};
 }
 
-void CGContext::blend(int x, int y, const CGColor& c, double coverage) {
-    double sa = c.alpha * coverage;
-    if (sa <= 0)
+void CGContext::fill(const CGRect& rect) {
+    record("fill " + toString(rect));
+    if (!cairo_)
         return;
-    double* d = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                          static_cast<std::size_t>(x)) *
-                         4];
-    double da = d[3];
-    double oa = sa + da * (1 - sa);
-    auto mix = [&](double s, double dc) { return oa > 0 ? (s * sa + dc * da * (1 - sa)) / oa : 0; };
-    d[0] = mix(c.red, d[0]);
-    d[1] = mix(c.green, d[1]);
-    d[2] = mix(c.blue, d[2]);
-    d[3] = oa;
+    const CGRect r = rect.standardized();
+    cairo_new_path(cairo_);
+    cairo_rectangle(cairo_, r.minX(), r.minY(), r.width(), r.height());
+    setSource(states_.back().fill);
+    paint([this] { cairo_fill(cairo_); });
 }
 
-void CGContext::forEachPixel(const CGRect& rect, const std::function<void(int, int, CGPoint)>& paint) {
-    CGRect r = rect.standardized();
-    if (r.isEmpty())
+void CGContext::stroke(const CGRect& rect) {
+    record("stroke " + toString(rect));
+    if (!cairo_)
         return;
-    int x0 = std::max(0, static_cast<int>(std::floor(r.minX() * scale_)));
-    int x1 = std::min(width_, static_cast<int>(std::ceil(r.maxX() * scale_)));
-    int y0 = std::max(0, static_cast<int>(std::floor(r.minY() * scale_)));
-    int y1 = std::min(height_, static_cast<int>(std::ceil(r.maxY() * scale_)));
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            CGPoint p{(x + 0.5) / scale_, (y + 0.5) / scale_};
-            if (r.contains(p))
-                paint(x, y, {(p.x - r.minX()) / r.width(), (p.y - r.minY()) / r.height()});
+    const CGRect r = rect.standardized();
+    cairo_new_path(cairo_);
+    cairo_rectangle(cairo_, r.minX(), r.minY(), r.width(), r.height());
+    setSource(states_.back().stroke);
+    paint([this] { cairo_stroke(cairo_); });
+}
+
+void CGContext::fillEllipse(const CGRect& rect) {
+    record("fill ellipse " + toString(rect));
+    if (!cairo_)
+        return;
+    cairo_new_path(cairo_);
+    appendPath(CGPath{{{CGPathElement::Kind::ellipse, {}, rect, 0}}});
+    setSource(states_.back().fill);
+    paint([this] { cairo_fill(cairo_); });
+}
+
+void CGContext::strokeEllipse(const CGRect& rect) {
+    record("stroke ellipse " + toString(rect));
+    if (!cairo_)
+        return;
+    cairo_new_path(cairo_);
+    appendPath(CGPath{{{CGPathElement::Kind::ellipse, {}, rect, 0}}});
+    setSource(states_.back().stroke);
+    paint([this] { cairo_stroke(cairo_); });
+}
+
+void CGContext::draw(const std::shared_ptr<CGImage>& image, const CGRect& rect) {
+    record("draw image " + toString(rect));
+    if (!cairo_ || !image)
+        return;
+    const CGRect r = rect.standardized();
+    cairo_surface_t* source = CGImageSurface(*image);
+    if (!source || r.isEmpty() || !std::isfinite(r.width()) || !std::isfinite(r.height()))
+        return;
+    cairo_save(cairo_);
+    cairo_new_path(cairo_);
+    cairo_rectangle(cairo_, r.minX(), r.minY(), r.width(), r.height());
+    cairo_clip(cairo_);
+    cairo_translate(cairo_, r.minX(), r.minY());
+    cairo_scale(cairo_, r.width() / image->width(), r.height() / image->height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+    cairo_pattern_set_filter(pattern, static_cast<cairo_filter_t>(states_.back().filter));
+    // Edge pixels repeat outward so that smooth scaling does not fade the picture's border.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cairo_, pattern);
+    const double a = states_.back().alpha;
+    paint([this, a] { cairo_paint_with_alpha(cairo_, a); });
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cairo_);
+}
+
+void CGContext::appendPath(const CGPath& path) {
+    for (const auto& e : path.elements) {
+        switch (e.kind) {
+            case CGPathElement::Kind::moveTo:
+                cairo_move_to(cairo_, e.point.x, e.point.y);
+                break;
+            case CGPathElement::Kind::lineTo:
+                cairo_line_to(cairo_, e.point.x, e.point.y);
+                break;
+            case CGPathElement::Kind::close:
+                cairo_close_path(cairo_);
+                break;
+            case CGPathElement::Kind::rect: {
+                const CGRect r = e.rect.standardized();
+                cairo_rectangle(cairo_, r.minX(), r.minY(), r.width(), r.height());
+                break;
+            }
+            case CGPathElement::Kind::ellipse: {
+                const CGRect r = e.rect.standardized();
+                if (r.isEmpty())
+                    break;
+                cairo_new_sub_path(cairo_);
+                cairo_save(cairo_);
+                cairo_translate(cairo_, r.midX(), r.midY());
+                cairo_scale(cairo_, r.width() / 2, r.height() / 2);
+                cairo_arc(cairo_, 0, 0, 1, 0, 2 * M_PI);
+                cairo_restore(cairo_);
+                cairo_close_path(cairo_);
+                break;
+            }
+            case CGPathElement::Kind::roundedRect: {
+                const CGRect r = e.rect.standardized();
+                const double rad = std::clamp(std::isfinite(e.radius) ? e.radius : 0.0, 0.0,
+                                              std::min(r.width(), r.height()) / 2);
+                if (rad <= 0) {
+                    cairo_rectangle(cairo_, r.minX(), r.minY(), r.width(), r.height());
+                    break;
+                }
+                cairo_new_sub_path(cairo_);
+                cairo_arc(cairo_, r.maxX() - rad, r.minY() + rad, rad, -M_PI / 2, 0);
+                cairo_arc(cairo_, r.maxX() - rad, r.maxY() - rad, rad, 0, M_PI / 2);
+                cairo_arc(cairo_, r.minX() + rad, r.maxY() - rad, rad, M_PI / 2, M_PI);
+                cairo_arc(cairo_, r.minX() + rad, r.minY() + rad, rad, M_PI, 3 * M_PI / 2);
+                cairo_close_path(cairo_);
+                break;
+            }
         }
     }
 }
 
-void CGContext::fill(const CGRect& rect) {
-    operations_.push_back("fill " + toString(rect));
-    forEachPixel(rect, [this](int x, int y, CGPoint) { blend(x, y, fill_, clipCoverage(x, y)); });
-}
-
-void CGContext::shade(const CGRect& rect, const std::function<CGColor(CGPoint)>& shader) {
-    operations_.push_back("shade " + toString(rect));
-    forEachPixel(rect, [&](int x, int y, CGPoint unit) { blend(x, y, shader(unit), clipCoverage(x, y)); });
-}
-
-void CGContext::draw(const std::shared_ptr<CGImage>& image, const CGRect& rect) {
-    operations_.push_back("draw image " + toString(rect));
-    if (!image || image->width() == 0 || image->height() == 0)
-        return;
-    forEachPixel(rect, [&](int x, int y, CGPoint unit) {
-        int sx = std::min(image->width() - 1, static_cast<int>(unit.x * image->width()));
-        int sy = std::min(image->height() - 1, static_cast<int>(unit.y * image->height()));
-        blend(x, y, image->pixel(sx, sy), clipCoverage(x, y));
-    });
-}
-
 void CGContext::addPath(const CGPath& path) {
-    path_.elements.insert(path_.elements.end(), path.elements.begin(), path.elements.end());
-    operations_.push_back("add path " + toString(path.boundingBox()));
+    record("add path " + toString(path.boundingBox()));
+    if (cairo_)
+        appendPath(path);
 }
 
 void CGContext::strokePath() {
-    operations_.push_back("stroke path");
-    path_ = {};
+    record("stroke path");
+    if (!cairo_)
+        return;
+    setSource(states_.back().stroke);
+    paint([this] { cairo_stroke(cairo_); });
 }
 
 void CGContext::fillPath() {
-    operations_.push_back("fill path");
-    path_ = {};
+    record("fill path");
+    if (!cairo_)
+        return;
+    setSource(states_.back().fill);
+    paint([this] { cairo_fill(cairo_); });
 }
 
-void CGContext::strokeEllipse(const CGRect& rect) {
-    operations_.push_back("stroke ellipse " + toString(rect));
+void CGContext::drawLinearGradient(const CGGradient& gradient, CGPoint start, CGPoint end, unsigned options) {
+    record("linear gradient " + std::to_string(gradient.colors.size()) + " colours " + toString(start) + " " +
+           toString(end));
+    if (!cairo_ || gradient.colors.empty())
+        return;
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    const auto n = gradient.colors.size();
+    const bool spaced = gradient.locations.size() == n;
+    const double a = states_.back().alpha;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CGColor& c = gradient.colors[i];
+        const double at = spaced ? std::clamp(gradient.locations[i], 0.0, 1.0)
+                                 : (n == 1 ? 0.0 : static_cast<double>(i) / static_cast<double>(n - 1));
+        cairo_pattern_add_color_stop_rgba(pattern, at, c.red, c.green, c.blue, c.alpha * a);
+    }
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_save(cairo_);
+    cairo_new_path(cairo_);
+    // Without the options, nothing is drawn beyond the lines through the ends across the axis.
+    const double dx = end.x - start.x, dy = end.y - start.y;
+    const double far = 1e5;
+    auto halfPlane = [&](CGPoint from, double sign) {
+        const double nx = -dy, ny = dx;  // along the ends' line
+        cairo_move_to(cairo_, from.x + nx * far, from.y + ny * far);
+        cairo_line_to(cairo_, from.x - nx * far, from.y - ny * far);
+        cairo_line_to(cairo_, from.x - nx * far + sign * dx * far, from.y - ny * far + sign * dy * far);
+        cairo_line_to(cairo_, from.x + nx * far + sign * dx * far, from.y + ny * far + sign * dy * far);
+        cairo_close_path(cairo_);
+        cairo_clip(cairo_);
+    };
+    if ((dx != 0 || dy != 0) && !(options & kCGGradientDrawsBeforeStartLocation))
+        halfPlane(start, 1);
+    if ((dx != 0 || dy != 0) && !(options & kCGGradientDrawsAfterEndLocation))
+        halfPlane(end, -1);
+    cairo_set_source(cairo_, pattern);
+    paint([this] { cairo_paint(cairo_); });
+    cairo_restore(cairo_);
+    cairo_pattern_destroy(pattern);
 }
 
-void CGContext::drawLinearGradient(const CGGradient& gradient, CGPoint start, CGPoint end) {
-    operations_.push_back("linear gradient " + std::to_string(gradient.colors.size()) + " colours " +
-                          toString(start) + " " + toString(end));
+void CGContext::beginTransparencyLayer() {
+    record("begin transparency layer");
+    saveGState();
+    if (cairo_)
+        cairo_push_group(cairo_);
+}
+
+void CGContext::endTransparencyLayer(CGFloat alpha) {
+    record("end transparency layer");
+    if (states_.size() <= 1)
+        return;
+    if (cairo_) {
+        cairo_pop_group_to_source(cairo_);
+        const double a = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+        states_.back().mask.reset();
+        cairo_paint_with_alpha(cairo_, a);
+    }
+    restoreGState();
+}
+
+void CGContext::blur(const CGRect& rect, CGFloat radius) {
+    record("blur " + toString(rect));
+    if (!cairo_ || !std::isfinite(radius) || radius <= 0)
+        return;
+    // The device rectangle under `rect`, within the bitmap.
+    double x1 = rect.minX(), y1 = rect.minY(), x2 = rect.maxX(), y2 = rect.maxY();
+    cairo_user_to_device(cairo_, &x1, &y1);
+    cairo_user_to_device(cairo_, &x2, &y2);
+    cairo_surface_t* target = cairo_get_group_target(cairo_);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return;
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    const int left = std::clamp(static_cast<int>(std::floor(std::min(x1, x2) + ox)), 0, tw);
+    const int right = std::clamp(static_cast<int>(std::ceil(std::max(x1, x2) + ox)), 0, tw);
+    const int top = std::clamp(static_cast<int>(std::floor(std::min(y1, y2) + oy)), 0, th);
+    const int bottom = std::clamp(static_cast<int>(std::ceil(std::max(y1, y2) + oy)), 0, th);
+    if (right - left < 2 || bottom - top < 2)
+        return;
+    const int r = std::max(1, static_cast<int>(std::lround(radius * scale_ / 2)));
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    std::vector<std::uint32_t> scratch;
+    for (int y = top; y < bottom; ++y)
+        boxBlur(data + static_cast<std::ptrdiff_t>(y) * stride + left * 4, right - left, 4, r, scratch);
+    for (int x = left; x < right; ++x)
+        boxBlur(data + static_cast<std::ptrdiff_t>(top) * stride + x * 4, bottom - top, stride, r, scratch);
+    cairo_surface_mark_dirty(target);
 }
 
 std::shared_ptr<CGImage> CGContext::makeImage() const {
-    std::vector<std::uint8_t> rgba(pixels_.size());
-    for (std::size_t i = 0; i < pixels_.size(); ++i)
-        rgba[i] = static_cast<std::uint8_t>(std::lround(std::clamp(pixels_[i], 0.0, 1.0) * 255));
-    return std::make_shared<CGImage>(width_, height_, std::move(rgba));
+    if (!surface_)
+        return std::make_shared<CGImage>(0, 0, std::vector<std::uint8_t>{});
+    return CGImageFromSurface(surface_);
 }
 
 }  // namespace CoreGraphics

@@ -1,10 +1,14 @@
 #pragma once
-// A bitmap drawing context: 8 bits per component, RGB with alpha. Coordinates are in points with the
-// origin at the top left (as the UI layer draws); `scale` pixels per point. Fills composite source-over
-// and respect the clip rectangle and clip mask. Every drawing call is also recorded as a line of text
-// (operations()), which is all that strokes, paths and gradients do.
+// A bitmap drawing context over a cairo image surface (premultiplied ARGB, 8 bits per component).
+// Coordinates are in points with the origin at the top left (as the UI layer draws); `scale` pixels per
+// point. Paths and strokes are anti-aliased, images are drawn with smooth filtering, and every drawing
+// call composites source-over through the current clip, transform and alpha. The graphics state (fill
+// and stroke colours, line width, alpha, clip, transform) is saved and restored as a stack.
+//
+// A size that is zero, negative, not finite or larger than maximumPixels gives a context without a
+// bitmap: it allocates nothing and every drawing call does nothing. Each call is also recorded as a
+// line of text (operations()).
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,65 +18,118 @@
 #include "coregraphics/CGImage.h"
 #include "coregraphics/CGPath.h"
 
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
 namespace CoreGraphics {
 
 struct CGGradient {
     std::vector<CGColor> colors;
+    // Empty, or one per colour: evenly spaced otherwise.
     std::vector<CGFloat> locations;
 };
 
+enum CGGradientDrawingOptions : unsigned {
+    kCGGradientDrawsBeforeStartLocation = 1u << 0,
+    kCGGradientDrawsAfterEndLocation = 1u << 1,
+};
+
+enum class CGInterpolationQuality { none, low, high };
+
 class CGContext {
   public:
+    // Bitmaps larger than this many pixels are refused (a context without a bitmap).
+    static constexpr double maximumPixels = 40.0e6;
+
     // A transparent bitmap of `size` points.
-    CGContext(CGSize size, CGFloat scale = 1);
+    explicit CGContext(CGSize size, CGFloat scale = 1);
+    ~CGContext();
+    CGContext(const CGContext&) = delete;
+    CGContext& operator=(const CGContext&) = delete;
 
     CGSize size() const { return size_; }
     CGFloat scale() const { return scale_; }
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
+    // False for a context without a bitmap.
+    bool isValid() const { return cairo_ != nullptr; }
 
-    void setFillColor(const CGColor& c) { fill_ = c; }
-    void setStrokeColor(const CGColor& c) { stroke_ = c; }
-    void setLineWidth(CGFloat w) { lineWidth_ = w; }
-    // Limits later fills to `rect`, weighted by the alpha of `mask` stretched over `rect`.
+    void saveGState();
+    void restoreGState();
+    void translateBy(CGFloat tx, CGFloat ty);
+    void scaleBy(CGFloat sx, CGFloat sy);
+    void concatCTM(const CGAffineTransform& t);
+    // Multiplies every later drawing's alpha (within the saved state).
+    void setAlpha(CGFloat alpha);
+    CGFloat alpha() const;
+    void setFillColor(const CGColor& c);
+    void setStrokeColor(const CGColor& c);
+    void setLineWidth(CGFloat w);
+    void setInterpolationQuality(CGInterpolationQuality q);
+
+    // Limits later drawing to `rect`, weighted by the alpha of `mask` stretched smoothly over `rect`.
     void clip(const CGRect& rect, std::shared_ptr<CGImage> mask);
     void clip(const CGRect& rect);
+    // Limits later drawing to the current path (non-zero winding) and clears the path.
+    void clipToPath();
+    // Back to the whole bitmap (the clip of the saved state below, if any, is not restored).
     void resetClip();
+    // The clip's bounds in user space (the whole bitmap when unclipped).
+    CGRect clipBoundingBox() const;
 
     void fill(const CGRect& rect);
-    // Fills `rect` pixel by pixel with the colour `shader` gives for the pixel centre in unit
-    // coordinates of `rect` (gradients).
-    void shade(const CGRect& rect, const std::function<CGColor(CGPoint)>& shader);
-    // Draws `image` stretched into `rect` (nearest pixel).
+    void stroke(const CGRect& rect);
+    void fillEllipse(const CGRect& rect);
+    void strokeEllipse(const CGRect& rect);
+    // Draws `image` stretched into `rect`. A missing or empty image draws nothing.
     void draw(const std::shared_ptr<CGImage>& image, const CGRect& rect);
     void addPath(const CGPath& path);
     void strokePath();
     void fillPath();
-    void strokeEllipse(const CGRect& rect);
-    void drawLinearGradient(const CGGradient& gradient, CGPoint start, CGPoint end);
+    // Fills the clip with the gradient along start...end (user space); the options say whether the end
+    // colours extend beyond the ends.
+    void drawLinearGradient(const CGGradient& gradient, CGPoint start, CGPoint end, unsigned options = 0);
+
+    // Drawing between begin and end is composited as one picture, with `alpha`, when it ends.
+    void beginTransparencyLayer();
+    void endTransparencyLayer(CGFloat alpha = 1);
+    // Blurs what is already drawn under `rect` (user space) by a Gaussian-like blur of `radius` points.
+    void blur(const CGRect& rect, CGFloat radius);
 
     std::shared_ptr<CGImage> makeImage() const;
     const std::vector<std::string>& operations() const { return operations_; }
+    // The cairo context, for the text engine and the layer renderer; null without a bitmap.
+    cairo_t* native() const { return cairo_; }
 
   private:
-    void blend(int x, int y, const CGColor& c, double coverage);
-    // Calls `paint` for every pixel whose centre lies in `rect`, with that centre in unit coordinates.
-    void forEachPixel(const CGRect& rect, const std::function<void(int, int, CGPoint)>& paint);
-    double clipCoverage(int px, int py) const;
+    void record(std::string op) { operations_.push_back(std::move(op)); }
+    void setSource(const CGColor& c);
+    void appendPath(const CGPath& path);
+    // Runs a cairo drawing call, through the alpha mask of the clip when there is one.
+    template <typename Draw>
+    void paint(Draw&& draw);
 
     CGSize size_;
     CGFloat scale_;
-    int width_;
-    int height_;
-    std::vector<double> pixels_;  // straight RGBA, 0...1
-    CGColor fill_{0, 0, 0, 1};
-    CGColor stroke_{0, 0, 0, 1};
-    CGFloat lineWidth_ = 1;
-    bool clipped_ = false;
-    CGRect clipRect_;
-    std::shared_ptr<CGImage> clipMask_;
-    CGPath path_;
+    int width_ = 0;
+    int height_ = 0;
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cairo_ = nullptr;
+    struct State {
+        CGColor fill{0, 0, 0, 1};
+        CGColor stroke{0, 0, 0, 1};
+        CGFloat alpha = 1;
+        int filter = 0;
+        std::shared_ptr<CGImage> mask;
+        CGRect maskRect;
+    };
+    std::vector<State> states_{State{}};
     std::vector<std::string> operations_;
 };
+
+// A cairo image surface holding `image` premultiplied, made once per image and kept with it.
+cairo_surface_t* CGImageSurface(const CGImage& image);
+// The bitmap of an image surface, un-premultiplied.
+std::shared_ptr<CGImage> CGImageFromSurface(cairo_surface_t* surface);
 
 }  // namespace CoreGraphics

@@ -1,5 +1,7 @@
 #include "quartzcore/CALayer.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -47,30 +49,153 @@ void CALayer::removeFromSuperlayer() {
                list.end());
 }
 
-void CALayer::render(CoreGraphics::CGContext& context) const {
-    renderAt(context, {-bounds_.origin.x, -bounds_.origin.y});
+namespace {
+
+bool finite(const CGRect& r) {
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
 }
 
-void CALayer::renderAt(CoreGraphics::CGContext& context, CGPoint origin) const {
-    if (hidden_ || opacity_ <= 0)
+CoreGraphics::CGAffineTransform affine(const CATransform3D& t) {
+    return {t.m11, t.m12, t.m21, t.m22, t.m41, t.m42};
+}
+
+}  // namespace
+
+CoreGraphics::CGPath CALayer::roundedBounds() const {
+    using Kind = CoreGraphics::CGPathElement::Kind;
+    return {{{cornerRadius_ > 0 ? Kind::roundedRect : Kind::rect, {}, bounds_, cornerRadius_}}};
+}
+
+void CALayer::render(CoreGraphics::CGContext& context) const {
+    if (hidden_ || !(opacity_ > 0) || !finite(bounds_) || !context.isValid())
         return;
-    CGRect rect{origin.x + bounds_.origin.x, origin.y + bounds_.origin.y, bounds_.size.width,
-                bounds_.size.height};
-    drawContent(context, rect);
-    for (const auto& sub : sublayers_) {
-        CGRect f = sub->frame();
-        sub->renderAt(context, {origin.x + f.origin.x - sub->bounds_.origin.x,
-                                origin.y + f.origin.y - sub->bounds_.origin.y});
+    context.saveGState();
+    context.translateBy(-bounds_.origin.x, -bounds_.origin.y);
+    renderBody(context);
+    context.restoreGState();
+}
+
+void CALayer::renderInSuperlayer(CoreGraphics::CGContext& context) const {
+    if (hidden_ || !(opacity_ > 0) || !finite(bounds_) || !std::isfinite(position_.x) ||
+        !std::isfinite(position_.y) || !context.isValid())
+        return;
+    const auto t = affine(transform_);
+    if (!std::isfinite(t.a) || !std::isfinite(t.b) || !std::isfinite(t.c) || !std::isfinite(t.d) ||
+        t.a * t.d - t.b * t.c == 0)
+        return;
+    context.saveGState();
+    context.translateBy(position_.x, position_.y);
+    if (!transform_.isIdentity())
+        context.concatCTM(t);
+    context.translateBy(-bounds_.size.width / 2 - bounds_.origin.x,
+                        -bounds_.size.height / 2 - bounds_.origin.y);
+    const bool group = opacity_ < 1 || mask_;
+    if (group)
+        context.beginTransparencyLayer();
+    renderBody(context);
+    if (mask_) {
+        // Everything drawn so far is kept where the mask layer has alpha.
+        cairo_t* cr = context.native();
+        cairo_push_group(cr);
+        mask_->renderInSuperlayer(context);
+        cairo_pattern_t* mask = cairo_pop_group(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+        cairo_set_source(cr, mask);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_pattern_destroy(mask);
+    }
+    if (group)
+        context.endTransparencyLayer(std::clamp<double>(opacity_, 0, 1));
+    context.restoreGState();
+}
+
+void CALayer::drawShadow(CoreGraphics::CGContext& context) const {
+    if (!(shadowOpacity_ > 0) || !shadowColor_ || !std::isfinite(shadowRadius_) ||
+        !std::isfinite(shadowOffset_.width) || !std::isfinite(shadowOffset_.height))
+        return;
+    // Only what casts a shadow: the shadow path, else a filled or bordered (rounded) bounds.
+    if (!shadowPath_ && !backgroundColor_ && !(borderWidth_ > 0) && !contents_)
+        return;
+    const CoreGraphics::CGPath shape = shadowPath_ ? *shadowPath_ : roundedBounds();
+    const CGFloat radius = std::max<CGFloat>(0, shadowRadius_);
+    context.beginTransparencyLayer();
+    context.translateBy(shadowOffset_.width, shadowOffset_.height);
+    CGColor c = *shadowColor_;
+    c.alpha *= std::clamp<double>(shadowOpacity_, 0, 1);
+    context.setFillColor(c);
+    context.addPath(shape);
+    context.fillPath();
+    if (radius > 0)
+        context.blur(shape.boundingBox().insetBy(-2 * radius, -2 * radius), radius);
+    context.endTransparencyLayer();
+}
+
+void CALayer::renderBody(CoreGraphics::CGContext& context) const {
+    drawShadow(context);
+    if (backdropBlurRadius_ > 0)
+        context.blur(bounds_, backdropBlurRadius_);
+    context.saveGState();
+    if (masksToBounds_) {
+        context.addPath(roundedBounds());
+        context.clipToPath();
+    }
+    if (backgroundColor_ && backgroundColor_->alpha > 0) {
+        context.setFillColor(*backgroundColor_);
+        context.addPath(roundedBounds());
+        context.fillPath();
+    }
+    drawContent(context, bounds_);
+    if (auto d = delegate_.lock()) {
+        context.saveGState();
+        d->drawLayer(*this, context);
+        context.restoreGState();
+    }
+    std::vector<const CALayer*> order;
+    order.reserve(sublayers_.size());
+    for (const auto& sub : sublayers_)
+        order.push_back(sub.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const CALayer* a, const CALayer* b) { return a->zPosition_ < b->zPosition_; });
+    for (const CALayer* sub : order)
+        sub->renderInSuperlayer(context);
+    context.restoreGState();
+    if (borderWidth_ > 0 && borderColor_ && std::isfinite(borderWidth_)) {
+        context.saveGState();
+        const CGFloat w = std::min(borderWidth_, std::min(bounds_.width(), bounds_.height()) / 2);
+        using Kind = CoreGraphics::CGPathElement::Kind;
+        context.addPath({{{Kind::roundedRect,
+                           {},
+                           bounds_.insetBy(w / 2, w / 2),
+                           std::max<CGFloat>(0, cornerRadius_ - w / 2)}}});
+        context.setStrokeColor(*borderColor_);
+        context.setLineWidth(w);
+        context.strokePath();
+        context.restoreGState();
     }
 }
 
 void CALayer::drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const {
-    if (backgroundColor_) {
-        context.setFillColor(*backgroundColor_);
-        context.fill(rect);
-    }
     if (contents_)
         context.draw(contents_, rect);
+}
+
+void CAShapeLayer::drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const {
+    CALayer::drawContent(context, rect);
+    if (!path_)
+        return;
+    if (fillColor_) {
+        context.setFillColor(*fillColor_);
+        context.addPath(*path_);
+        context.fillPath();
+    }
+    if (strokeColor_ && lineWidth_ > 0) {
+        context.setStrokeColor(*strokeColor_);
+        context.setLineWidth(lineWidth_);
+        context.addPath(*path_);
+        context.strokePath();
+    }
 }
 
 CGColor CAGradientLayer::colorAt(CGPoint p) const {
@@ -109,7 +234,16 @@ void CAGradientLayer::drawContent(CoreGraphics::CGContext& context, const CGRect
     CALayer::drawContent(context, rect);
     if (colors_.empty() || rect.isEmpty())
         return;
-    context.shade(rect, [this](CGPoint unit) { return colorAt(unit); });
+    context.saveGState();
+    context.clip(rect);
+    auto at = [&rect](CGPoint unit) {
+        return CGPoint{rect.minX() + unit.x * rect.width(), rect.minY() + unit.y * rect.height()};
+    };
+    const bool spaced = locations_.size() == colors_.size();
+    context.drawLinearGradient(
+        {colors_, spaced ? locations_ : std::vector<CoreGraphics::CGFloat>{}}, at(start_), at(end_),
+        CoreGraphics::kCGGradientDrawsBeforeStartLocation | CoreGraphics::kCGGradientDrawsAfterEndLocation);
+    context.restoreGState();
 }
 
 }  // namespace QuartzCore

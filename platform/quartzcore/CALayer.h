@@ -1,8 +1,14 @@
 #pragma once
 // Layers as property bags with a sublayer tree. A view's own layer mirrors the view's geometry, opacity
-// and background; everything else (corners, border, shadow, masks) lives here. render(in:) paints the
-// background colour (and a gradient layer's colours) of the layer and its sublayers into a bitmap
-// context; nothing else is drawn.
+// and background; everything else (corners, border, shadow, masks) lives here.
+//
+// render(in:) draws the layer tree into a bitmap context, back to front: for each visible layer, at its
+// position and transform, with its opacity applied to the whole of it: the shadow (of the shadow path,
+// else of the rounded bounds, blurred by the radius), the backdrop blur, the background colour in the
+// rounded bounds, the contents image stretched over the bounds, what the delegate draws, the sublayers
+// (by z position, then order; clipped to the rounded bounds when masking to bounds; offset by the bounds
+// origin), the border, and all of it through the mask layer's alpha. A layer whose geometry is not
+// finite draws nothing.
 
 #include <memory>
 #include <optional>
@@ -21,6 +27,15 @@ using CoreGraphics::CGColor;
 using CoreGraphics::CGPoint;
 using CoreGraphics::CGRect;
 using CoreGraphics::CGSize;
+
+class CALayer;
+
+// Draws a layer's own picture (a view's drawing), in the layer's bounds coordinates.
+class CALayerDelegate {
+  public:
+    virtual ~CALayerDelegate() = default;
+    virtual void drawLayer(const CALayer& layer, CoreGraphics::CGContext& context) = 0;
+};
 
 class CALayer : public std::enable_shared_from_this<CALayer> {
   public:
@@ -78,6 +93,12 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     std::string name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
 
+    // Blurs what lies beneath the layer by this many points before the layer draws (visual effects).
+    CGFloat backdropBlurRadius() const { return backdropBlurRadius_; }
+    void setBackdropBlurRadius(CGFloat r) { backdropBlurRadius_ = r; }
+    std::shared_ptr<CALayerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<CALayerDelegate> d) { delegate_ = std::move(d); }
+
     std::shared_ptr<CALayer> mask() const { return mask_; }
     void setMask(std::shared_ptr<CALayer> m) { mask_ = std::move(m); }
 
@@ -91,15 +112,21 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     void setNeedsDisplay() { ++displayRequests_; }
     int displayRequests() const { return displayRequests_; }
 
-    // Paints this layer and its sublayers at the context's origin (this layer's bounds origin).
+    // Draws this layer and its sublayers with the layer's bounds at the context's origin (the layer's
+    // own position, transform and opacity are left out).
     void render(CoreGraphics::CGContext& context) const;
+    // Draws this layer as its superlayer would: placed by position and transform, with its opacity.
+    void renderInSuperlayer(CoreGraphics::CGContext& context) const;
 
   protected:
-    // Paints this layer's own content inside `rect` (context coordinates).
+    // Draws this layer's own content inside `rect` (its bounds): the contents image, then the kind's
+    // own picture.
     virtual void drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const;
 
   private:
-    void renderAt(CoreGraphics::CGContext& context, CGPoint origin) const;
+    void renderBody(CoreGraphics::CGContext& context) const;
+    void drawShadow(CoreGraphics::CGContext& context) const;
+    CoreGraphics::CGPath roundedBounds() const;
 
     CGRect bounds_;
     CGPoint position_;
@@ -120,6 +147,8 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     CGFloat contentsScale_ = 1;
     std::shared_ptr<CoreGraphics::CGImage> contents_;
     std::string name_;
+    CGFloat backdropBlurRadius_ = 0;
+    std::weak_ptr<CALayerDelegate> delegate_;
     std::shared_ptr<CALayer> mask_;
     std::vector<std::shared_ptr<CALayer>> sublayers_;
     std::weak_ptr<CALayer> superlayer_;
@@ -170,6 +199,9 @@ class CAShapeLayer : public CALayer {
     void setStrokeColor(std::optional<CGColor> c) { strokeColor_ = c; }
     CGFloat lineWidth() const { return lineWidth_; }
     void setLineWidth(CGFloat w) { lineWidth_ = w; }
+
+  protected:
+    void drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const override;
 
   private:
     std::optional<CoreGraphics::CGPath> path_;

@@ -203,6 +203,7 @@ class Builder {
                        std::nullopt,
                        std::nullopt,
                        std::nullopt,
+                       std::nullopt,
                        std::nullopt};
     std::vector<std::pair<std::string, NSAttributes>> stack_;
     std::vector<NSAttributedString::Run> out_;

@@ -150,6 +150,8 @@ void NSAttributes::merge(const NSAttributes& o) {
         link = o.link;
     if (o.kern)
         kern = o.kern;
+    if (o.underline)
+        underline = o.underline;
 }
 
 NSAttributedString::NSAttributedString(std::string text, NSAttributes attributes) {

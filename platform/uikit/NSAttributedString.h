@@ -47,6 +47,7 @@ struct NSAttributes {
     std::optional<NSTextAlignment> alignment;
     std::optional<std::string> link;
     std::optional<double> kern;
+    std::optional<bool> underline;
     friend bool operator==(const NSAttributes&, const NSAttributes&) = default;
     static NSAttributes withFont(const UIFont& f, std::optional<UIColor> colour = std::nullopt) {
         NSAttributes a;

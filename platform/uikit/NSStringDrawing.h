@@ -1,28 +1,17 @@
 #pragma once
-// The one deterministic text-measurement rule every layout uses:
-// - advance: 0.5 x the point size per Unicode scalar, 1.0 x for emoji (U+1F000...U+1FAFF and
-//   U+2600...U+27BF); combining marks (U+0300...U+036F), variation selectors and zero-width joiners take
-//   no room;
-// - line height: ceil(1.2 x the point size) (a line with several fonts takes the tallest);
-// - wrapping: at spaces (the spaces at a break take no room), over-long words broken between
-//   characters; "\n" always breaks; a width of 0 or less, or the greatest finite magnitude, never wraps;
-// - each attributed run measures with its own font (a run without one uses the default font).
-// The size of a text is the width of its longest line by the sum of its line heights.
+// Measuring text with the text engine (NSTextLayout.h): the size of a text is the width of its widest
+// line by the sum of its line heights; each attributed run measures with its own font (a run without
+// one uses the default font).
 
 #include <string>
 #include <vector>
 
 #include "uikit/NSAttributedString.h"
+#include "uikit/NSTextLayout.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIGeometry.h"
 
 namespace UIKit {
-
-struct NSTextLine {
-    std::string text;
-    CGFloat width = 0;
-    CGFloat height = 0;
-};
 
 class NSStringDrawing {
   public:

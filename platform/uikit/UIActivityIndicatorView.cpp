@@ -1,6 +1,33 @@
 #include "uikit/UIActivityIndicatorView.h"
 
+#include <cmath>
+
+#include "uikit/UIGraphics.h"
+
 namespace UIKit {
+
+void UIActivityIndicatorView::draw(const CGRect&) {
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    const bool large =
+        style_ == UIActivityIndicatorViewStyle::large || style_ == UIActivityIndicatorViewStyle::whiteLarge;
+    const bool white =
+        style_ == UIActivityIndicatorViewStyle::white || style_ == UIActivityIndicatorViewStyle::whiteLarge;
+    const UIColor base = color.value_or(white ? UIColor::white() : UIColor::gray());
+    const CGFloat outer = large ? 18 : 10, inner = outer * 0.45, width = large ? 3.5 : 2;
+    const CGPoint c = bounds().center();
+    context->setLineWidth(width);
+    for (int i = 0; i < 12; ++i) {
+        const double angle = -M_PI / 2 + i * M_PI / 6;
+        context->setStrokeColor(base.withAlphaComponent(base.alphaComponent() * (1 - i / 13.0)).cgColor());
+        using Kind = CoreGraphics::CGPathElement::Kind;
+        context->addPath(
+            {{{Kind::moveTo, {c.x + inner * std::cos(angle), c.y + inner * std::sin(angle)}, {}, 0},
+              {Kind::lineTo, {c.x + outer * std::cos(angle), c.y + outer * std::sin(angle)}, {}, 0}}});
+        context->strokePath();
+    }
+}
 
 void UIActivityIndicatorView::didInit() {
     UIView::didInit();

@@ -27,6 +27,8 @@ class UIActivityIndicatorView : public UIView {
     bool isAnimating() const { return animating_; }
     void startAnimating();
     void stopAnimating();
+    // Twelve spokes around the centre, fading round the circle.
+    void draw(const CGRect& rect) override;
 
     std::optional<std::string> dumpText() const override {
         return animating_ ? std::optional<std::string>("animating") : std::nullopt;

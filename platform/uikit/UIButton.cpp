@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "uikit/UIGraphics.h"
+
 namespace UIKit {
 
 template <class T>
@@ -122,6 +124,13 @@ CGSize UIButton::sizeThatFits(CGSize) const {
     CGSize title = titleLabel_ && !titleLabel_->isHidden() ? titleLabel_->sizeThatFits({0, 0}) : CGSize{};
     return {image.width + title.width + contentEdgeInsets.left + contentEdgeInsets.right,
             std::max(image.height, title.height) + contentEdgeInsets.top + contentEdgeInsets.bottom};
+}
+
+void UIButton::draw(const CGRect&) {
+    CGContext* context = UIGraphicsGetCurrentContext();
+    auto background = backgroundImage(state());
+    if (context && background && background->cgImage())
+        context->draw(background->cgImage(), bounds());
 }
 
 void UIButton::layoutSubviews() {

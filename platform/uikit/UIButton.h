@@ -55,6 +55,8 @@ class UIButton : public UIControl {
     void setSelected(bool s) override;
     void setHighlighted(bool h) override;
     void layoutSubviews() override;
+    // The background image of the current state, stretched over the bounds.
+    void draw(const CGRect& rect) override;
     CGSize sizeThatFits(CGSize size) const override;
     CGSize intrinsicContentSize() const override { return sizeThatFits(bounds().size); }
     std::optional<std::string> dumpText() const override { return currentTitle(); }

@@ -32,6 +32,10 @@ class UIColor {
     static constexpr UIColor gray() { return white(0.5); }
     static constexpr UIColor lightGray() { return white(2.0 / 3.0); }
     static constexpr UIColor darkGray() { return white(1.0 / 3.0); }
+    // The system's accent colours, used where a control has no tint of its own.
+    static constexpr UIColor systemBlue() { return {0, 122.0 / 255, 1, 1}; }
+    static constexpr UIColor systemGreen() { return {52.0 / 255, 199.0 / 255, 89.0 / 255, 1}; }
+    static constexpr UIColor systemFill() { return {120.0 / 255, 120.0 / 255, 128.0 / 255, 0.2}; }
 
     double redComponent() const { return red_; }
     double greenComponent() const { return green_; }

@@ -1,5 +1,7 @@
 #include "uikit/UIFont.h"
 
+#include "uikit/NSTextLayout.h"
+
 #include <cmath>
 #include <set>
 
@@ -45,7 +47,7 @@ std::vector<std::string> UIFont::registeredNames() {
 }
 
 CGFloat UIFont::lineHeight() const {
-    return std::ceil(1.2 * size_);
+    return NSTextLayout::lineHeight(*this);
 }
 
 }  // namespace UIKit

@@ -31,7 +31,7 @@ class UIFont {
     UIFont withSize(CGFloat size) const { return UIFont(name_, size); }
     const std::string& fontName() const { return name_; }
     CGFloat pointSize() const { return size_; }
-    // Metrics of the deterministic text rule (see NSString measurement): ceil(1.2 x size).
+    // The height of one line of this font in the text engine (NSTextLayout.h).
     CGFloat lineHeight() const;
 
     friend bool operator==(const UIFont&, const UIFont&) = default;

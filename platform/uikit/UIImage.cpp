@@ -147,4 +147,8 @@ void UIImage::draw(const CGRect& rect) const {
         ctx->draw(cgImage_, rect);
 }
 
+std::string UIImagePNGRepresentation(const UIImage& image) {
+    return image.cgImage() ? CoreGraphics::CGImagePNGData(*image.cgImage()) : std::string{};
+}
+
 }  // namespace UIKit

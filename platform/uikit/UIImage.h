@@ -78,4 +78,7 @@ class UIImage {
     std::string name_;
 };
 
+// The image's bitmap as PNG bytes; empty for an image without one.
+std::string UIImagePNGRepresentation(const UIImage& image);
+
 }  // namespace UIKit

@@ -32,6 +32,11 @@ class UIImageView : public UIView {
     CGSize intrinsicContentSize() const override;
     CGSize sizeThatFits(CGSize) const override { return image_ ? image_->size() : CGSize{}; }
     std::optional<std::string> dumpText() const override;
+    // Draws the image (the highlighted one when highlighted) placed by the content mode; a template
+    // image is filled with the tint colour.
+    void draw(const CGRect& rect) override;
+    // Where an image of `image` points goes in `bounds` under `mode`.
+    static CGRect imageRect(CGSize image, const CGRect& bounds, UIViewContentMode mode);
 
   protected:
     void didInit() override;

@@ -1,8 +1,10 @@
 #include "uikit/UILabel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "uikit/NSStringDrawing.h"
+#include "uikit/UIGraphics.h"
 
 namespace UIKit {
 
@@ -50,7 +52,9 @@ CGSize UILabel::measure(CGFloat width, int lines) const {
     if (t.empty())
         return {};
     auto laid = NSStringDrawing::lines(t, lines == 1 ? 0 : width, font_);
-    return NSStringDrawing::sizeOfLines(laid, lines <= 0 ? 0 : static_cast<std::size_t>(lines));
+    const CGSize s = NSStringDrawing::sizeOfLines(laid, lines <= 0 ? 0 : static_cast<std::size_t>(lines));
+    // Whole points, as labels report their fitting size.
+    return {std::ceil(s.width), std::ceil(s.height)};
 }
 
 CGRect UILabel::textRect(const CGRect& bounds, int limitedToNumberOfLines) const {
@@ -62,9 +66,59 @@ CGRect UILabel::textRect(const CGRect& bounds, int limitedToNumberOfLines) const
 void UILabel::drawText(const CGRect& rect) {
     CGRect r = textRect(rect, numberOfLines_);
     r.origin.y = rect.origin.y + (rect.size.height - r.size.height) / 2;
+    if (CGContext* context = painting_ ? UIGraphicsGetCurrentContext() : nullptr) {
+        paintText(*context, rect);
+        return;
+    }
     drawnRect_ = r;
     drawnOrigin_ = r.origin;
     ++drawCount_;
+}
+
+void UILabel::draw(const CGRect& rect) {
+    painting_ = true;
+    drawText(rect);
+    painting_ = false;
+}
+
+void UILabel::paintText(CGContext& context, const CGRect& rect) const {
+    const auto t = content();
+    if (t.empty() || !(rect.size.width > 0) || !(rect.size.height > 0))
+        return;
+    NSTextLayout::Options options;
+    // A little slack so that text measured to this width does not wrap again.
+    options.width = rect.size.width + 0.01;
+    options.maximumLines = numberOfLines_;
+    options.alignment = alignment_;
+    switch (lineBreakMode) {
+        case NSLineBreakMode::byTruncatingHead:
+            options.truncation = NSTextLayout::Truncation::head;
+            break;
+        case NSLineBreakMode::byTruncatingMiddle:
+            options.truncation = NSTextLayout::Truncation::middle;
+            break;
+        case NSLineBreakMode::byTruncatingTail:
+            options.truncation = NSTextLayout::Truncation::tail;
+            break;
+        default:
+            break;
+    }
+    if (options.maximumLines <= 0 && options.truncation != NSTextLayout::Truncation::none) {
+        // As many lines as fit, the last one truncated.
+        const CGFloat line = font_.lineHeight();
+        options.maximumLines =
+            line > 0 ? std::max(1, static_cast<int>(std::floor(rect.size.height / line))) : 1;
+    }
+    NSTextLayout layout(t, font_, options);
+    const CGFloat height = std::min(layout.size().height, rect.size.height);
+    UIColor colour = isHighlighted && highlightedTextColor ? *highlightedTextColor : textColor_;
+    if (!isEnabled)
+        colour = UIColor(colour.cgColor().red, colour.cgColor().green, colour.cgColor().blue,
+                         colour.cgColor().alpha * 0.45);
+    context.saveGState();
+    context.clip(rect);
+    layout.draw(context, {rect.origin.x, rect.origin.y + (rect.size.height - height) / 2}, colour.cgColor());
+    context.restoreGState();
 }
 
 CGSize UILabel::sizeThatFits(CGSize size) const {

@@ -1,13 +1,14 @@
 #pragma once
-// A label: plain or attributed text measured by the text rule of NSStringDrawing.h. It takes no touches
-// by default. Layout calls the virtual textRect and drawText, so overrides take part: the default text
-// rectangle sits at the bounds' origin, sized to the text wrapped to the bounds' width (unwrapped for one
-// line) and capped at the bounds' height; the default drawing centres it vertically and records the
+// A label: plain or attributed text measured and drawn by the text engine (NSTextLayout.h). It takes no
+// touches by default. Layout calls the virtual textRect and drawText, so overrides take part: the default
+// text rectangle sits at the bounds' origin, sized to the text wrapped to the bounds' width (unwrapped for
+// one line) and capped at the bounds' height; the default drawing centres it vertically and records the
 // rectangle and the text origin.
 
 #include <optional>
 #include <string>
 
+#include "coregraphics/CGContext.h"
 #include "uikit/NSAttributedString.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIFont.h"
@@ -54,7 +55,10 @@ class UILabel : public UIView {
     bool isEnabled = true;
 
     virtual CGRect textRect(const CGRect& bounds, int limitedToNumberOfLines) const;
+    // Records the text rectangle and origin; while the view draws itself (draw), paints the text in
+    // `rect` instead: aligned, wrapped and truncated as set, centred vertically, clipped to `rect`.
     virtual void drawText(const CGRect& rect);
+    void draw(const CGRect& rect) override;
     CGSize sizeThatFits(CGSize size) const override;
     // Unwrapped; wrapped at preferredMaxLayoutWidth, or at the bounds' width for multi-line labels
     // once there is one.
@@ -74,6 +78,7 @@ class UILabel : public UIView {
   private:
     NSAttributedString content() const;
     CGSize measure(CGFloat width, int lines) const;
+    void paintText(CoreGraphics::CGContext& context, const CGRect& rect) const;
 
     std::optional<std::string> text_;
     std::optional<NSAttributedString> attributed_;
@@ -84,6 +89,7 @@ class UILabel : public UIView {
     CGRect drawnRect_;
     CGPoint drawnOrigin_;
     int drawCount_ = 0;
+    bool painting_ = false;
 };
 
 }  // namespace UIKit

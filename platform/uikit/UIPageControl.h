@@ -27,6 +27,8 @@ class UIPageControl : public UIControl {
     bool isHiddenForPageCount() const { return hidesForSinglePage && numberOfPages_ <= 1; }
 
     void endTracking(const UITouch* touch, const UIEvent* event) override;
+    // One 7-point dot per page, 9 points apart, centred; the current page's dot in its own colour.
+    void draw(const CGRect& rect) override;
     std::optional<std::string> dumpText() const override;
 
   private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "uikit/UIGraphics.h"
+
 namespace UIKit {
 
 namespace {
@@ -30,6 +32,17 @@ void UIProgressView::layoutSubviews() {
     UIView::layoutSubviews();
     CGRect b = bounds();
     bar_->setFrame({b.origin.x, b.origin.y, b.size.width * progress_, b.size.height});
+}
+
+void UIProgressView::draw(const CGRect&) {
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    const CGRect b = bounds();
+    context->setFillColor(trackTintColor.value_or(UIColor::white(0.85)).cgColor());
+    context->fill(b);
+    context->setFillColor(progressTintColor.value_or(tintColor().value_or(UIColor::systemBlue())).cgColor());
+    context->fill({b.origin.x, b.origin.y, b.size.width * progress_, b.size.height});
 }
 
 std::optional<std::string> UIProgressView::dumpText() const {

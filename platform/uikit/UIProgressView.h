@@ -30,6 +30,8 @@ class UIProgressView : public UIView {
     CGSize sizeThatFits(CGSize size) const override { return {size.width, 2}; }
     CGSize intrinsicContentSize() const override { return {UIViewNoIntrinsicMetric, 2}; }
     void layoutSubviews() override;
+    // The track with the progress filled from the leading edge.
+    void draw(const CGRect& rect) override;
     std::optional<std::string> dumpText() const override;
 
   protected:

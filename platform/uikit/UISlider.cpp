@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "uikit/UIGraphics.h"
 #include "uikit/UIImageView.h"
 
 namespace UIKit {
@@ -66,6 +67,34 @@ void UISlider::setHighlighted(bool h) {
     UIControl::setHighlighted(h);
     if (changed)
         setNeedsLayout();
+}
+
+void UISlider::draw(const CGRect&) {
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    const CGRect track = trackRect(bounds());
+    const CGRect thumb = thumbRect(bounds(), track, value_);
+    using Kind = CoreGraphics::CGPathElement::Kind;
+    const CGFloat split = std::clamp(thumb.midX(), track.minX(), track.maxX());
+    context->saveGState();
+    context->addPath({{{Kind::roundedRect, {}, track, track.height() / 2}}});
+    context->clipToPath();
+    context->setFillColor(maximumTrackTintColor.value_or(UIColor::white(0.85)).cgColor());
+    context->fill(track);
+    context->setFillColor(
+        minimumTrackTintColor.value_or(tintColor().value_or(UIColor::systemBlue())).cgColor());
+    context->fill({track.minX(), track.minY(), split - track.minX(), track.height()});
+    context->restoreGState();
+    if (currentThumbImage())
+        return;
+    context->setFillColor(UIColor::white(0, 0.12).cgColor());
+    context->fillEllipse(thumb.offsetBy(0, 1));
+    context->setFillColor(thumbTintColor.value_or(UIColor::white()).cgColor());
+    context->fillEllipse(thumb.insetBy(0.5, 0.5));
+    context->setStrokeColor(UIColor::white(0, 0.08).cgColor());
+    context->setLineWidth(0.5);
+    context->strokeEllipse(thumb.insetBy(0.5, 0.5));
 }
 
 CGRect UISlider::trackRect(const CGRect& b) const {

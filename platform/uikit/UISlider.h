@@ -42,6 +42,8 @@ class UISlider : public UIControl {
     std::shared_ptr<UIImage> currentThumbImage() const;
 
     virtual CGRect trackRect(const CGRect& bounds) const;
+    // The track, filled up to the value, and a round white thumb when there is no thumb image.
+    void draw(const CGRect& rect) override;
     virtual CGRect thumbRect(const CGRect& bounds, const CGRect& track, float value) const;
     std::shared_ptr<UIView> trackView() const { return track_; }
     std::shared_ptr<UIView> thumbView() const { return thumb_; }

@@ -24,6 +24,8 @@ class UISwitch : public UIControl {
     void setFrame(const CGRect& frame) override { UIControl::setFrame({frame.origin, {51, 31}}); }
     CGSize sizeThatFits(CGSize) const override { return {51, 31}; }
     void endTracking(const UITouch* touch, const UIEvent* event) override;
+    // A rounded track (the on tint when on, a light outline when off) with the round thumb at its end.
+    void draw(const CGRect& rect) override;
     std::optional<std::string> dumpText() const override { return on_ ? "on" : "off"; }
 
   private:

@@ -1,7 +1,9 @@
 #include "uikit/UITextField.h"
 
 #include "foundation/NotificationCenter.h"
+#include "uikit/NSTextLayout.h"
 #include "uikit/UIEvent.h"
+#include "uikit/UIGraphics.h"
 
 namespace UIKit {
 
@@ -21,6 +23,58 @@ void UITextField::setRightView(std::shared_ptr<UIView> v) {
     if (rightView_)
         addSubview(rightView_);
     setNeedsLayout();
+}
+
+void UITextField::draw(const CGRect&) {
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!context)
+        return;
+    using Kind = CoreGraphics::CGPathElement::Kind;
+    CGRect area = bounds();
+    if (borderStyle == UITextBorderStyle::roundedRect || borderStyle == UITextBorderStyle::line ||
+        borderStyle == UITextBorderStyle::bezel) {
+        const CGFloat radius = borderStyle == UITextBorderStyle::roundedRect ? 5 : 0;
+        context->setFillColor(UIColor::white().cgColor());
+        context->addPath({{{Kind::roundedRect, {}, area.insetBy(0.5, 0.5), radius}}});
+        context->fillPath();
+        context->addPath({{{Kind::roundedRect, {}, area.insetBy(0.5, 0.5), radius}}});
+        context->setStrokeColor(UIColor::white(0.8).cgColor());
+        context->setLineWidth(1);
+        context->strokePath();
+        area = area.insetBy(7, 0);
+    }
+    if (leftView_ && !leftView_->isHidden())
+        area = {leftView_->frame().maxX(), area.minY(), area.maxX() - leftView_->frame().maxX(),
+                area.height()};
+    if (rightView_ && !rightView_->isHidden())
+        area.size.width = std::max<CGFloat>(0, rightView_->frame().minX() - area.minX());
+    const UIFont f = font.value_or(UIFont::systemFont(17));
+    NSAttributedString shown;
+    UIColor colour = textColor.value_or(UIColor::black());
+    if (!text_.empty()) {
+        std::string dots;
+        if (isSecureTextEntry)
+            for (std::size_t i = 0, n = decodeUTF8(text_).size(); i < n; ++i)
+                dots += "\u2022";
+        shown = NSAttributedString(isSecureTextEntry ? dots : text_);
+    } else if (attributedPlaceholder) {
+        shown = *attributedPlaceholder;
+    } else if (placeholder) {
+        shown = NSAttributedString(*placeholder);
+        colour = UIColor(0.24, 0.24, 0.26, 0.3);
+    }
+    if (shown.empty() || !(area.size.width > 0))
+        return;
+    NSTextLayout::Options options;
+    options.width = area.size.width;
+    options.maximumLines = 1;
+    options.truncation = NSTextLayout::Truncation::tail;
+    options.alignment = textAlignment;
+    NSTextLayout layout(shown, f, options);
+    context->saveGState();
+    context->clip(area);
+    layout.draw(*context, {area.minX(), area.midY() - layout.size().height / 2}, colour.cgColor());
+    context->restoreGState();
 }
 
 void UITextField::layoutSubviews() {

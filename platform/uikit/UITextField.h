@@ -81,6 +81,9 @@ class UITextField : public UIControl {
 
     void touchesEnded(const UITouchSet& touches, const UIEvent& event) override;
     void layoutSubviews() override;
+    // The border of its style, then the text (a dot per character when secure) or else the placeholder
+    // in grey, on one line between the side views, centred vertically and truncated at the end.
+    void draw(const CGRect& rect) override;
     std::optional<std::string> dumpText() const override;
 
   private:

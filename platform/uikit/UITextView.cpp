@@ -1,9 +1,27 @@
 #include "uikit/UITextView.h"
 
 #include "foundation/NotificationCenter.h"
+#include "uikit/NSTextLayout.h"
 #include "uikit/UIEvent.h"
+#include "uikit/UIGraphics.h"
 
 namespace UIKit {
+
+void UITextView::draw(const CGRect&) {
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!context || text_.empty())
+        return;
+    const CGRect area =
+        UIEdgeInsetsInsetRect(bounds(), textContainerInset).insetBy(textContainer.lineFragmentPadding, 0);
+    if (!(area.size.width > 0))
+        return;
+    NSTextLayout::Options options;
+    options.width = area.size.width;
+    options.maximumLines = textContainer.maximumNumberOfLines;
+    options.alignment = textAlignment;
+    NSTextLayout layout(text_, font.value_or(UIFont::systemFont(12)), options);
+    layout.draw(*context, area.origin, textColor.value_or(UIColor::black()).cgColor());
+}
 
 void UITextView::setText(std::string text) {
     text_ = std::move(text);

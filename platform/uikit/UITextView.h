@@ -72,6 +72,8 @@ class UITextView : public UIView {
     void setFrame(const CGRect& frame) override;
     void touchesEnded(const UITouchSet& touches, const UIEvent& event) override;
     std::optional<std::string> dumpText() const override { return text_; }
+    // The text wrapped inside the container insets and padding, from the top.
+    void draw(const CGRect& rect) override;
 
   private:
     bool replace(NSRange range, const std::string& replacement);

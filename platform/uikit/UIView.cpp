@@ -9,6 +9,7 @@
 #include "foundation/RunLoop.h"
 #include "uikit/NSLayoutConstraint.h"
 #include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIGraphics.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
@@ -135,6 +136,7 @@ void UIView::didInit() {
     layer_ = makeLayer();
     if (!layer_)
         layer_ = QuartzCore::CALayer::layer();
+    layer_->setDelegate(std::static_pointer_cast<UIView>(shared_from_this()));
     syncLayer();
 }
 
@@ -607,6 +609,27 @@ void UIView::sizeToFit() {
 CGSize UIView::systemLayoutSizeFitting(CGSize) const {
     CGSize s = intrinsicContentSize();
     return {s.width < 0 ? 0 : s.width, s.height < 0 ? 0 : s.height};
+}
+
+void UIView::drawLayer(const QuartzCore::CALayer&, CoreGraphics::CGContext& context) {
+    UIGraphicsPushContext(&context);
+    draw(bounds_);
+    UIGraphicsPopContext();
+}
+
+bool UIView::drawHierarchy(const CGRect& rect, bool afterScreenUpdates) {
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!context || !layer_ || bounds_.isEmpty() || rect.isEmpty())
+        return false;
+    if (afterScreenUpdates)
+        layoutIfNeeded();
+    const CGRect r = rect.standardized();
+    context->saveGState();
+    context->translateBy(r.minX(), r.minY());
+    context->scaleBy(r.width() / bounds_.width(), r.height() / bounds_.height());
+    layer_->render(*context);
+    context->restoreGState();
+    return true;
 }
 
 void UIView::setNeedsDisplay() {

@@ -66,7 +66,7 @@ inline constexpr CGSize UILayoutFittingExpandedSize{CGFloatGreatestFiniteMagnitu
 // No intrinsic size along an axis.
 inline constexpr CGFloat UIViewNoIntrinsicMetric = -1;
 
-class UIView : public UIResponder {
+class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
   public:
     UIView() = default;
     explicit UIView(const CGRect& frame);
@@ -169,7 +169,13 @@ class UIView : public UIResponder {
     virtual CGSize systemLayoutSizeFitting(CGSize targetSize) const;
     void setNeedsDisplay();
     int displayRequests() const { return displayRequests_; }
+    // The view's own picture, drawn into the current graphics context (UIGraphicsGetCurrentContext) in
+    // bounds coordinates when its layer is rendered: above the background, below the subviews.
     virtual void draw(const CGRect&) {}
+    // Renders the view and its subviews into the current graphics context, scaled into `rect`. False
+    // when there is no context or nothing to draw; `afterScreenUpdates` lays the view out first.
+    bool drawHierarchy(const CGRect& rect, bool afterScreenUpdates);
+    void drawLayer(const QuartzCore::CALayer& layer, CoreGraphics::CGContext& context) override;
     // The frames the layout passes applied to constraints-driven subviews come from these.
     const std::vector<std::shared_ptr<NSLayoutConstraint>>& constraints() const { return constraints_; }
     void addConstraint(const std::shared_ptr<NSLayoutConstraint>& c);

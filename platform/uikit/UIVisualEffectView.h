@@ -1,6 +1,7 @@
 #pragma once
-// Visual effects: a blur effect of a style, and the view that shows an effect. Nothing is rendered; the
-// effect is a property that tests read.
+// Visual effects: a blur effect of a style, and the view that shows an effect. A blur effect view blurs
+// what lies beneath it (20 points) and lays the style's tint over it: extra light and light whiten,
+// dark darkens, regular and prominent lighten a little.
 
 #include <memory>
 
@@ -33,7 +34,11 @@ class UIVisualEffectView : public UIView {
         : effect_(std::move(effect)) {}
     std::string className() const override { return "UIVisualEffectView"; }
     const std::shared_ptr<UIVisualEffect>& effect() const { return effect_; }
-    void setEffect(std::shared_ptr<UIVisualEffect> effect) { effect_ = std::move(effect); }
+    void setEffect(std::shared_ptr<UIVisualEffect> effect);
+    void draw(const CGRect& rect) override;
+
+  protected:
+    void didInit() override;
 
   private:
     std::shared_ptr<UIVisualEffect> effect_;

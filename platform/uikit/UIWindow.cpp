@@ -1,5 +1,7 @@
 #include "uikit/UIWindow.h"
 
+#include <cmath>
+
 #include "uikit/UIApplication.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIViewController.h"
@@ -63,6 +65,15 @@ std::shared_ptr<UIViewController> UIWindow::topViewController() const {
 void UIWindow::layoutSubviews() {
     if (root_ && root_->isViewLoaded() && root_->view()->superview().get() == this)
         root_->view()->setFrame(bounds());
+}
+
+std::shared_ptr<CoreGraphics::CGImage> UIWindow::snapshot(double scale) const {
+    if (!std::isfinite(scale) || scale <= 0)
+        return std::make_shared<CoreGraphics::CGImage>(0, 0, std::vector<std::uint8_t>{});
+    CoreGraphics::CGContext context(bounds().size, scale);
+    if (layer())
+        layer()->render(context);
+    return context.makeImage();
 }
 
 }  // namespace UIKit

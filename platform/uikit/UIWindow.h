@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "coregraphics/CGImage.h"
 #include "uikit/UIView.h"
 
 namespace UIKit {
@@ -30,6 +31,11 @@ class UIWindow : public UIView {
     std::shared_ptr<UIViewController> topViewController() const;
 
     void layoutSubviews() override;
+
+    // The window's picture as it stands: its bounds at `scale` pixels per point (RGBA, not
+    // premultiplied). A scale that is not positive and finite, or a window too large for a bitmap,
+    // gives an image without pixels.
+    std::shared_ptr<CoreGraphics::CGImage> snapshot(double scale) const;
 
   private:
     friend class UIResponder;

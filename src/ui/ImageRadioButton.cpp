@@ -37,22 +37,6 @@ void ImageRadioButtonsController::select(ImageRadioButton& sender) {
     updateButtons();
 }
 
-CoreGraphics::CGColor ImageRadioButtonsController::gradientColour(CGPoint p) const {
-    // Linear from the start point to the end point, continuing past the end; nothing before the start.
-    const CGFloat dx = endPointOfGradColor.x - startPointOfGradColor.x;
-    const CGFloat dy = endPointOfGradColor.y - startPointOfGradColor.y;
-    const CGFloat length = dx * dx + dy * dy;
-    const CGFloat t =
-        length > 0 ? ((p.x - startPointOfGradColor.x) * dx + (p.y - startPointOfGradColor.y) * dy) / length
-                   : 1;
-    if (t < 0)
-        return UIColor::clear().cgColor();
-    const CGFloat k = std::min<CGFloat>(t, 1);
-    const auto a = startGradColorForSelected.cgColor(), b = endGradColorForSelected.cgColor();
-    return {a.red + (b.red - a.red) * k, a.green + (b.green - a.green) * k, a.blue + (b.blue - a.blue) * k,
-            a.alpha + (b.alpha - a.alpha) * k};
-}
-
 void ImageRadioButtonsController::updateButtons() {
     const CGFloat s = radioSize;
     const CGRect square{0, 0, s, s};
@@ -62,9 +46,10 @@ void ImageRadioButtonsController::updateButtons() {
             if (selectedImage && selectedImage->cgImage())
                 context.draw(selectedImage->cgImage(), square);
             else
-                context.shade(square, [this, s](CGPoint unit) {
-                    return gradientColour({unit.x * s, unit.y * s});
-                });
+                context.drawLinearGradient(
+                    {{startGradColorForSelected.cgColor(), endGradColorForSelected.cgColor()}, {}},
+                    startPointOfGradColor, endPointOfGradColor,
+                    CoreGraphics::kCGGradientDrawsAfterEndLocation);
         } else if (standartImage && standartImage->cgImage()) {
             context.draw(standartImage->cgImage(), square);
         } else {

@@ -46,9 +46,6 @@ class ImageRadioButtonsController {
     // The action of every button of the group.
     void select(ImageRadioButton& sender);
     void updateButtons();
-
-  private:
-    CoreGraphics::CGColor gradientColour(UIKit::CGPoint point) const;
 };
 
 }  // namespace lvt

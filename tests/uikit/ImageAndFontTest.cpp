@@ -132,7 +132,7 @@ TEST(Font, RegistryKnowsSystemAndRegisteredNamesOnly) {
     ASSERT_TRUE(font);
     EXPECT_EQ(font->pointSize(), 14);
     EXPECT_EQ(font->withSize(20).fontName(), "Montserrat-Regular");
-    EXPECT_EQ(UIFont::systemFont(17).lineHeight(), 21);
+    EXPECT_EQ(font->lineHeight(), UIFont::systemFont(14).lineHeight());  // one shipped family
 }
 
 TEST(Font, RegistryIsResetBetweenTests) {

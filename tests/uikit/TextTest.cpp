@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,36 +17,47 @@
 
 using namespace UIKit;
 
-TEST(TextMetrics, AdvanceLineHeightAndWrappingFollowTheRule) {
-    UIFont f = UIFont::systemFont(10);  // 5 points a character, lines of 12
+TEST(TextMetrics, WrappingAndLineHeightFollowTheEngine) {
+    const UIFont f = UIFont::systemFont(10);
+    const CGFloat line = f.lineHeight();
+    auto w = [&](const std::string& t) { return NSStringDrawing::width(t, f); };
     struct Case {
         const char* text;
         CGFloat width;
-        CGSize expected;
+        CGFloat expectedWidth;
+        int lines;
         const char* why;
     };
-    std::vector<Case> cases = {
-        {"abcd", 0, {20, 12}, "no width: one line"},
-        {"ab cd", 1000, {25, 12}, "fits"},
-        {"ab cd", 20, {10, 24}, "wraps at the space, which takes no room"},
-        {"abcdefgh", 20, {20, 24}, "an over-long word breaks between characters"},
-        {"ab\ncd ef", 0, {25, 24}, "line breaks always break"},
-        {"Việt", 0, {20, 12}, "one advance per scalar, precomposed"},
-        {"Vie\u0302\u0323t", 0, {20, 12}, "combining marks take no room"},
-        {"a\U0001F3B5", 0, {15, 12}, "emoji count double"},
-        {"", 100, {0, 0}, "empty"},
+    const std::vector<Case> cases = {
+        {"abcd", 0, w("abcd"), 1, "no width: one line"},
+        {"ab cd", 1000, w("ab cd"), 1, "fits"},
+        {"ab cd", w("ab") + 1, std::max(w("ab"), w("cd")), 2, "wraps at the space, which takes no room"},
+        {"abcdefgh", w("abcd") + 0.5, w("abcd"), 2, "an over-long word breaks between characters"},
+        {"ab\ncd ef", 0, w("cd ef"), 2, "line breaks always break"},
+        {"Vie\u0302\u0323t", 0, w("Việt"), 1, "combining marks compose with their letter"},
+        {"", 100, 0, 0, "empty"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(NSStringDrawing::boundingRect(c.text, {c.width, CGFloatGreatestFiniteMagnitude}, f).size,
-                  c.expected)
-            << c.why;
-    EXPECT_EQ(UIFont::systemFont(17).lineHeight(), 21);
+    for (const auto& c : cases) {
+        const CGSize size =
+            NSStringDrawing::boundingRect(c.text, {c.width, CGFloatGreatestFiniteMagnitude}, f).size;
+        EXPECT_NEAR(size.width, c.expectedWidth, 0.01) << c.why;
+        EXPECT_NEAR(size.height, c.lines * line, 0.01) << c.why;
+    }
+    EXPECT_EQ(NSStringDrawing::lines("ab cd", w("ab") + 1, f)[0].text, "ab");
+    EXPECT_GT(w("ab"), w("a"));
+    // Noto Sans: ascender 1.069 and descender 0.293 of the size.
+    EXPECT_NEAR(UIFont::systemFont(17).lineHeight(), 23.15, 0.01);
 }
 
 TEST(TextMetrics, AttributedRunsMeasureWithTheirOwnFonts) {
     NSAttributedString s("ab", NSAttributes::withFont(UIFont::systemFont(10)));
     s.append("cd", NSAttributes::withFont(UIFont::systemFont(20)));
-    EXPECT_EQ(NSStringDrawing::boundingRect(s, {0, 0}, UIFont::systemFont(17)).size, (CGSize{30, 24}));
+    const CGSize size = NSStringDrawing::boundingRect(s, {0, 0}, UIFont::systemFont(17)).size;
+    EXPECT_NEAR(size.width,
+                NSStringDrawing::width("ab", UIFont::systemFont(10)) +
+                    NSStringDrawing::width("cd", UIFont::systemFont(20)),
+                0.5);
+    EXPECT_NEAR(size.height, UIFont::systemFont(20).lineHeight(), 0.01);  // the tallest font sets the line
     s.addAttributes(NSAttributes::withColor(UIColor::red()), rangeOf(s.string(), "bc"));
     ASSERT_EQ(s.runs().size(), 4u);
     EXPECT_EQ(s.attributesAt(1).foregroundColor, UIColor::red());
@@ -61,18 +73,23 @@ TEST(TextMetrics, UTF16RangesCountSurrogatePairsAsTwo) {
     EXPECT_EQ(lastScalarRange("x\U0001F3B5"), (NSRange{1, 2}));
 }
 
-TEST(Label, SizeToFitWrapsAtTheCurrentWidth) {
+TEST(Label, SizeToFitWrapsAtTheCurrentWidthInWholePoints) {
+    const UIFont f = UIFont::systemFont(10);
+    const CGFloat line = f.lineHeight();
     auto label = make<UILabel>(CGRect{0, 0, 100, 10});
-    label->setFont(UIFont::systemFont(10));
+    label->setFont(f);
     label->setNumberOfLines(0);
-    label->setText("xin chao cac ban");  // 16 characters, 80 points unwrapped
+    label->setText("xin chao cac ban");
     label->sizeToFit();
-    EXPECT_EQ(label->frame(), (CGRect{0, 0, 80, 12}));
-    label->setFrame({0, 0, 45, 10});
+    const CGFloat whole = NSStringDrawing::width("xin chao cac ban", f);
+    EXPECT_EQ(label->frame(), (CGRect{0, 0, std::ceil(whole), std::ceil(line)}));
+    const CGFloat half = NSStringDrawing::width("xin chao", f);
+    label->setFrame({0, 0, std::ceil(half) + 1, 10});
     label->sizeToFit();
-    EXPECT_EQ(label->frame().size, (CGSize{40, 24}));
+    EXPECT_EQ(label->frame().size,
+              (CGSize{std::ceil(std::max(half, NSStringDrawing::width("cac ban", f))), std::ceil(2 * line)}));
     label->setNumberOfLines(1);
-    EXPECT_EQ(label->intrinsicContentSize(), (CGSize{80, 12}));
+    EXPECT_EQ(label->intrinsicContentSize(), (CGSize{std::ceil(whole), std::ceil(line)}));
 }
 
 TEST(Label, LayoutUsesTheOverridableTextRectAndCentresVertically) {
@@ -87,7 +104,9 @@ TEST(Label, LayoutUsesTheOverridableTextRectAndCentresVertically) {
     label->setFont(UIFont::systemFont(10));
     label->setText("abc");
     label->layoutIfNeeded();
-    EXPECT_EQ(label->lastDrawnTextRect(), (CGRect{5, 14, 15, 12}));
+    const CGFloat h = std::ceil(UIFont::systemFont(10).lineHeight());
+    EXPECT_EQ(label->lastDrawnTextRect(),
+              (CGRect{5, (40 - h) / 2, std::ceil(NSStringDrawing::width("abc", UIFont::systemFont(10))), h}));
 }
 
 TEST(HTMLImport, PlainTextTable) {

@@ -1,0 +1,286 @@
+#include "uikit/NSTextLayout.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string_view>
+
+#include "foundation/Bundle.h"
+#include "foundation/Log.h"
+
+namespace UIKit {
+
+namespace {
+
+bool isWrapWidth(CGFloat w) {
+    return std::isfinite(w) && w > 0 && w < CGFloatGreatestFiniteMagnitude / 2;
+}
+
+bool contains(std::string_view name, std::string_view part) {
+    return name.find(part) != std::string_view::npos;
+}
+
+// One font map and context per thread (pango objects are not shared between threads).
+class Engine {
+  public:
+    Engine() {
+        map_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        FcConfig* config = FcConfigCreate();
+        const std::filesystem::path folder = Foundation::Bundle::main().resourcePath() / "fonts";
+        bool found = false;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            const auto ext = entry.path().extension().string();
+            if ((ext == ".ttf" || ext == ".otf") &&
+                FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(entry.path().c_str())))
+                found = true;
+        }
+        if (!found)
+            Foundation::Log::warning(
+                "platform.uikit", "No font files in " + folder.string() + "; text uses the fallback font.");
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map_), config);
+        FcConfigDestroy(config);
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map_), 72);
+        context_ = pango_font_map_create_context(map_);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context_, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(context_, FALSE);
+    }
+    ~Engine() {
+        for (auto& [key, desc] : descriptions_)
+            pango_font_description_free(desc);
+        g_object_unref(context_);
+        g_object_unref(map_);
+    }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    PangoContext* context() const { return context_; }
+
+    // The shipped face for an app font name, at its size in points.
+    const PangoFontDescription* description(const UIFont& font) {
+        auto key = std::make_pair(font.fontName(), font.pointSize());
+        auto it = descriptions_.find(key);
+        if (it != descriptions_.end())
+            return it->second;
+        PangoFontDescription* d = pango_font_description_new();
+        pango_font_description_set_family_static(d, "Noto Sans");
+        const std::string& n = font.fontName();
+        PangoWeight weight = PANGO_WEIGHT_NORMAL;
+        if (contains(n, "Bold") || contains(n, "Semibold") || contains(n, "SemiBold") ||
+            contains(n, "Heavy") || contains(n, "Black"))
+            weight = PANGO_WEIGHT_BOLD;
+        else if (contains(n, "Medium"))
+            weight = PANGO_WEIGHT_MEDIUM;
+        else if (contains(n, "Light") || contains(n, "Thin"))
+            weight = PANGO_WEIGHT_LIGHT;
+        pango_font_description_set_weight(d, weight);
+        if (contains(n, "Italic"))
+            pango_font_description_set_style(d, PANGO_STYLE_ITALIC);
+        const double size = std::isfinite(font.pointSize()) ? std::clamp(font.pointSize(), 0.0, 4096.0) : 0.0;
+        pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
+        descriptions_.emplace(key, d);
+        return d;
+    }
+
+  private:
+    PangoFontMap* map_ = nullptr;
+    PangoContext* context_ = nullptr;
+    std::map<std::pair<std::string, CGFloat>, PangoFontDescription*> descriptions_;
+};
+
+Engine& engine() {
+    thread_local Engine e;
+    return e;
+}
+
+// Valid UTF-8: each invalid byte becomes U+FFFD.
+std::string sanitized(std::string_view text) {
+    if (isValidUTF8(text))
+        return std::string(text);
+    std::string out;
+    for (char32_t c : decodeUTF8(text))
+        out += encodeUTF8(c);
+    return out;
+}
+
+guint16 channel(double v) {
+    return static_cast<guint16>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0) * 65535));
+}
+
+void insert(PangoAttrList* list, PangoAttribute* a, std::size_t start, std::size_t end) {
+    a->start_index = static_cast<guint>(start);
+    a->end_index = static_cast<guint>(end);
+    pango_attr_list_insert(list, a);
+}
+
+}  // namespace
+
+NSTextLayout::NSTextLayout(const std::string& text, const UIFont& font, const Options& options)
+    : NSTextLayout(NSAttributedString(text), font, options) {}
+
+NSTextLayout::NSTextLayout(const NSAttributedString& text, const UIFont& defaultFont,
+                           const Options& options) {
+    Engine& e = engine();
+    layout_ = pango_layout_new(e.context());
+    pango_layout_set_font_description(layout_, e.description(defaultFont));
+    std::string all;
+    PangoAttrList* attrs = pango_attr_list_new();
+    std::optional<NSTextAlignment> alignment;
+    for (const auto& run : text.runs()) {
+        const std::size_t start = all.size();
+        all += sanitized(run.text);
+        const std::size_t end = all.size();
+        const NSAttributes& a = run.attributes;
+        if (!alignment && a.alignment)
+            alignment = a.alignment;
+        if (a.font)
+            insert(attrs, pango_attr_font_desc_new(e.description(*a.font)), start, end);
+        if (a.foregroundColor) {
+            const auto c = a.foregroundColor->cgColor();
+            insert(attrs, pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue)), start,
+                   end);
+            insert(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.alpha))), start,
+                   end);
+        }
+        if (a.backgroundColor) {
+            const auto c = a.backgroundColor->cgColor();
+            insert(attrs, pango_attr_background_new(channel(c.red), channel(c.green), channel(c.blue)), start,
+                   end);
+            insert(attrs, pango_attr_background_alpha_new(std::max<guint16>(1, channel(c.alpha))), start,
+                   end);
+        }
+        if (a.kern && std::isfinite(*a.kern))
+            insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(std::lround(*a.kern * PANGO_SCALE))),
+                   start, end);
+        if (a.underline && *a.underline)
+            insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+    }
+    // Words broken between characters get no hyphen.
+    insert(attrs, pango_attr_insert_hyphens_new(FALSE), 0, all.size());
+    pango_layout_set_text(layout_, all.data(), static_cast<int>(all.size()));
+    pango_layout_set_attributes(layout_, attrs);
+    pango_attr_list_unref(attrs);
+
+    const bool wraps = isWrapWidth(options.width);
+    if (wraps) {
+        pango_layout_set_width(layout_, static_cast<int>(std::min(options.width, 1.0e6) * PANGO_SCALE));
+        pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    }
+    if (wraps && options.truncation != Truncation::none && options.maximumLines > 0) {
+        pango_layout_set_ellipsize(layout_, options.truncation == Truncation::head ? PANGO_ELLIPSIZE_START
+                                            : options.truncation == Truncation::middle
+                                                ? PANGO_ELLIPSIZE_MIDDLE
+                                                : PANGO_ELLIPSIZE_END);
+        pango_layout_set_height(layout_, -options.maximumLines);
+    }
+    switch (alignment.value_or(options.alignment)) {
+        case NSTextAlignment::center:
+            pango_layout_set_alignment(layout_, PANGO_ALIGN_CENTER);
+            break;
+        case NSTextAlignment::right:
+            pango_layout_set_alignment(layout_, PANGO_ALIGN_RIGHT);
+            break;
+        case NSTextAlignment::justified:
+            pango_layout_set_justify(layout_, TRUE);
+            break;
+        default:
+            break;
+    }
+    collectLines();
+    if (options.maximumLines > 0 && lines_.size() > static_cast<std::size_t>(options.maximumLines))
+        lines_.resize(static_cast<std::size_t>(options.maximumLines));
+    for (const auto& l : lines_) {
+        size_.width = std::max(size_.width, l.width);
+        size_.height += l.height;
+    }
+}
+
+NSTextLayout::~NSTextLayout() {
+    if (layout_)
+        g_object_unref(layout_);
+}
+
+void NSTextLayout::collectLines() {
+    const char* text = pango_layout_get_text(layout_);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        int top = 0, bottom = 0;
+        pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+        std::size_t start = static_cast<std::size_t>(line->start_index);
+        std::size_t end = start + static_cast<std::size_t>(line->length);
+        while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\n'))
+            --end;
+        NSTextLine out;
+        out.height = static_cast<CGFloat>(bottom - top) / PANGO_SCALE;
+        PangoRectangle ink, logical;
+        pango_layout_line_get_extents(line, &ink, &logical);
+        out.width = static_cast<CGFloat>(logical.width) / PANGO_SCALE;
+        if (end < start + static_cast<std::size_t>(line->length) && end > start) {
+            // Trailing spaces take no room.
+            int x0 = 0, x1 = 0;
+            pango_layout_line_index_to_x(line, line->start_index, FALSE, &x0);
+            pango_layout_line_index_to_x(line, static_cast<int>(end), FALSE, &x1);
+            out.width = static_cast<CGFloat>(std::abs(x1 - x0)) / PANGO_SCALE;
+        } else if (end == start) {
+            out.width = 0;
+        }
+        if (pango_layout_is_ellipsized(layout_))
+            out.width = static_cast<CGFloat>(logical.width) / PANGO_SCALE;
+        out.text = std::string(text + start, end - start);
+        lines_.push_back(std::move(out));
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+}
+
+void NSTextLayout::draw(CoreGraphics::CGContext& context, CGPoint origin,
+                        const CoreGraphics::CGColor& colour) const {
+    cairo_t* cr = context.native();
+    if (!cr || !layout_ || lines_.empty() || !std::isfinite(origin.x) || !std::isfinite(origin.y))
+        return;
+    cairo_save(cr);
+    // Lines past the limit are not drawn.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_rectangle(cr, x1, origin.y, x2 - x1, size_.height);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha);
+    cairo_move_to(cr, origin.x, origin.y);
+    const double alpha = context.alpha();
+    if (alpha >= 1) {
+        pango_cairo_show_layout(cr, layout_);
+    } else if (alpha > 0) {
+        cairo_push_group(cr);
+        pango_cairo_show_layout(cr, layout_);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+}
+
+bool NSTextLayout::isTruncated() const {
+    return layout_ && pango_layout_is_ellipsized(layout_);
+}
+
+CGFloat NSTextLayout::lineHeight(const UIFont& font) {
+    thread_local std::map<std::pair<std::string, CGFloat>, CGFloat> cache;
+    auto key = std::make_pair(font.fontName(), font.pointSize());
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    NSTextLayout probe(std::string(), font, {});
+    const CGFloat h = probe.lines_.empty() ? 0 : probe.lines_.front().height;
+    cache.emplace(key, h);
+    return h;
+}
+
+}  // namespace UIKit

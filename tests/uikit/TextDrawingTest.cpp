@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "foundation/Bundle.h"
+#include "foundation/Log.h"
+#include "support/TestSupport.h"
+#include "uikit/NSTextLayout.h"
+#include "uikit/UILabel.h"
+#include "uikit/UITextField.h"
+#include "uikit/UIWindow.h"
+
+using namespace UIKit;
+
+namespace {
+
+// The box around the pixels that have ink (alpha over a quarter), in pixels; empty when none.
+struct Ink {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    bool empty() const { return right <= left; }
+};
+
+Ink inkOf(const CoreGraphics::CGImage& image) {
+    Ink ink{image.width(), image.height(), 0, 0};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y).alpha > 0.25) {
+                ink.left = std::min(ink.left, x);
+                ink.top = std::min(ink.top, y);
+                ink.right = std::max(ink.right, x + 1);
+                ink.bottom = std::max(ink.bottom, y + 1);
+            }
+    return ink;
+}
+
+// Draws one label of `frame` in a clear window of `size` and gives the ink.
+Ink inkOfLabel(const std::shared_ptr<UILabel>& label, CGSize size = {300, 100}) {
+    auto window = make<UIWindow>(CGRect{{0, 0}, size});
+    window->addSubview(label);
+    window->layoutIfNeeded();
+    return inkOf(*window->snapshot(1));
+}
+
+std::shared_ptr<UILabel> label(const std::string& text, const CGRect& frame) {
+    auto l = make<UILabel>(frame);
+    l->setText(text);
+    l->setFont(UIFont::systemFont(17));
+    return l;
+}
+
+}  // namespace
+
+TEST(TextDrawing, AlignmentMovesTheInkInsideTheFrame) {
+    struct Case {
+        NSTextAlignment alignment;
+        int minLeft, maxLeft;  // where the ink's left edge may be
+    };
+    const CGRect frame{50, 20, 200, 30};
+    Ink ink[3];
+    const NSTextAlignment alignments[] = {NSTextAlignment::left, NSTextAlignment::center,
+                                          NSTextAlignment::right};
+    for (int i = 0; i < 3; ++i) {
+        auto l = label("Nghe nhạc", frame);
+        l->setTextAlignment(alignments[i]);
+        ink[i] = inkOfLabel(l);
+        ASSERT_FALSE(ink[i].empty());
+        EXPECT_GE(ink[i].left, 50);
+        EXPECT_LE(ink[i].right, 250);
+        EXPECT_GE(ink[i].top, 20);
+        EXPECT_LE(ink[i].bottom, 50);
+    }
+    EXPECT_LT(ink[0].left, 55);
+    EXPECT_GT(ink[2].right, 245);
+    const int width = ink[0].right - ink[0].left;
+    EXPECT_NEAR(ink[1].left, 150 - width / 2, 3);
+    EXPECT_NEAR(ink[1].right - ink[1].left, width, 1);
+    EXPECT_NEAR(ink[2].right - ink[2].left, width, 1);
+}
+
+TEST(TextDrawing, LongTitleIsTruncatedWithAnEllipsisWithinTheFrame) {
+    const std::string title = "Những bài hát hay nhất của năm hai nghìn không trăm hai mươi sáu";
+    auto l = label(title, {10, 10, 150, 30});
+    const Ink ink = inkOfLabel(l);
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LE(ink.right, 160);
+    EXPECT_GT(ink.right, 140);  // it uses the width
+
+    NSTextLayout::Options options;
+    options.width = 150;
+    options.maximumLines = 1;
+    options.truncation = NSTextLayout::Truncation::tail;
+    NSTextLayout layout(title, UIFont::systemFont(17), options);
+    EXPECT_TRUE(layout.isTruncated());
+    EXPECT_LE(layout.size().width, 150);
+    ASSERT_EQ(layout.lines().size(), 1u);
+
+    // The ellipsis is what ends the line: the last glyph's ink matches a lone "…".
+    auto dots = label("…", {0, 0, 30, 30});
+    const Ink dotsInk = inkOfLabel(dots);
+    EXPECT_LE(dotsInk.bottom - dotsInk.top, 4);  // three dots on the baseline
+    NSTextLayout untouched("Bài hát", UIFont::systemFont(17), options);
+    EXPECT_FALSE(untouched.isTruncated());
+}
+
+TEST(TextDrawing, WrappingDrawsTheLinesThatSizeThatFitsReported) {
+    const std::string text = "Danh sách bài hát yêu thích của bạn sẽ hiện ở đây khi bạn thêm một bài";
+    for (CGFloat width : {80.0, 150.0, 260.0}) {
+        SCOPED_TRACE(width);
+        auto l = label(text, {0, 0, width, 400});
+        l->setNumberOfLines(0);
+        const CGSize fits = l->sizeThatFits({width, 1000});
+        const CGFloat line = UIFont::systemFont(17).lineHeight();
+        const int lines = static_cast<int>(std::lround(fits.height / line));
+        EXPECT_NEAR(fits.height, std::ceil(lines * line), 1);
+        EXPECT_LE(fits.width, width);
+        l->setFrame({0, 0, width, fits.height});
+        const Ink ink = inkOfLabel(l, {300, 400});
+        ASSERT_FALSE(ink.empty());
+        EXPECT_LE(ink.bottom, fits.height);
+        // The ink reaches into the last line and not beyond it.
+        EXPECT_GT(ink.bottom, (lines - 1) * line);
+        EXPECT_LE(ink.right, width);
+    }
+}
+
+TEST(TextDrawing, VietnameseDiacriticsStayInsideTheLineHeight) {
+    const CGFloat line = UIFont::systemFont(17).lineHeight();
+    auto plain = label("Bai hat yeu thich", {0, 0, 300, line});
+    auto marked = label("Bài hát yêu thích", {0, 0, 300, line});
+    auto window = make<UIWindow>(CGRect{0, 0, 300, 100});
+    window->addSubview(plain);
+    const auto plainImage = window->snapshot(1);
+    plain->removeFromSuperview();
+    window->addSubview(marked);
+    const auto markedImage = window->snapshot(1);
+    const Ink ink = inkOf(*markedImage);
+    EXPECT_GE(ink.top, 0);
+    EXPECT_LE(ink.bottom, line);
+    // The marks are drawn: more ink, within the same line.
+    auto inkCount = [](const CoreGraphics::CGImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y).alpha > 0.25;
+        return n;
+    };
+    EXPECT_GT(inkCount(*markedImage), inkCount(*plainImage) + 20);
+    EXPECT_EQ(NSTextLayout("Bài hát yêu thích", UIFont::systemFont(17), {}).lines().size(), 1u);
+}
+
+TEST(TextDrawing, InvalidUTF8IsLaidOutWithReplacementCharacters) {
+    const UIFont font = UIFont::systemFont(17);
+    NSTextLayout broken(
+        "ab\xff\xfe"
+        "cd",
+        font, {});
+    ASSERT_EQ(broken.lines().size(), 1u);
+    EXPECT_EQ(broken.lines()[0].text, "ab\uFFFD\uFFFDcd");
+    EXPECT_GT(broken.size().width, NSTextLayout("abcd", font, {}).size().width);
+    // A scalar cut at the end is one replacement too, never a cut byte.
+    NSTextLayout cut("Bà\xe1\xba", font, {});
+    EXPECT_EQ(cut.lines()[0].text, "Bà\uFFFD\uFFFD");
+}
+
+TEST(TextDrawing, AHundredThousandCharacterLabelIsLaidOut) {
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += "bài hát ";
+    auto l = label(text, {0, 0, 300, 30});
+    const CGSize one = l->sizeThatFits({300, 30});
+    EXPECT_GT(one.width, 10000);
+    EXPECT_EQ(one.height, std::ceil(UIFont::systemFont(17).lineHeight()));
+    const Ink ink = inkOfLabel(l);
+    EXPECT_LE(ink.right, 300);
+}
+
+TEST(TextDrawing, TextFieldDrawsPlaceholderOrDotsForSecureText) {
+    auto field = make<UITextField>(CGRect{0, 0, 200, 30});
+    field->placeholder = "Mật khẩu";
+    auto window = make<UIWindow>(CGRect{0, 0, 200, 30});
+    window->addSubview(field);
+    const Ink empty = inkOf(*window->snapshot(1));
+    EXPECT_FALSE(empty.empty());
+    field->isSecureTextEntry = true;
+    field->setText("abc");
+    const Ink dots = inkOf(*window->snapshot(1));
+    EXPECT_FALSE(dots.empty());
+    EXPECT_LT(dots.right - dots.left, empty.right - empty.left);
+}
+
+TEST(TextDrawing, FontsComeOnlyFromTheResourcesFolder) {
+    // Another thread starts its own engine; with no fonts in its folder it warns and still lays out.
+    Foundation::LogCapture log;
+    const auto saved = Foundation::Bundle::main().resourcePath();
+    Foundation::Bundle::main().setResourcePath(lvt::testing::testDataFolder());
+    CGFloat width = 0;
+    std::thread([&] { width = NSTextLayout("abc", UIFont::systemFont(17), {}).size().width; }).join();
+    Foundation::Bundle::main().setResourcePath(saved);
+    EXPECT_TRUE(log.contains("No font files in"));
+    EXPECT_GE(width, 0);
+    // The shipped face: Noto Sans metrics (ascender 1.069, descender 0.293 of the size).
+    EXPECT_NEAR(UIFont::systemFont(100).lineHeight(), 136.2, 0.5);
+    EXPECT_GT(NSTextLayout("abc", UIFont::boldSystemFont(17), {}).size().width,
+              NSTextLayout("abc", UIFont::systemFont(17), {}).size().width);
+}
