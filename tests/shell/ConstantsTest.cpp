@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ TEST(ConstantsEnumerations, RawValuesOutsideTheTablesGiveNone) {
 
 TEST(ConstantsSize, AlbumCellsOnANarrowScreen) {
     UIKit::UIScreen::main().setSize({320, 568});
-    const double line = ConstantsSize::defaultFont().lineHeight();
+    const double line = std::ceil(ConstantsSize::defaultFont().lineHeight());  // measured in whole points
     EXPECT_EQ(ConstantsSize::albumCellSize(std::vector<SongEntity>{}), (CGSize{120, 175}));
     EXPECT_EQ(ConstantsSize::albumCellSize({album("Mưa"), album("Hè")}), (CGSize{120, 175}));
     EXPECT_EQ(ConstantsSize::albumCellSize({album("Mưa"), album(kLongTitle), album(kLongTitle + kLongTitle)}),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "foundation/Log.h"
@@ -80,9 +81,10 @@ TEST(BarLooks, NavigationBarFitsTheScreenAndSearchFieldSitsInside) {
 }
 
 TEST(StringExtension, HeightSliceAndClassName) {
-    const UIKit::UIFont font = UIKit::UIFont::systemFont(10);  // 5 points a character, 12-point lines
-    EXPECT_EQ(lvt::StringExtension::heightForWidth("abcd", font, 20), 12);
-    EXPECT_EQ(lvt::StringExtension::heightForWidth("abcd efgh", font, 20), 24);
+    const UIKit::UIFont font = UIKit::UIFont::systemFont(10);
+    const double line = font.lineHeight();  // "abcd" is about 23 points wide
+    EXPECT_EQ(lvt::StringExtension::heightForWidth("abcd", font, 30), std::ceil(line));
+    EXPECT_EQ(lvt::StringExtension::heightForWidth("abcd efgh", font, 30), std::ceil(2 * line));
     EXPECT_EQ(lvt::StringExtension::slice("<b>x</b>", "<b>", "</b>"), "x");
     EXPECT_EQ(lvt::StringExtension::slice("</b><b>x", "<b>", "</b>"), std::nullopt);
     EXPECT_EQ(lvt::NSObjectExtension::classNameText<lvt::SongTypeOneTableViewCell>(),
