@@ -3,12 +3,15 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace CoreGraphics {
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "image surfaces are read as little-endian words");
 
 int pixels(CGFloat points, CGFloat scale) {
     return static_cast<int>(std::lround(points * scale));
@@ -101,6 +104,16 @@ std::shared_ptr<CGImage> CGImageFromSurface(cairo_surface_t* surface) {
         for (int x = 0; x < w; ++x, out += 4) {
             const std::uint32_t p = row[x];
             const std::uint32_t a = p >> 24;
+            if (a == 255) {
+                // Opaque pixels only change byte order.
+                const std::uint32_t q = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+                std::memcpy(out, &q, 4);
+                continue;
+            }
+            if (a == 0) {
+                std::memset(out, 0, 4);
+                continue;
+            }
             auto un = [a](std::uint32_t c) {
                 return static_cast<std::uint8_t>(
                     a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
@@ -227,7 +240,6 @@ void CGContext::paint(Draw&& draw) {
 }
 
 void CGContext::clip(const CGRect& rect, std::shared_ptr<CGImage> mask) {
-    record("clip " + toString(rect) + (mask ? " mask" : ""));
     if (!cairo_)
         return;
     const CGRect r = rect.standardized();
@@ -244,7 +256,6 @@ void CGContext::clip(const CGRect& rect) {
 }
 
 void CGContext::clipToPath() {
-    record("clip path");
     if (cairo_)
         cairo_clip(cairo_);
 }
@@ -264,7 +275,6 @@ CGRect CGContext::clipBoundingBox() const {
 }
 
 void CGContext::fill(const CGRect& rect) {
-    record("fill " + toString(rect));
     if (!cairo_)
         return;
     const CGRect r = rect.standardized();
@@ -275,7 +285,6 @@ void CGContext::fill(const CGRect& rect) {
 }
 
 void CGContext::stroke(const CGRect& rect) {
-    record("stroke " + toString(rect));
     if (!cairo_)
         return;
     const CGRect r = rect.standardized();
@@ -286,7 +295,6 @@ void CGContext::stroke(const CGRect& rect) {
 }
 
 void CGContext::fillEllipse(const CGRect& rect) {
-    record("fill ellipse " + toString(rect));
     if (!cairo_)
         return;
     cairo_new_path(cairo_);
@@ -296,7 +304,6 @@ void CGContext::fillEllipse(const CGRect& rect) {
 }
 
 void CGContext::strokeEllipse(const CGRect& rect) {
-    record("stroke ellipse " + toString(rect));
     if (!cairo_)
         return;
     cairo_new_path(cairo_);
@@ -306,7 +313,6 @@ void CGContext::strokeEllipse(const CGRect& rect) {
 }
 
 void CGContext::draw(const std::shared_ptr<CGImage>& image, const CGRect& rect) {
-    record("draw image " + toString(rect));
     if (!cairo_ || !image)
         return;
     const CGRect r = rect.standardized();
@@ -381,13 +387,11 @@ void CGContext::appendPath(const CGPath& path) {
 }
 
 void CGContext::addPath(const CGPath& path) {
-    record("add path " + toString(path.boundingBox()));
     if (cairo_)
         appendPath(path);
 }
 
 void CGContext::strokePath() {
-    record("stroke path");
     if (!cairo_)
         return;
     setSource(states_.back().stroke);
@@ -395,7 +399,6 @@ void CGContext::strokePath() {
 }
 
 void CGContext::fillPath() {
-    record("fill path");
     if (!cairo_)
         return;
     setSource(states_.back().fill);
@@ -403,8 +406,6 @@ void CGContext::fillPath() {
 }
 
 void CGContext::drawLinearGradient(const CGGradient& gradient, CGPoint start, CGPoint end, unsigned options) {
-    record("linear gradient " + std::to_string(gradient.colors.size()) + " colours " + toString(start) + " " +
-           toString(end));
     if (!cairo_ || gradient.colors.empty())
         return;
     cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
@@ -443,14 +444,12 @@ void CGContext::drawLinearGradient(const CGGradient& gradient, CGPoint start, CG
 }
 
 void CGContext::beginTransparencyLayer() {
-    record("begin transparency layer");
     saveGState();
     if (cairo_)
         cairo_push_group(cairo_);
 }
 
 void CGContext::endTransparencyLayer(CGFloat alpha) {
-    record("end transparency layer");
     if (states_.size() <= 1)
         return;
     if (cairo_) {
@@ -463,7 +462,6 @@ void CGContext::endTransparencyLayer(CGFloat alpha) {
 }
 
 void CGContext::blur(const CGRect& rect, CGFloat radius) {
-    record("blur " + toString(rect));
     if (!cairo_ || !std::isfinite(radius) || radius <= 0)
         return;
     // The device rectangle under `rect`, within the bitmap.

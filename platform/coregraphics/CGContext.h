@@ -6,11 +6,9 @@
 // and stroke colours, line width, alpha, clip, transform) is saved and restored as a stack.
 //
 // A size that is zero, negative, not finite or larger than maximumPixels gives a context without a
-// bitmap: it allocates nothing and every drawing call does nothing. Each call is also recorded as a
-// line of text (operations()).
+// bitmap: it allocates nothing and every drawing call does nothing.
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "coregraphics/CGColor.h"
@@ -97,12 +95,10 @@ class CGContext {
     void blur(const CGRect& rect, CGFloat radius);
 
     std::shared_ptr<CGImage> makeImage() const;
-    const std::vector<std::string>& operations() const { return operations_; }
     // The cairo context, for the text engine and the layer renderer; null without a bitmap.
     cairo_t* native() const { return cairo_; }
 
   private:
-    void record(std::string op) { operations_.push_back(std::move(op)); }
     void setSource(const CGColor& c);
     void appendPath(const CGPath& path);
     // Runs a cairo drawing call, through the alpha mask of the clip when there is one.
@@ -124,7 +120,6 @@ class CGContext {
         CGRect maskRect;
     };
     std::vector<State> states_{State{}};
-    std::vector<std::string> operations_;
 };
 
 // A cairo image surface holding `image` premultiplied, made once per image and kept with it.

@@ -64,12 +64,12 @@ CGRect UILabel::textRect(const CGRect& bounds, int limitedToNumberOfLines) const
 }
 
 void UILabel::drawText(const CGRect& rect) {
-    CGRect r = textRect(rect, numberOfLines_);
-    r.origin.y = rect.origin.y + (rect.size.height - r.size.height) / 2;
     if (CGContext* context = painting_ ? UIGraphicsGetCurrentContext() : nullptr) {
         paintText(*context, rect);
         return;
     }
+    CGRect r = textRect(rect, numberOfLines_);
+    r.origin.y = rect.origin.y + (rect.size.height - r.size.height) / 2;
     drawnRect_ = r;
     drawnOrigin_ = r.origin;
     ++drawCount_;
