@@ -87,10 +87,6 @@ void TerminalSession::shot(const std::string& file) {
         answer("shot takes a file name, such as shot home.png.");
         return;
     }
-    if (!WindowPicture::drawsViews) {
-        answer("Pictures of the screen are not drawn in this build yet; nothing was saved.");
-        return;
-    }
     auto window = ScreenActions::window();
     auto picture = window ? WindowPicture::paint(*window, 2) : nullptr;
     if (!picture || !WindowPicture::writePng(*picture, file))

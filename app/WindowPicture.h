@@ -1,6 +1,6 @@
 #pragma once
 // The picture of a window, as the desktop window shows it and `shot` saves it: RGBA pixels at `scale`
-// pixels per point. Until views are drawn it is the window's background alone, and `drawsViews` says so.
+// pixels per point, the window's views drawn.
 
 #include <filesystem>
 #include <memory>
@@ -14,8 +14,6 @@ class UIWindow;
 namespace lvt {
 
 struct WindowPicture {
-    static constexpr bool drawsViews = false;
-
     static std::shared_ptr<CoreGraphics::CGImage> paint(const UIKit::UIWindow& window, double scale);
     // Writes `image` as a PNG file. False when it cannot be written.
     static bool writePng(const CoreGraphics::CGImage& image, const std::filesystem::path& file);

@@ -10,6 +10,7 @@
 #include "TerminalHost.h"
 #include "TerminalSession.h"
 #include "support/TestSupport.h"
+#include "uikit/UIImage.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
 
@@ -108,11 +109,19 @@ TEST_F(TerminalSessionTest, BadCommandsGetOneLineAndChangeNothing) {
     }
 }
 
-TEST_F(TerminalSessionTest, ShotSaysThePictureCannotBeTakenYetAndWritesNothing) {
+TEST_F(TerminalSessionTest, ShotSavesThePictureOfTheScreenAndSaysWhereWhenItCannot) {
     const auto file = lvt::testing::testDataFolder() / "home.png";
     run("shot " + file.string() + "\n");
-    EXPECT_NE(out.str().find("not drawn"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_NE(out.str().find("Saved " + file.string()), std::string::npos) << out.str();
+    auto picture = UIKit::UIImage::fromFile(file);
+    ASSERT_TRUE(picture);
+    EXPECT_GT(picture->size().width, 0);
+
+    out.str("");
+    const auto unwritable = lvt::testing::testDataFolder() / "no-such-folder" / "home.png";
+    run("shot " + unwritable.string() + "\n");
+    EXPECT_NE(out.str().find("could not be saved"), std::string::npos) << out.str();
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
 }
 
 TEST_F(TerminalSessionTest, WaitLetsTheClockRunAndQuitEndsTheScript) {

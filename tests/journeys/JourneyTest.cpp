@@ -91,10 +91,8 @@ void JourneyTest::step(const std::string& name) {
     auto window = ScreenActions::window();
     ASSERT_TRUE(window) << "no window at step " << name;
     std::ofstream(base.string() + ".txt") << ScreenDump(window).text();
-    if (WindowPicture::drawsViews) {
-        auto picture = WindowPicture::paint(*window, 2);
-        EXPECT_TRUE(WindowPicture::writePng(*picture, base.string() + ".png"));
-    }
+    auto picture = WindowPicture::paint(*window, 2);
+    EXPECT_TRUE(WindowPicture::writePng(*picture, base.string() + ".png"));
 }
 
 }  // namespace lvt::testing
