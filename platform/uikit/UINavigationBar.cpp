@@ -1,5 +1,8 @@
 #include "uikit/UINavigationBar.h"
 
+#include "coregraphics/CGImage.h"
+#include "uikit/UIImage.h"
+
 #include "foundation/ProcessReset.h"
 #include "uikit/UINavigationItem.h"
 #include "uikit/UIScreen.h"
@@ -33,6 +36,19 @@ void UINavigationBar::didInit() {
                                                                               : "_UINavigationBarBackground");
     background_->setFrame(bounds());
     insertSubview(background_, 0);
+    showBackgroundImage();
+}
+
+// The bar's background view shows the default metrics' background image, stretched over it.
+void UINavigationBar::showBackgroundImage() {
+    if (!background_)
+        return;
+    auto image = backgroundImage(UIBarMetrics::defaultMetrics);
+    auto cg = image ? image->cgImage() : nullptr;
+    background_->layer()->setContents(cg && cg->width() > 0 && cg->height() > 0 ? cg : nullptr);
+    if (image)
+        background_->layer()->setContentsScale(image->scale());
+    background_->setNeedsDisplay();
 }
 
 std::shared_ptr<UIImage> UINavigationBar::backgroundImage(UIBarMetrics m) const {
@@ -42,6 +58,8 @@ std::shared_ptr<UIImage> UINavigationBar::backgroundImage(UIBarMetrics m) const 
 
 void UINavigationBar::setBackgroundImage(std::shared_ptr<UIImage> image, UIBarMetrics m) {
     backgroundImages_[m] = std::move(image);
+    if (m == UIBarMetrics::defaultMetrics)
+        showBackgroundImage();
 }
 
 CGFloat UINavigationBar::titleVerticalPositionAdjustment(UIBarMetrics m) const {

@@ -72,6 +72,7 @@ class UINavigationBar : public UIView {
     void didInit() override;
 
   private:
+    void showBackgroundImage();
     std::shared_ptr<UIView> background_;
     std::weak_ptr<UIViewController> top_;
     std::shared_ptr<UIView> titleView_;

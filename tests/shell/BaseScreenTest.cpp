@@ -2,6 +2,7 @@
 
 #include "ShellFixture.h"
 #include "foundation/Log.h"
+#include "foundation/RunLoop.h"
 #include "hud/ToastManager.h"
 #include "service/GlobalEntity.h"
 #include "shell/LeftMenuViewController.h"
@@ -494,6 +495,12 @@ namespace lvt::testing {
 namespace {
 
 TEST_F(BaseScreenTest, ToastsGoOnTheNavigationView) {
+    // The main pager's first load ends by hiding its loading indicator: let it end first, so that it
+    // cannot take away the indicator this test shows.
+    for (int i = 0; i < 3; ++i) {
+        Foundation::RunLoop::main().runUntil([] { return false; }, 0.2);
+        settle(1);
+    }
     auto main = app->mainViewController;
     auto host = app->rootViewController->view();
     auto& toasts = HUD::ToastManager::shared();

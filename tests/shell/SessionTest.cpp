@@ -8,6 +8,7 @@
 #include "facebooksignin/GraphRequest.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
+#include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "googlesignin/GIDSignIn.h"
 #include "service/GlobalEntity.h"
@@ -79,8 +80,10 @@ class SessionTest : public MenuTest {
     // Launches and waits for the silent sign-in requests to be answered and handled.
     void launchAndRestore() {
         launchMenu();
+        // Each round lets the stub's replies arrive (real time, on loopback) and then the screens' timers
+        // run.
         for (int i = 0; i < 3; ++i) {
-            pollFor([] { return true; }, "");
+            Foundation::RunLoop::main().runUntil([] { return false; }, 0.15);
             settle(0.5);
         }
     }
@@ -210,6 +213,16 @@ TEST_F(SessionTest, TheSessionIsRestoredFromWhatTheLastRunLeft) {
         }
         LogCapture log;
         launchAndRestore();
+        Foundation::RunLoop::main().runUntil(
+            [&] {
+                return requestsTo("/api/auth/login") >= c.passwordRequests &&
+                       requestsTo("/api/user/qr_code/login/") >= c.qrRequests;
+            },
+            5);
+        for (int i = 0; i < 2; ++i) {
+            Foundation::RunLoop::main().runUntil([] { return false; }, 0.15);
+            settle(0.5);
+        }
 
         auto user = GlobalEntity::currentUser();
         EXPECT_EQ(user ? user->name : "", c.user);
