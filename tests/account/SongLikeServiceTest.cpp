@@ -229,6 +229,8 @@ TEST_F(SongLikeServiceTest, AnUnlikeIsSentAndRemovesEveryCopy) {
     GlobalEntity::setCurrentUser(signedInUser());
     auto service = SongLikeService::shared();
     waitFor([&] { return service->musicLiked().has_value(); }, "the music list");
+    // Both favourites requests (videos, then music) have reached the stub before its log is cleared.
+    lvt::testing::pollFor([&] { return stub->requests().size() >= 2; }, "both favourites requests");
     stub->clearRequests();
     Foundation::LogCapture console;
     auto unlike = service->unlike("11", "music");
@@ -264,6 +266,8 @@ TEST_F(SongLikeServiceTest, UnlikesThatCannotEditAList) {
     GlobalEntity::setCurrentUser(signedInUser());
     auto service = SongLikeService::shared();
     waitFor([&] { return service->musicLiked().has_value(); }, "the music list");
+    // Both favourites requests (videos, then music) have reached the stub before its log is cleared.
+    lvt::testing::pollFor([&] { return stub->requests().size() >= 2; }, "both favourites requests");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         stub->clearRequests();
