@@ -270,6 +270,24 @@ void BaseViewController::viewDidDisappear(bool animated) {
     observers_.removeAll();
 }
 
+BaseViewController::ScreenViews BaseViewController::layOutOverMiniPlayerSlot(
+    const std::shared_ptr<UIView>& content) {
+    CGRect bounds = UIScreen::main().bounds();
+    auto root = make<UIView>(bounds);
+    root->setBackgroundColor(UIColor::white());
+    content->setFrame(CGRect{0, 0, bounds.size.width, bounds.size.height - kMiniPlayerHeight});
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    auto slot =
+        make<UIView>(CGRect{0, bounds.size.height - kMiniPlayerHeight, bounds.size.width, kMiniPlayerHeight});
+    slot->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+    auto height = slot->heightAnchor().constraint(kMiniPlayerHeight);
+    height->setIdentifier(kMiniPlayerHeightConstraint);
+    slot->addConstraint(height);
+    root->addSubview(content);
+    root->addSubview(slot);
+    return {root, slot};
+}
+
 // --- Headers --------------------------------------------------------------------------------------------
 
 void BaseViewController::applyNavigationBarBackground() {

@@ -55,6 +55,14 @@ class BaseViewController : public UIKit::UIViewController,
   public:
     static inline const std::string kMiniPlayerHeightConstraint = "viewPlayerMp3BottomHeightConstraints";
     static constexpr UIKit::CGFloat kMiniPlayerHeight = 50;
+
+    // The views of a full screen's interface file: `content` filling the screen above the mini-player
+    // slot at the bottom (the slot carries the height constraint named kMiniPlayerHeightConstraint).
+    struct ScreenViews {
+        std::shared_ptr<UIKit::UIView> root;
+        std::shared_ptr<UIKit::UIView> slot;
+    };
+    static ScreenViews layOutOverMiniPlayerSlot(const std::shared_ptr<UIKit::UIView>& content);
     static constexpr UIKit::CGFloat kMiniPlayerNotchHeight = 70;
 
     // The interface file is the class's own name unless one is given.

@@ -92,25 +92,14 @@ void IntroduceViewController::registerInterfaceFile() {
     // The page over the mini-player slot at the bottom.
     UINib::registerBuilder("IntroduceViewController", [](const std::shared_ptr<UIResponder>& owner) {
         auto screen = std::dynamic_pointer_cast<IntroduceViewController>(owner);
-        CGRect bounds = UIScreen::main().bounds();
-        CGFloat slotHeight = BaseViewController::kMiniPlayerHeight;
-        auto root = make<UIView>(bounds);
-        root->setBackgroundColor(UIColor::white());
-        auto web = make<UIWebView>(CGRect{0, 0, bounds.size.width, bounds.size.height - slotHeight});
-        web->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        auto slot = make<UIView>(CGRect{0, bounds.size.height - slotHeight, bounds.size.width, slotHeight});
-        slot->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
-        auto height = slot->heightAnchor().constraint(slotHeight);
-        height->setIdentifier(BaseViewController::kMiniPlayerHeightConstraint);
-        slot->addConstraint(height);
-        root->addSubview(web);
-        root->addSubview(slot);
+        auto web = make<UIWebView>();
+        auto views = BaseViewController::layOutOverMiniPlayerSlot(web);
         if (screen) {
-            screen->setView(root);
+            screen->setView(views.root);
             screen->webView = web;
-            screen->viewPlayMp3Bottom = slot;
+            screen->viewPlayMp3Bottom = views.slot;
         }
-        return UINib::Objects{root};
+        return UINib::Objects{views.root};
     });
 }
 
