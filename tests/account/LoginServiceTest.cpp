@@ -196,6 +196,9 @@ TEST_F(LoginServiceTest, SignOutIsSentOnlyWithNameSessionAndId) {
         user->username = c.username;
         GlobalEntity::setCurrentUser(user);
         LoginService::shared()->logout();
+        // The sign-out is not awaited by the app; the stub is given the time the request takes to arrive.
+        if (c.sent)
+            testing::waitFor([&] { return !sent().empty(); }, "the sign-out at the stub");
         const auto log = sent();
         ASSERT_EQ(log.size(), c.sent ? 1u : 0u);
         if (c.sent) {
