@@ -17,11 +17,10 @@
 #include <vector>
 
 #include "DesktopApp.h"
-#include "account/LoginService.h"
-#include "account/SongLikeService.h"
 #include "app/AppConfiguration.h"
 #include "app/AppLog.h"
 #include "app/AppOptions.h"
+#include "app/AppScreens.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
@@ -36,7 +35,6 @@
 #include "service/model/ListTopicEntity.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
-#include "shell/ShellFactory.h"
 #include "shell/SwipeNavigationController.h"
 #include "tasks/Task.h"
 #include "uikit/UIApplication.h"
@@ -204,9 +202,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << std::flush;
-    lvt::AppDelegate::registerInterfaceFiles();
-    lvt::ShellFactory::shared().songLikeService = [] { return lvt::SongLikeService::shared(); };
-    lvt::ShellFactory::shared().loginService = [] { return lvt::LoginService::shared(); };
+    lvt::AppScreens::install();
     if (!once) {
         const int status = lvt::DesktopApp::run(
             argc, argv, desktop, [] { return UIKit::make<lvt::AppDelegate>(); }, std::cout);

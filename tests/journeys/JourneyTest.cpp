@@ -6,8 +6,10 @@
 #include "ScreenActions.h"
 #include "ScreenDump.h"
 #include "WindowPicture.h"
+#include "app/AppScreens.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/RunLoop.h"
+#include "shell/AppDelegate.h"
 #include "support/TestSupport.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UITouchInjection.h"
@@ -16,6 +18,11 @@
 namespace lvt::testing {
 
 DesktopApp::MakeDelegate JourneyTest::appDelegate() {
+    AppScreens::install();
+    return [] { return UIKit::make<AppDelegate>(); };
+}
+
+DesktopApp::MakeDelegate SampleJourneyTest::appDelegate() {
     return [] { return std::make_shared<SampleAppDelegate>(); };
 }
 

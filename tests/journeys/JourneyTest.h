@@ -21,10 +21,11 @@ class UIView;
 
 namespace lvt::testing {
 
+// Journeys through the app itself: its delegate, with every screen in the shell's slots.
 class JourneyTest : public ::testing::Test {
   protected:
-    // The app's delegate the journeys launch.
-    static DesktopApp::MakeDelegate appDelegate();
+    // The delegate launched (the app's own); installs what it needs before the launch.
+    virtual DesktopApp::MakeDelegate appDelegate();
 
     void SetUp() override;
     void TearDown() override;
@@ -52,6 +53,12 @@ class JourneyTest : public ::testing::Test {
   private:
     std::filesystem::path output_;
     int steps_ = 0;
+};
+
+// The harness's own checks, on a small sample app that needs no screen of the app.
+class SampleJourneyTest : public JourneyTest {
+  protected:
+    DesktopApp::MakeDelegate appDelegate() override;
 };
 
 }  // namespace lvt::testing

@@ -8,6 +8,7 @@
 namespace {
 
 using Journeys = lvt::testing::JourneyTest;
+using SampleJourneys = lvt::testing::SampleJourneyTest;
 
 TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
     GTEST_SKIP() << "The home, player and mini-player screens are not built yet.";
@@ -27,7 +28,7 @@ TEST_F(Journeys, SignInLikeASongAndSignOut) {
 
 // The harness itself, on the screen the app shows for now: touches at screen points, typing, and a
 // record of every step.
-TEST_F(Journeys, TheHarnessDrivesTheScreenAndRecordsEachStep) {
+TEST_F(SampleJourneys, TheHarnessDrivesTheScreenAndRecordsEachStep) {
     step("start");
     ASSERT_TRUE(shows("Bài hát 1"));
     tap("Bài hát 2");
