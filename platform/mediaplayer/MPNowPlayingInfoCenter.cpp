@@ -1,6 +1,9 @@
 #include "mediaplayer/MPNowPlayingInfoCenter.h"
 
+#include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
+#include "mediaplayer/DesktopMediaControls.h"
+#include "sessionbus/SessionBusConnection.h"
 
 namespace MediaPlayer {
 
@@ -17,6 +20,14 @@ MPNowPlayingInfoCenter& MPNowPlayingInfoCenter::defaultCenter() {
 void MPNowPlayingInfoCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> info) {
     info_ = std::move(info);
     ++updates_;
+    if (!desktopTried_) {
+        desktopTried_ = true;
+        desktop_ = DesktopMediaControls::start(SessionBus::SessionBusConnection::sessionBusAddress());
+        if (!desktop_)
+            Foundation::Log::info("platform.mediaplayer", "No session bus: the media controls stay headless");
+    }
+    if (desktop_)
+        desktop_->update(info_);
 }
 
 }  // namespace MediaPlayer

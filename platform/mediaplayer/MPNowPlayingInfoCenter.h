@@ -1,7 +1,8 @@
 #pragma once
 // The now-playing information of the lock screen. Its dictionary is always replaced as a whole, so keys
-// that a later dictionary leaves out are gone. Nothing is shown on this machine; the centre keeps the
-// last dictionary for whoever reads it.
+// that a later dictionary leaves out are gone. The centre keeps the last dictionary for whoever reads it
+// and, from the first one on, publishes it to the desktop's media controls when a session bus is there
+// (see DesktopMediaControls); without one it says so once and stays headless.
 
 #include <cstdint>
 #include <map>
@@ -13,6 +14,8 @@
 #include "mediaplayer/MPMediaItemArtwork.h"
 
 namespace MediaPlayer {
+
+class DesktopMediaControls;
 
 // Keys of the media item properties (also used by media item queries) and of the playback figures.
 inline constexpr const char* MPMediaItemPropertyTitle = "title";
@@ -40,6 +43,8 @@ class MPNowPlayingInfoCenter {
 
     // How many times the information was set since the start (or the last reset).
     std::size_t updateCount() const { return updates_; }
+    // The desktop's media controls, once the first information was set with a session bus there.
+    std::shared_ptr<DesktopMediaControls> desktopControls() const { return desktop_; }
 
     // The value under `key` when it holds a T, else null.
     template <class T>
@@ -54,6 +59,8 @@ class MPNowPlayingInfoCenter {
     MPNowPlayingInfoCenter() = default;
     std::optional<NowPlayingInfo> info_;
     std::size_t updates_ = 0;
+    std::shared_ptr<DesktopMediaControls> desktop_;
+    bool desktopTried_ = false;
 };
 
 }  // namespace MediaPlayer

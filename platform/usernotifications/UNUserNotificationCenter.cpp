@@ -4,6 +4,8 @@
 
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
+#include "sessionbus/SessionBusConnection.h"
+#include "usernotifications/DesktopNotifications.h"
 
 namespace UserNotifications {
 
@@ -30,6 +32,7 @@ UNUserNotificationCenter& UNUserNotificationCenter::current() {
 }
 
 UNUserNotificationCenter::~UNUserNotificationCenter() {
+    desktop_.reset();
     for (auto& thread : answering_)
         thread.join();
 }
@@ -51,14 +54,47 @@ bool UNUserNotificationCenter::simulateWillPresent(const UNNotification& notific
     if (!receiver)
         return false;
     Foundation::Log::info(kLogCategory, "UNUserNotificationCenter.willPresent " + notification.identifier);
-    receiver->willPresentNotification(*this, notification, [this, notification](unsigned options) {
-        presentations_.push_back({notification, options});
-        Foundation::Log::info(kLogCategory, "UNUserNotificationCenter.presented " + optionNames(options));
-    });
+    receiver->willPresentNotification(
+        *this, notification, [this, notification](unsigned options) { present(notification, options); });
     return true;
 }
 
+void UNUserNotificationCenter::simulateArrivalInBackground(const UNNotification& notification) {
+    Foundation::Log::info(kLogCategory, "UNUserNotificationCenter.arrived " + notification.identifier);
+    present(notification, UNNotificationPresentationOptionBadge | UNNotificationPresentationOptionSound |
+                              UNNotificationPresentationOptionAlert);
+}
+
+void UNUserNotificationCenter::present(const UNNotification& notification, unsigned options) {
+    presentations_.push_back({notification, options});
+    Foundation::Log::info(kLogCategory, "UNUserNotificationCenter.presented " + optionNames(options));
+    if (!(options & UNNotificationPresentationOptionAlert))
+        return;
+    if (!desktopTried_) {
+        desktopTried_ = true;
+        desktop_ = DesktopNotifications::start(
+            SessionBus::SessionBusConnection::sessionBusAddress(),
+            [this](const UNNotification& shown, const std::string&) { respond({shown}); });
+        if (!desktop_)
+            Foundation::Log::info(kLogCategory, "No session bus: notifications stay headless");
+    }
+    if (desktop_)
+        desktop_->show(notification);
+}
+
+void UNUserNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers) {
+    for (const auto& identifier : identifiers) {
+        Foundation::Log::info(kLogCategory, "UNUserNotificationCenter.removeDelivered " + identifier);
+        if (desktop_)
+            desktop_->close(identifier);
+    }
+}
+
 bool UNUserNotificationCenter::simulateResponse(const UNNotificationResponse& response) {
+    return respond(response);
+}
+
+bool UNUserNotificationCenter::respond(const UNNotificationResponse& response) {
     auto receiver = delegate.lock();
     if (!receiver)
         return false;

@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "security/Keychain.h"
 #include "security/SecretServiceStore.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -20,38 +21,28 @@ namespace {
 class PrivateKeyring {
   public:
     PrivateKeyring() {
-        char pattern[] = "/tmp/lvt-keyring-XXXXXX";  // a short path: socket paths are limited
+        if (!bus_.whyNot().empty()) {
+            why_ = bus_.whyNot();
+            return;
+        }
+        char pattern[] = "/tmp/lvt-keyring-XXXXXX";
         if (!::mkdtemp(pattern)) {
             why_ = "no temporary folder";
             return;
         }
         folder_ = pattern;
-        if (lvt::testing::runCommand("command -v dbus-daemon && command -v gnome-keyring-daemon").status !=
-            0) {
-            why_ = "dbus-daemon or gnome-keyring-daemon is not installed (scripts/setup installs them)";
+        if (lvt::testing::runCommand("command -v gnome-keyring-daemon").status != 0) {
+            why_ = "gnome-keyring-daemon is not installed (scripts/setup installs it)";
             return;
         }
-        std::ofstream(folder_ / "bus.conf")
-            << "<busconfig><type>session</type><listen>unix:path=" << (folder_ / "bus").string()
-            << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-               "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-               "<allow own=\"*\"/></policy></busconfig>\n";
-        auto bus = lvt::testing::runCommand("dbus-daemon --config-file=" + (folder_ / "bus.conf").string() +
-                                            " --fork --print-address=1 --print-pid=1");
-        std::istringstream lines(bus.text);
-        std::getline(lines, address_);
-        lines >> busPid_;
-        if (bus.status != 0 || address_.empty() || busPid_ <= 0) {
-            why_ = "the private dbus-daemon did not start";
-            return;
-        }
+        const auto& address = bus_.address();
         fs::create_directories(folder_ / "home");
         fs::create_directories(folder_ / "run");
         fs::permissions(folder_ / "run", fs::perms::owner_all, fs::perm_options::replace);
         auto keyring = lvt::testing::runCommand(
             "printf test | env -i PATH=\"$PATH\" HOME=" + (folder_ / "home").string() +
             " XDG_DATA_HOME=" + (folder_ / "home/data").string() +
-            " XDG_RUNTIME_DIR=" + (folder_ / "run").string() + " DBUS_SESSION_BUS_ADDRESS=" + address_ +
+            " XDG_RUNTIME_DIR=" + (folder_ / "run").string() + " DBUS_SESSION_BUS_ADDRESS=" + address +
             " gnome-keyring-daemon --unlock --foreground --components=secrets > " +
             (folder_ / "keyring.log").string() + " 2>&1 & echo $!");
         keyringPid_ = std::atoi(keyring.text.c_str());
@@ -59,7 +50,6 @@ class PrivateKeyring {
             why_ = "gnome-keyring-daemon did not start";
             return;
         }
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
         lvt::testing::pollFor(
             [this] {
                 return lvt::testing::runCommand(
@@ -73,9 +63,6 @@ class PrivateKeyring {
     ~PrivateKeyring() {
         if (keyringPid_ > 0)
             ::kill(keyringPid_, SIGTERM);
-        if (busPid_ > 0)
-            ::kill(busPid_, SIGTERM);
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         if (!folder_.empty()) {
             std::error_code ec;
             fs::remove_all(folder_, ec);
@@ -86,10 +73,9 @@ class PrivateKeyring {
     const std::string& whyNot() const { return why_; }
 
   private:
+    lvt::testing::PrivateSessionBus bus_;
     fs::path folder_;
-    std::string address_;
     std::string why_;
-    pid_t busPid_ = 0;
     pid_t keyringPid_ = 0;
 };
 

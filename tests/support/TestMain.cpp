@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& name : names)
         unsetenv(name.c_str());
+    // Nor a session bus: tests that need one start their own.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     lvt::AppConfiguration::declare();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
     return RUN_ALL_TESTS();
