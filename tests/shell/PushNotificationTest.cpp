@@ -6,6 +6,9 @@
 #include "foundation/Log.h"
 #include "pushmessaging/Messaging.h"
 #include "shell/MainViewController.h"
+#include "support/FakeNotificationService.h"
+#include "support/PrivateSessionBus.h"
+#include "usernotifications/DesktopNotifications.h"
 #include "usernotifications/UNUserNotificationCenter.h"
 
 namespace lvt::testing {
@@ -157,6 +160,28 @@ TEST_F(PushNotificationTest, TapsPlayANamedSongAtOnceAndIgnoreTheRest) {
     ASSERT_TRUE(
         UNUserNotificationCenter::current().simulateResponse(tap({{"is_notification_song", "false"}})));
     EXPECT_FALSE(app->songAppdelegateE);
+}
+
+TEST_F(PushNotificationTest, TheDesktopNotificationsOpenActionPlaysItsSong) {
+    PrivateSessionBus bus;
+    if (!bus.whyNot().empty())
+        GTEST_SKIP() << bus.whyNot();
+    FakeNotificationService desktop(bus.address());
+    launchAndLoad();
+    auto& center = UNUserNotificationCenter::current();
+    center.simulateArrivalInBackground(
+        {"push-3",
+         {"Bài hát mới",
+          "Nghe ngay",
+          {{"is_notification_song", "true"}, {"music_id", "1000123"}, {"music_title_url", "lac-troi"}}}});
+    ASSERT_TRUE(waitFor([&] { return center.desktopNotifications()->idOf("push-3").has_value(); },
+                        "the notification on the desktop"));
+    EXPECT_EQ(desktop.shown().at(0).summary, "Bài hát mới");
+    EXPECT_TRUE(player->calls.empty());
+    desktop.invoke(*center.desktopNotifications()->idOf("push-3"), DesktopNotifications::kOpenAction);
+    ASSERT_TRUE(waitFor([&] { return !player->calls.empty() && player->calls.back() == "buildShuffleOrder"; },
+                        "the song played"));
+    EXPECT_EQ(std::count(player->calls.begin(), player->calls.end(), "playCurrent 1000123"), 1);
 }
 
 TEST_F(PushNotificationTest, BeforeAnyScreenTheSongIsHeldForTheMainPager) {

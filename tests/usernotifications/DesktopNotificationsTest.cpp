@@ -10,6 +10,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
+#include "support/FakeNotificationService.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestSupport.h"
 #include "usernotifications/DesktopNotifications.h"
@@ -21,76 +22,7 @@ namespace {
 using lvt::testing::pollFor;
 using lvt::testing::waitFor;
 
-constexpr const char* kService = "org.freedesktop.Notifications";
-
-// A desktop's notification service that records what it is asked and reports actions when told.
-class FakeNotificationService {
-  public:
-    struct Shown {
-        std::string appName;
-        std::uint32_t replaces;
-        std::string icon, summary, body;
-        std::vector<std::string> actions;
-        std::uint32_t id;
-    };
-
-    explicit FakeNotificationService(const std::string& address)
-        : connection_(sdbus::createSessionBusConnectionWithAddress(address)),
-          object_(sdbus::createObject(*connection_, "/org/freedesktop/Notifications")) {
-        object_->registerMethod("Notify").onInterface(kService).implementedAs(
-            [this](const std::string& app, std::uint32_t replaces, const std::string& icon,
-                   const std::string& summary, const std::string& body,
-                   const std::vector<std::string>& actions, const std::map<std::string, sdbus::Variant>&,
-                   std::int32_t) {
-                std::lock_guard lock(mutex_);
-                const std::uint32_t id = replaces ? replaces : ++lastId_;
-                shown_.push_back({app, replaces, icon, summary, body, actions, id});
-                return id;
-            });
-        object_->registerMethod("CloseNotification")
-            .onInterface(kService)
-            .implementedAs([this](std::uint32_t id) {
-                std::lock_guard lock(mutex_);
-                closed_.push_back(id);
-            });
-        object_->registerSignal("ActionInvoked")
-            .onInterface(kService)
-            .withParameters<std::uint32_t, std::string>();
-        object_->registerSignal("NotificationClosed")
-            .onInterface(kService)
-            .withParameters<std::uint32_t, std::uint32_t>();
-        object_->finishRegistration();
-        connection_->requestName(kService);
-        connection_->enterEventLoopAsync();
-    }
-    ~FakeNotificationService() {
-        connection_->leaveEventLoop();
-        object_.reset();
-    }
-
-    std::vector<Shown> shown() {
-        std::lock_guard lock(mutex_);
-        return shown_;
-    }
-    std::vector<std::uint32_t> closed() {
-        std::lock_guard lock(mutex_);
-        return closed_;
-    }
-    void invoke(std::uint32_t id, const std::string& key) {
-        object_->emitSignal("ActionInvoked").onInterface(kService).withArguments(id, key);
-    }
-    void closedByUser(std::uint32_t id) {
-        object_->emitSignal("NotificationClosed").onInterface(kService).withArguments(id, std::uint32_t{2});
-    }
-
-  private:
-    std::unique_ptr<sdbus::IConnection> connection_;
-    std::unique_ptr<sdbus::IObject> object_;
-    std::mutex mutex_;
-    std::vector<Shown> shown_;
-    std::vector<std::uint32_t> closed_;
-    std::uint32_t lastId_ = 0;
-};
+using lvt::testing::FakeNotificationService;
 
 struct Receiver : UNUserNotificationCenterDelegate {
     unsigned answer = UNNotificationPresentationOptionAlert;
