@@ -216,9 +216,7 @@ void DesktopMediaControls::update(const std::optional<NowPlayingInfo>& info) {
         next.album = textOf<std::string>(*info, MPMediaItemPropertyAlbumTitle);
         const bool sameTrack = current_.trackNumber != 0 && next.title == current_.title &&
                                next.artist == current_.artist && next.album == current_.album;
-        next.trackNumber = sameTrack ? current_.trackNumber : current_.trackNumber + 1;
-        if (next.trackNumber == 0)
-            next.trackNumber = 1;
+        next.trackNumber = sameTrack ? current_.trackNumber : ++tracks_;
         if (auto duration = numberOf<double>(*info, MPMediaItemPropertyPlaybackDuration);
             duration && std::isfinite(*duration) && *duration > 0)
             next.lengthMicroseconds = microseconds(*duration);

@@ -73,6 +73,7 @@ class DesktopMediaControls {
     std::string busName_;
     bool headless_ = false;
     Snapshot current_;
+    std::uint64_t tracks_ = 0;  // track ids are never reused
     bool playing_ = false;
     std::shared_ptr<MPMediaItemArtwork> artwork_;
     std::filesystem::path artworkFile_;
