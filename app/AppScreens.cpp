@@ -2,6 +2,8 @@
 
 #include "account/LoginService.h"
 #include "account/SongLikeService.h"
+#include "library/DowloadingViewController.h"
+#include "library/PopupDowloadViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellFactory.h"
 
@@ -12,6 +14,8 @@ void AppScreens::install() {
     auto& factory = ShellFactory::shared();
     factory.songLikeService = [] { return SongLikeService::shared(); };
     factory.loginService = [] { return LoginService::shared(); };
+    factory.dowloadingViewController = [] { return UIKit::make<DowloadingViewController>(); };
+    factory.popupDowloadViewController = [] { return UIKit::make<PopupDowloadViewController>(); };
 }
 
 }  // namespace lvt

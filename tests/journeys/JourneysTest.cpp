@@ -4,6 +4,14 @@
 #include <filesystem>
 
 #include "JourneyTest.h"
+#include "database/OfflineSongService.h"
+#include "service/ConstantsJson.h"
+#include "service/JsonMapper.h"
+#include "service/ServiceHttpClient.h"
+#include "service/model/SongListenEntity.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainViewController.h"
+#include "sidedrawer/SideDrawerController.h"
 
 namespace {
 
@@ -20,6 +28,53 @@ TEST_F(Journeys, SearchATitleAndPlayAResult) {
 
 TEST_F(Journeys, DownloadASongAndPlayItOffline) {
     GTEST_SKIP() << "Downloads and the local library screens are not built yet.";
+}
+
+// No built screen lists songs yet: the sheet is opened on the screen in front the way the song action
+// sheet opens it, for the song the listen information describes.
+TEST_F(Journeys, DownloadASongAndWatchItOnTheDownloadsScreen) {
+    stub->setFault("GET", "/media-host/mp3/*", lvt::stub::Fault::trickle(3000));
+    auto reply = lvt::ServiceHttpClient::get(lvt::ConstantsJson::listenInfoUrl("1000123", "music"));
+    ASSERT_TRUE(waitFor([&] { return reply.task.isCompleted(); }, "the listen information"));
+    ASSERT_TRUE(reply.task.isSucceeded());
+    auto listen = lvt::JsonMapper::map<lvt::SongListenEntity>(reply.task.result());
+    ASSERT_TRUE(listen && listen->data && listen->data->music);
+    auto song = listen->data->music;
+    song->music320FileSize = "9342812";
+    step("start");
+
+    auto app = lvt::AppDelegate::shared();
+    app->mainViewController->showPopupDownload(song);
+    settle();
+    ASSERT_TRUE(shows("Lạc Trôi"));
+    ASSERT_TRUE(shows("Download 2 MP3 320kbps"));
+    tap("Download 2 MP3 320kbps");
+    step("download-sheet");
+    tap("Tải về");
+    settle(0.5);
+    EXPECT_TRUE(shows("Đã thêm bài hát vào danh sách tải"));
+    step("queued");
+
+    app->sideDrawerController()->showLeftView(false);
+    settle();
+    step("menu");
+    tapAt({100, 404});  // the menu's row "Đang tải"
+    settle();
+    step("downloads-screen");
+    ASSERT_TRUE(shows("Lạc Trôi"));
+    ASSERT_TRUE(waitFor([&] { return shows(" KB/"); }, "the first sizes"));
+    settle(0.2);
+    EXPECT_TRUE(shows("Dừng"));
+    step("downloading");
+
+    ASSERT_TRUE(waitFor([&] { return !lvt::OfflineSongService::shared()->getDownloadedSongs().empty(); },
+                        "the song to be stored"));
+    settle();
+    EXPECT_FALSE(shows("Dừng"));
+    step("finished");
+    const auto stored = lvt::OfflineSongService::shared()->getDownloadedSongs();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->musicBitrate, "320");
 }
 
 TEST_F(Journeys, SignInLikeASongAndSignOut) {

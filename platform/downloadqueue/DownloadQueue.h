@@ -1,0 +1,98 @@
+#pragma once
+// The background download queue: named file transfers over one URL session (http and https, several
+// at once), listed in the order they were added. A transfer that ends writes its file under the given
+// name into the given folder. Pause and resume change a task's status at once; a resumed transfer asks
+// for the rest of its partial file (and starts over when the server sends the whole file again). A
+// cancelled or finished task leaves the list on a later turn, just before its event, so indices read
+// in one turn stay valid for that turn. Everything runs on the main thread; events come on the main
+// queue.
+//
+//   auto queue = std::make_shared<DownloadQueue::DownloadQueue>("vn.example.downloads", delegate, nullptr);
+//   queue->addDownloadTask("A1B2.mp3", "https://media.example.vn/a.mp3", "/home/u/Documents/mp3");
+//   queue->pauseTaskAtIndex(0);
+//
+// Nothing is kept across runs; tests may seed tasks that a new queue with the same identifier lists as
+// restored.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "downloadqueue/DownloadQueueDelegate.h"
+#include "downloadqueue/DownloadTaskModel.h"
+#include "network/URLSession.h"
+
+namespace DownloadQueue {
+
+class DownloadQueue {
+  public:
+    using CompletionHandler = std::function<void()>;
+
+    // The completion handler, when given, runs once the list has emptied after a transfer finished.
+    DownloadQueue(std::string sessionIdentifier, std::weak_ptr<DownloadQueueDelegate> delegate,
+                  CompletionHandler completionHandler);
+    ~DownloadQueue();
+    DownloadQueue(const DownloadQueue&) = delete;
+    DownloadQueue& operator=(const DownloadQueue&) = delete;
+
+    const std::string& sessionIdentifier() const { return identifier_; }
+    const std::vector<TaskPtr>& downloadingArray() const { return tasks_; }
+
+    // A name with a folder in it, or a URL that is not http(s), gives a task that fails at once.
+    void addDownloadTask(const std::string& fileName, const std::string& urlText,
+                         const std::string& destinationFolderPath);
+    // A downloading task only.
+    void pauseTaskAtIndex(std::size_t index);
+    // A paused or failed task.
+    void resumeTaskAtIndex(std::size_t index);
+    void cancelTaskAtIndex(std::size_t index);
+
+    // Longest gap between progress events of one task: none more often than this.
+    static constexpr double kProgressInterval = 0.1;
+
+    struct Seed {
+        std::string fileName;
+        std::string urlText;
+        std::string destinationFolderPath;
+    };
+    // For tests: tasks that the next queue made with `identifier` finds as left from an earlier run
+    // (they start downloading again). Cleared by the process reset.
+    static void seedTasksForTesting(const std::string& identifier, std::vector<Seed> seeds);
+
+  private:
+    class SessionDelegate;
+    friend class SessionDelegate;
+
+    TaskPtr makeTask(const std::string& fileName, const std::string& urlText,
+                     const std::string& destinationFolderPath);
+    void startTransfer(const TaskPtr& task);
+    std::optional<std::size_t> indexOf(const DownloadTaskModel* task) const;
+    TaskPtr taskFor(const Foundation::URLSessionTask& transfer) const;
+    using Event = std::function<void(DownloadQueueDelegate&, std::size_t)>;
+    // Posts `event` with the task's index at delivery; nothing when the task has left the list.
+    void post(const TaskPtr& task, Event event);
+    // Posts the task's removal from the list and then `event` with the index it had.
+    void postRemoval(const TaskPtr& task, Event event);
+    void deliver(const TaskPtr& task, bool removing, Event event);
+    void fail(const TaskPtr& task, const Foundation::NSError& error);
+
+    void wroteData(const Foundation::URLSessionDownloadTask& transfer, std::int64_t total,
+                   std::int64_t expected);
+    void finishedDownloading(const Foundation::URLSessionDownloadTask& transfer, const std::string& location);
+    void completed(const Foundation::URLSessionTask& transfer,
+                   const std::optional<Foundation::NSError>& error);
+
+    std::string identifier_;
+    std::weak_ptr<DownloadQueueDelegate> delegate_;
+    CompletionHandler completionHandler_;
+    std::shared_ptr<SessionDelegate> sessionDelegate_;
+    std::shared_ptr<Foundation::URLSession> session_;
+    std::vector<TaskPtr> tasks_;
+    // Why a transfer that delivered its file still failed (a bad status, the file not placed), by task.
+    std::vector<std::pair<const DownloadTaskModel*, Foundation::NSError>> endings_;
+    std::vector<const DownloadTaskModel*> missingDestination_;
+};
+
+}  // namespace DownloadQueue

@@ -1,0 +1,240 @@
+#include "library/DowloadingViewController.h"
+
+#include <algorithm>
+
+#include "database/OfflineSongService.h"
+#include "foundation/FileManager.h"
+#include "foundation/Log.h"
+#include "httpclient/Session.h"
+#include "library/SongDownloadingTableViewCell.h"
+#include "service/StringUtils.h"
+#include "shell/AppDelegate.h"
+#include "shell/Service.h"
+#include "uikit/UIImage.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+const std::string kCellIdentifier = "SongDownloadingTableViewCell";
+constexpr const char* kLogCategory = "library";
+
+std::string coverUrl(const SongEntity& record) {
+    return record.catId == "1" ? Service::videoImageUrl(record) : Service::songImageUrl(record);
+}
+
+// A cover that did not come as an image leaves no file.
+void keepOnlyImages(const HTTPClient::DownloadResponse& reply, const std::filesystem::path& path) {
+    const int status = reply.response ? reply.response->statusCode() : 0;
+    if (reply.error) {
+        Foundation::Log::info(kLogCategory, "Cover download failed: " + reply.error->domain + " " +
+                                                std::to_string(reply.error->code));
+    } else {
+        Foundation::Log::info(kLogCategory, "Cover downloaded, status " + std::to_string(status));
+    }
+    if (!reply.destinationURL)
+        return;
+    if (status < 200 || status > 299 || !UIImage::fromFile(path)) {
+        Foundation::FileManager::defaultManager().removeItem(path);
+        Foundation::Log::info(kLogCategory, "The cover is not an image; no file kept");
+    }
+}
+
+}  // namespace
+
+DowloadingViewController::DowloadingViewController() {
+    if (!UINib::hasBuilder(className()))
+        registerInterfaceFile();
+}
+
+std::shared_ptr<DownloadQueue::DownloadQueue> DowloadingViewController::queue() {
+    if (!downloadManager_) {
+        std::function<void()> completion;
+        if (auto app = AppDelegate::shared())
+            completion = app->backgroundSessionCompletionHandler;
+        downloadManager_ =
+            std::make_shared<DownloadQueueHandle>(std::make_shared<DownloadQueue::DownloadQueue>(
+                kSessionIdentifier, selfAs<DowloadingViewController>(), std::move(completion)));
+    }
+    return downloadManager_->queue();
+}
+
+std::shared_ptr<DownloadManagerBase> DowloadingViewController::downloadManager() {
+    queue();
+    return downloadManager_;
+}
+
+void DowloadingViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    setupBackHeader(false);
+    if (auto table = tableView_.lock()) {
+        table->separatorColor.reset();
+        table->registerNib(UINib(kCellIdentifier), kCellIdentifier);
+        auto self = selfAs<DowloadingViewController>();
+        table->setDataSource(self);
+        table->setDelegate(self);
+        table->reloadData();
+    }
+    isHaveAutoSmallView = true;
+    viewPlayMp3BottomParent = viewPlayMp3Bottom;
+    sendScreenView(kScreenName);
+}
+
+long DowloadingViewController::numberOfRowsInSection(UITableView&, long) {
+    return static_cast<long>(queue()->downloadingArray().size());
+}
+
+std::shared_ptr<UITableViewCell> DowloadingViewController::cellForRowAt(UITableView& table,
+                                                                        const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<SongDownloadingTableViewCell>(
+        table.dequeueReusableCell(kCellIdentifier, indexPath));
+    const auto& tasks = queue()->downloadingArray();
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    if (cell && row < tasks.size())
+        cell->bind(tasks[row], selfAs<DowloadingViewController>());
+    return cell;
+}
+
+bool DowloadingViewController::matches(const SongEntity& record,
+                                       const DownloadQueue::DownloadTaskModel& task) const {
+    return task.fileName && record.localFileName == *task.fileName;
+}
+
+std::shared_ptr<SongEntity> DowloadingViewController::recordFor(
+    const DownloadQueue::DownloadTaskModel& task) const {
+    for (const auto& record : downloadingSongEntityArray) {
+        if (matches(*record, task))
+            return record;
+    }
+    return nullptr;
+}
+
+void DowloadingViewController::reloadIfLoaded() {
+    if (!isViewLoaded())
+        return;
+    if (auto table = tableView_.lock())
+        table->reloadData();
+}
+
+void DowloadingViewController::updateRow(const TaskPtr& task, std::size_t index) {
+    if (!isViewLoaded())
+        return;
+    auto table = tableView_.lock();
+    if (!table)
+        return;
+    auto cell = std::dynamic_pointer_cast<SongDownloadingTableViewCell>(
+        table->cellForRow(IndexPath{0, static_cast<long>(index)}));
+    if (cell)
+        cell->updateProgress(*task);
+}
+
+void DowloadingViewController::removeDownload(const TaskPtr& task) {
+    std::erase_if(downloadingSongEntityArray, [&](const auto& record) { return matches(*record, *task); });
+    auto q = queue();
+    const auto tasks = q->downloadingArray();
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        if (tasks[i] == task)
+            q->cancelTaskAtIndex(i);
+    }
+    if (auto table = tableView_.lock())
+        table->reloadData();
+}
+
+void DowloadingViewController::removeCanceledDownload(const TaskPtr& task) {
+    // The records go whether or not the list is on screen, so the song can be queued again.
+    std::erase_if(downloadingSongEntityArray, [&](const auto& record) { return matches(*record, *task); });
+    reloadIfLoaded();
+}
+
+void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
+    auto& files = Foundation::FileManager::defaultManager();
+    std::vector<std::shared_ptr<SongEntity>> finished;
+    for (const auto& record : downloadingSongEntityArray) {
+        if (matches(*record, *task))
+            finished.push_back(record);
+    }
+    for (const auto& record : finished) {
+        auto rowId = OfflineSongService::shared()->insert(*record);
+        if (rowId) {
+            fetchCover(*record);
+        } else {
+            // A file no row points at would only take space: it goes with the record.
+            if (auto media = files.resolveInDocuments(record->localUrl))
+                files.removeItem(*media);
+            Foundation::Log::error(kLogCategory,
+                                   "The downloaded song could not be stored; its file is removed");
+        }
+        std::erase(downloadingSongEntityArray, record);
+    }
+    reloadIfLoaded();
+}
+
+void DowloadingViewController::fetchCover(const SongEntity& record) {
+    const std::string url = coverUrl(record);
+    if (StringUtils::isBlank(url) || StringUtils::isBlank(record.localImg))
+        return;
+    auto destination = Foundation::FileManager::defaultManager().resolveInDocuments(record.localImg);
+    if (!destination)
+        return;
+    HTTPClient::Session::defaultSession()
+        .download(url, HTTPClient::DownloadDestination{*destination, true, true})
+        ->response([path = *destination](const HTTPClient::DownloadResponse& reply) {
+            keepOnlyImages(reply, path);
+        });
+}
+
+void DowloadingViewController::taskStarted(const TaskPtr&, std::size_t) {
+    reloadIfLoaded();
+}
+
+void DowloadingViewController::tasksRestored(const std::vector<TaskPtr>&) {
+    reloadIfLoaded();
+}
+
+void DowloadingViewController::taskProgressed(const TaskPtr& task, std::size_t index) {
+    updateRow(task, index);
+}
+
+void DowloadingViewController::taskPaused(const TaskPtr& task, std::size_t index) {
+    updateRow(task, index);
+}
+
+void DowloadingViewController::taskResumed(const TaskPtr& task, std::size_t index) {
+    updateRow(task, index);
+}
+
+void DowloadingViewController::taskCancelled(const TaskPtr& task, std::size_t) {
+    removeCanceledDownload(task);
+}
+
+void DowloadingViewController::taskFinished(const TaskPtr& task, std::size_t) {
+    storeFinishedDownload(task);
+}
+
+void DowloadingViewController::registerInterfaceFile() {
+    SongDownloadingTableViewCell::registerInterfaceFile();
+    UINib::registerBuilder("DowloadingViewController", [](const std::shared_ptr<UIResponder>& owner) {
+        auto screen = std::dynamic_pointer_cast<DowloadingViewController>(owner);
+        // The list starts below the status bar and the 50-point header that lie over the screen's top.
+        constexpr CGFloat kTop = 67;
+        auto content = make<UIView>();
+        auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
+        const CGRect area = content->bounds();
+        auto table = make<UITableView>(CGRect{0, kTop, area.size.width, area.size.height - kTop});
+        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        table->setRowHeight(76);
+        table->setBackgroundColor(UIColor::white());
+        content->addSubview(table);
+        if (screen) {
+            screen->setView(views.root);
+            screen->tableView_ = table;
+            screen->viewPlayMp3Bottom = views.slot;
+        }
+        return UINib::Objects{views.root};
+    });
+}
+
+}  // namespace lvt

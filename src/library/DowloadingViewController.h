@@ -1,0 +1,74 @@
+#pragma once
+// The downloads screen and the owner of the download queue: one instance for the whole run, made by the
+// application delegate at launch. It keeps the records the download sheet prepared for admitted
+// downloads (`downloadingSongEntityArray`, matched to a transfer by file name), shows each transfer with
+// its progress and pause, resume and remove buttons, and turns a finished transfer into a stored song
+// whose cover it then fetches.
+
+#include <memory>
+#include <vector>
+
+#include "downloadqueue/DownloadQueueDelegate.h"
+#include "library/DownloadQueueHandle.h"
+#include "service/model/SongEntity.h"
+#include "shell/DowloadingViewControllerBase.h"
+#include "uikit/UITableView.h"
+
+namespace lvt {
+
+class DowloadingViewController : public DowloadingViewControllerBase,
+                                 public UIKit::UITableViewDataSource,
+                                 public UIKit::UITableViewDelegate,
+                                 public DownloadQueue::DownloadQueueDelegate {
+  public:
+    using TaskPtr = DownloadQueue::TaskPtr;
+
+    static inline const std::string kSessionIdentifier = "vn.lyravontel.client.downloads";
+    static inline const std::string kScreenName = "Màn hình đang tải";
+
+    DowloadingViewController();
+    std::string className() const override { return "DowloadingViewController"; }
+
+    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
+    std::vector<std::shared_ptr<SongEntity>> downloadingSongEntityArray;
+
+    std::shared_ptr<DownloadManagerBase> downloadManager() override;
+    // The queue itself, made on first use like downloadManager.
+    std::shared_ptr<DownloadQueue::DownloadQueue> queue();
+    std::shared_ptr<UIKit::UITableView> tableView() const override { return tableView_.lock(); }
+
+    void viewDidLoad() override;
+
+    long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
+    std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
+                                                         const UIKit::IndexPath& indexPath) override;
+
+    // The row's remove button: drops the task's records and cancels it.
+    void removeDownload(const TaskPtr& task);
+    void storeFinishedDownload(const TaskPtr& task);
+    void removeCanceledDownload(const TaskPtr& task);
+    // The first record waiting for this task's file, or none.
+    std::shared_ptr<SongEntity> recordFor(const DownloadQueue::DownloadTaskModel& task) const;
+
+    // The queue's events.
+    void taskStarted(const TaskPtr& task, std::size_t index) override;
+    void tasksRestored(const std::vector<TaskPtr>& tasks) override;
+    void taskProgressed(const TaskPtr& task, std::size_t index) override;
+    void taskPaused(const TaskPtr& task, std::size_t index) override;
+    void taskResumed(const TaskPtr& task, std::size_t index) override;
+    void taskCancelled(const TaskPtr& task, std::size_t index) override;
+    void taskFinished(const TaskPtr& task, std::size_t index) override;
+
+    static void registerInterfaceFile();
+
+  private:
+    void reloadIfLoaded();
+    void updateRow(const TaskPtr& task, std::size_t index);
+    void fetchCover(const SongEntity& record);
+    bool matches(const SongEntity& record, const DownloadQueue::DownloadTaskModel& task) const;
+
+    std::weak_ptr<UIKit::UITableView> tableView_;
+    std::shared_ptr<DownloadQueueHandle> downloadManager_;
+};
+
+}  // namespace lvt

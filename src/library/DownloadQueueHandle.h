@@ -1,0 +1,26 @@
+#pragma once
+// The downloads screen's queue as the shell sees it: the listed transfers by identity and cancelling
+// one by index. The sheet and the screen reach the queue itself through `queue`.
+
+#include <memory>
+
+#include "downloadqueue/DownloadQueue.h"
+#include "shell/DownloadManagerBase.h"
+
+namespace lvt {
+
+class DownloadQueueHandle : public DownloadManagerBase {
+  public:
+    explicit DownloadQueueHandle(std::shared_ptr<DownloadQueue::DownloadQueue> queue)
+        : queue_(std::move(queue)) {}
+
+    std::vector<std::shared_ptr<const void>> downloadingArray() const override;
+    void cancelTaskAtIndex(std::size_t index) override;
+
+    const std::shared_ptr<DownloadQueue::DownloadQueue>& queue() const { return queue_; }
+
+  private:
+    std::shared_ptr<DownloadQueue::DownloadQueue> queue_;
+};
+
+}  // namespace lvt

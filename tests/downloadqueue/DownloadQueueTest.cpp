@@ -1,0 +1,240 @@
+// The download queue against the local stub: a transfer from start to file, pause and resume by range,
+// the ways a transfer fails, cancelling by index, and tasks left from an earlier run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "downloadqueue/DownloadQueue.h"
+#include "foundation/FileManager.h"
+#include "network/NetworkTestSupport.h"
+#include "network/URLError.h"
+
+namespace {
+
+using namespace DownloadQueue;
+using lvt::stub::Fault;
+using lvt::testing::waitFor;
+
+std::string fileBytes(const std::filesystem::path& path) {
+    return Foundation::FileManager::defaultManager().contentsOfFile(path).value_or("");
+}
+
+// 300 kB that differ from byte to byte, so that a misplaced range shows.
+std::string songBytes() {
+    std::string bytes(300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
+    return bytes;
+}
+
+// Every event as "<event> <index>", and the last failure.
+class Recorder : public DownloadQueueDelegate {
+  public:
+    void taskStarted(const TaskPtr&, std::size_t i) override { add("started", i); }
+    void tasksRestored(const std::vector<TaskPtr>& tasks) override { add("restored", tasks.size()); }
+    void taskProgressed(const TaskPtr&, std::size_t i) override { ++progressEvents, (void)i; }
+    void taskPaused(const TaskPtr&, std::size_t i) override { add("paused", i); }
+    void taskResumed(const TaskPtr&, std::size_t i) override { add("resumed", i); }
+    void taskCancelled(const TaskPtr&, std::size_t i) override { add("cancelled", i); }
+    void taskFinished(const TaskPtr&, std::size_t i) override { add("finished", i); }
+    void taskFailed(const Foundation::NSError& error, const TaskPtr&, std::size_t i) override {
+        lastError = error;
+        add("failed", i);
+    }
+    void destinationMissing(const TaskPtr&, std::size_t i, const std::string& location) override {
+        missingLocation = location;
+        add("missing", i);
+    }
+    bool saw(const std::string& event) const {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+
+    std::vector<std::string> events;
+    int progressEvents = 0;
+    std::optional<Foundation::NSError> lastError;
+    std::string missingLocation;
+
+  private:
+    void add(const std::string& name, std::size_t i) { events.push_back(name + " " + std::to_string(i)); }
+};
+
+class DownloadQueueTest : public lvt::testing::StubTest {
+  protected:
+    void SetUp() override {
+        StubTest::SetUp();
+        body = songBytes();
+        route("GET", "/media/song.mp3", body);
+        folder = lvt::testing::testDataFolder() / "Tải về";
+        std::filesystem::create_directories(folder);
+        recorder = std::make_shared<Recorder>();
+        queue = std::make_unique<DownloadQueue::DownloadQueue>("vn.test.downloads", recorder, nullptr);
+    }
+    void add(const std::string& name, const std::string& target = "media/song.mp3") {
+        queue->addDownloadTask(name, stub->baseUrl() + target, folder.string());
+    }
+    bool waitForEvent(const std::string& event) {
+        return waitFor([&] { return recorder->saw(event); }, event);
+    }
+
+    std::string body;
+    std::filesystem::path folder;
+    std::shared_ptr<Recorder> recorder;
+    std::unique_ptr<DownloadQueue::DownloadQueue> queue;
+};
+
+TEST_F(DownloadQueueTest, FinishedFileLandsUnderItsNameAndTheTaskLeavesTheList) {
+    add("A.mp3");
+    ASSERT_EQ(queue->downloadingArray().size(), 1u);
+    auto task = queue->downloadingArray()[0];
+    EXPECT_EQ(task->status, TaskStatus::downloading);
+    EXPECT_FALSE(task->totalSize);
+    ASSERT_TRUE(waitForEvent("finished 0"));
+    EXPECT_EQ(recorder->events.front(), "started 0");
+    EXPECT_TRUE(queue->downloadingArray().empty());
+    EXPECT_EQ(fileBytes(folder / "A.mp3"), body);
+    ASSERT_TRUE(task->totalSize);
+    EXPECT_EQ(task->totalSize->unit, "KB");
+    EXPECT_NEAR(task->totalSize->value, 300000 / 1024.0, 1e-9);
+    EXPECT_EQ(task->downloadedSize, task->totalSize);
+    EXPECT_FLOAT_EQ(task->progress, 1.0f);
+    // The virtual clock stands still: only the first report and the last byte get through.
+    EXPECT_EQ(recorder->progressEvents, 2);
+}
+
+TEST_F(DownloadQueueTest, PausedTransferResumesWithARangeAndEndsByteIdentical) {
+    stub->setFault("GET", "/media/song.mp3", Fault::trickle(60000).only(1));
+    add("B.mp3");
+    auto task = queue->downloadingArray()[0];
+    ASSERT_TRUE(waitFor([&] { return task->downloadedSize && task->downloadedSize->value > 0; }, "bytes"));
+    queue->pauseTaskAtIndex(0);
+    EXPECT_EQ(task->status, TaskStatus::paused) << "the status changes at once";
+    ASSERT_TRUE(waitForEvent("paused 0"));
+    queue->pauseTaskAtIndex(0);  // already paused: nothing
+    stub->clearRequests();
+    queue->resumeTaskAtIndex(0);
+    EXPECT_EQ(task->status, TaskStatus::downloading);
+    ASSERT_TRUE(waitForEvent("finished 0"));
+    EXPECT_TRUE(recorder->saw("resumed 0"));
+    auto requests = stub->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    auto range = requests[0].header("Range");
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->rfind("bytes=", 0), 0u);
+    EXPECT_NE(*range, "bytes=0-");
+    EXPECT_EQ(fileBytes(folder / "B.mp3"), body);
+}
+
+TEST_F(DownloadQueueTest, ResumeRightAfterPauseWaitsForThePartialFile) {
+    stub->setFault("GET", "/media/song.mp3", Fault::trickle(60000).only(1));
+    add("C.mp3");
+    auto task = queue->downloadingArray()[0];
+    ASSERT_TRUE(waitFor([&] { return task->downloadedSize && task->downloadedSize->value > 0; }, "bytes"));
+    queue->pauseTaskAtIndex(0);
+    queue->resumeTaskAtIndex(0);
+    ASSERT_TRUE(waitForEvent("finished 0"));
+    EXPECT_EQ(fileBytes(folder / "C.mp3"), body);
+}
+
+TEST_F(DownloadQueueTest, FailedTransfersStoreNothingAndCanBeResumed) {
+    struct Case {
+        const char* what;
+        Fault fault;
+        long code;
+    };
+    const Case cases[] = {
+        {"not found", Fault::withStatus(404), Foundation::NSURLErrorBadServerResponse},
+        {"server error", Fault::withStatus(500), Foundation::NSURLErrorBadServerResponse},
+        {"cut body", Fault::cutAfter(50000), 0},
+        {"dropped connection", Fault::drop(), 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stub->clearFaults();
+        stub->setFault("GET", "/media/song.mp3", Fault(c.fault).only(1));
+        recorder->events.clear();
+        const std::string name = "F" + std::to_string(n++) + ".mp3";
+        add(name);
+        ASSERT_TRUE(waitForEvent("failed 0"));
+        auto task = queue->downloadingArray().at(0);
+        EXPECT_EQ(task->status, TaskStatus::failed);
+        ASSERT_TRUE(recorder->lastError);
+        if (c.code != 0) {
+            EXPECT_EQ(recorder->lastError->code, c.code);
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / name));
+        queue->resumeTaskAtIndex(0);
+        ASSERT_TRUE(waitForEvent("finished 0"));
+        EXPECT_EQ(fileBytes(folder / name), body);
+    }
+}
+
+TEST_F(DownloadQueueTest, BadNamesAndAddressesFailAtOnce) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"../escape.mp3", "http://127.0.0.1:1/a.mp3"},
+        {"ok.mp3", "ftp://example.test/a.mp3"},
+        {"ok.mp3", "not a url"},
+    };
+    for (const auto& [name, url] : cases) {
+        SCOPED_TRACE(name + " " + url);
+        recorder->events.clear();
+        queue->addDownloadTask(name, url, folder.string());
+        EXPECT_EQ(queue->downloadingArray().back()->status, TaskStatus::failed);
+        ASSERT_TRUE(waitForEvent("failed " + std::to_string(queue->downloadingArray().size() - 1)));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "escape.mp3"));
+}
+
+TEST_F(DownloadQueueTest, MissingDestinationIsReportedAndTheTaskStaysFailed) {
+    queue->addDownloadTask("M.mp3", stub->baseUrl() + "media/song.mp3", (folder / "gone").string());
+    ASSERT_TRUE(waitForEvent("missing 0"));
+    EXPECT_FALSE(recorder->missingLocation.empty());
+    ASSERT_EQ(queue->downloadingArray().size(), 1u);
+    EXPECT_EQ(queue->downloadingArray()[0]->status, TaskStatus::failed);
+    EXPECT_FALSE(recorder->saw("finished 0"));
+}
+
+TEST_F(DownloadQueueTest, CancelledTaskLeavesTheListOnALaterTurn) {
+    stub->setFault("GET", "/media/song.mp3", Fault::trickle(20000));
+    add("X.mp3");
+    add("Y.mp3");
+    add("Z.mp3");
+    auto second = queue->downloadingArray()[1];
+    // Indices read in one turn stay valid: cancelling 0 then 1 cancels X and Y.
+    queue->cancelTaskAtIndex(0);
+    queue->cancelTaskAtIndex(1);
+    EXPECT_EQ(queue->downloadingArray().size(), 3u);
+    EXPECT_EQ(second->status, TaskStatus::cancelled);
+    ASSERT_TRUE(waitFor([&] { return queue->downloadingArray().size() == 1; }, "two tasks to leave"));
+    EXPECT_EQ(*queue->downloadingArray()[0]->fileName, "Z.mp3");
+    EXPECT_TRUE(recorder->saw("cancelled 0"));
+    EXPECT_EQ(std::count_if(recorder->events.begin(), recorder->events.end(),
+                            [](const auto& e) { return e.rfind("cancelled", 0) == 0; }),
+              2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "X.mp3"));
+}
+
+TEST_F(DownloadQueueTest, SeededTasksAreRestoredAndCanAllBeCancelled) {
+    stub->setFault("GET", "/media/song.mp3", Fault::trickle(20000));
+    const std::string url = stub->baseUrl() + "media/song.mp3";
+    DownloadQueue::DownloadQueue::seedTasksForTesting(
+        "vn.test.restored",
+        {{"1.mp3", url, folder.string()}, {"2.mp3", url, folder.string()}, {"3.mp3", url, folder.string()}});
+    auto restored = std::make_shared<Recorder>();
+    DownloadQueue::DownloadQueue again("vn.test.restored", restored, nullptr);
+    const auto snapshot = again.downloadingArray();
+    ASSERT_EQ(snapshot.size(), 3u);
+    for (const auto& task : snapshot) {
+        const auto& now = again.downloadingArray();
+        auto it = std::find(now.begin(), now.end(), task);
+        ASSERT_NE(it, now.end());
+        again.cancelTaskAtIndex(static_cast<std::size_t>(it - now.begin()));
+    }
+    ASSERT_TRUE(waitFor([&] { return again.downloadingArray().empty(); }, "every restored task to go"));
+    EXPECT_EQ(restored->events.front(), "restored 3");
+    for (const auto& task : snapshot)
+        EXPECT_EQ(task->status, TaskStatus::cancelled);
+}
+
+}  // namespace

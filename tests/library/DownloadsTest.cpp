@@ -1,0 +1,541 @@
+// Downloads through the running app against the stub: the download sheet's rows and checks, driven by
+// taps, and the downloads screen running the queue until the song is stored with its cover.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "app/AppScreens.h"
+#include "coretelephony/CTTelephonyNetworkInfo.h"
+#include "database/DatabaseConnection.h"
+#include "database/OfflineSongService.h"
+#include "downloadqueue/DownloadQueue.h"
+#include "foundation/FileManager.h"
+#include "foundation/Log.h"
+#include "foundation/UserDefaults.h"
+#include "library/DowloadingViewController.h"
+#include "library/DownLoadTableViewCell.h"
+#include "library/PopupDowloadViewController.h"
+#include "library/SongDownloadingTableViewCell.h"
+#include "service/GlobalEntity.h"
+#include "service_requests/ServiceRequestsTestSupport.h"
+#include "shell/AppDelegate.h"
+#include "shell/BaseViewController.h"
+#include "shell/MainViewController.h"
+#include "shell/SwipeNavigationController.h"
+#include "systemconfiguration/InjectedReachabilityProvider.h"
+#include "ui/DialogBoxHelper.h"
+#include "ui/ProcessView.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UITouchInjection.h"
+#include "uikit/UIWindow.h"
+
+namespace lvt {
+namespace {
+
+using namespace UIKit;
+using Sheet = PopupDowloadViewController;
+using DownloadQueue::TaskStatus;
+using stub::Fault;
+using testing::waitFor;
+
+std::string fileBytes(const std::filesystem::path& path) {
+    return Foundation::FileManager::defaultManager().contentsOfFile(path).value_or("");
+}
+
+std::shared_ptr<FileUrl> file(const std::string& label, const std::string& url) {
+    auto f = std::make_shared<FileUrl>();
+    f->label = label;
+    f->url = url;
+    return f;
+}
+
+template <class T>
+std::shared_ptr<T> find(const std::shared_ptr<UIView>& root, const std::function<bool(T&)>& test = {}) {
+    if (auto t = std::dynamic_pointer_cast<T>(root); t && (!test || test(*t)))
+        return t;
+    for (const auto& child : root->subviews()) {
+        if (auto found = find<T>(child, test))
+            return found;
+    }
+    return nullptr;
+}
+
+class DownloadsTest : public testing::ServiceStubTest {
+  protected:
+    void SetUp() override {
+        ServiceStubTest::SetUp();
+        media = std::string(1536 * 1024, '\0');
+        for (std::size_t i = 0; i < media.size(); ++i)
+            media[i] = static_cast<char>((i * 13 + i / 509) % 256);
+        route("GET", "/dl/song.mp3", media);
+        reachability = std::make_shared<SystemConfiguration::InjectedReachabilityProvider>(
+            SystemConfiguration::kSCNetworkReachabilityFlagsReachable);
+        SystemConfiguration::ReachabilityProvider::setCurrent(reachability);
+        AppScreens::install();
+    }
+    void TearDown() override {
+        waitFor([] { return BaseViewController::isUpgradeChecked() || !AppDelegate::shared(); },
+                "the version check", 5);
+        ServiceStubTest::TearDown();
+    }
+
+    void launch() {
+        Foundation::RunLoop::main().async([] { Foundation::RunLoop::main().stop(); });
+        UIApplicationMain(0, nullptr, [] { return make<AppDelegate>(); });
+        app = AppDelegate::shared();
+        ASSERT_TRUE(app);
+        screen = std::dynamic_pointer_cast<DowloadingViewController>(app->dowloadingViewController);
+        ASSERT_TRUE(screen);
+        opener = app->mainViewController;
+        settle();
+    }
+    static void settle(double seconds = 1.0) { Foundation::RunLoop::main().advance(seconds); }
+
+    std::shared_ptr<SongEntity> song(const std::string& id = "7", const std::string& catId = "2") {
+        auto s = std::make_shared<SongEntity>();
+        s->musicId = id;
+        s->catId = catId;
+        s->musicTitle = "Hà Nội mùa thu";
+        s->musicArtist = "Mỹ Linh";
+        s->musicComposer = "Trịnh";
+        s->musicLength = "245";
+        s->coverImg = stub->baseUrl() + "images/covers/cover-1.png";
+        s->musicFileSize = "1572864";
+        s->fileUrls = {file("128kbps", stub->baseUrl() + "dl/song.mp3?e=17.5"),
+                       file("320kbps", stub->baseUrl() + "dl/song.mp3")};
+        return s;
+    }
+
+    std::shared_ptr<Sheet> openSheet(const std::shared_ptr<SongEntity>& item) {
+        opener->presentPopupDownload(item);
+        settle();
+        return std::dynamic_pointer_cast<Sheet>(opener->popupDowloadViewController);
+    }
+    // Opens the sheet, picks the row of `typeFile` (the preselected one when empty) and taps download.
+    void download(const std::shared_ptr<SongEntity>& item, const std::string& typeFile = "") {
+        auto sheet = openSheet(item);
+        ASSERT_TRUE(sheet);
+        if (!typeFile.empty()) {
+            auto& rows = sheet->downloadEntityArray;
+            auto at =
+                std::find_if(rows.begin(), rows.end(), [&](auto& r) { return r->typeFile == typeFile; });
+            ASSERT_NE(at, rows.end()) << typeFile;
+            auto table = sheet->tableView.lock();
+            table->layoutIfNeeded();
+            ASSERT_TRUE(TouchInjector::tap(table->cellForRow(IndexPath{0, at - rows.begin()})));
+        }
+        ASSERT_TRUE(TouchInjector::tap(sheet->btnDownloadTouchInside.lock()));
+        settle();
+    }
+    bool toastSays(const std::string& text) const {
+        if (opener->view()->dump().find(text) != std::string::npos)
+            return true;
+        auto hud = ProcessView::sharedHud();
+        return hud && hud->dump().find(text) != std::string::npos;
+    }
+    // Taps the dialog's button over the opener; false without a dialog.
+    bool answer(const std::string& title) {
+        auto dialog = find<DialogBoxHelper>(opener->view());
+        if (!dialog)
+            return false;
+        auto button = find<UIButton>(dialog, [&](UIButton& b) { return b.title() == title; });
+        const bool tapped = button && TouchInjector::tap(button);
+        settle();
+        return tapped;
+    }
+    void showDownloads() {
+        app->rootViewController->pushViewController(screen, false);
+        settle();
+    }
+    std::shared_ptr<SongDownloadingTableViewCell> row(long index) {
+        auto table = screen->tableView();
+        table->layoutIfNeeded();
+        return std::dynamic_pointer_cast<SongDownloadingTableViewCell>(
+            table->cellForRow(IndexPath{0, index}));
+    }
+    std::filesystem::path documents() const {
+        return Foundation::FileManager::defaultManager().documentsDirectory();
+    }
+
+    std::string media;
+    std::shared_ptr<SystemConfiguration::InjectedReachabilityProvider> reachability;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<DowloadingViewController> screen;
+    std::shared_ptr<BaseViewController> opener;
+};
+
+// --- The sheet --------------------------------------------------------------------------------------
+
+TEST_F(DownloadsTest, RowsAreNumberedOverTheQualitiesPresent) {
+    launch();
+    const std::string u = stub->baseUrl() + "dl/a.mp3";
+    struct Case {
+        const char* what;
+        std::string catId;
+        std::vector<std::shared_ptr<FileUrl>> files;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"no files", "2", {}, {}},
+        {"one file of any label",
+         "2",
+         {file("m4a", u)},
+         {"Download 1 MP3 128kbps", "Download 2 MP3 320kbps", "Download 3 M4A 500kbps",
+          "Download 4 FLAC Lossless", "Mobile Download M4A 32kbps"}},
+        {"no 320 file (the first file, empty, stands in for the missing labels)",
+         "2",
+         {file("320kbps", ""), file("128kbps", u), file("m4a", u)},
+         {"Download 1 MP3 128kbps", "Download 2 M4A 500kbps"}},
+        {"a video",
+         "1",
+         {file("360p", u)},
+         {"Download 1 MP4 360p", "Download 2 MP4 480p", "Download 3 MP4 720p", "Download 4 MP4 1080p"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto item = song();
+        item->catId = c.catId;
+        item->fileUrls = c.files;
+        item->musicFileSize = "";
+        auto sheet = openSheet(item);
+        ASSERT_TRUE(sheet);
+        std::vector<std::string> titles;
+        for (const auto& r : sheet->downloadEntityArray)
+            titles.push_back(r->typeTitle + " " + r->typeFile);
+        EXPECT_EQ(titles, c.titles);
+        for (const auto& r : sheet->downloadEntityArray)
+            EXPECT_EQ(r->urlDownload, u);
+        EXPECT_TRUE(TouchInjector::tap(sheet->btnCancelTouchInside.lock()));
+        settle();
+        EXPECT_FALSE(sheet->presentingViewController());
+    }
+}
+
+TEST_F(DownloadsTest, RowTextShowsTheSizeReadableOrAsSent) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"1572864", "Download 1 MP3 128kbps 1.50 MB"},
+        {"", "Download 1 MP3 128kbps "},
+        {"12 MB", "Download 1 MP3 128kbps 12 MB"},
+        {"-5", "Download 1 MP3 128kbps -5"},
+    };
+    launch();
+    for (const auto& [size, text] : cases) {
+        SCOPED_TRACE(size);
+        auto item = song();
+        item->musicFileSize = size;
+        auto sheet = openSheet(item);
+        auto table = sheet->tableView.lock();
+        table->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<DownLoadTableViewCell>(table->cellForRow(IndexPath{0, 0}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->lblDowloadName.lock()->text(), text);
+        EXPECT_TRUE(cell->radioButton.lock()->isSelected());
+        sheet->dismiss(false);
+        settle();
+    }
+}
+
+TEST_F(DownloadsTest, PreselectionFollowsTheDownloadQualitySettings) {
+    struct Case {
+        const char* what;
+        std::string catId;
+        std::optional<int64_t> songSetting, videoSetting;
+        bool dropLossless;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {"song, setting blank", "2", std::nullopt, std::nullopt, false, "MP3 128kbps"},
+        {"song, lossless", "2", 3, std::nullopt, false, "FLAC Lossless"},
+        {"song, 32 kbps", "2", 4, std::nullopt, false, "M4A 32kbps"},
+        {"video, setting blank", "1", std::nullopt, std::nullopt, false, "MP4 480p"},
+        {"video, 1080p", "1", std::nullopt, 3, false, "MP4 1080p"},
+        {"a position without a row", "2", 3, std::nullopt, true, "MP3 128kbps"},
+    };
+    launch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.songSetting)
+            GlobalEntity::setMusicBitrateMp3Download(*c.songSetting);
+        else
+            Foundation::UserDefaults::standard().removeObject(GlobalEntity::keyMusicBitrateMp3Download);
+        if (c.videoSetting)
+            GlobalEntity::setMusicBitrateVideoDownload(*c.videoSetting);
+        else
+            Foundation::UserDefaults::standard().removeObject(GlobalEntity::keyMusicBitrateVideoDownload);
+        auto item = song();
+        item->catId = c.catId;
+        if (c.dropLossless)
+            item->fileUrls = {file("flac", ""), file("128kbps", stub->baseUrl() + "dl/song.mp3")};
+        auto sheet = openSheet(item);
+        std::vector<std::string> chosen;
+        for (const auto& r : sheet->downloadEntityArray) {
+            if (r->isCheck)
+                chosen.push_back(r->typeFile);
+        }
+        EXPECT_EQ(chosen, std::vector<std::string>{c.chosen});
+        sheet->dismiss(false);
+        settle();
+    }
+}
+
+TEST_F(DownloadsTest, HighQualitiesNeedASignedInUser) {
+    struct Case {
+        std::string catId;
+        std::string typeFile;
+        const char* user;  // none, "blank" sid or "signed"
+        bool asks;
+    };
+    const Case cases[] = {
+        {"2", "MP3 128kbps", nullptr, false},    {"2", "MP3 320kbps", nullptr, false},
+        {"2", "M4A 32kbps", nullptr, false},     {"1", "MP4 360p", nullptr, false},
+        {"1", "MP4 480p", nullptr, false},       {"2", "M4A 500kbps", nullptr, true},
+        {"2", "FLAC Lossless", nullptr, true},   {"1", "MP4 720p", nullptr, true},
+        {"1", "MP4 1080p", nullptr, true},       {"2", "FLAC Lossless", "blank", true},
+        {"2", "FLAC Lossless", "signed", false},
+    };
+    stub->setFault("GET", "/dl/song.mp3*", Fault::trickle(100000));
+    launch();
+    int id = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typeFile + " " + (c.user ? c.user : "no user"));
+        if (!c.user)
+            GlobalEntity::setCurrentUser(nullptr);
+        else
+            GlobalEntity::setCurrentUser(std::string(c.user) == "blank" ? signedInUser("41", " \n")
+                                                                        : signedInUser("42", "sid-42"));
+        const auto before = screen->downloadingSongEntityArray.size();
+        auto item = song(std::to_string(++id), c.catId);
+        download(item, c.typeFile);
+        auto dialog = find<DialogBoxHelper>(opener->view());
+        EXPECT_EQ(static_cast<bool>(dialog), c.asks);
+        EXPECT_EQ(screen->downloadingSongEntityArray.size(), before + (c.asks ? 0 : 1));
+        if (dialog) {
+            EXPECT_NE(dialog->dump().find("phải đăng nhập để có thể download"), std::string::npos);
+            EXPECT_TRUE(answer("Huỷ"));
+        }
+    }
+}
+
+TEST_F(DownloadsTest, DuplicatesAreRefusedQueuedOrStoredButAnotherBitrateGoesThrough) {
+    stub->setFault("GET", "/dl/song.mp3*", Fault::trickle(100000));
+    launch();
+    download(song());
+    ASSERT_EQ(screen->downloadingSongEntityArray.size(), 1u);
+    EXPECT_TRUE(toastSays(Sheet::kQueued));
+    download(song());
+    EXPECT_TRUE(toastSays(Sheet::kAlreadyQueued));
+    EXPECT_EQ(screen->downloadingSongEntityArray.size(), 1u);
+    download(song(), "MP3 320kbps");
+    EXPECT_EQ(screen->downloadingSongEntityArray.size(), 2u);
+
+    auto stored = song("8");
+    stored->musicBitrate = "128";
+    OfflineSongService::shared()->insert(*stored);
+    download(song("8"));
+    EXPECT_TRUE(toastSays(Sheet::kAlreadyStored));
+    EXPECT_EQ(screen->downloadingSongEntityArray.size(), 2u);
+    EXPECT_EQ(screen->queue()->downloadingArray().size(), 2u);
+}
+
+TEST_F(DownloadsTest, MobileDataAsksUnlessAllowed) {
+    using namespace SystemConfiguration;
+    struct Case {
+        SCNetworkReachabilityFlags flags;
+        std::optional<std::string> radio;
+        bool allowed;
+        bool asks;
+    };
+    const auto cellular = kSCNetworkReachabilityFlagsReachable | kSCNetworkReachabilityFlagsIsWWAN;
+    const Case cases[] = {
+        {cellular, CoreTelephony::CTRadioAccessTechnologyLTE, false, true},
+        {cellular, CoreTelephony::CTRadioAccessTechnologyEdge, false, true},
+        {cellular, CoreTelephony::CTRadioAccessTechnologyLTE, true, false},
+        {kSCNetworkReachabilityFlagsReachable, std::nullopt, false, false},
+        {0, std::nullopt, false, false},
+        {cellular, "CTRadioAccessTechnologyNRNSA", false, false},
+    };
+    stub->setFault("GET", "/dl/song.mp3*", Fault::trickle(100000));
+    launch();
+    int id = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + " " + c.radio.value_or("no radio"));
+        reachability->setFlags(c.flags);
+        CoreTelephony::CTTelephonyNetworkInfo::setCurrentRadioAccessTechnology(c.radio);
+        GlobalEntity::setIsCheckDownload3G(c.allowed);
+        const auto before = screen->downloadingSongEntityArray.size();
+        download(song(std::to_string(++id)));
+        auto dialog = find<DialogBoxHelper>(opener->view());
+        ASSERT_EQ(static_cast<bool>(dialog), c.asks);
+        if (dialog) {
+            EXPECT_NE(dialog->dump().find(Sheet::kMobileDataQuestion), std::string::npos);
+            EXPECT_EQ(screen->downloadingSongEntityArray.size(), before);
+            EXPECT_TRUE(answer("OK"));
+        }
+        EXPECT_EQ(screen->downloadingSongEntityArray.size(), before + 1);
+    }
+}
+
+TEST_F(DownloadsTest, FileExtensionComesFromThePathAlone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://m.vn/a/b.mp3?e=17.5", "mp3"},
+        {"https://m.vn/a/b.m4a#t=1.5", "m4a"},
+        {"https://m.vn/a/b", ""},
+        {"https://m.vn/a.b/c", ""},
+        {"https://m.vn/a/b.mp3/", ""},
+        {"https://m.vn/a/b.abcdefghijk", ""},
+        {"https://m.vn/a/b.mp%33", ""},
+        {"https://m.vn/a/B.FLAC", "FLAC"},
+    };
+    for (const auto& [url, extension] : cases)
+        EXPECT_EQ(Sheet::fileExtension(url), extension) << url;
+}
+
+// --- The downloads screen and its queue ------------------------------------------------------------
+
+TEST_F(DownloadsTest, TransferShowsItsProgressPausesResumesAndIsStoredWithItsCover) {
+    stub->setFault("GET", "/dl/song.mp3*", Fault::trickle(400000).only(1));
+    launch();
+    showDownloads();
+    download(song());
+    ASSERT_EQ(screen->downloadingSongEntityArray.size(), 1u);
+    const auto record = screen->downloadingSongEntityArray[0];
+    auto cell = row(0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->lblSongName.lock()->text(), "Hà Nội mùa thu");
+    EXPECT_EQ(cell->btnResumePause.lock()->title(), "Dừng");
+    EXPECT_EQ(cell->lblDowload.lock()->text(), "Calculating.../Getting information...");
+
+    auto task = screen->queue()->downloadingArray()[0];
+    ASSERT_TRUE(waitFor([&] { return task->downloadedSize && task->downloadedSize->unit == "KB"; }, "bytes"));
+    settle(0.2);
+    EXPECT_TRUE(std::regex_match(row(0)->lblDowload.lock()->text().value_or(""),
+                                 std::regex(R"(\d+\.\d\d KB/1\.50 MB)")))
+        << row(0)->lblDowload.lock()->text().value_or("");
+
+    EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+    EXPECT_EQ(task->status, TaskStatus::paused);
+    EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Tiếp tục");
+    settle();
+    stub->clearRequests();
+    EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+    EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Dừng");
+
+    ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the song to be stored"));
+    auto ranges = stub->requests();
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_TRUE(ranges[0].header("Range"));
+    EXPECT_EQ(screen->queue()->downloadingArray().size(), 0u);
+
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(
+        record->localUrl, parts,
+        std::regex(R"(mp3/([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})\.mp3)")))
+        << record->localUrl;
+    EXPECT_EQ(record->localImg, "images/" + parts[1].str() + ".png");
+    EXPECT_EQ(fileBytes(documents() / record->localUrl), media);
+    ASSERT_TRUE(
+        waitFor([&] { return std::filesystem::exists(documents() / record->localImg); }, "the cover"));
+
+    auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    ASSERT_EQ(songs.size(), 1u);
+    const auto& stored = *songs[0];
+    EXPECT_EQ(stored.musicId, "7");
+    EXPECT_EQ(stored.catId, "2");
+    EXPECT_EQ(stored.musicTitle, "Hà Nội mùa thu");
+    EXPECT_EQ(stored.musicArtist, "Mỹ Linh");
+    EXPECT_EQ(stored.musicComposer, "Trịnh");
+    EXPECT_EQ(stored.musicLength, "245");
+    EXPECT_EQ(stored.musicBitrate, "128");
+    EXPECT_EQ(stored.localUrl, record->localUrl);
+    EXPECT_EQ(stored.localImg, record->localImg);
+    EXPECT_EQ(stored.coverImg, stub->baseUrl() + "images/covers/cover-1.png");
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(DownloadsTest, AFailedTransferKeepsItsRecordAndResumesFromItsRow) {
+    stub->setFault("GET", "/dl/song.mp3*", Fault::cutAfter(300000).only(1));
+    launch();
+    showDownloads();
+    download(song());
+    auto task = screen->queue()->downloadingArray()[0];
+    ASSERT_TRUE(waitFor([&] { return task->status == TaskStatus::failed; }, "the cut transfer to fail"));
+    settle();
+    EXPECT_EQ(screen->downloadingSongEntityArray.size(), 1u) << "a failed task keeps its record";
+    download(song());
+    EXPECT_TRUE(toastSays(Sheet::kAlreadyQueued));
+    EXPECT_TRUE(OfflineSongService::shared()->getDownloadedSongs().empty());
+
+    EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+    EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Dừng");
+    ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the song to be stored"));
+    EXPECT_EQ(OfflineSongService::shared()->getDownloadedSongs().size(), 1u);
+}
+
+TEST_F(DownloadsTest, ATaskThatFailsAgainAtOnceReadsFailed) {
+    launch();
+    showDownloads();
+    screen->downloadingSongEntityArray.push_back(song());
+    screen->queue()->addDownloadTask("X.mp3", "ftp://m.vn/x.mp3", (documents() / "mp3").string());
+    ASSERT_TRUE(waitFor([&] { return screen->queue()->downloadingArray()[0]->status == TaskStatus::failed; },
+                        "the task to fail"));
+    settle();
+    EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+    EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Thất bại ");
+    EXPECT_EQ(row(0)->lblSongName.lock()->text(), "") << "no record has this file name";
+}
+
+TEST_F(DownloadsTest, RemovedOrCancelledTransfersDropTheirRecords) {
+    stub->setFault("GET", "/dl/song.mp3*", Fault::trickle(50000));
+    launch();
+    // The list not loaded: a cancel still drops the record.
+    download(song());
+    ASSERT_EQ(screen->downloadingSongEntityArray.size(), 1u);
+    EXPECT_FALSE(screen->isViewLoaded());
+    screen->queue()->cancelTaskAtIndex(0);
+    ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the record to go"));
+
+    showDownloads();
+    download(song());
+    ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_TRUE(TouchInjector::tap(row(0)->btnRemove.lock()));
+    EXPECT_TRUE(screen->downloadingSongEntityArray.empty()) << "dropped at once";
+    download(song());
+    EXPECT_EQ(screen->downloadingSongEntityArray.size(), 1u) << "the same song is admitted again at once";
+    ASSERT_TRUE(
+        waitFor([&] { return screen->queue()->downloadingArray().size() == 1; }, "the removed task to go"));
+}
+
+TEST_F(DownloadsTest, AStoreThatFailsLeavesNoMediaFile) {
+    launch();
+    // Every insert is refused from here on.
+    OfflineSongService::shared();
+    ASSERT_TRUE(DatabaseConnection::shared()->execute(
+        "CREATE TRIGGER refuse_songs BEFORE INSERT ON OfflineSong BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    Foundation::LogCapture log;
+    download(song());
+    ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the transfer to end"));
+    settle();
+    EXPECT_TRUE(std::filesystem::is_empty(documents() / "mp3"));
+    EXPECT_FALSE(std::filesystem::exists(documents() / "images"));
+    EXPECT_TRUE(log.contains("The downloaded song could not be stored; its file is removed"));
+}
+
+TEST_F(DownloadsTest, LeftoverTasksAreAllCancelledAtLaunch) {
+    stub->setFault("GET", "/dl/song.mp3*", Fault::trickle(50000));
+    const std::string url = stub->baseUrl() + "dl/song.mp3";
+    const std::string folder = (documents() / "mp3").string();
+    std::filesystem::create_directories(folder);
+    DownloadQueue::DownloadQueue::seedTasksForTesting(
+        DowloadingViewController::kSessionIdentifier,
+        {{"1.mp3", url, folder}, {"2.mp3", url, folder}, {"3.mp3", url, folder}});
+    Foundation::LogCapture log;
+    launch();
+    EXPECT_TRUE(log.contains("Leftover downloads cancelled: 3"));
+    ASSERT_TRUE(waitFor([&] { return screen->queue()->downloadingArray().empty(); }, "the leftovers to go"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+}  // namespace
+}  // namespace lvt
