@@ -7,6 +7,7 @@
 #include "database/OfflineSongService.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
+#include "foundation/URL.h"
 #include "foundation/URLEncoding.h"
 #include "library/DowloadingViewController.h"
 #include "library/DownLoadTableViewCell.h"
@@ -54,6 +55,19 @@ const QualityLine kVideoLines[] = {
 };
 
 const char* kMobileOnlyRow = "M4A 32kbps";
+
+// Only a file the queue can fetch makes a row.
+bool isFetchable(const std::string& url) {
+    if (StringUtils::isBlank(url))
+        return false;
+    auto parsed = Foundation::URL::fromString(url);
+    if (!parsed || !parsed->scheme())
+        return false;
+    std::string scheme = *parsed->scheme();
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return scheme == "http" || scheme == "https";
+}
 
 bool needsSignIn(const std::string& bitrate) {
     return bitrate == "500" || bitrate == "1000" || bitrate == "720" || bitrate == "1080";
@@ -141,7 +155,7 @@ void PopupDowloadViewController::buildDownloadOptions() {
         for (std::size_t position = 0; position < lines.size(); ++position) {
             const QualityLine& line = lines[position];
             const std::string url = ((*entity).*(line.url))();
-            if (url.empty())
+            if (!isFetchable(url))
                 continue;
             std::string typeTitle;
             if (!video && std::string(line.typeFile) == kMobileOnlyRow)

@@ -188,6 +188,7 @@ TEST_F(DownloadsTest, RowsAreNumberedOverTheQualitiesPresent) {
          "2",
          {file("320kbps", ""), file("128kbps", u), file("m4a", u)},
          {"Download 1 MP3 128kbps", "Download 2 M4A 500kbps"}},
+        {"a blank or non-web first file", "2", {file("m4a", "  "), file("128kbps", "ftp://m.vn/a.mp3")}, {}},
         {"a video",
          "1",
          {file("360p", u)},
