@@ -1,5 +1,7 @@
 #include "ScreenDump.h"
 
+#include <algorithm>
+
 #include "uikit/UICollectionViewCell.h"
 #include "uikit/UIControl.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -77,16 +79,28 @@ std::shared_ptr<UIKit::UIView> ScreenDump::element(long number) const {
 std::shared_ptr<UIKit::UIView> ScreenDump::elementWithText(const std::string& text) const {
     if (text.empty())
         return nullptr;
+    // An element holds the texts of all it contains (a drawer that closes on a tap holds the whole menu),
+    // so among the elements that match, the one holding the fewest texts is the one meant.
+    const auto mostSpecific = [this](const auto& matches) -> std::shared_ptr<UIKit::UIView> {
+        std::size_t best = elements_.size();
+        long fewest = 0;
+        for (std::size_t i = 0; i < elements_.size(); ++i) {
+            if (!matches(elementTexts_[i]))
+                continue;
+            const long lines = std::count(elementTexts_[i].begin(), elementTexts_[i].end(), '\n');
+            if (best == elements_.size() || lines < fewest) {
+                best = i;
+                fewest = lines;
+            }
+        }
+        return best < elements_.size() ? elements_[best].lock() : nullptr;
+    };
     const std::string line = text + "\n";
-    for (std::size_t i = 0; i < elements_.size(); ++i) {
-        const auto& texts = elementTexts_[i];
-        if (texts.compare(0, line.size(), line) == 0 || texts.find("\n" + line) != std::string::npos)
-            return elements_[i].lock();
-    }
-    for (std::size_t i = 0; i < elements_.size(); ++i)
-        if (elementTexts_[i].find(text) != std::string::npos)
-            return elements_[i].lock();
-    return nullptr;
+    if (auto exact = mostSpecific([&](const std::string& texts) {
+            return texts.compare(0, line.size(), line) == 0 || texts.find("\n" + line) != std::string::npos;
+        }))
+        return exact;
+    return mostSpecific([&](const std::string& texts) { return texts.find(text) != std::string::npos; });
 }
 
 }  // namespace lvt

@@ -24,7 +24,8 @@ class ScreenDump {
     std::size_t elementCount() const { return elements_.size(); }
     // Element `number` (from 1), or null when out of range or gone.
     std::shared_ptr<UIKit::UIView> element(long number) const;
-    // The first element whose text, or a text inside it, is `text`; else the first that contains it.
+    // The element whose text, or a text inside it, is `text`; else one that contains it. Of several, the
+    // one holding the fewest texts (a row rather than the list around it), then the first.
     std::shared_ptr<UIKit::UIView> elementWithText(const std::string& text) const;
 
   private:

@@ -58,7 +58,8 @@ TEST_F(Journeys, DownloadASongAndWatchItOnTheDownloadsScreen) {
     app->sideDrawerController()->showLeftView(false);
     settle();
     step("menu");
-    tapAt({100, 404});  // the menu's row "Đang tải"
+    ASSERT_TRUE(waitFor([&] { return shows("Đang tải"); }, "the menu's rows"));
+    tap("Đang tải");
     settle();
     step("downloads-screen");
     ASSERT_TRUE(shows("Lạc Trôi"));
