@@ -1,6 +1,8 @@
 #include "foundation/Bundle.h"
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #ifndef LVT_VERSION_TEXT
 #define LVT_VERSION_TEXT "1.0.0"
@@ -41,21 +43,34 @@ std::filesystem::path Bundle::resourcePath() const {
     return shippedFolder("resources").value_or(bundlePath() / "resources");
 }
 
+// The program's folder, and what ships beside it, stay where they are while it runs: both are looked up
+// once (images and fonts ask for their folder on every load).
 std::filesystem::path Bundle::bundlePath() const {
-    std::error_code error;
-    auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path(error) : program.parent_path();
+    static const std::filesystem::path folder = [] {
+        std::error_code error;
+        auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::filesystem::current_path(error) : program.parent_path();
+    }();
+    return folder;
 }
 
 std::optional<std::filesystem::path> Bundle::shippedFolder(const std::string& name) const {
+    static std::mutex mutex;
+    static std::map<std::string, std::optional<std::filesystem::path>> found;
+    std::lock_guard lock(mutex);
+    if (auto it = found.find(name); it != found.end())
+        return it->second;
+    std::optional<std::filesystem::path> result;
     const auto folder = bundlePath();
     for (const auto& candidate : {folder / name, folder / ".." / "share" / "lyravontel" / name}) {
         std::error_code error;
         if (std::filesystem::is_directory(candidate, error)) {
-            return candidate.lexically_normal();
+            result = candidate.lexically_normal();
+            break;
         }
     }
-    return std::nullopt;
+    found.emplace(name, result);
+    return result;
 }
 
 void Bundle::setResourcePath(const std::filesystem::path& path) {

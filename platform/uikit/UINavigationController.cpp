@@ -20,6 +20,18 @@ class PopGate : public UIGestureRecognizerDelegate {
   private:
     std::weak_ptr<UINavigationController> nav_;
 };
+
+// A screen's view fills the navigation view, or only what lies below the shown bar when its layout does
+// not extend under the top bar.
+CGRect contentFrame(const UIView& navigationView, const std::shared_ptr<UINavigationBar>& bar,
+                    const UIViewController& screen) {
+    CGRect frame = navigationView.bounds();
+    if (!bar || bar->isHidden() || bar->superview().get() != &navigationView ||
+        (screen.edgesForExtendedLayout & UIRectEdgeTop))
+        return frame;
+    const CGFloat top = std::clamp<CGFloat>(bar->frame().maxY(), 0, frame.size.height);
+    return {frame.origin.x, frame.origin.y + top, frame.size.width, frame.size.height - top};
+}
 }  // namespace
 
 void UINavigationController::didInit() {
@@ -71,7 +83,7 @@ void UINavigationController::viewWillLayoutSubviews() {
     if (bar_)
         placeBar();
     if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view_)
-        top->view()->setFrame(view_->bounds());
+        top->view()->setFrame(contentFrame(*view_, bar_, *top));
 }
 
 const std::shared_ptr<UIScreenEdgePanGestureRecognizer>&
@@ -124,7 +136,7 @@ void UINavigationController::installTopView(const std::shared_ptr<UIViewControll
     if (!view_ || !top)
         return;
     auto v = top->view();
-    v->setFrame(view_->bounds());
+    v->setFrame(contentFrame(*view_, bar_, *top));
     v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     if (bar_ && bar_->superview() == view_)
         view_->insertSubviewBelow(v, bar_);
@@ -268,7 +280,7 @@ void UINavigationController::changeStack(std::vector<std::shared_ptr<UIViewContr
     auto generation = ++transitionGeneration_;
     CGFloat width = view_->bounds().size.width;
     auto moving = push ? newTop->view() : (oldTop ? oldTop->view() : nullptr);
-    CGRect rest = view_->bounds();
+    CGRect rest = moving ? (push ? contentFrame(*view_, bar_, *newTop) : moving->frame()) : view_->bounds();
     if (push && moving)
         moving->setFrame(rest.offsetBy(width, 0));
     std::weak_ptr<UINavigationController> weak = self;

@@ -27,6 +27,27 @@ UIUserInterfaceLayoutDirection& layoutDirection() {
     return *d;
 }
 
+// A subview's layer is drawn in the subviews' order: right below the layer of the next subview, or on top
+// of every sublayer when no subview follows it.
+void placeLayerOf(const UIView& parent, const UIView& child) {
+    const auto& layer = parent.layer();
+    if (!layer || !child.layer())
+        return;
+    child.layer()->removeFromSuperlayer();
+    const auto& siblings = parent.subviews();
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == &child; });
+    const auto& sublayers = layer->sublayers();
+    for (auto next = it == siblings.end() ? it : it + 1; next != siblings.end(); ++next) {
+        auto found = std::find(sublayers.begin(), sublayers.end(), (*next)->layer());
+        if (found != sublayers.end()) {
+            layer->insertSublayer(child.layer(), static_cast<std::size_t>(found - sublayers.begin()));
+            return;
+        }
+    }
+    layer->addSublayer(child.layer());
+}
+
 // Views marked for layout that the next pass visits.
 struct LayoutQueue {
     std::vector<std::weak_ptr<UIView>> marked;
@@ -375,6 +396,7 @@ void UIView::insertAt(const std::shared_ptr<UIView>& view, std::size_t index) {
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), keep));
         subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
                          keep);
+        placeLayerOf(*this, *keep);
         return;
     }
     auto oldWindow = keep->window();
@@ -387,8 +409,7 @@ void UIView::insertAt(const std::shared_ptr<UIView>& view, std::size_t index) {
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
                      keep);
     keep->superview_ = self;
-    if (layer_ && keep->layer_)
-        layer_->addSublayer(keep->layer_);
+    placeLayerOf(*this, *keep);
     keep->didMoveToSuperview();
     if (oldWindow != newWindow)
         keep->notifyMovedToWindow(newWindow, false);

@@ -19,6 +19,7 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
     auto background = make<UIView>(CGRect{0, 0, 375, 50});
     background->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     auto menu = make<UIButton>(CGRect{0, 0, 50, 50});
+    menu->setImage(UIImage::named("ic_header_menu"), UIControlStateNormal);
     auto emblem = make<UIImageView>(UIImage::named("img_lvt_logo_popup"));
     emblem->setFrame({137.5, 10, 100, 30});
     emblem->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin);

@@ -94,10 +94,11 @@ const std::vector<Named> kScreenImages = {
     {"ic_menu_setting.png", Ink::white},
     {"ic_menu_info.png", Ink::white},
     {"ic_menu_upgrade.png", Ink::white},
-    // the back header of pushed screens
+    // the headers of the first screen and of pushed screens
     {"ic_header_back", Ink::white},
     {"ic_header_home", Ink::white},
     {"ic_header_search", Ink::white},
+    {"ic_header_menu", Ink::white},
     // covers and dialogs
     {"img_default_song_album", Ink::any},
     {"img_lvt_logo_popup", Ink::white},

@@ -358,6 +358,39 @@ TEST_F(Controllers, NavigationBarLaysOutItsBackgroundAndTitleView) {
     EXPECT_FALSE(fill->superview());
 }
 
+TEST_F(Controllers, AScreenThatDoesNotExtendUnderTheTopBarLiesBelowIt) {
+    const CGRect full{0, 0, 375, 667}, belowBar{0, 64, 375, 603};
+    auto settle = [this] {
+        window->layoutIfNeeded();
+        Foundation::RunLoop::main().advance(UINavigationController::transitionDuration);
+        Foundation::RunLoop::main().runUntilIdle();
+        window->layoutIfNeeded();
+    };
+    settle();
+    EXPECT_EQ(root->view()->frame(), full) << "a screen extends under the bar by default";
+
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated push" : "push");
+        auto pushed = make<Screen>("p", log);
+        pushed->edgesForExtendedLayout = UIRectEdgeNone;
+        nav->pushViewController(pushed, animated);
+        settle();
+        EXPECT_EQ(pushed->view()->frame(), belowBar) << screen();
+        nav->popViewController(animated);
+        settle();
+        EXPECT_EQ(root->view()->frame(), full);
+    }
+
+    root->edgesForExtendedLayout = UIRectEdgeNone;
+    nav->view()->setNeedsLayout();
+    settle();
+    EXPECT_EQ(root->view()->frame(), belowBar) << "a layout pass follows a changed choice";
+    nav->setNavigationBarHidden(true, false);
+    nav->view()->setNeedsLayout();
+    settle();
+    EXPECT_EQ(root->view()->frame(), full) << "without a bar the screen fills the navigation view";
+}
+
 TEST_F(Controllers, RotatingTheScreenRelaysOutTheWindow) {
     int layouts = 0;
     struct Counting : Screen {

@@ -121,6 +121,45 @@ TEST(Render, PixelsAtChosenPointsFollowTheViewTree) {
          10,
          10,
          {0, 0, 1, 1}},
+        {"a view inserted below a sibling draws under it",
+         [] {
+             auto top = box({0, 0, 20, 20}, UIColor::red());
+             auto window = windowWith({20, 20}, {top});
+             window->insertSubviewBelow(box({0, 0, 20, 20}, UIColor::blue()), top);
+             return window;
+         },
+         10,
+         10,
+         {1, 0, 0, 1}},
+        {"a view inserted at the first index draws under the others",
+         [] {
+             auto window = windowWith({20, 20}, {box({0, 0, 20, 20}, UIColor::red())});
+             window->insertSubview(box({0, 0, 20, 20}, UIColor::blue()), 0);
+             return window;
+         },
+         10,
+         10,
+         {1, 0, 0, 1}},
+        {"a view sent to the back draws under its siblings",
+         [] {
+             auto blue = box({0, 0, 20, 20}, UIColor::blue());
+             auto window = windowWith({20, 20}, {box({0, 0, 20, 20}, UIColor::red()), blue});
+             window->sendSubviewToBack(blue);
+             return window;
+         },
+         10,
+         10,
+         {1, 0, 0, 1}},
+        {"a view brought to the front draws over its siblings",
+         [] {
+             auto blue = box({0, 0, 20, 20}, UIColor::blue());
+             auto window = windowWith({20, 20}, {blue, box({0, 0, 20, 20}, UIColor::red())});
+             window->bringSubviewToFront(blue);
+             return window;
+         },
+         10,
+         10,
+         {0, 0, 1, 1}},
         {"a scrolled parent moves its children by its bounds origin",
          [] {
              auto parent = box({0, 0, 20, 20}, UIColor::white());

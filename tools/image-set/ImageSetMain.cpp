@@ -193,6 +193,7 @@ enum Glyph : int {
     systemUpdate = 0xe62a,
     arrowBack = 0xe5c4,
     search = 0xe8b6,
+    menu = 0xe5d2,
 };
 
 bool inCircle(float x, float y, float cx, float cy, float r) {
@@ -265,10 +266,11 @@ std::vector<Still> stills(const IconFont& font) {
         {"ic_menu_setting.png", 24, kDark, glyph(settings, kWhite)},
         {"ic_menu_info.png", 24, kDark, glyph(infoOutline, kWhite)},
         {"ic_menu_upgrade.png", 24, kDark, glyph(systemUpdate, kWhite)},
-        // The back header of pushed screens (white on the accent bar).
+        // The headers of the first screen and of pushed screens (white on the accent bar).
         {"ic_header_back", 24, kAccent, glyph(arrowBack, kWhite)},
         {"ic_header_home", 24, kAccent, glyph(home, kWhite)},
         {"ic_header_search", 24, kAccent, glyph(search, kWhite)},
+        {"ic_header_menu", 24, kAccent, glyph(menu, kWhite)},
     };
 
     // The placeholder of every cover: a neutral grey square with a disc and a note.
