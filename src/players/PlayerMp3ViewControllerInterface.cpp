@@ -4,6 +4,7 @@
 
 #include "players/MusicBitrateUITableViewCell.h"
 #include "players/PlayerMp3ViewController.h"
+#include "shell/ConstantsColor.h"
 #include "shell/UIFontExtension.h"
 #include "ui/ViewExtensions.h"
 #include "uikit/UIImage.h"
@@ -93,6 +94,8 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
     current->setAutoresizingMask(kBottomRow);
     auto slider = make<UISlider>(CGRect{66, controlsTop + 5, w - 132, 30});
     slider->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | kBottomRow);
+    slider->minimumTrackTintColor = ConstantsColor::primary();
+    slider->maximumTrackTintColor = UIColor::white().withAlphaComponent(0.3);
 
     // Shuffle, previous, play/pause, next, repeat.
     const CGFloat row = controlsTop + 50, mid = w / 2;
