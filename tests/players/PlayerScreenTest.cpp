@@ -79,7 +79,10 @@ TEST_F(PlayerTest, TrackChangesAskForTheExpectedSong) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto start = songs[static_cast<std::size_t>(c.start)];
+        player->songListenEntity = nullptr;
+        stub->clearRequests();
         screen->playSong(start, ListentType::clickItemHavePlaylist, songs, false, true);
+        ASSERT_TRUE(pollFor([&] { return !listenRequests().empty(); }, "the start's listen request"));
         ASSERT_TRUE(playing(start->musicId));
         GlobalEntity::setMusicRandom(c.shuffle);
         GlobalEntity::setMusicRepeat(c.repeat);
