@@ -4,6 +4,8 @@
 #include "account/SongLikeService.h"
 #include "library/DowloadingViewController.h"
 #include "library/PopupDowloadViewController.h"
+#include "players/AudioSmallView.h"
+#include "players/PlayerMp3ViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellFactory.h"
 
@@ -11,7 +13,12 @@ namespace lvt {
 
 void AppScreens::install() {
     AppDelegate::registerInterfaceFiles();
+    PlayerMp3ViewController::registerInterfaceFile();
     auto& factory = ShellFactory::shared();
+    factory.playerMp3ViewController = [](const std::shared_ptr<BaseViewController>& parent) {
+        return UIKit::make<PlayerMp3ViewController>(parent);
+    };
+    factory.audioSmallView = [](const UIKit::CGRect& frame) { return UIKit::make<AudioSmallView>(frame); };
     factory.songLikeService = [] { return SongLikeService::shared(); };
     factory.loginService = [] { return LoginService::shared(); };
     factory.dowloadingViewController = [] { return UIKit::make<DowloadingViewController>(); };

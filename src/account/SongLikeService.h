@@ -45,11 +45,11 @@ class SongLikeService : public SongLikeServiceBase,
     void onSongHistoryLoaded(const SongList& songs, const std::string& type) override;
 
     // Likes the item (its kind and key id) and reloads the list of its kind.
-    Tasks::Task<std::optional<SongList>> like(const SongEntity& item);
+    Tasks::Task<std::optional<SongList>> like(const SongEntity& item) override;
     // Unlikes `id` of `kind` and takes every item with that key id off the list of the kind.
-    Tasks::Task<std::optional<SongList>> unlike(const std::string& id, const std::string& kind);
+    Tasks::Task<std::optional<SongList>> unlike(const std::string& id, const std::string& kind) override;
     // Whether a non-blank id is the key id of an item of either list (songs first).
-    bool isLiked(const std::optional<std::string>& id);
+    bool isLiked(const std::optional<std::string>& id) override;
 
     // The lists of the current user; none until loaded.
     const std::optional<SongList>& musicLiked();

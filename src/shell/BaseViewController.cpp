@@ -154,7 +154,9 @@ void BaseViewController::viewDidLoad() {
         state.songLikeService = ShellFactory::shared().makeSongLikeService();
     if (UIDevice::current().isAtLeast(13))
         overrideUserInterfaceStyle = UIUserInterfaceStyle::light;
-    state.current = selfAs<BaseViewController>();
+    // A pop-up (the full-screen player among them) is no screen to play from or to host the mini player.
+    if (!isPopup)
+        state.current = selfAs<BaseViewController>();
     setNeedsStatusBarAppearanceUpdate();
     auto registry = AppDelegate::shared();
     appDelegate = registry;
@@ -240,7 +242,8 @@ void BaseViewController::viewWillAppear(bool) {
 
 void BaseViewController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
-    shared().current = selfAs<BaseViewController>();
+    if (!isPopup)
+        shared().current = selfAs<BaseViewController>();
     auto registry = appDelegate.lock();
     if (!dynamic_cast<MainViewController*>(this) || !registry || !registry->leftViewController)
         return;

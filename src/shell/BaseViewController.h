@@ -111,7 +111,7 @@ class BaseViewController : public UIKit::UIViewController,
     // --- Process-wide state ---------------------------------------------------------------------------
     static std::shared_ptr<PlayerMp3ViewControllerBase> sharedPlayerMp3();
     static std::shared_ptr<AudioSmallViewBase> sharedAudioSmallView();
-    // The screen that most recently loaded or appeared.
+    // The screen (not a pop-up) that most recently loaded or appeared.
     static std::shared_ptr<BaseViewController> currentBaseViewController();
     static bool isPlaybackStarted();
     static void setPlaybackStarted(bool started);

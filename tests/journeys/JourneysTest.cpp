@@ -5,6 +5,8 @@
 
 #include "JourneyTest.h"
 #include "database/OfflineSongService.h"
+#include "players/AudioSmallView.h"
+#include "players/PlayerMp3ViewController.h"
 #include "service/ConstantsJson.h"
 #include "service/JsonMapper.h"
 #include "service/ServiceHttpClient.h"
@@ -12,6 +14,8 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
 #include "sidedrawer/SideDrawerController.h"
+#include "uikit/UITouchInjection.h"
+#include "usernotifications/UNUserNotificationCenter.h"
 
 namespace {
 
@@ -20,6 +24,45 @@ using SampleJourneys = lvt::testing::SampleJourneyTest;
 
 TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
     GTEST_SKIP() << "The home, player and mini-player screens are not built yet.";
+}
+
+// A tapped notification of a song plays it at once; the mini player opens the full player, whose time
+// moves; closing it leaves the mini player showing the song.
+TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
+    using namespace lvt;
+    step("home");
+    UserNotifications::UNNotificationResponse response;
+    response.notification.identifier = "push-1";
+    response.notification.content.userInfo = {
+        {"is_notification_song", "true"}, {"music_id", "1000123"}, {"music_title_url", "lac-troi"}};
+    ASSERT_TRUE(UserNotifications::UNUserNotificationCenter::current().simulateResponse(response));
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+        },
+        "the notified song playing"));
+    settle(0.5);
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    step("mini-player");
+
+    auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView());
+    ASSERT_TRUE(bar);
+    tapAt(UIKit::TouchInjector::centerInWindow(bar->lblSongName.lock()));
+    settle(1);
+    ASSERT_TRUE(player->isShowPlayerMp3);
+    EXPECT_TRUE(shows("Sơn Tùng M-TP"));
+    EXPECT_TRUE(shows("00:03"));
+    EXPECT_FALSE(shows("\"00:00\"")) << "the elapsed time has moved";
+    step("player");
+
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+    settle(1);
+    EXPECT_FALSE(player->isShowPlayerMp3);
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    step("closed");
 }
 
 TEST_F(Journeys, SearchATitleAndPlayAResult) {

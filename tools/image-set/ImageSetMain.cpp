@@ -194,6 +194,11 @@ enum Glyph : int {
     arrowBack = 0xe5c4,
     search = 0xe8b6,
     menu = 0xe5d2,
+    skipNext = 0xe044,
+    skipPrevious = 0xe045,
+    keyboardArrowDown = 0xe313,
+    highQuality = 0xe024,
+    subtitles = 0xe048,
 };
 
 bool inCircle(float x, float y, float cx, float cy, float r) {
@@ -238,6 +243,14 @@ std::vector<Still> stills(const IconFont& font) {
         {"img_just_one_white", 28, kDark, glyph(repeatOne, kWhite)},
         {"img_like_white", 28, kDark, glyph(favoriteBorder, kWhite)},
         {"img_like_white_active", 28, kDark, glyph(favorite, kWhite)},
+        {"img_prev_mp3_white", 40, kDark, glyph(skipPrevious, kWhite)},
+        {"img_next_mp3_white", 40, kDark, glyph(skipNext, kWhite)},
+        {"img_close_player", 28, kDark, glyph(keyboardArrowDown, kWhite)},
+        {"img_quality_white", 28, kDark, glyph(highQuality, kWhite)},
+        {"img_sub_white", 28, kDark, glyph(subtitles, kWhite)},
+        {"img_download_white", 28, kDark, glyph(fileDownload, kWhite)},
+        {"img_share_white", 28, kDark, glyph(share, kWhite)},
+        {"img_add_playlist_white", 28, kDark, glyph(playlistAdd, kWhite)},
         // The video overlay.
         {"img_play_mp3_white", 40, kDark, glyph(playArrow, kWhite)},
         {"img_pause_mp3_white", 40, kDark, glyph(pause, kWhite)},
@@ -245,6 +258,8 @@ std::vector<Still> stills(const IconFont& font) {
         // The mini player bar.
         {"img_play_mp3_bottom_black", 24, kLight, glyph(playArrow, kInk)},
         {"img_pause_mp3_bottom", 24, kLight, glyph(pause, kInk)},
+        {"img_prev_mp3_bottom", 24, kLight, glyph(skipPrevious, kInk)},
+        {"img_next_mp3_bottom", 24, kLight, glyph(skipNext, kInk)},
         // The song action sheet.
         {"img_like_black", 30, kLight, glyph(favoriteBorder, kInk)},
         {"img_like_pink_active", 30, kLight, glyph(favorite, kAccent)},

@@ -1,0 +1,53 @@
+#pragma once
+// The mini player bar at the bottom of the full screens: the shared player's cover, title and singer,
+// and previous, play/pause and next buttons whose taps go to the screen hosting the bar. It changes
+// only when the player or its host calls update, updateState or updatePlayPause.
+
+#include <memory>
+
+#include "service/model/SongEntity.h"
+#include "shell/AudioSmallViewBase.h"
+#include "uikit/NSLayoutConstraint.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+
+namespace lvt {
+
+class AudioSmallView : public AudioSmallViewBase {
+  public:
+    using AudioSmallViewBase::AudioSmallViewBase;
+    std::string className() const override { return "AudioSmallView"; }
+
+    static constexpr UIKit::CGFloat kCoverSize = 50;
+    static constexpr UIKit::CGFloat kNotchCoverSize = 70;
+
+    std::weak_ptr<UIKit::UIImageView> imgSong;
+    std::weak_ptr<UIKit::UILabel> lblSongName;
+    std::weak_ptr<UIKit::UILabel> lblSingerName;
+    std::weak_ptr<UIKit::UIButton> btnPlayPause;
+    std::weak_ptr<UIKit::UIButton> btnPrev;
+    std::weak_ptr<UIKit::UIButton> btnNext;
+    std::weak_ptr<UIKit::NSLayoutConstraint> imgHeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> imgWidthConstraints;
+
+    // Loads the bar, then sizes the square cover for the current screen's phone (70 with a notch).
+    void loadView() override;
+    UIKit::CGSize intrinsicContentSize() const override;
+
+    // The current song of a streamed track; of a local file (its own image first).
+    void update() override;
+    void updateState();
+    // The play image (with `showPlay`) or the pause image, each with its insets.
+    void updatePlayPause(bool showPlay) override;
+
+    void btnNextTouchUpInside(UIKit::UIButton& sender);
+    void btnPrevTouchUpInside(UIKit::UIButton& sender);
+    void btnPlayPauseTouchUpInside(UIKit::UIButton& sender);
+
+  private:
+    // The shared player's current song, or null; enables previous and next by the queue's length.
+    std::shared_ptr<SongEntity> currentSongAndButtons();
+};
+
+}  // namespace lvt

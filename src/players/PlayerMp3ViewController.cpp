@@ -1,0 +1,626 @@
+#include "players/PlayerMp3ViewController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "avfoundation/AVAudioSession.h"
+#include "foundation/FileManager.h"
+#include "foundation/Log.h"
+#include "foundation/URLEncoding.h"
+#include "imageloader/RemoteImageLoader.h"
+#include "players/AudioSmallView.h"
+#include "service/GlobalEntity.h"
+#include "service/StringUtils.h"
+#include "shell/AppDelegate.h"
+#include "shell/ConstantsColor.h"
+#include "shell/Libs.h"
+#include "shell/Service.h"
+#include "shell/ShellFactory.h"
+#include "shell/SongLikeServiceBase.h"
+#include "ui/ViewExtensions.h"
+#include "uikit/UIImage.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+constexpr const char* kPlayImage = "img_play_mp3_another";
+constexpr const char* kPauseImage = "img_pause_white_mp3_another";
+constexpr const char* kDefaultArtwork = "img_default_song_album";
+
+bool isWebAddress(const std::string& text) {
+    auto url = Foundation::URL::fromString(text);
+    if (!url)
+        return false;
+    std::string scheme = url->scheme().value_or("");
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme == "http" || scheme == "https";
+}
+
+// A song downloaded from the service (its id is neither blank nor "0"), as opposed to a device song.
+bool isDownloadedSong(const SongEntity& song) {
+    auto id = StringUtils::trimmed(song.musicId);
+    return !id.empty() && id != "0";
+}
+
+std::shared_ptr<UIImage> tintedNamed(const char* name, bool on) {
+    return tinted(UIImage::named(name), on ? ConstantsColor::primary() : UIColor::white());
+}
+
+}  // namespace
+
+PlayerMp3ViewController::PlayerMp3ViewController(const std::shared_ptr<BaseViewController>& parent)
+    : playerAudio(AudioPlayer::make()) {
+    parenViewController = parent;
+    // Presented over the screens: it takes no header and does not preload itself.
+    isPopup = true;
+}
+
+const char* PlayerMp3ViewController::qualityLabel(int index) {
+    static const char* const labels[kQualityCount] = {"128kbps", "320kbps", "500kbps", "32kbps"};
+    return index >= 0 && index < kQualityCount ? labels[index] : "";
+}
+
+std::shared_ptr<SongEntity> PlayerMp3ViewController::currentSong() const {
+    if (!songListenEntity || !songListenEntity->data)
+        return nullptr;
+    return songListenEntity->data->music;
+}
+
+// --- Life cycle -----------------------------------------------------------------------------------------
+
+void PlayerMp3ViewController::viewDidLoad() {
+    PlayerMp3ViewControllerBase::viewDidLoad();
+    refreshShuffleRepeat();
+    std::weak_ptr<PlayerMp3ViewController> weak = selfAs<PlayerMp3ViewController>();
+    auto& center = Foundation::NotificationCenter::defaultCenter();
+    auto observe = [&](const char* name, void (PlayerMp3ViewController::*handler)()) {
+        remoteObservers_.add(center.addObserver(name, nullptr, [weak, handler](const auto&) {
+            if (auto self = weak.lock())
+                ((*self).*handler)();
+        }));
+    };
+    observe("actionPlayMediaCenter", &PlayerMp3ViewController::actionPlayMediaCenter);
+    observe("actionPauseMediaCenter", &PlayerMp3ViewController::actionPauseMediaCenter);
+    observe("actionNextMediaCenter", &PlayerMp3ViewController::actionNextMediaCenter);
+    observe("actionPrevMediaCenter", &PlayerMp3ViewController::actionPrevMediaCenter);
+}
+
+void PlayerMp3ViewController::viewWillAppear(bool animated) {
+    PlayerMp3ViewControllerBase::viewWillAppear(animated);
+    isShowPlayer = true;
+    if (auto table = tableViewMusicBitrate.lock())
+        table->setHidden(true);
+}
+
+void PlayerMp3ViewController::viewDidAppear(bool animated) {
+    PlayerMp3ViewControllerBase::viewDidAppear(animated);
+    isShowPlayerMp3 = true;
+}
+
+void PlayerMp3ViewController::viewWillDisappear(bool animated) {
+    PlayerMp3ViewControllerBase::viewWillDisappear(animated);
+    isShowPlayer = false;
+}
+
+void PlayerMp3ViewController::viewDidDisappear(bool animated) {
+    PlayerMp3ViewControllerBase::viewDidDisappear(animated);
+    isShowPlayerMp3 = false;
+}
+
+// --- Queue ----------------------------------------------------------------------------------------------
+
+void PlayerMp3ViewController::setTrackList(const std::vector<std::shared_ptr<SongEntity>>& list,
+                                           ListentType type) {
+    track_list = list;
+    if (list.empty())
+        return;
+    auto grouped = std::count_if(list.begin(), list.end(),
+                                 [](const auto& song) { return song && song->songGroup == "Playlist"; });
+    if (type == ListentType::clickItemSingle) {
+        if (grouped == 0) {
+            refreshShuffleRepeat();
+            return;
+        }
+        GlobalEntity::setMusicRandom(false);
+        GlobalEntity::setMusicRepeat(grouped == 1 ? 2 : 0);
+    } else if (type == ListentType::clickItemHavePlaylist) {
+        GlobalEntity::setMusicRandom(false);
+        GlobalEntity::setMusicRepeat(0);
+    }
+    refreshShuffleRepeat();
+}
+
+void PlayerMp3ViewController::loadSuggestionQueue() {
+    track_list.clear();
+    auto song = currentSong();
+    // Without a reply or a suggestion list the queue stays empty.
+    if (!song || !songListenEntity->data->_sugessgion)
+        return;
+    const auto& suggestions = *songListenEntity->data->_sugessgion;
+    if (suggestions.empty()) {
+        song->isPlay = true;
+        track_list.push_back(song);
+        return;
+    }
+    std::shared_ptr<SongEntity> matched;
+    for (const auto& suggestion : suggestions) {
+        if (!suggestion)
+            continue;
+        suggestion->isPlay = suggestion->musicId == song->musicId;
+        if (suggestion->isPlay)
+            matched = suggestion;
+        track_list.push_back(suggestion);
+    }
+    std::erase_if(track_list, [](const auto& s) { return s->catId == "1"; });
+    for (std::size_t i = 0; i < track_list.size(); ++i) {
+        if (matched && track_list[i] == matched)
+            indexPlaying = static_cast<int>(i);
+    }
+}
+
+void PlayerMp3ViewController::markPlayingTrack() {
+    auto song = currentSong();
+    for (std::size_t i = 0; i < track_list.size(); ++i) {
+        auto& queued = track_list[i];
+        queued->isPlay = song && queued->musicId == song->musicId;
+        if (queued->isPlay)
+            indexPlaying = static_cast<int>(i);
+    }
+}
+
+void PlayerMp3ViewController::buildShuffleOrder() {
+    listRandomNow.clear();
+    indexRandom = 0;
+    const int count = static_cast<int>(track_list.size());
+    if (count == 0)
+        return;
+    int lead = -1;
+    for (int i = 0; i < count; ++i) {
+        if (track_list[static_cast<std::size_t>(i)]->isPlay)
+            lead = i;
+    }
+    // Nothing marked: the playing index leads (the first song when it lies outside the queue).
+    if (lead < 0)
+        lead = indexPlaying >= 0 && indexPlaying < count ? indexPlaying : 0;
+    for (int i = 0; i < count; ++i) {
+        if (i != lead)
+            listRandomNow.push_back(i);
+    }
+    static std::mt19937 generator{std::random_device{}()};
+    std::shuffle(listRandomNow.begin(), listRandomNow.end(), generator);
+    listRandomNow.insert(listRandomNow.begin(), lead);
+}
+
+bool PlayerMp3ViewController::playQueuedSong() {
+    if (indexPlaying < 0 || indexPlaying >= static_cast<int>(track_list.size()) || !parenViewController)
+        return false;
+    parenViewController->playSong(track_list[static_cast<std::size_t>(indexPlaying)],
+                                  ListentType::clickItemPlaylist, std::nullopt, false, false);
+    return true;
+}
+
+void PlayerMp3ViewController::playNextShuffled() {
+    if (listRandomNow.size() != track_list.size())
+        buildShuffleOrder();
+    if (listRandomNow.empty())
+        return;
+    indexRandom = indexRandom + 1 < static_cast<int>(listRandomNow.size()) ? indexRandom + 1 : 0;
+    indexPlaying = listRandomNow[static_cast<std::size_t>(indexRandom)];
+    playQueuedSong();
+}
+
+void PlayerMp3ViewController::replayCurrent() {
+    playQueuedSong();
+}
+
+void PlayerMp3ViewController::playPrevious() {
+    const int count = static_cast<int>(track_list.size());
+    indexPlaying = indexPlaying <= 0 || count == 0 || indexPlaying > count ? count - 1 : indexPlaying - 1;
+    if (playQueuedSong())
+        showMiniPlayImage(true);
+}
+
+void PlayerMp3ViewController::playNext() {
+    const int count = static_cast<int>(track_list.size());
+    indexPlaying = indexPlaying >= 0 && indexPlaying < count - 1 ? indexPlaying + 1 : 0;
+    if (playQueuedSong())
+        showMiniPlayImage(true);
+}
+
+int PlayerMp3ViewController::repeatMode() {
+    auto mode = GlobalEntity::musicRepeat();
+    return mode >= 0 && mode <= 2 ? static_cast<int>(mode) : 0;
+}
+
+void PlayerMp3ViewController::endOfTrack() {
+    const int count = static_cast<int>(track_list.size());
+    const int repeat = repeatMode();
+    if (GlobalEntity::musicRandom()) {
+        playNextShuffled();
+    } else if (repeat != 0 || indexPlaying >= count || indexPlaying < 0) {
+        if (repeat == 1) {
+            indexPlaying = indexPlaying >= 0 && indexPlaying < count - 1 ? indexPlaying + 1 : 0;
+            playQueuedSong();
+        } else if (repeat == 2) {
+            replayCurrent();
+        }
+    } else {
+        indexPlaying = indexPlaying < count - 1 ? indexPlaying + 1 : 0;
+        if (playQueuedSong())
+            showMiniPlayImage(true);
+    }
+    setPlayPauseImage(true);
+    if (auto slider = sliderTime.lock())
+        slider->setValue(0, false);
+    showMiniPlayImage(true);
+}
+
+// --- Playback -------------------------------------------------------------------------------------------
+
+void PlayerMp3ViewController::showMiniPlayImage(bool showPlay) {
+    if (!parenViewController)
+        return;
+    if (auto bar = BaseViewController::sharedAudioSmallView())
+        bar->updatePlayPause(showPlay);
+}
+
+void PlayerMp3ViewController::setPlayPauseImage(bool showPlay) {
+    if (auto button = btnPlayPause.lock())
+        button->setImage(UIImage::named(showPlay ? kPlayImage : kPauseImage), UIControlStateNormal);
+}
+
+void PlayerMp3ViewController::setTimeLabels(const std::string& current, const std::string& end) {
+    if (auto label = lblCurrentTime.lock())
+        label->setText(current);
+    if (auto label = lblEntime.lock())
+        label->setText(end);
+}
+
+void PlayerMp3ViewController::playUrl(const Foundation::URL& url) {
+    playerAudio->setDelegate(std::weak_ptr<AudioPlayerDelegate>(selfAs<PlayerMp3ViewController>()));
+    playerItem = AudioItem::make(std::nullopt, url, std::nullopt);
+    playerAudio->playItems({playerItem}, 0);
+}
+
+void PlayerMp3ViewController::playCurrent() {
+    // The pre-roll ads are not asked for yet.
+    if (auto error = AVFoundation::AVAudioSession::sharedInstance().setCategory(
+            AVFoundation::AVAudioSessionCategoryPlayback,
+            AVFoundation::AVAudioSessionCategoryOptionDefaultToSpeaker))
+        Foundation::Log::info(
+            "players", "The audio session refused the playback category: " + error->localizedDescription);
+    auto self = selfAs<PlayerMp3ViewController>();
+    auto song = currentSong();
+    if (!song) {
+        Libs::showMessage(self, kNoSongMessage);
+        return;
+    }
+    std::optional<Foundation::URL> url;
+    if (song->isOnline) {
+        std::string text = streamUrl(*song);
+        if (!Libs::isEmpty(text))
+            url = Foundation::URL::fromString(
+                Foundation::percentEncodeKeepingEscapes(text, Foundation::CharacterSet::urlQueryAllowed()));
+    } else if (!Libs::isEmpty(localFileUrl(*song))) {
+        auto path = Foundation::FileManager::defaultManager().resolveInDocuments(song->localUrl);
+        // A downloaded file plays from its path; a device song from its asset URL.
+        bool downloaded = isDownloadedSong(*song);
+        if (downloaded && path)
+            url = Foundation::URL::fileURLWithPath(path->string());
+        else if (!downloaded)
+            url = Foundation::URL::fromString(Foundation::percentEncodeKeepingEscapes(
+                song->localUrl, Foundation::CharacterSet::urlQueryAllowed()));
+    }
+    if (!url) {
+        Libs::showMessage(self, kBadFileMessage);
+        return;
+    }
+
+    setTimeLabels("00:00", "00:00");
+    if (auto slider = sliderTime.lock()) {
+        slider->setValue(0, false);
+        slider->setMinimumValue(0);
+    }
+    setPlayPauseImage(true);
+    bool several = track_list.size() >= 2;
+    for (const auto& weak : {btnPrev, btnNext}) {
+        if (auto button = weak.lock())
+            button->setEnabled(several);
+    }
+
+    playUrl(*url);
+    playerItem->setArtist(song->musicArtist);
+    playerItem->setAlbum(song->musicAlbum);
+    playerItem->setTitle(song->musicTitle);
+
+    auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView());
+    if (song->isOnline) {
+        if (auto button = btnDownload.lock())
+            button->setEnabled(true);
+        Service::bindSongHeader(*song, lblSongName.lock(), lblSingerName.lock(),
+                                imgBackgroundBlurFull.lock());
+        if (bar)
+            bar->update();
+        setArtwork(playerItem, *song);
+        song->isPlay = true;
+        if (songListenEntity->data->_sugessgion) {
+            for (const auto& suggestion : *songListenEntity->data->_sugessgion)
+                suggestion->isPlay = suggestion->musicId == song->musicId;
+        }
+    } else {
+        for (std::size_t i = 0; i < track_list.size(); ++i) {
+            track_list[i]->isPlay = track_list[i]->musicId == song->musicId;
+            if (track_list[i]->isPlay)
+                indexPlaying = static_cast<int>(i);
+        }
+        if (auto button = btnDownload.lock())
+            button->setEnabled(false);
+        Service::bindSongWithLocalImage(*song, lblSongName.lock(), lblSingerName.lock(),
+                                        imgBackgroundBlurFull.lock());
+        if (bar)
+            bar->updateState();
+        if (song->imageLocal)
+            playerItem->setCoverImage(std::make_shared<UIImage>(song->imageLocal));
+        else
+            setArtwork(playerItem, *song);
+    }
+    refreshLikeButton();
+    bitrateList();
+    sendPlayEvent(*song);
+}
+
+void PlayerMp3ViewController::setArtwork(const std::shared_ptr<AudioItem>& item, const SongEntity& song) {
+    const std::string cover = Service::songImageUrl(song);
+    // Only a web address is fetched; anything else gets the default artwork at once.
+    auto url =
+        !Libs::isEmpty(cover) && isWebAddress(cover) ? Foundation::URL::fromString(cover) : std::nullopt;
+    if (!url) {
+        item->setCoverImage(UIImage::named(kDefaultArtwork));
+        return;
+    }
+    std::weak_ptr<AudioItem> weakItem = item;
+    ImageLoader::RemoteImageLoader::shared()->fetch(*url).continueWith(
+        [weakItem](const Tasks::Task<std::shared_ptr<UIImage>>& task) {
+            auto target = weakItem.lock();
+            if (!target)
+                return;
+            auto image = task.isSucceeded() ? task.result() : nullptr;
+            target->setCoverImage(image ? image : UIImage::named(kDefaultArtwork));
+        });
+}
+
+void PlayerMp3ViewController::sendPlayEvent(const SongEntity& song) {
+    std::string active;
+    for (const auto& entry : musicBitrateArrayEntity) {
+        if (entry->isActive.value_or(false))
+            active = entry->musicBitrateName;
+    }
+    std::string kind = song.catId == "1" ? "Video" : "Mp3";
+    sendEvent("Hành động play mp3", song.musicTitle + " - " + song.musicArtist + " - " + active + "(" + kind +
+                                        (song.isOnline ? " online)" : " offline)"));
+}
+
+void PlayerMp3ViewController::togglePlayPause() {
+    if (playerAudio->state().is(AudioPlayerState::Kind::playing))
+        remotePause();
+    else if (playerAudio->state().is(AudioPlayerState::Kind::paused))
+        remotePlay();
+}
+
+void PlayerMp3ViewController::playItem() {
+    if (!playerItem)
+        return;
+    playerAudio->playItems({playerItem}, 0);
+    setPlayPauseImage(false);
+}
+
+void PlayerMp3ViewController::remotePause() {
+    playerAudio->pause();
+    setPlayPauseImage(true);
+    showMiniPlayImage(true);
+}
+
+void PlayerMp3ViewController::remotePlay() {
+    playerAudio->resume();
+    setPlayPauseImage(false);
+    showMiniPlayImage(false);
+}
+
+void PlayerMp3ViewController::actionPlayMediaCenter() {
+    if (playerAudio->state().is(AudioPlayerState::Kind::paused))
+        remotePlay();
+}
+
+void PlayerMp3ViewController::actionPauseMediaCenter() {
+    if (playerAudio->state().is(AudioPlayerState::Kind::playing))
+        remotePause();
+}
+
+void PlayerMp3ViewController::actionNextMediaCenter() {
+    playNext();
+}
+
+void PlayerMp3ViewController::actionPrevMediaCenter() {
+    playPrevious();
+}
+
+void PlayerMp3ViewController::refreshShuffleRepeat() {
+    auto random = btnRandom.lock();
+    auto repeat = btnJustOneSong.lock();
+    if (GlobalEntity::musicRandom()) {
+        GlobalEntity::setMusicRepeat(0);
+        if (random)
+            random->setImage(tintedNamed("img_random_white", true), UIControlStateNormal);
+        if (repeat)
+            repeat->setImage(tintedNamed("img_repeat_mp3_white", false), UIControlStateNormal);
+        return;
+    }
+    if (random)
+        random->setImage(tintedNamed("img_random_white", false), UIControlStateNormal);
+    if (!repeat)
+        return;
+    switch (repeatMode()) {
+        case 1:
+            repeat->setImage(tintedNamed("img_repeat_mp3_white", true), UIControlStateNormal);
+            break;
+        case 2:
+            repeat->setImage(tintedNamed("img_just_one_white", true), UIControlStateNormal);
+            break;
+        default:
+            repeat->setImage(tintedNamed("img_repeat_mp3_white", false), UIControlStateNormal);
+            break;
+    }
+}
+
+void PlayerMp3ViewController::refreshLikeButton() {
+    auto song = currentSong();
+    if (!song)
+        return;
+    auto favourites = ShellFactory::shared().makeSongLikeService();
+    song->isLike = favourites && favourites->isLiked(song->keyId());
+    if (auto button = btnLike.lock())
+        button->setImage(
+            song->isLike ? tintedNamed("img_like_white_active", true) : tintedNamed("img_like_white", false),
+            UIControlStateNormal);
+}
+
+std::string PlayerMp3ViewController::timeText(double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0 ||
+        seconds >= static_cast<double>(std::numeric_limits<int32_t>::max()) + 1)
+        return "00:00";
+    return Libs::formatDuration(static_cast<int32_t>(seconds));
+}
+
+// --- Actions --------------------------------------------------------------------------------------------
+
+void PlayerMp3ViewController::btnPrevTouchUpInside(UIButton&) {
+    playPrevious();
+}
+
+void PlayerMp3ViewController::btnNextTouchUpInside(UIButton&) {
+    playNext();
+}
+
+void PlayerMp3ViewController::btnPlayPauseTouchUpInside(UIButton&) {
+    const auto& state = playerAudio->state();
+    if (state.is(AudioPlayerState::Kind::playing) || state.is(AudioPlayerState::Kind::paused))
+        togglePlayPause();
+    else if (state.is(AudioPlayerState::Kind::stopped) &&
+             indexPlaying == static_cast<int>(track_list.size()) - 1)
+        playItem();
+}
+
+void PlayerMp3ViewController::btnRandomSongTouchUpInside(UIButton&) {
+    GlobalEntity::setMusicRandom(!GlobalEntity::musicRandom());
+    refreshShuffleRepeat();
+}
+
+void PlayerMp3ViewController::btnJustOneSongTouchUpInside(UIButton&) {
+    GlobalEntity::setMusicRandom(false);
+    int mode = static_cast<int>(GlobalEntity::musicRepeat());
+    GlobalEntity::setMusicRepeat(mode == 0 ? 1 : mode == 1 ? 2 : 0);
+    refreshShuffleRepeat();
+}
+
+void PlayerMp3ViewController::btnLikeTouchUpInside(UIButton&) {
+    auto user = GlobalEntity::currentUser();
+    if (user)
+        user->refreshProfileIfNeeded();
+    if (!user || Libs::isEmpty(user->sid())) {
+        if (!likeOverlay_)
+            likeOverlay_ = std::make_shared<ProcessView>(view());
+        likeOverlay_->showMessage(kNotSignedInMessage, false, 0, 2);
+        return;
+    }
+    auto song = currentSong();
+    if (!song)
+        return;
+    auto service = ShellFactory::shared().makeSongLikeService();
+    if (!service)
+        return;
+    auto task = song->isLike ? service->unlike(song->keyId(), song->kindText()) : service->like(*song);
+    song->isLike = !song->isLike;
+    std::weak_ptr<PlayerMp3ViewController> weak = selfAs<PlayerMp3ViewController>();
+    task.continueWith([weak](const auto&) {
+        if (auto self = weak.lock())
+            self->refreshLikeButton();
+    });
+    // The heart follows the flag at once; the reply redraws it from the list.
+    if (auto button = btnLike.lock())
+        button->setImage(
+            song->isLike ? tintedNamed("img_like_white_active", true) : tintedNamed("img_like_white", false),
+            UIControlStateNormal);
+}
+
+void PlayerMp3ViewController::btnClosePlayerMp3(UIButton&) {
+    if (parenViewController)
+        dismiss(true);
+}
+
+void PlayerMp3ViewController::btnDownloadTouchUpInside(UIButton&) {
+    if (auto song = currentSong(); song && parenViewController)
+        parenViewController->showPopupDownload(song);
+}
+
+void PlayerMp3ViewController::btnShareTouchUpInside(UIButton&) {
+    if (auto song = currentSong(); song && parenViewController && !Libs::isEmpty(song->fullUrl))
+        parenViewController->shareSong(song->fullUrl);
+}
+
+void PlayerMp3ViewController::btnAddPlaylistTouchUpInside(UIButton&) {
+    if (auto song = currentSong(); song && parenViewController)
+        parenViewController->showAddToPlaylist(song);
+}
+
+// --- Engine ---------------------------------------------------------------------------------------------
+
+void PlayerMp3ViewController::didChangeState(AudioPlayer&, const AudioPlayerState& from,
+                                             const AudioPlayerState& to) {
+    switch (to.kind()) {
+        case AudioPlayerState::Kind::stopped:
+            // A start that never got going is no end of a track.
+            if (!from.is(AudioPlayerState::Kind::buffering))
+                endOfTrack();
+            break;
+        case AudioPlayerState::Kind::paused:
+            showMiniPlayImage(true);
+            for (const auto& song : track_list)
+                song->isPause = false;
+            if (indexPlaying >= 0 && indexPlaying < static_cast<int>(track_list.size()))
+                track_list[static_cast<std::size_t>(indexPlaying)]->isPause = true;
+            break;
+        case AudioPlayerState::Kind::playing:
+            setPlayPauseImage(false);
+            showMiniPlayImage(false);
+            for (const auto& song : track_list)
+                song->isPause = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void PlayerMp3ViewController::didUpdateProgression(AudioPlayer&, double time, float) {
+    if (isSliderMoving)
+        return;
+    if (auto label = lblCurrentTime.lock())
+        label->setText(timeText(time));
+    if (auto slider = sliderTime.lock(); slider && std::isfinite(time))
+        slider->setValue(static_cast<float>(time), true);
+}
+
+void PlayerMp3ViewController::didFindDuration(AudioPlayer&, double duration,
+                                              const std::shared_ptr<AudioItem>&) {
+    if (auto label = lblEntime.lock())
+        label->setText(timeText(duration));
+    if (auto slider = sliderTime.lock(); slider && std::isfinite(duration))
+        slider->setMaximumValue(static_cast<float>(duration));
+}
+
+}  // namespace lvt

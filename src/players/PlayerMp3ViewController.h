@@ -1,0 +1,170 @@
+#pragma once
+// The one full-screen audio player. It owns the play queue (track_list), the playing index, the shuffle
+// order and the playback engine, to which it always hands a queue of exactly one item. It plays the
+// current song of its listen information at the preferred bitrate (or from its local file), mirrors the
+// engine into its buttons, time labels and the mini player, and moves through the queue by its own
+// shuffle and repeat settings: every track change goes through the parent screen's play-song flow.
+// It also switches the playing song's bitrate at the same position, likes the song, and answers the
+// four remote-control notifications.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/AudioPlayer.h"
+#include "engine/AudioPlayerDelegate.h"
+#include "foundation/NotificationCenter.h"
+#include "service/model/MusicBitrateEntity.h"
+#include "shell/PlayerMp3ViewControllerBase.h"
+#include "ui/ProcessView.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIPageControl.h"
+#include "uikit/UISlider.h"
+#include "uikit/UITableView.h"
+
+namespace lvt {
+
+class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
+                                public AudioPlayerDelegate,
+                                public UIKit::UITableViewDataSource,
+                                public UIKit::UITableViewDelegate {
+  public:
+    // Quality indexes of the bitrate setting, with their list labels.
+    static constexpr int kQualityCount = 4;
+    static const char* qualityLabel(int index);
+
+    static constexpr const char* kNoSongMessage = "Không thể phát được file nhạc";
+    static constexpr const char* kBadFileMessage =
+        "File nhạc không tồn tại hoặc bị hư, Không thể phát được bài hát này.";
+    static constexpr const char* kNotSignedInMessage = "Bạn chưa đăng nhập";
+
+    explicit PlayerMp3ViewController(const std::shared_ptr<BaseViewController>& parent = nullptr);
+    std::string className() const override { return "PlayerMp3ViewController"; }
+
+    // --- State ----------------------------------------------------------------------------------------
+    const std::shared_ptr<AudioPlayer> playerAudio;
+    std::shared_ptr<AudioItem> playerItem;
+    // The shuffle order (queue positions) and the place of the current song in it.
+    std::vector<int> listRandomNow;
+    int indexRandom = 0;
+    int musicBitrate = 0;
+    std::vector<std::shared_ptr<MusicBitrateEntity>> musicBitrateArrayEntity;
+    bool isSliderMoving = false;
+
+    // --- Outlets --------------------------------------------------------------------------------------
+    std::weak_ptr<UIKit::UIButton> btnClosePlayerMp3TouchUpInside;
+    std::weak_ptr<UIKit::UIView> viewPager;
+    std::weak_ptr<UIKit::UIPageControl> pageControl;
+    std::weak_ptr<UIKit::UISlider> sliderTime;
+    std::weak_ptr<UIKit::UILabel> lblCurrentTime;
+    std::weak_ptr<UIKit::UILabel> lblEntime;
+    std::weak_ptr<UIKit::UIButton> btnPrev;
+    std::weak_ptr<UIKit::UIButton> btnPlayPause;
+    std::weak_ptr<UIKit::UIButton> btnNext;
+    std::weak_ptr<UIKit::UIButton> btnRandom;
+    std::weak_ptr<UIKit::UIButton> btnJustOneSong;
+    std::weak_ptr<UIKit::UIButton> btnLike;
+    std::weak_ptr<UIKit::UIButton> btnDownload;
+    std::weak_ptr<UIKit::UIButton> btnSub;
+    std::weak_ptr<UIKit::UILabel> lblSongName;
+    std::weak_ptr<UIKit::UILabel> lblSingerName;
+    std::weak_ptr<UIKit::UIImageView> imgBackgroundBlurFull;
+    std::weak_ptr<UIKit::UITableView> tableViewMusicBitrate;
+
+    // --- Life cycle -----------------------------------------------------------------------------------
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    static void registerInterfaceFile();
+
+    // --- Queue ----------------------------------------------------------------------------------------
+    void setTrackList(const std::vector<std::shared_ptr<SongEntity>>& list, ListentType type) override;
+    void loadSuggestionQueue() override;
+    void markPlayingTrack() override;
+    void refreshPlayingTrack() override { markPlayingTrack(); }
+    void buildShuffleOrder() override;
+    void playNextShuffled();
+    void replayCurrent();
+    void playPrevious() override;
+    void playNext();
+    // The artist's songs belong to the queue page, which the screen does not have yet: nothing happens.
+    void loadArtistSongs(const std::string&, const std::shared_ptr<SongEntity>&) override {}
+    void resetArtistProfile(const std::string&) override {}
+
+    // --- Playback -------------------------------------------------------------------------------------
+    void playCurrent() override;
+    void togglePlayPause() override;
+    void playItem();
+    void remotePause() override;
+    void remotePlay() override;
+    void refreshShuffleRepeat();
+    void refreshLikeButton();
+    // "00:00", "mm:ss" or "hh:mm:ss" of whole seconds; "00:00" for a time that is not a 32-bit count.
+    static std::string timeText(double seconds);
+    // The stored repeat mode, 0 for anything outside 0 to 2.
+    static int repeatMode();
+
+    // --- Stream choice --------------------------------------------------------------------------------
+    // The file to stream for an online song ("" for none); sets musicBitrate to the quality chosen.
+    std::string streamUrl(const SongEntity& song);
+    // The file URL text of a downloaded song under Documents, or the asset URL of a device song; ""
+    // when the file is not there or the path would leave Documents.
+    static std::string localFileUrl(const SongEntity& song);
+    void bitrateList();
+    void selectBitrate(std::size_t row);
+
+    // --- Actions --------------------------------------------------------------------------------------
+    void btnPrevTouchUpInside(UIKit::UIButton& sender);
+    void btnPlayPauseTouchUpInside(UIKit::UIButton& sender);
+    void btnNextTouchUpInside(UIKit::UIButton& sender);
+    void btnRandomSongTouchUpInside(UIKit::UIButton& sender);
+    void btnJustOneSongTouchUpInside(UIKit::UIButton& sender);
+    void btnLikeTouchUpInside(UIKit::UIButton& sender);
+    void btnShowListMusicBitrate(UIKit::UIButton& sender);
+    void btnClosePlayerMp3(UIKit::UIButton& sender);
+    void btnDownloadTouchUpInside(UIKit::UIButton& sender);
+    void btnShareTouchUpInside(UIKit::UIButton& sender);
+    void btnAddPlaylistTouchUpInside(UIKit::UIButton& sender);
+    void actionPlayMediaCenter();
+    void actionPauseMediaCenter();
+    void actionNextMediaCenter();
+    void actionPrevMediaCenter();
+
+    // --- Engine ---------------------------------------------------------------------------------------
+    void didChangeState(AudioPlayer& player, const AudioPlayerState& from,
+                        const AudioPlayerState& to) override;
+    void didUpdateProgression(AudioPlayer& player, double time, float percentageRead) override;
+    void didFindDuration(AudioPlayer& player, double duration,
+                         const std::shared_ptr<AudioItem>& item) override;
+
+    // --- Quality table --------------------------------------------------------------------------------
+    long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
+    std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
+                                                         const UIKit::IndexPath& indexPath) override;
+    void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
+
+  private:
+    std::shared_ptr<SongEntity> currentSong() const;
+    // Plays the queued song at indexPlaying through the parent's play-song flow; false when there is no
+    // such song or no parent.
+    bool playQueuedSong();
+    void endOfTrack();
+    void showMiniPlayImage(bool showPlay);
+    void setPlayPauseImage(bool showPlay);
+    void setArtwork(const std::shared_ptr<AudioItem>& item, const SongEntity& song);
+    void sendPlayEvent(const SongEntity& song);
+    // A new medium-quality item of `url` played from the start.
+    void playUrl(const Foundation::URL& url);
+    void setTimeLabels(const std::string& current, const std::string& end);
+
+    Foundation::ObserverBag remoteObservers_;
+    // The one overlay the like button's sign-in toast uses.
+    std::shared_ptr<ProcessView> likeOverlay_;
+};
+
+}  // namespace lvt

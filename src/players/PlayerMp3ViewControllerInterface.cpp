@@ -1,0 +1,175 @@
+// The audio player's interface file: the song's cover blurred behind everything, the close and quality
+// buttons with title and singer on top, the page area in the middle, and at the bottom the page dots,
+// the time slider between the two times, the playback row and the row of song actions.
+
+#include "players/MusicBitrateUITableViewCell.h"
+#include "players/PlayerMp3ViewController.h"
+#include "shell/ConstantsColor.h"
+#include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
+#include "uikit/UIImage.h"
+#include "uikit/UINib.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIVisualEffectView.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+using Screen = PlayerMp3ViewController;
+using Action = void (Screen::*)(UIButton&);
+
+constexpr unsigned kBottomRow = UIViewAutoresizingFlexibleTopMargin;
+constexpr unsigned kCentred = UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin;
+
+std::shared_ptr<UIButton> imageButton(const CGRect& frame, const char* image, CGFloat inset) {
+    auto button = make<UIButton>(frame);
+    button->setImage(UIImage::named(image), UIControlStateNormal);
+    button->contentEdgeInsets = {inset, inset, inset, inset};
+    return button;
+}
+
+std::shared_ptr<UILabel> label(const CGRect& frame, CGFloat size, const UIColor& colour,
+                               NSTextAlignment alignment, bool bold = false) {
+    auto view = make<UILabel>(frame);
+    view->setFont(bold ? UIFont::boldSystemFont(size) : UIFontExtension::mySystemFontOfSize(size));
+    view->setTextColor(colour);
+    view->setTextAlignment(alignment);
+    return view;
+}
+
+UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
+    auto screen = std::dynamic_pointer_cast<Screen>(owner);
+    const CGSize size = UIScreen::main().bounds().size;
+    const CGFloat w = size.width, h = size.height;
+    auto root = make<UIView>(CGRect{0, 0, w, h});
+    root->setBackgroundColor(UIColor::fromRGB(0x2C2C2C));
+    root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    constexpr unsigned fill = UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight;
+
+    auto background = make<UIImageView>(UIImage::named("img_default_song_album"));
+    background->setFrame({0, 0, w, h});
+    background->setContentMode(UIViewContentMode::scaleAspectFill);
+    background->setClipsToBounds(true);
+    background->setAutoresizingMask(fill);
+    auto blur = make<UIVisualEffectView>(UIBlurEffect::effectWithStyle(UIBlurEffectStyle::dark));
+    blur->setFrame({0, 0, w, h});
+    blur->setAutoresizingMask(fill);
+    auto shade = make<UIView>(CGRect{0, 0, w, h});
+    shade->setBackgroundColor(UIColor::black().withAlphaComponent(0.25));
+    shade->setAutoresizingMask(fill);
+
+    // Top: close, title and singer, quality.
+    auto close = imageButton({6, 24, 44, 44}, "img_close_player", 8);
+    auto title = label({56, 26, w - 112, 22}, 17, UIColor::white(), NSTextAlignment::center, true);
+    auto singer = label({56, 49, w - 112, 18}, 14, UIColor::fromRGB(0xB7B5B4), NSTextAlignment::center);
+    for (const auto& v : {title, singer})
+        v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    auto quality = imageButton({w - 50, 24, 44, 44}, "img_quality_white", 8);
+    quality->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+    auto table = make<UITableView>(CGRect{w - 136, 68, 124, 4 * MusicBitrateUITableViewCell::kRowHeight});
+    table->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+    table->setRowHeight(MusicBitrateUITableViewCell::kRowHeight);
+    table->setBackgroundColor(UIColor::black().withAlphaComponent(0.8));
+    setCornerRadius(*table, 8);
+    table->setHidden(true);
+
+    // Middle: the pages, then their dots.
+    const CGFloat controlsTop = h - 236;
+    auto pager = make<UIView>(CGRect{0, 76, w, controlsTop - 76 - 24});
+    pager->setAutoresizingMask(fill);
+    auto dots = make<UIPageControl>(CGRect{0, controlsTop - 24, w, 20});
+    dots->setNumberOfPages(3);
+    dots->setCurrentPage(1);
+    dots->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | kBottomRow);
+
+    // The time slider between the elapsed time and the duration.
+    auto current = label({12, controlsTop + 12, 52, 16}, 12, UIColor::white(), NSTextAlignment::left);
+    current->setText("00:00");
+    auto end = label({w - 64, controlsTop + 12, 52, 16}, 12, UIColor::white(), NSTextAlignment::right);
+    end->setText("00:00");
+    end->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | kBottomRow);
+    current->setAutoresizingMask(kBottomRow);
+    auto slider = make<UISlider>(CGRect{66, controlsTop + 5, w - 132, 30});
+    slider->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | kBottomRow);
+    slider->minimumTrackTintColor = ConstantsColor::primary();
+    slider->maximumTrackTintColor = UIColor::white().withAlphaComponent(0.3);
+
+    // Shuffle, previous, play/pause, next, repeat.
+    const CGFloat row = controlsTop + 50, mid = w / 2;
+    auto playPause = imageButton({mid - 38, row, 76, 76}, "img_play_mp3_another", 4);
+    auto prev = imageButton({mid - 38 - 72, row + 12, 52, 52}, "img_prev_mp3_white", 6);
+    auto next = imageButton({mid + 38 + 20, row + 12, 52, 52}, "img_next_mp3_white", 6);
+    auto random = imageButton({12, row + 16, 44, 44}, "img_random_white", 8);
+    auto repeat = imageButton({w - 56, row + 16, 44, 44}, "img_repeat_mp3_white", 8);
+    for (const auto& v : {playPause, prev, next})
+        v->setAutoresizingMask(kCentred | kBottomRow);
+    random->setAutoresizingMask(kBottomRow);
+    repeat->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | kBottomRow);
+
+    // Like, download, share, add to a playlist, lyric mode.
+    const char* actionImages[] = {"img_like_white", "img_download_white", "img_share_white",
+                                  "img_add_playlist_white", "img_sub_white"};
+    std::vector<std::shared_ptr<UIButton>> actions;
+    const CGFloat step = (w - 24) / 5;
+    for (int i = 0; i < 5; ++i) {
+        auto button = imageButton({12 + step * i + (step - 44) / 2, h - 80, 44, 44}, actionImages[i], 8);
+        button->setAutoresizingMask(kCentred | kBottomRow);
+        actions.push_back(button);
+    }
+
+    for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{
+             background, blur,       shade,      pager,      dots,       close,      title,     singer,
+             quality,    current,    slider,     end,        random,     prev,       playPause, next,
+             repeat,     actions[0], actions[1], actions[2], actions[3], actions[4], table})
+        root->addSubview(v);
+
+    if (screen) {
+        screen->setView(root);
+        screen->imgBackgroundBlurFull = background;
+        screen->btnClosePlayerMp3TouchUpInside = close;
+        screen->lblSongName = title;
+        screen->lblSingerName = singer;
+        screen->tableViewMusicBitrate = table;
+        screen->viewPager = pager;
+        screen->pageControl = dots;
+        screen->lblCurrentTime = current;
+        screen->lblEntime = end;
+        screen->sliderTime = slider;
+        screen->btnRandom = random;
+        screen->btnPrev = prev;
+        screen->btnPlayPause = playPause;
+        screen->btnNext = next;
+        screen->btnJustOneSong = repeat;
+        screen->btnLike = actions[0];
+        screen->btnDownload = actions[1];
+        screen->btnSub = actions[4];
+        const std::vector<std::pair<std::shared_ptr<UIButton>, Action>> wiring = {
+            {close, &Screen::btnClosePlayerMp3},
+            {quality, &Screen::btnShowListMusicBitrate},
+            {random, &Screen::btnRandomSongTouchUpInside},
+            {prev, &Screen::btnPrevTouchUpInside},
+            {playPause, &Screen::btnPlayPauseTouchUpInside},
+            {next, &Screen::btnNextTouchUpInside},
+            {repeat, &Screen::btnJustOneSongTouchUpInside},
+            {actions[0], &Screen::btnLikeTouchUpInside},
+            {actions[1], &Screen::btnDownloadTouchUpInside},
+            {actions[2], &Screen::btnShareTouchUpInside},
+            {actions[3], &Screen::btnAddPlaylistTouchUpInside},
+        };
+        for (const auto& [button, action] : wiring)
+            button->addTarget(screen, action, UIControlEventTouchUpInside);
+    }
+    return UINib::Objects{root};
+}
+
+}  // namespace
+
+void PlayerMp3ViewController::registerInterfaceFile() {
+    UINib::registerBuilder("PlayerMp3ViewController", playerInterface);
+    MusicBitrateUITableViewCell::registerInterfaceFile();
+}
+
+}  // namespace lvt

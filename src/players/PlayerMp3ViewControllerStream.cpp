@@ -1,0 +1,169 @@
+// The audio player's choice of stream and its bitrate list: which file of a song plays, by preference
+// and network, and the switch to another bitrate at the same position.
+
+#include "foundation/FileManager.h"
+#include "players/MusicBitrateUITableViewCell.h"
+#include "players/PlayerMp3ViewController.h"
+#include "service/GlobalEntity.h"
+#include "service/StringUtils.h"
+#include "shell/Libs.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+// The file URL text of each quality index, in index order.
+std::string fileOfQuality(const SongEntity& song, int index) {
+    switch (index) {
+        case 0:
+            return song.fileUrl();
+        case 1:
+            return song.file320Url();
+        case 2:
+            return song.fileM4aUrl();
+        case 3:
+            return song.file32Url();
+        default:
+            return "";
+    }
+}
+
+bool isMobileData(const std::optional<std::string>& kind) {
+    return kind && (*kind == "2G" || *kind == "3G" || *kind == "4G");
+}
+
+}  // namespace
+
+std::string PlayerMp3ViewController::streamUrl(const SongEntity& song) {
+    const auto preferred = GlobalEntity::musicBitrateMp3();
+    musicBitrate = static_cast<int>(preferred);
+    if (isMobileData(Libs::networkType()) && !GlobalEntity::isCheckListen3G()) {
+        // On mobile data without leave to stream the chosen quality: the first file that is not blank.
+        for (int index = 0; index < kQualityCount; ++index) {
+            std::string text = fileOfQuality(song, index);
+            if (!Libs::isEmpty(text)) {
+                musicBitrate = index;
+                return text;
+            }
+        }
+    }
+    if (preferred >= 0 && preferred < kQualityCount) {
+        if (std::string text = fileOfQuality(song, static_cast<int>(preferred)); !text.empty())
+            return text;
+    }
+    for (int index = 0; index < kQualityCount; ++index) {
+        if (std::string text = fileOfQuality(song, index); !text.empty()) {
+            musicBitrate = index;
+            return text;
+        }
+    }
+    return "";
+}
+
+std::string PlayerMp3ViewController::localFileUrl(const SongEntity& song) {
+    auto id = StringUtils::trimmed(song.musicId);
+    if (!id.empty() && id != "0") {
+        // A path under Documents only: not absolute, no "..", and the file must be there.
+        const auto& files = Foundation::FileManager::defaultManager();
+        if (Libs::isEmpty(song.localUrl) || !files.resolveInDocuments(song.localUrl) ||
+            !Libs::fileExists(song.localUrl))
+            return "";
+        return files.documentsURLString() + song.localUrl;
+    }
+    return Libs::isDeviceLibrarySong(song.localUrl) ? song.localUrl : "";
+}
+
+void PlayerMp3ViewController::bitrateList() {
+    musicBitrateArrayEntity.clear();
+    auto song = currentSong();
+    if (!song)
+        return;
+    if (song->isOnline) {
+        for (int index = 0; index < kQualityCount; ++index) {
+            std::string text = fileOfQuality(*song, index);
+            if (!Libs::isEmpty(text))
+                musicBitrateArrayEntity.push_back(std::make_shared<MusicBitrateEntity>(
+                    qualityLabel(index), text, index, index == musicBitrate));
+        }
+    } else {
+        musicBitrateArrayEntity.push_back(
+            std::make_shared<MusicBitrateEntity>(song->musicBitrate + "kbps", "", 0, true));
+    }
+    auto table = tableViewMusicBitrate.lock();
+    if (!table)
+        return;
+    table->separatorStyle = UITableViewCellSeparatorStyle::none;
+    table->registerNib(UINib::nibNamed("MusicBitrateUITableViewCell"), "MusicBitrateUITableViewCell");
+    auto self = selfAs<PlayerMp3ViewController>();
+    table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+    table->reloadData();
+    table->setHidden(true);
+}
+
+void PlayerMp3ViewController::selectBitrate(std::size_t row) {
+    auto table = tableViewMusicBitrate.lock();
+    if (table)
+        table->setHidden(true);
+    if (row >= musicBitrateArrayEntity.size())
+        return;
+    auto entry = musicBitrateArrayEntity[row];
+    if (Libs::isEmpty(entry->musicBitrateUrl))
+        return;
+    auto url = Foundation::URL::fromString(entry->musicBitrateUrl);
+    if (!url)
+        return;
+    double position = 0;
+    if (const auto& platform = playerAudio->player(); platform && platform->currentItem()) {
+        auto now = platform->currentItem()->currentTime();
+        if (now.isFinite())
+            position = now.seconds();
+    }
+    auto previous = playerItem;
+    playUrl(*url);
+    // The lock screen keeps the song's texts and picture.
+    if (previous) {
+        playerItem->setTitle(previous->title());
+        playerItem->setArtist(previous->artist());
+        playerItem->setAlbum(previous->album());
+        playerItem->setArtwork(previous->artwork());
+    }
+    playerAudio->seek(position);
+    playerAudio->refreshNowPlayingInfo();
+    for (const auto& other : musicBitrateArrayEntity)
+        other->isActive = false;
+    entry->isActive = true;
+    if (table)
+        table->reloadData();
+}
+
+void PlayerMp3ViewController::btnShowListMusicBitrate(UIButton&) {
+    if (auto table = tableViewMusicBitrate.lock())
+        table->setHidden(!table->isHidden());
+}
+
+long PlayerMp3ViewController::numberOfRowsInSection(UITableView&, long) {
+    return static_cast<long>(musicBitrateArrayEntity.size());
+}
+
+std::shared_ptr<UITableViewCell> PlayerMp3ViewController::cellForRowAt(UITableView& table,
+                                                                       const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<MusicBitrateUITableViewCell>(
+        table.dequeueReusableCell("MusicBitrateUITableViewCell", indexPath));
+    if (!cell)
+        cell = make<MusicBitrateUITableViewCell>();
+    auto row = static_cast<std::size_t>(indexPath.row);
+    if (indexPath.row >= 0 && row < musicBitrateArrayEntity.size())
+        cell->configure(*musicBitrateArrayEntity[row]);
+    return cell;
+}
+
+void PlayerMp3ViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
+    if (indexPath.row >= 0)
+        selectBitrate(static_cast<std::size_t>(indexPath.row));
+}
+
+}  // namespace lvt

@@ -1,0 +1,143 @@
+#pragma once
+// The app launched against the service stub with the real player screen and mini player in the shell's
+// slots, sound going to the null output. Listen replies can be set per song id; each names its song and
+// streams the stub's three-second MP3.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "account/SongLikeService.h"
+#include "avfoundation/AudioSink.h"
+#include "avfoundation/NullAudioSink.h"
+#include "foundation/BuildSettings.h"
+#include "foundation/RunLoop.h"
+#include "players/AudioSmallView.h"
+#include "players/PlayerMp3ViewController.h"
+#include "service-stub/ServiceStub.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainViewController.h"
+#include "shell/ShellFactory.h"
+#include "support/TestSupport.h"
+#include "uikit/UIApplication.h"
+
+namespace lvt::testing {
+
+class PlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        stub::ServiceStub::Options options;
+        options.catalogue = stubCatalogue();
+        stub = std::make_unique<stub::ServiceStub>(options);
+        ASSERT_TRUE(stub->start());
+        Foundation::BuildSettings::shared().set("api_base_url", stub->apiBaseUrl());
+        Foundation::BuildSettings::shared().set("static_host", stub->baseUrl());
+        AVFoundation::AudioSink::setDefaultFactory(
+            [] { return std::make_shared<AVFoundation::NullAudioSink>(); });
+        AppDelegate::registerInterfaceFiles();
+        PlayerMp3ViewController::registerInterfaceFile();
+        auto& factory = ShellFactory::shared();
+        factory.playerMp3ViewController = [](const std::shared_ptr<BaseViewController>& parent) {
+            return UIKit::make<PlayerMp3ViewController>(parent);
+        };
+        factory.audioSmallView = [](const UIKit::CGRect& frame) {
+            return UIKit::make<AudioSmallView>(frame);
+        };
+        factory.songLikeService = [] { return SongLikeService::shared(); };
+
+        Foundation::RunLoop::main().async([] { Foundation::RunLoop::main().stop(); });
+        UIKit::UIApplicationMain(0, nullptr, [] { return UIKit::make<AppDelegate>(); });
+        app = AppDelegate::shared();
+        ASSERT_TRUE(app && app->mainViewController);
+        screen = app->mainViewController;
+        ASSERT_TRUE(waitFor([&] { return screen->homeEntity != nullptr; }, "the home data"));
+        player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+        bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView());
+        ASSERT_TRUE(player && bar);
+        ASSERT_TRUE(waitFor([&] { return player->isViewLoaded(); }, "the player preloaded"));
+        stub->clearRequests();
+    }
+
+    void TearDown() override {
+        waitFor([] { return BaseViewController::isUpgradeChecked(); }, "the version check", 5);
+        if (player)
+            player->playerAudio->stop();
+        stub->stop();
+    }
+
+    // The song of a listen reply: its id, title, singer and the stub's MP3 as its 128 kbps file.
+    std::string songJson(const std::string& id) const {
+        return Json{{"music_id", id},
+                    {"music_title", "Bài " + id},
+                    {"music_artist", "Ca sĩ " + id},
+                    {"album_url", ""},
+                    {"file_urls",
+                     {{{"url", stub->baseUrl() + "media/sample.mp3"}, {"label", "128kbps"}},
+                      {{"url", stub->baseUrl() + "media/sample.mp3?q=320"}, {"label", "320kbps"}}}}}
+            .dump();
+    }
+    // Listen requests for `id` answer its own song, without suggestions.
+    void answerListen(const std::string& id) {
+        std::string body = R"({"code": 200, "message": "", "data": {"music": )" + songJson(id) + "}}";
+        stub::Route route = stub::Route::withBody("*", "/api/listen_info_music", body);
+        route.query = {{"music_id", id + "type=music"}};
+        stub->addRoute(route);
+    }
+    std::shared_ptr<SongEntity> onlineSong(const std::string& id) {
+        answerListen(id);
+        auto song = std::make_shared<SongEntity>();
+        song->musicId = id;
+        song->musicTitle = "Bài " + id;
+        return song;
+    }
+    SongList album(int count) {
+        SongList list;
+        for (int i = 1; i <= count; ++i)
+            list.push_back(onlineSong("50" + std::to_string(i)));
+        return list;
+    }
+
+    // The song ids of the listen requests the stub saw, in order.
+    std::vector<std::string> listenRequests() const {
+        std::vector<std::string> ids;
+        for (const auto& request : stub->requests()) {
+            if (request.path == "/api/listen_info_music") {
+                std::string id = request.queryValue("music_id").value_or("");
+                ids.push_back(id.substr(0, id.find("type=")));
+            }
+        }
+        return ids;
+    }
+    bool mediaFetched() const {
+        auto all = stub->requests();
+        return std::any_of(all.begin(), all.end(),
+                           [](const auto& r) { return r.path == "/media/sample.mp3"; });
+    }
+    std::string songPlaying() const {
+        auto data = player->songListenEntity ? player->songListenEntity->data : nullptr;
+        return data && data->music ? data->music->musicId : "";
+    }
+    // Waits until the player plays song `id` (its reply handled and the engine playing).
+    bool playing(const std::string& id) {
+        return waitFor(
+            [&] {
+                if (songPlaying() != id || !player->playerAudio->state().is(AudioPlayerState::Kind::playing))
+                    Foundation::RunLoop::main().advance(0.1);
+                return songPlaying() == id &&
+                       player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+            },
+            "song " + id + " playing");
+    }
+    static void settle(double seconds = 1.0) { Foundation::RunLoop::main().advance(seconds); }
+
+    std::unique_ptr<stub::ServiceStub> stub;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<MainViewController> screen;
+    std::shared_ptr<PlayerMp3ViewController> player;
+    std::shared_ptr<AudioSmallView> bar;
+};
+
+}  // namespace lvt::testing

@@ -1,0 +1,292 @@
+// The audio player screen in the launched app against the stub: playing a queue, stepping through it,
+// the play modes at the end of a track, remote controls, the bitrate switch, likes and local files.
+
+#include <gtest/gtest.h>
+
+#include "PlayerFixture.h"
+#include "foundation/FileManager.h"
+#include "foundation/Log.h"
+#include "mediaplayer/MPNowPlayingInfoCenter.h"
+#include "service/GlobalEntity.h"
+#include "service/model/UserEntity.h"
+#include "uikit/UIImage.h"
+
+namespace lvt::testing {
+namespace {
+
+using Kind = AudioPlayerState::Kind;
+
+std::string imageName(const std::weak_ptr<UIKit::UIButton>& button) {
+    auto b = button.lock();
+    auto image = b ? b->image(UIKit::UIControlStateNormal) : nullptr;
+    return image ? image->name() : "";
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST_F(PlayerTest, AnAlbumPlaysWithItsTextsTimeAndActiveQuality) {
+    auto songs = album(5);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, true, true);
+    ASSERT_TRUE(playing("501"));
+    settle(1.2);
+    EXPECT_EQ(player->track_list.size(), 5u);
+    EXPECT_EQ(player->indexPlaying, 0);
+    EXPECT_EQ(player->lblSongName.lock()->text(), "Bài 501");
+    EXPECT_EQ(player->lblSingerName.lock()->text(), "Ca sĩ 501");
+    EXPECT_NE(player->lblCurrentTime.lock()->text(), "00:00") << "the time moves on the virtual clock";
+    EXPECT_EQ(player->lblEntime.lock()->text(), "00:03");
+    EXPECT_EQ(imageName(player->btnPlayPause), "img_pause_white_mp3_another");
+    // A quality without a file of its label falls back to the first file: all four are listed.
+    ASSERT_EQ(player->musicBitrateArrayEntity.size(), 4u);
+    EXPECT_EQ(player->musicBitrateArrayEntity[0]->musicBitrateName, "128kbps");
+    EXPECT_TRUE(*player->musicBitrateArrayEntity[0]->isActive);
+    EXPECT_FALSE(*player->musicBitrateArrayEntity[1]->isActive);
+    EXPECT_TRUE(player->btnPrev.lock()->isEnabled());
+    EXPECT_EQ(listenRequests(), std::vector<std::string>{"501"});
+    EXPECT_TRUE(mediaFetched());
+    // The mini player mirrors it.
+    EXPECT_EQ(bar->lblSongName.lock()->text(), "Bài 501");
+    EXPECT_EQ(imageName(bar->btnPlayPause), "img_pause_mp3_bottom");
+    EXPECT_TRUE(bar->btnNext.lock()->isEnabled());
+}
+
+// Each case starts song `start` of a five-song album with the modes set, then does `act`; the player
+// asks next for the listen information of `expected` (none: nothing).
+struct StepCase {
+    const char* name;
+    int start;
+    bool shuffle;
+    int repeat;
+    enum Act { endOfTrack, next, previous } act;
+    std::optional<int> expected;
+};
+
+TEST_F(PlayerTest, TrackChangesAskForTheExpectedSong) {
+    const std::vector<StepCase> cases = {
+        {"end of track, repeat off", 1, false, 0, StepCase::endOfTrack, 2},
+        {"end of the last track, repeat off", 4, false, 0, StepCase::endOfTrack, 0},
+        {"end of track, repeat all", 4, false, 1, StepCase::endOfTrack, 0},
+        {"end of track, repeat one", 2, false, 2, StepCase::endOfTrack, 2},
+        {"next on the last", 4, false, 0, StepCase::next, 0},
+        {"previous on the first", 0, false, 0, StepCase::previous, 4},
+    };
+    auto songs = album(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto start = songs[static_cast<std::size_t>(c.start)];
+        player->songListenEntity = nullptr;
+        stub->clearRequests();
+        screen->playSong(start, ListentType::clickItemHavePlaylist, songs, false, true);
+        ASSERT_TRUE(pollFor([&] { return !listenRequests().empty(); }, "the start's listen request"));
+        ASSERT_TRUE(playing(start->musicId));
+        GlobalEntity::setMusicRandom(c.shuffle);
+        GlobalEntity::setMusicRepeat(c.repeat);
+        stub->clearRequests();
+        switch (c.act) {
+            case StepCase::endOfTrack:
+                player->didChangeState(*player->playerAudio, Kind::playing, Kind::stopped);
+                break;
+            case StepCase::next:
+                player->btnNextTouchUpInside(*player->btnNext.lock());
+                break;
+            case StepCase::previous:
+                player->btnPrevTouchUpInside(*player->btnPrev.lock());
+                break;
+        }
+        std::string expected = songs[static_cast<std::size_t>(*c.expected)]->musicId;
+        ASSERT_TRUE(pollFor([&] { return !listenRequests().empty(); }, "the listen request"));
+        EXPECT_EQ(listenRequests().front(), expected);
+        ASSERT_TRUE(playing(expected));
+    }
+}
+
+TEST_F(PlayerTest, ShuffleAtTheEndOfATrackPlaysAnotherQueuedSong) {
+    auto songs = album(5);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+    ASSERT_TRUE(playing("501"));
+    GlobalEntity::setMusicRandom(true);
+    stub->clearRequests();
+    player->didChangeState(*player->playerAudio, Kind::playing, Kind::stopped);
+    ASSERT_TRUE(waitFor([&] { return !listenRequests().empty(); }, "a shuffled song asked for"));
+    std::string next = listenRequests().front();
+    EXPECT_NE(next, "501");
+    EXPECT_EQ(next, songs[static_cast<std::size_t>(player->listRandomNow[1])]->musicId);
+}
+
+TEST_F(PlayerTest, AStopRightAfterBufferingMovesNowhere) {
+    auto songs = album(2);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+    ASSERT_TRUE(playing("501"));
+    stub->clearRequests();
+    player->didChangeState(*player->playerAudio, Kind::buffering, Kind::stopped);
+    settle(1);
+    EXPECT_TRUE(listenRequests().empty());
+    EXPECT_EQ(player->indexPlaying, 0);
+}
+
+TEST_F(PlayerTest, RemoteControlsPauseOnlyWhilePlayingAndResumeOnlyWhilePaused) {
+    auto songs = album(3);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+    ASSERT_TRUE(playing("501"));
+    auto& center = Foundation::NotificationCenter::defaultCenter();
+    center.post("actionPlayMediaCenter", nullptr);
+    EXPECT_TRUE(player->playerAudio->state().is(Kind::playing)) << "play keeps a playing player playing";
+    center.post("actionPauseMediaCenter", nullptr);
+    EXPECT_TRUE(player->playerAudio->state().is(Kind::paused));
+    EXPECT_EQ(imageName(player->btnPlayPause), "img_play_mp3_another");
+    EXPECT_EQ(imageName(bar->btnPlayPause), "img_play_mp3_bottom_black");
+    center.post("actionPauseMediaCenter", nullptr);
+    EXPECT_TRUE(player->playerAudio->state().is(Kind::paused)) << "pause leaves a paused player paused";
+    center.post("actionPlayMediaCenter", nullptr);
+    EXPECT_TRUE(player->playerAudio->state().is(Kind::playing));
+
+    stub->clearRequests();
+    center.post("actionNextMediaCenter", nullptr);
+    ASSERT_TRUE(playing("502"));
+    center.post("actionPrevMediaCenter", nullptr);
+    ASSERT_TRUE(playing("501"));
+    EXPECT_EQ(listenRequests(), (std::vector<std::string>{"502", "501"}));
+}
+
+TEST_F(PlayerTest, ABitrateSwitchKeepsThePositionAndTheLockScreenTexts) {
+    auto songs = album(1);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+    ASSERT_TRUE(playing("501"));
+    settle(1.6);
+    auto before = player->playerItem;
+    double position = player->playerAudio->player()->currentItem()->currentTime().seconds();
+    ASSERT_GT(position, 1.0);
+    player->selectBitrate(1);
+    EXPECT_NE(player->playerItem, before);
+    EXPECT_NEAR(player->playerAudio->player()->currentItem()->currentTime().seconds(), position, 0.01);
+    EXPECT_EQ(player->playerItem->title(), std::optional<std::string>("Bài 501"));
+    EXPECT_EQ(player->playerItem->artist(), std::optional<std::string>("Ca sĩ 501"));
+    EXPECT_EQ(player->playerItem->artwork(), before->artwork());
+    EXPECT_TRUE(*player->musicBitrateArrayEntity[1]->isActive);
+    EXPECT_FALSE(*player->musicBitrateArrayEntity[0]->isActive);
+    EXPECT_TRUE(player->tableViewMusicBitrate.lock()->isHidden());
+    EXPECT_EQ(GlobalEntity::musicBitrateMp3(), 0) << "the preference stays";
+}
+
+TEST_F(PlayerTest, LikesNeedASignInAndFlipTheHeartAtOnce) {
+    auto songs = album(1);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+    ASSERT_TRUE(playing("501"));
+    stub->clearRequests();
+    for (int i = 0; i < 3; ++i)
+        player->btnLikeTouchUpInside(*player->btnLike.lock());
+    settle(0.5);
+    EXPECT_EQ(occurrences(player->view()->dump(), PlayerMp3ViewController::kNotSignedInMessage), 1u)
+        << "one overlay for all three taps";
+    settle(0.5);
+    for (const auto& request : stub->requests())
+        EXPECT_NE(request.path, "/api/music/favourite");
+
+    auto user = std::make_shared<UserEntity>();
+    user->setSid("session-1");
+    GlobalEntity::setCurrentUser(user);
+    player->btnLikeTouchUpInside(*player->btnLike.lock());
+    EXPECT_TRUE(player->songListenEntity->data->music->isLike) << "flipped at once";
+    ASSERT_TRUE(pollFor(
+        [&] {
+            auto all = stub->requests();
+            return std::any_of(all.begin(), all.end(),
+                               [](const auto& r) { return r.path == "/api/music/favourite"; });
+        },
+        "the like request"));
+    auto all = stub->requests();
+    auto like =
+        std::find_if(all.begin(), all.end(), [](const auto& r) { return r.path == "/api/music/favourite"; });
+    EXPECT_NE(like->target.find("501"), std::string::npos) << like->target;
+    EXPECT_NE(like->target.find("music"), std::string::npos) << like->target;
+}
+
+TEST_F(PlayerTest, ADownloadedSongPlaysFromItsFileAndAnEscapingPathDoesNot) {
+    auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    std::filesystem::create_directories(documents / "mp3 tải về");
+    std::filesystem::copy_file(stubCatalogue() / "media/sample.mp3", documents / "mp3 tải về/bài 1.mp3");
+    auto local = std::make_shared<SongEntity>();
+    local->musicId = "777";
+    local->musicTitle = "Bài đã tải";
+    local->localUrl = "mp3 tải về/bài 1.mp3";
+    local->musicBitrate = "320";
+    local->isOnline = false;
+    screen->playSong(local, ListentType::clickItemMp3, SongList{local}, false, true);
+    ASSERT_TRUE(playing("777"));
+    EXPECT_FALSE(player->btnDownload.lock()->isEnabled());
+    ASSERT_EQ(player->musicBitrateArrayEntity.size(), 1u);
+    EXPECT_EQ(player->musicBitrateArrayEntity[0]->musicBitrateName, "320kbps");
+    player->selectBitrate(0);
+    EXPECT_EQ(player->playerAudio->currentItem(), player->playerItem)
+        << "a downloaded entry only closes the list";
+
+    auto escaping = std::make_shared<SongEntity>(*local);
+    escaping->localUrl = "../x.mp3";
+    screen->playSong(escaping, ListentType::clickItemMp3, std::nullopt, false, false);
+    EXPECT_EQ(PlayerMp3ViewController::localFileUrl(*escaping), "");
+    EXPECT_EQ(occurrences(player->view()->dump(), PlayerMp3ViewController::kBadFileMessage), 1u);
+    EXPECT_EQ(songPlaying(), "777");
+}
+
+}  // namespace
+}  // namespace lvt::testing
+
+namespace lvt::testing {
+namespace {
+
+struct CountingHost : OnPlaybackAutoSmallProtocol {
+    std::vector<std::string> calls;
+    void next() override { calls.push_back("next"); }
+    void previous() override { calls.push_back("previous"); }
+    void playPause() override { calls.push_back("playPause"); }
+};
+
+TEST_F(PlayerTest, TheMiniPlayerMirrorsTheQueueAndHandsItsTapsToItsHost) {
+    player->songListenEntity = std::make_shared<SongListenEntity>();
+    player->songListenEntity->data->music->musicTitle = "Bài một";
+    for (std::size_t count : {1u, 5u}) {
+        player->track_list.assign(count, std::make_shared<SongEntity>());
+        for (bool local : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (local ? " updateState" : " update"));
+            local ? bar->updateState() : bar->update();
+            EXPECT_EQ(bar->btnPrev.lock()->isEnabled(), count > 1);
+            EXPECT_EQ(bar->btnNext.lock()->isEnabled(), count > 1);
+            EXPECT_EQ(bar->lblSongName.lock()->text(), "Bài một");
+        }
+    }
+    const std::vector<std::tuple<bool, std::string, UIKit::UIEdgeInsets>> images = {
+        {true, "img_play_mp3_bottom_black", {10, 12, 10, 12}}, {false, "img_pause_mp3_bottom", {8, 8, 8, 8}}};
+    for (const auto& [showPlay, name, insets] : images) {
+        bar->updatePlayPause(showPlay);
+        EXPECT_EQ(imageName(bar->btnPlayPause), name);
+        EXPECT_EQ(bar->btnPlayPause.lock()->contentEdgeInsets, insets);
+    }
+
+    auto host = std::make_shared<CountingHost>();
+    bar->onPlaybackAutoSmallProtocol = host;
+    bar->btnPrev.lock()->sendActions(UIKit::UIControlEventTouchUpInside);
+    bar->btnPlayPause.lock()->sendActions(UIKit::UIControlEventTouchUpInside);
+    bar->btnNext.lock()->sendActions(UIKit::UIControlEventTouchUpInside);
+    EXPECT_EQ(host->calls, (std::vector<std::string>{"previous", "playPause", "next"}));
+}
+
+TEST_F(PlayerTest, TheMiniPlayerCoverIsAsHighAsTheBar) {
+    for (bool notch : {false, true}) {
+        app->isHaveBunnyEar = notch;
+        auto made = UIKit::make<AudioSmallView>(UIKit::CGRect{0, 0, 375, notch ? 70.0 : 50.0});
+        made->layoutIfNeeded();
+        auto cover = made->imgSong.lock();
+        UIKit::CGFloat side = notch ? 70 : 50;
+        EXPECT_EQ(made->imgHeightConstraints.lock()->constant(), side);
+        EXPECT_EQ(cover->frame().size.width, side);
+        EXPECT_EQ(cover->frame().size.height, side);
+    }
+}
+
+}  // namespace
+}  // namespace lvt::testing
