@@ -406,9 +406,12 @@ TEST_F(DownloadsTest, TransferShowsItsProgressPausesResumesAndIsStoredWithItsCov
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->lblSongName.lock()->text(), "Hà Nội mùa thu");
     EXPECT_EQ(cell->btnResumePause.lock()->title(), "Dừng");
-    EXPECT_EQ(cell->lblDowload.lock()->text(), "Calculating.../Getting information...");
-
     auto task = screen->queue()->downloadingArray()[0];
+    // The transfer runs in real time: on a busy machine its first bytes may already have been reported.
+    if (!task->downloadedSize) {
+        EXPECT_EQ(cell->lblDowload.lock()->text(), "Calculating.../Getting information...");
+    }
+
     ASSERT_TRUE(waitFor([&] { return task->downloadedSize && task->downloadedSize->unit == "KB"; }, "bytes"));
     settle(0.2);
     EXPECT_TRUE(std::regex_match(row(0)->lblDowload.lock()->text().value_or(""),
