@@ -25,6 +25,9 @@ constexpr int kIoBufferSize = 32 * 1024;
 // Sound packets queued while looking for a picture: a video track this far behind the sound (or one
 // whose packets never make a picture) is given up, so that memory stays bounded.
 constexpr std::size_t kMaxQueuedPackets = 512;
+// Pictures larger than this on either side are refused: a header may claim any size, and every picture
+// shown takes four bytes per pixel.
+constexpr int kMaxPictureSide = 4096;
 
 std::string avErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -360,6 +363,7 @@ bool MediaReader::setUpVideoDecoder(int index) {
     if (avcodec_parameters_to_context(m.videoCodec, stream->codecpar) < 0)
         return false;
     m.videoCodec->pkt_timebase = stream->time_base;
+    m.videoCodec->max_pixels = static_cast<std::int64_t>(kMaxPictureSide) * kMaxPictureSide;
     if (avcodec_open2(m.videoCodec, decoder, nullptr) < 0)
         return false;
     int width = stream->codecpar->width;
@@ -367,7 +371,7 @@ bool MediaReader::setUpVideoDecoder(int index) {
     const AVRational aspect = av_guess_sample_aspect_ratio(m.format, stream, nullptr);
     if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den)
         width = static_cast<int>(std::lround(static_cast<double>(width) * aspect.num / aspect.den));
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return false;
     m.videoFrame = av_frame_alloc();
     m.videoStream = index;
