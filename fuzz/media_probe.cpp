@@ -1,5 +1,6 @@
-// Arbitrary bytes given to the media reader as a stream: probing, tags, a few chunks of sound and a
-// seek. Never a crash or a hang; what decodes is whole frames of the channels it announced.
+// Arbitrary bytes given to the media reader as a stream: probing, tags, a few chunks of sound, a few
+// pictures converted to bitmaps and a seek. Never a crash or a hang; what decodes is whole frames of the
+// channels it announced, and bitmaps of the size it announced.
 
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "FuzzSupport.h"
 #include "avfoundation/ByteSource.h"
 #include "avfoundation/MediaReader.h"
+#include "avfoundation/VideoPictureConverter.h"
 
 namespace {
 
@@ -51,6 +53,22 @@ void decodeSome(AVFoundation::MediaReader& reader, int chunks) {
     }
 }
 
+void convertSome(AVFoundation::MediaReader& reader, int pictures) {
+    const auto& info = reader.info();
+    if (!info.hasVideo)
+        return;
+    AVFoundation::VideoPictureConverter converter;
+    for (int i = 0; i < pictures; ++i) {
+        Foundation::NSError error;
+        AVFoundation::VideoPicture picture;
+        if (reader.nextPicture(picture, &error) != AVFoundation::MediaReader::Result::chunk)
+            return;
+        const auto bitmap = converter.convert(picture, info.videoWidth, info.videoHeight);
+        if (bitmap && (bitmap->width() != info.videoWidth || bitmap->height() != info.videoHeight))
+            lvt::fuzz::broken("a picture not of the announced size");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,7 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reader->info().hasAudio)
         return 0;
     decodeSome(*reader, 8);
-    if (reader->seek(0.5, true))
+    convertSome(*reader, 4);
+    if (reader->seek(0.5, true)) {
         decodeSome(*reader, 2);
+        convertSome(*reader, 2);
+    }
     return 0;
 }

@@ -6,23 +6,34 @@
 // same state of the machine: the bare decoder on the calling thread, the same bare decoder on a decoding
 // worker (where the player has to decode, off the main thread), and the player. The time column is the
 // player's; the counters give each in milliseconds and the player's ratios to both bare ones.
+//
+// Video pictures: every picture of a clip decoded and converted to RGBA through the media stand-in's
+// reader and converter, beside bare libavcodec + libswscale on the same file, both in every iteration;
+// the counters give pictures per second of each and the stand-in's time per bare time (goal: 1.3 at most).
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
+
+#include "ColourClip.h"
 
 #include "avfoundation/AVPlayer.h"
 #include "avfoundation/DecodingWorkers.h"
 #include "avfoundation/MediaReader.h"
+#include "avfoundation/VideoPictureConverter.h"
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
 
@@ -164,34 +175,148 @@ void BM_DecodeSpeed_M4a_Player(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
 }
 
-void BM_DecodeSpeed_M4a_Bare(benchmark::State& state) {
-    double audio = 0;
-    for (auto _ : state) {
-        AVFormatContext* format = nullptr;
-        avformat_open_input(&format, kLong.c_str(), nullptr, nullptr);
+// The first track of a kind in a file, opened with bare libavformat and libavcodec.
+struct BareDecoder {
+    BareDecoder(const std::string& path, AVMediaType type) {
+        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+            return;
         avformat_find_stream_info(format, nullptr);
-        const int stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        stream = av_find_best_stream(format, type, -1, -1, nullptr, 0);
+        if (stream < 0)
+            return;
         const AVCodec* decoder = avcodec_find_decoder(format->streams[stream]->codecpar->codec_id);
-        AVCodecContext* codec = avcodec_alloc_context3(decoder);
+        codec = avcodec_alloc_context3(decoder);
         avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
-        avcodec_open2(codec, decoder, nullptr);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        std::size_t frames = 0;
-        while (av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0) {
-                while (avcodec_receive_frame(codec, frame) >= 0)
-                    frames += static_cast<std::size_t>(frame->nb_samples);
-            }
-            av_packet_unref(packet);
-        }
-        audio += static_cast<double>(frames) / 22050;
+        if (avcodec_open2(codec, decoder, nullptr) < 0)
+            avcodec_free_context(&codec);
+    }
+    ~BareDecoder() {
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
     }
+
+    // Decodes the whole track, handing every frame to `use`.
+    template <class Use>
+    void decodeAll(Use&& use) {
+        if (!codec)
+            return;
+        auto receive = [&] {
+            while (avcodec_receive_frame(codec, frame) >= 0)
+                use(*frame);
+        };
+        while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0)
+                receive();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(codec, nullptr);
+        receive();
+    }
+
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int stream = -1;
+};
+
+void BM_DecodeSpeed_M4a_Bare(benchmark::State& state) {
+    double audio = 0;
+    for (auto _ : state) {
+        BareDecoder bare(kLong, AVMEDIA_TYPE_AUDIO);
+        std::size_t frames = 0;
+        bare.decodeAll([&](const AVFrame& frame) { frames += static_cast<std::size_t>(frame.nb_samples); });
+        audio += static_cast<double>(frames) / 22050;
+    }
     state.counters["x_realtime"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
+}
+
+// A 640x360 clip of 10 s at 25 pictures per second, written once per run.
+const std::string& videoClip() {
+    static const std::string path = [] {
+        const auto file = std::filesystem::temp_directory_path() /
+                          ("lvt-bench-colours-" + std::to_string(::getpid()) + ".mp4");
+        lvt::ColourClipOptions options;
+        options.width = 640;
+        options.height = 360;
+        options.framesPerSecond = 25;
+        options.seconds = 10;
+        options.keyFrameInterval = 50;
+        std::string error;
+        if (!lvt::writeColourClip(file.string(), options, error))
+            return std::string();
+        std::atexit([] { std::filesystem::remove(videoClip()); });
+        return file.string();
+    }();
+    return path;
+}
+
+// Every picture through the stand-in's reader and converter; the number converted. The sound's packets
+// wait in the reader's queue, undecoded.
+std::size_t standInPictures(const std::string& path) {
+    Foundation::NSError error;
+    auto reader = MediaReader::openFile(path, &error);
+    if (!reader)
+        return 0;
+    VideoPictureConverter converter;
+    VideoPicture picture;
+    std::size_t count = 0;
+    const int width = reader->info().videoWidth, height = reader->info().videoHeight;
+    while (reader->nextPicture(picture, &error) == MediaReader::Result::chunk) {
+        if (converter.convert(picture, width, height))
+            ++count;
+    }
+    return count;
+}
+
+// The same with bare libavformat, libavcodec and libswscale, into one reused bitmap.
+std::size_t barePictures(const std::string& path) {
+    BareDecoder bare(path, AVMEDIA_TYPE_VIDEO);
+    if (!bare.codec)
+        return 0;
+    std::size_t count = 0;
+    SwsContext* sws = nullptr;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(bare.codec->width) * bare.codec->height * 4);
+    bare.decodeAll([&](const AVFrame& frame) {
+        sws = sws_getCachedContext(sws, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
+                                   frame.width, frame.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
+                                   nullptr);
+        std::uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
+        const int strides[4] = {frame.width * 4, 0, 0, 0};
+        if (sws && sws_scale(sws, frame.data, frame.linesize, 0, frame.height, planes, strides) > 0)
+            ++count;
+    });
+    sws_freeContext(sws);
+    return count;
+}
+
+void BM_VideoPictures(benchmark::State& state) {
+    const std::string& path = videoClip();
+    if (path.empty()) {
+        state.SkipWithError("the clip could not be written");
+        return;
+    }
+    double bare = 0, standIn = 0;
+    std::size_t barePictureCount = 0, standInPictureCount = 0;
+    for (auto _ : state) {
+        bool ok = true;
+        bare += millisecondsOf([&] { return (barePictureCount += barePictures(path)) > 0; }, ok);
+        const double s =
+            millisecondsOf([&] { return (standInPictureCount += standInPictures(path)) > 0; }, ok);
+        standIn += s;
+        state.SetIterationTime(s / 1000);
+        if (!ok) {
+            state.SkipWithError("no pictures");
+            return;
+        }
+    }
+    if (barePictureCount != standInPictureCount)
+        state.SkipWithError("the stand-in converted a different number of pictures");
+    state.counters["bare_fps"] = static_cast<double>(barePictureCount) / (bare / 1000);
+    state.counters["stand_in_fps"] = static_cast<double>(standInPictureCount) / (standIn / 1000);
+    state.counters["stand_in_per_bare"] = standIn / bare;
 }
 
 }  // namespace
@@ -200,6 +325,7 @@ BENCHMARK(BM_FirstSound_Mp3File)->Unit(benchmark::kMillisecond)->UseManualTime()
 BENCHMARK(BM_FirstSound_Mp3Http)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(BM_DecodeSpeed_M4a_Bare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSpeed_M4a_Player)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoPictures)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 int main(int argc, char** argv) {
     av_log_set_level(AV_LOG_QUIET);

@@ -1,7 +1,9 @@
 #include "avfoundation/AVPlayer.h"
 
 #include <algorithm>
+
 #include <cmath>
+#include "avfoundation/AVPlayerLayer.h"
 
 namespace AVFoundation {
 
@@ -95,6 +97,7 @@ void AVPlayer::wire(const std::shared_ptr<AVPlayerItem>& item) {
         other->replaceCurrentItem(nullptr);
     }
     item->attach(this);
+    item->setPicturesWanted(showsPictures());
     for (const char* key : kItemKeys) {
         const std::string path = std::string("currentItem.") + key;
         itemObservations_.push_back(
@@ -111,8 +114,12 @@ void AVPlayer::replaceCurrentItem(std::shared_ptr<AVPlayerItem> item) {
         return;
     auto keepAlive = weak_from_this().lock();
     auto old = currentItem_;
-    if (old)
+    if (old) {
         old->detach(this);
+        old->setPicturesWanted(false);
+    }
+    picture_.reset();
+    pictureTime_ = CoreMedia::kCMTimeInvalid;
     wire(item);
     pushPlayback();
     didChangeValue("currentItem", old, item);
@@ -194,6 +201,33 @@ std::shared_ptr<AudioSink> AVPlayer::audioSink() {
     if (!sink_)
         sink_ = AudioSink::makeDefault();
     return sink_;
+}
+
+// ---- Layers
+
+void AVPlayer::addLayer(const std::shared_ptr<AVPlayerLayer>& layer) {
+    layers_.push_back(layer);
+    if (currentItem_)
+        currentItem_->setPicturesWanted(true);
+}
+
+void AVPlayer::removeLayer(const AVPlayerLayer* layer) {
+    // A layer being destroyed has already expired.
+    std::erase_if(layers_, [layer](const std::weak_ptr<AVPlayerLayer>& weak) {
+        auto held = weak.lock();
+        return !held || held.get() == layer;
+    });
+    if (currentItem_)
+        currentItem_->setPicturesWanted(showsPictures());
+}
+
+void AVPlayer::itemDidRenderPicture(AVPlayerItem& item, std::shared_ptr<CoreGraphics::CGImage> picture,
+                                    CMTime time) {
+    if (&item != currentItem_.get() || !showsPictures())
+        return;
+    picture_ = std::move(picture);
+    pictureTime_ = time;
+    ++picturesShown_;
 }
 
 // ---- Items

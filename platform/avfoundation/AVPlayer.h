@@ -11,6 +11,9 @@
 //
 // Periodic time observers are called on the main queue at every multiple of their interval that media
 // time passes while the clock runs, with that boundary as the time.
+//
+// While a player layer shows the player, its current item's video pictures are converted as they come
+// due and the player keeps the latest for its layers; replacing the item drops it.
 
 #include <functional>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "avfoundation/AVPlayerItem.h"
 #include "avfoundation/AudioSink.h"
 #include "avfoundation/KeyValueObservable.h"
+#include "coregraphics/CGImage.h"
 #include "coremedia/CMTime.h"
 #include "foundation/RunLoop.h"
 
@@ -28,6 +32,8 @@ namespace AVFoundation {
 
 enum class AVPlayerStatus { unknown = 0, readyToPlay = 1, failed = 2 };
 enum class AVPlayerActionAtItemEnd { advance = 0, pause = 1, none = 2 };
+
+class AVPlayerLayer;
 
 // The token of a periodic time observer.
 class AVPlayerTimeObserver;
@@ -90,6 +96,13 @@ class AVPlayer : public KeyValueObservable, public std::enable_shared_from_this<
 
   private:
     friend class AVPlayerItem;
+    friend class AVPlayerLayer;
+    // Layers showing this player (player layer side).
+    void addLayer(const std::shared_ptr<AVPlayerLayer>& layer);
+    void removeLayer(const AVPlayerLayer* layer);
+    bool showsPictures() const { return !layers_.empty(); }
+    void itemDidRenderPicture(AVPlayerItem& item, std::shared_ptr<CoreGraphics::CGImage> picture,
+                              CoreMedia::CMTime time);
     void itemDidBecomeReady(AVPlayerItem& item);
     void itemClockDidChange(AVPlayerItem& item);
     void itemWillPostEnd(AVPlayerItem& item);
@@ -115,6 +128,12 @@ class AVPlayer : public KeyValueObservable, public std::enable_shared_from_this<
     Foundation::RunLoop::WorkId periodicEvent_ = 0;
     std::uint64_t periodicEpoch_ = 0;
     const AVPlayerItem* periodicItem_ = nullptr;
+
+    std::vector<std::weak_ptr<AVPlayerLayer>> layers_;
+    // The current item's picture on show, its time, and how many pictures came.
+    std::shared_ptr<CoreGraphics::CGImage> picture_;
+    CoreMedia::CMTime pictureTime_ = CoreMedia::kCMTimeInvalid;
+    int picturesShown_ = 0;
 };
 
 }  // namespace AVFoundation

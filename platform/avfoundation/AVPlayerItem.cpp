@@ -65,6 +65,11 @@ class AVPlayerItem::Client : public MediaSourceClient {
         if (auto item = item_.lock())
             item->didSeek(generation, seconds);
     }
+    void mediaSourceDidRenderPicture(std::shared_ptr<CoreGraphics::CGImage> picture,
+                                     double seconds) override {
+        if (auto item = item_.lock())
+            item->didRenderPicture(std::move(picture), seconds);
+    }
 
   private:
     std::weak_ptr<AVPlayerItem> item_;
@@ -110,6 +115,14 @@ void AVPlayerItem::setOutput(std::shared_ptr<AudioSink> sink, float gain) {
     gain_ = gain;
     if (source_)
         source_->setOutput(sink_, gain_);
+}
+
+void AVPlayerItem::setPicturesWanted(bool wanted) {
+    if (wanted == picturesWanted_)
+        return;
+    picturesWanted_ = wanted;
+    if (source_)
+        source_->setPicturesWanted(wanted);
 }
 
 double AVPlayerItem::positionNow() const {
@@ -183,6 +196,7 @@ void AVPlayerItem::startLoading() {
         return;
     }
     source_->setOutput(sink_, gain_);
+    source_->setPicturesWanted(picturesWanted_);
     source_->start(client_);
 }
 
@@ -231,10 +245,13 @@ void AVPlayerItem::didOpen(const MediaInfo& info) {
         }
         didChangeValue("duration", old, duration_);
     });
-    enqueueStep([this] {
+    enqueueStep([this, info] {
         if (status_ != AVPlayerItemStatus::unknown)
             return;
         opened_ = true;
+        if (info.hasVideo)
+            presentationSize_ = CoreGraphics::CGSize{static_cast<double>(info.videoWidth),
+                                                     static_cast<double>(info.videoHeight)};
         status_ = AVPlayerItemStatus::readyToPlay;
         didChangeValue("status", AVPlayerItemStatus::unknown, status_);
         if (durationKnown_)
@@ -345,6 +362,7 @@ void AVPlayerItem::didSeek(std::uint64_t generation, double seconds) {
         return;
     auto completion = std::move(seek_->completion);
     seek_.reset();
+    settledSeek_ = generation;
     position_ = std::max(0.0, durationKnown_ ? std::min(seconds, durationSeconds_) : seconds);
     anchor_ = Foundation::RunLoop::main().now();
     ended_ = false;
@@ -362,6 +380,14 @@ void AVPlayerItem::didSeek(std::uint64_t generation, double seconds) {
     updateClock();
     if (completion)
         completion(true);
+}
+
+void AVPlayerItem::didRenderPicture(std::shared_ptr<CoreGraphics::CGImage> picture, double seconds) {
+    enqueueStep([this, picture = std::move(picture), seconds] {
+        if (status_ == AVPlayerItemStatus::failed || !player_)
+            return;
+        player_->itemDidRenderPicture(*this, picture, timeOf(seconds));
+    });
 }
 
 void AVPlayerItem::reportLoadedRanges(const std::vector<CMTimeRange>& old) {
@@ -426,7 +452,7 @@ void AVPlayerItem::updateClock() {
     timebase_->setRate(rate);
 
     if (source_)
-        source_->setClock(MediaClock{position_, now, rate, ended_});
+        source_->setClock(MediaClock{position_, now, rate, ended_, settledSeek_});
 
     if (clockEvent_) {
         loop.cancel(clockEvent_);

@@ -22,6 +22,9 @@
 // before its duration (a file cut short) runs its clock to the last sound only: there the clock stops,
 // the player's rate goes to 0 and AVPlayerItemFailedToPlayToEndTimeNotification is posted with the error
 // under AVPlayerItemFailedToPlayToEndTimeErrorKey (a Foundation::NSError); the status stays ready.
+//
+// Media with a video track decodes its pictures in step with the media clock; they are converted to
+// bitmaps only while a player layer shows the item's player, and handed to the player.
 
 #include <deque>
 #include <functional>
@@ -34,6 +37,7 @@
 #include "avfoundation/AudioSink.h"
 #include "avfoundation/KeyValueObservable.h"
 #include "avfoundation/MediaSource.h"
+#include "coregraphics/CGGeometry.h"
 #include "coremedia/CMTime.h"
 #include "foundation/NSError.h"
 #include "foundation/RunLoop.h"
@@ -79,6 +83,9 @@ class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_t
     double preferredForwardBufferDuration() const { return preferredForwardBufferDuration_; }
     void setPreferredForwardBufferDuration(double seconds) { preferredForwardBufferDuration_ = seconds; }
     const std::shared_ptr<CoreMedia::CMTimebase>& timebase() const { return timebase_; }
+    // The size the video's pictures are shown at, in pixels; zero until the item is ready, and for media
+    // without video.
+    CoreGraphics::CGSize presentationSize() const { return presentationSize_; }
 
     // Seconds of data ahead of the playhead that make the item likely to keep up.
     static constexpr double kLikelyToKeepUpAhead = 2.0;
@@ -92,6 +99,7 @@ class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_t
     void detach(AVPlayer* player);
     void setPlayback(double rate, bool waitsToMinimizeStalling, bool immediately);
     void setOutput(std::shared_ptr<AudioSink> sink, float gain);
+    void setPicturesWanted(bool wanted);
     void seek(const CoreMedia::CMTime& time, const CoreMedia::CMTime& toleranceBefore,
               const CoreMedia::CMTime& toleranceAfter, std::function<void(bool)> completion);
     double positionNow() const;
@@ -111,6 +119,7 @@ class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_t
     void didFail(const Foundation::NSError& error);
     void didReachEndOfSound(double end, const std::optional<Foundation::NSError>& earlyEnd);
     void didSeek(std::uint64_t generation, double seconds);
+    void didRenderPicture(std::shared_ptr<CoreGraphics::CGImage> picture, double seconds);
 
     // Clock.
     void updateClock();
@@ -132,6 +141,8 @@ class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_t
     AVPlayer* player_ = nullptr;  // the player this item is current in (main thread)
     std::shared_ptr<AudioSink> sink_;
     float gain_ = 1;
+    bool picturesWanted_ = false;
+    CoreGraphics::CGSize presentationSize_;
 
     AVPlayerItemStatus status_ = AVPlayerItemStatus::unknown;
     std::optional<Foundation::NSError> error_;
@@ -179,6 +190,7 @@ class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_t
     };
     std::optional<PendingSeek> seek_;
     std::uint64_t seekGeneration_ = 0;
+    std::uint64_t settledSeek_ = 0;  // the latest seek that landed
 };
 
 }  // namespace AVFoundation

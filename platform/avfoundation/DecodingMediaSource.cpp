@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "avfoundation/DecodingWorkers.h"
+#include "avfoundation/VideoPictureConverter.h"
 #include "foundation/RunLoop.h"
 
 namespace AVFoundation {
@@ -28,6 +29,7 @@ struct DecodingMediaSource::Shared {
     std::optional<SeekRequest> seekRequest;
     MediaClock clock;
     MediaReader* reader = nullptr;  // while the worker has one, for cancel
+    std::atomic<bool> picturesWanted{false};
 
     // Held while the worker writes; the sink is reached only under it, so that once the source stopped
     // the worker neither writes nor keeps the sink alive.
@@ -122,6 +124,14 @@ void DecodingMediaSource::setOutput(std::shared_ptr<AudioSink> sink, float gain)
     shared_->gain = gain;
 }
 
+void DecodingMediaSource::setPicturesWanted(bool wanted) {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->picturesWanted = wanted;
+    }
+    shared_->wake.notify_all();
+}
+
 void DecodingMediaSource::stop() {
     std::shared_ptr<AudioSink> released;
     {
@@ -193,6 +203,7 @@ class DecodingMediaSource::Run {
             const auto lead = write(clock);
             if (!lead)
                 break;
+            pictures(clock);
             if (decode(clock, *lead))
                 continue;
             if (!wait(clock))
@@ -246,6 +257,11 @@ class DecodingMediaSource::Run {
         pending_.clear();
         endOfData_ = false;
         decodedTo_ = at;
+        current_.reset();
+        upcoming_.reset();
+        videoEnded_ = false;
+        seekedTo_ = request.generation;
+        landedAt_ = at;
         const auto generation = request.generation;
         Shared::post(shared_, [generation, at](Shared&, MediaSourceClient& c) {
             c.mediaSourceDidSeek(generation, at);
@@ -313,6 +329,42 @@ class DecodingMediaSource::Run {
             }
             pending_.pop_front();
         }
+    }
+
+    // Decodes pictures up to the playhead (the landing point of a seek until the clock reflects it),
+    // passing over those already late, and converts the one due while pictures are wanted.
+    void pictures(const MediaClock& clock) {
+        if (!info_.hasVideo)
+            return;
+        const double playhead = clock.seekGeneration >= seekedTo_
+                                    ? std::max(0.0, clock.positionAt(Foundation::RunLoop::main().now()))
+                                    : landedAt_;
+        for (;;) {
+            if (upcoming_ && upcoming_->time <= playhead + kPictureSlack) {
+                current_ = std::move(upcoming_);
+                upcoming_.reset();
+                ++currentSerial_;
+                continue;
+            }
+            if (upcoming_ || videoEnded_)
+                break;
+            VideoPicture picture;
+            Foundation::NSError error;
+            // At a failure the pictures end; reading the sound meets the same failure and reports it.
+            if (reader_->nextPicture(picture, &error) == MediaReader::Result::chunk)
+                upcoming_ = std::move(picture);
+            else
+                videoEnded_ = true;
+        }
+        if (!current_ || currentSerial_ == shownSerial_ || !shared_->picturesWanted)
+            return;
+        shownSerial_ = currentSerial_;
+        auto image = converter_.convert(*current_, info_.videoWidth, info_.videoHeight);
+        if (!image)
+            return;
+        Shared::post(shared_, [image, seconds = current_->time](Shared&, MediaSourceClient& c) {
+            c.mediaSourceDidRenderPicture(image, seconds);
+        });
     }
 
     // Decodes one more chunk when the sound ahead of the clock runs short (or the item ended); false when
@@ -394,6 +446,17 @@ class DecodingMediaSource::Run {
     std::uint64_t openedSink_ = 0;  // generation of the sink opened for this format, 0 for none
     bool finishReported_ = false;
     std::vector<std::int16_t> scratch_;
+
+    // A picture counts as due this close before the playhead.
+    static constexpr double kPictureSlack = 1e-6;
+    std::optional<VideoPicture> current_;   // the latest picture due
+    std::optional<VideoPicture> upcoming_;  // the first picture not yet due
+    std::uint64_t currentSerial_ = 0;
+    std::uint64_t shownSerial_ = 0;  // the serial of the picture last converted
+    bool videoEnded_ = false;
+    std::uint64_t seekedTo_ = 0;  // the latest seek done here, and where it landed
+    double landedAt_ = 0;
+    VideoPictureConverter converter_;
 };
 
 void DecodingMediaSource::run(const std::shared_ptr<Shared>& shared, const Opener& opener, bool wholeOnOpen) {

@@ -1,9 +1,11 @@
 #pragma once
 // A source that decodes with MediaReader on a decoding worker: it opens the media, reports what it
 // found, keeps a little decoded sound ahead of the media clock and writes it to the sink as the clock
-// passes it. Loading progress comes from the file (all of it at once) or from the byte source's owner.
-// Stopping does not wait for the worker to close the media: it waits only for a write in progress, and
-// nothing is written or reported afterwards.
+// passes it. Video pictures are decoded as the clock reaches them (those already late are passed over)
+// and, while pictures are wanted, the one due is converted to a bitmap and reported; after a seek that is
+// the picture at the landing point. Loading progress comes from the file (all of it at once) or from the byte
+// source's owner. Stopping does not wait for the worker to close the media: it waits only for a write in
+// progress, and nothing is written or reported afterwards.
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +30,7 @@ class DecodingMediaSource : public MediaSource {
     void seek(std::uint64_t generation, double seconds, bool exact) override;
     void setClock(const MediaClock& clock) override;
     void setOutput(std::shared_ptr<AudioSink> sink, float gain) override;
+    void setPicturesWanted(bool wanted) override;
     bool reportsEndOfSound() const override { return true; }
     void stop() override;
 

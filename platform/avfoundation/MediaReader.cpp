@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 extern "C" {
@@ -21,6 +22,12 @@ const char* const AVFoundationErrorDomain = "AVFoundationErrorDomain";
 namespace {
 
 constexpr int kIoBufferSize = 32 * 1024;
+// Sound packets queued while looking for a picture: a video track this far behind the sound (or one
+// whose packets never make a picture) is given up, so that memory stays bounded.
+constexpr std::size_t kMaxQueuedPackets = 512;
+// Pictures larger than this on either side are refused: a header may claim any size, and every picture
+// shown takes four bytes per pixel.
+constexpr int kMaxPictureSide = 4096;
 
 std::string avErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
@@ -69,7 +76,26 @@ struct MediaReader::Impl {
     int stream = -1;
     double startOffset = 0;  // the stream's first timestamp, seconds
     double nextStart = 0;    // where the next chunk starts when frames carry no time
-    bool drained = false;
+    bool drained = false;    // the sound decoder was told the packets ended
+
+    AVCodecContext* videoCodec = nullptr;
+    AVFrame* videoFrame = nullptr;
+    int videoStream = -1;
+    bool videoDrained = false;
+    bool videoGivenUp = false;
+    double videoNextTime = 0;  // where the next picture is shown when it carries no time
+
+    // Packets read for one track while the other asked.
+    std::deque<AVPacket*> soundQueue;
+    std::deque<AVPacket*> videoQueue;
+    bool demuxEnded = false;
+    std::optional<Foundation::NSError> demuxError;
+
+    static void clear(std::deque<AVPacket*>& queue) {
+        for (AVPacket* p : queue)
+            av_packet_free(&p);
+        queue.clear();
+    }
     // What the resampler takes in: a frame that differs (a stream changing mid-way) sets it up again.
     int inFormat = -1;
     int inRate = 0;
@@ -109,6 +135,10 @@ struct MediaReader::Impl {
     }
 
     ~Impl() {
+        clear(soundQueue);
+        clear(videoQueue);
+        av_frame_free(&videoFrame);
+        avcodec_free_context(&videoCodec);
         av_frame_free(&frame);
         av_packet_free(&packet);
         swr_free(&swr);
@@ -242,6 +272,19 @@ bool MediaReader::open(const std::string& url, Foundation::NSError* error) {
             *error = mediaError(AVErrorFileFormatNotRecognized, "The audio track cannot be decoded");
         return false;
     }
+    for (unsigned i = 0; i < m.format->nb_streams; ++i) {
+        const AVStream* s = m.format->streams[i];
+        if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        if (!setUpVideoDecoder(static_cast<int>(i))) {
+            if (error)
+                *error = mediaError(AVErrorDecoderNotFound, "The video track cannot be decoded");
+            return false;
+        }
+        break;
+    }
+    if (!m.packet)
+        m.packet = av_packet_alloc();
     return true;
 }
 
@@ -304,11 +347,86 @@ bool MediaReader::setUpDecoder() {
     av_channel_layout_uninit(&inLayout);
     if (!resampling)
         return false;
-    m.packet = av_packet_alloc();
     m.frame = av_frame_alloc();
     if (stream->start_time != AV_NOPTS_VALUE)
         m.startOffset = stream->start_time * av_q2d(stream->time_base);
     return true;
+}
+
+bool MediaReader::setUpVideoDecoder(int index) {
+    Impl& m = *impl_;
+    AVStream* stream = m.format->streams[index];
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder)
+        return false;
+    m.videoCodec = avcodec_alloc_context3(decoder);
+    if (avcodec_parameters_to_context(m.videoCodec, stream->codecpar) < 0)
+        return false;
+    m.videoCodec->pkt_timebase = stream->time_base;
+    m.videoCodec->max_pixels = static_cast<std::int64_t>(kMaxPictureSide) * kMaxPictureSide;
+    if (avcodec_open2(m.videoCodec, decoder, nullptr) < 0)
+        return false;
+    int width = stream->codecpar->width;
+    const int height = stream->codecpar->height;
+    const AVRational aspect = av_guess_sample_aspect_ratio(m.format, stream, nullptr);
+    if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den)
+        width = static_cast<int>(std::lround(static_cast<double>(width) * aspect.num / aspect.den));
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return false;
+    m.videoFrame = av_frame_alloc();
+    m.videoStream = index;
+    info_.hasVideo = true;
+    info_.videoWidth = width;
+    info_.videoHeight = height;
+    return true;
+}
+
+MediaReader::Demux MediaReader::demux(int stream, Foundation::NSError* error) {
+    Impl& m = *impl_;
+    const bool sound = stream == m.stream;
+    std::deque<AVPacket*>& own = sound ? m.soundQueue : m.videoQueue;
+    if (!own.empty()) {
+        AVPacket* queued = own.front();
+        own.pop_front();
+        av_packet_move_ref(m.packet, queued);
+        av_packet_free(&queued);
+        return Demux::packet;
+    }
+    if (m.demuxError) {
+        if (error)
+            *error = *m.demuxError;
+        return Demux::failed;
+    }
+    if (m.demuxEnded)
+        return Demux::end;
+    const int other = sound ? (m.videoGivenUp ? -1 : m.videoStream) : m.stream;
+    std::deque<AVPacket*>& otherQueue = sound ? m.videoQueue : m.soundQueue;
+    for (;;) {
+        const int rc = av_read_frame(m.format, m.packet);
+        // A byte source that failed is never the end of the media, whatever the demuxer makes of it.
+        const bool sourceFailed = source_ && source_->error();
+        if ((rc == AVERROR_EOF || (rc < 0 && avio_feof(m.format->pb))) && !sourceFailed) {
+            m.demuxEnded = true;
+            return Demux::end;
+        }
+        if (rc < 0) {
+            m.demuxError = sourceFailed
+                               ? *source_->error()
+                               : mediaError(AVErrorUnknown, "Cannot read the media: " + avErrorText(rc));
+            if (error)
+                *error = *m.demuxError;
+            return Demux::failed;
+        }
+        if (m.packet->stream_index == stream)
+            return Demux::packet;
+        if (other >= 0 && m.packet->stream_index == other) {
+            AVPacket* queued = av_packet_alloc();
+            av_packet_move_ref(queued, m.packet);
+            otherQueue.push_back(queued);
+        } else {
+            av_packet_unref(m.packet);
+        }
+    }
 }
 
 MediaReader::Result MediaReader::next(PcmChunk& out, Foundation::NSError* error) {
@@ -375,25 +493,66 @@ MediaReader::Result MediaReader::next(PcmChunk& out, Foundation::NSError* error)
         }
         if (m.drained)
             return Result::end;
-        rc = av_read_frame(m.format, m.packet);
-        // A byte source that failed is never the end of the media, whatever the demuxer makes of it.
-        const bool sourceFailed = source_ && source_->error();
-        if ((rc == AVERROR_EOF || (rc < 0 && avio_feof(m.format->pb))) && !sourceFailed) {
-            m.drained = true;
-            avcodec_send_packet(m.codec, nullptr);
-            continue;
-        }
-        if (rc < 0) {
-            if (error) {
-                *error = sourceFailed
-                             ? *source_->error()
-                             : mediaError(AVErrorUnknown, "Cannot read the media: " + avErrorText(rc));
-            }
+        if (!feed(m.stream, error))
+            return Result::failed;
+    }
+}
+
+bool MediaReader::feed(int stream, Foundation::NSError* error) {
+    Impl& m = *impl_;
+    const bool sound = stream == m.stream;
+    AVCodecContext* codec = sound ? m.codec : m.videoCodec;
+    switch (demux(stream, error)) {
+        case Demux::packet:
+            // A damaged packet decodes to nothing: the next one is tried.
+            avcodec_send_packet(codec, m.packet);
+            av_packet_unref(m.packet);
+            return true;
+        case Demux::end:
+            (sound ? m.drained : m.videoDrained) = true;
+            avcodec_send_packet(codec, nullptr);
+            return true;
+        case Demux::failed:
+            break;
+    }
+    return false;
+}
+
+MediaReader::Result MediaReader::nextPicture(VideoPicture& out, Foundation::NSError* error) {
+    Impl& m = *impl_;
+    if (m.videoStream < 0 || m.videoGivenUp)
+        return Result::end;
+    const AVStream* stream = m.format->streams[m.videoStream];
+    for (;;) {
+        if (cancelled_) {
+            if (error)
+                *error = mediaError(AVErrorUnknown, "Cancelled");
             return Result::failed;
         }
-        if (m.packet->stream_index == m.stream)
-            avcodec_send_packet(m.codec, m.packet);
-        av_packet_unref(m.packet);
+        const int rc = avcodec_receive_frame(m.videoCodec, m.videoFrame);
+        if (rc == 0) {
+            double time = m.videoNextTime;
+            if (m.videoFrame->best_effort_timestamp != AV_NOPTS_VALUE)
+                time = m.videoFrame->best_effort_timestamp * av_q2d(stream->time_base) - m.startOffset;
+            out.time = std::max(0.0, time);
+            const double frameDuration = m.videoFrame->pkt_duration > 0
+                                             ? m.videoFrame->pkt_duration * av_q2d(stream->time_base)
+                                             : 1 / std::max(1.0, av_q2d(stream->avg_frame_rate));
+            m.videoNextTime = out.time + frameDuration;
+            AVFrame* picture = av_frame_alloc();
+            av_frame_move_ref(picture, m.videoFrame);
+            out.frame = std::shared_ptr<AVFrame>(picture, [](AVFrame* f) { av_frame_free(&f); });
+            return Result::chunk;
+        }
+        if (rc == AVERROR_EOF || m.videoDrained)
+            return Result::end;
+        if (m.soundQueue.size() > kMaxQueuedPackets) {
+            m.videoGivenUp = true;
+            Impl::clear(m.videoQueue);
+            return Result::end;
+        }
+        if (!feed(m.videoStream, error))
+            return Result::failed;
     }
 }
 
@@ -412,28 +571,30 @@ std::optional<double> MediaReader::seek(double seconds, bool exact) {
         swr_init(m.swr);
     m.drained = false;
     m.nextStart = seconds;
+    Impl::clear(m.soundQueue);
+    Impl::clear(m.videoQueue);
+    m.demuxEnded = false;
+    m.demuxError.reset();
+    if (m.videoCodec) {
+        avcodec_flush_buffers(m.videoCodec);
+        m.videoDrained = false;
+        m.videoNextTime = seconds;
+    }
     if (exact) {
         trimBefore_ = seconds;
         return seconds;
     }
     trimBefore_.reset();
     // The landing point is the first packet of the track from here.
-    for (;;) {
-        const int rc = av_read_frame(m.format, m.packet);
-        if (rc < 0)
-            return seconds;
-        if (m.packet->stream_index != m.stream) {
-            av_packet_unref(m.packet);
-            continue;
-        }
-        double landed = seconds;
-        if (m.packet->pts != AV_NOPTS_VALUE)
-            landed = std::max(0.0, m.packet->pts * av_q2d(stream->time_base) - m.startOffset);
-        avcodec_send_packet(m.codec, m.packet);
-        av_packet_unref(m.packet);
-        m.nextStart = landed;
-        return landed;
-    }
+    if (demux(m.stream, nullptr) != Demux::packet)
+        return seconds;
+    double landed = seconds;
+    if (m.packet->pts != AV_NOPTS_VALUE)
+        landed = std::max(0.0, m.packet->pts * av_q2d(stream->time_base) - m.startOffset);
+    avcodec_send_packet(m.codec, m.packet);
+    av_packet_unref(m.packet);
+    m.nextStart = landed;
+    return landed;
 }
 
 }  // namespace AVFoundation

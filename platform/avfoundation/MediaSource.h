@@ -9,17 +9,20 @@
 
 #include "avfoundation/AudioSink.h"
 #include "avfoundation/MediaReader.h"
+#include "coregraphics/CGImage.h"
 #include "foundation/NSError.h"
 
 namespace AVFoundation {
 
 // The item's media clock: media time `position` at run-loop time `hostTime`, moving at `rate`.
 // `ended` is set once the item played to its end, so that what remains is written out.
+// `seekGeneration` is the latest seek the position reflects.
 struct MediaClock {
     double position = 0;
     double hostTime = 0;
     double rate = 0;
     bool ended = false;
+    std::uint64_t seekGeneration = 0;
 
     double positionAt(double now) const { return rate == 0 ? position : position + (now - hostTime) * rate; }
 };
@@ -41,6 +44,12 @@ class MediaSourceClient {
                                                const std::optional<Foundation::NSError>& earlyEnd) = 0;
     // The seek `generation` landed at `seconds`.
     virtual void mediaSourceDidSeek(std::uint64_t generation, double seconds) = 0;
+    // The video picture due at the media clock, shown at `seconds` of media time (only while pictures
+    // are wanted).
+    virtual void mediaSourceDidRenderPicture(std::shared_ptr<CoreGraphics::CGImage> picture, double seconds) {
+        (void)picture;
+        (void)seconds;
+    }
 };
 
 class MediaSource {
@@ -54,6 +63,8 @@ class MediaSource {
         (void)sink;
         (void)gain;
     }
+    // Whether pictures of the video are converted and reported (a layer shows the item).
+    virtual void setPicturesWanted(bool wanted) { (void)wanted; }
     // Whether the source reports where its sound ends (then the item ends only once it has).
     virtual bool reportsEndOfSound() const { return false; }
     // Ends all work; nothing is reported afterwards.

@@ -45,6 +45,8 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     virtual ~CALayer() = default;
     static std::shared_ptr<CALayer> layer() { return std::make_shared<CALayer>(); }
     virtual std::string className() const { return "CALayer"; }
+    // What a view's text dump shows of its layer (a player layer's picture), if anything.
+    virtual std::optional<std::string> dumpText() const { return std::nullopt; }
 
     // Geometry: position is the centre in the superlayer (anchor point fixed at the middle).
     CGRect frame() const;

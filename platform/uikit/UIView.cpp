@@ -1014,6 +1014,8 @@ void UIView::dumpInto(std::string& out, int depth) const {
         out += " tag=" + std::to_string(tag_);
     if (auto text = dumpText())
         out += " \"" + *text + "\"";
+    if (auto text = layer_ ? layer_->dumpText() : std::nullopt)
+        out += " [" + *text + "]";
     out += "\n";
     for (const auto& sub : subviews_)
         sub->dumpInto(out, depth + 1);

@@ -250,7 +250,8 @@ class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
     // --- Dump ---------------------------------------------------------------------------------------
     // The text shown for this view in a dump (labels, buttons, fields), if any.
     virtual std::optional<std::string> dumpText() const { return std::nullopt; }
-    // One line per view, indented by depth: class, frame, "hidden", "alpha=...", "tag=...", "text".
+    // One line per view, indented by depth: class, frame, "hidden", "alpha=...", "tag=...", "text",
+    // [what the layer shows].
     std::string dump() const;
 
     // Records a property change for the animation being defined (if any). Subclasses with animatable
