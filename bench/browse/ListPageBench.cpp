@@ -81,6 +81,18 @@ long scrollToEnd(UITableView& table) {
     return steps;
 }
 
+// Scrolls to the end while the state runs; reports the cells configured and the time per step.
+void measure(benchmark::State& state, UITableView& table, long& configured) {
+    long steps = 0;
+    configured = 0;
+    for (auto _ : state) {
+        steps += scrollToEnd(table);
+    }
+    state.counters["cells_per_step"] = static_cast<double>(configured) / static_cast<double>(steps);
+    state.counters["time_per_step"] = benchmark::Counter(
+        static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void ListPage(benchmark::State& state) {
     auto window = make<UIWindow>(CGRect{0, 0, 375, kScreenHeight});
     auto page = make<CountingPage>();
@@ -88,14 +100,7 @@ void ListPage(benchmark::State& state) {
     window->makeKeyAndVisible();
     page->onloadDataFinish(generatedRows());
     auto table = page->tableView.lock();
-    long steps = 0;
-    page->configured = 0;
-    for (auto _ : state) {
-        steps += scrollToEnd(*table);
-    }
-    state.counters["cells_per_step"] = static_cast<double>(page->configured) / static_cast<double>(steps);
-    state.counters["time_per_step"] = benchmark::Counter(
-        static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    measure(state, *table, page->configured);
 }
 
 void BareTable(benchmark::State& state) {
@@ -110,14 +115,7 @@ void BareTable(benchmark::State& state) {
     auto rows = std::make_shared<PlainRows>(generatedRows());
     table->setDataSource(rows);
     root->view()->addSubview(table);
-    long steps = 0;
-    rows->configured = 0;
-    for (auto _ : state) {
-        steps += scrollToEnd(*table);
-    }
-    state.counters["cells_per_step"] = static_cast<double>(rows->configured) / static_cast<double>(steps);
-    state.counters["time_per_step"] = benchmark::Counter(
-        static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    measure(state, *table, rows->configured);
 }
 
 }  // namespace
