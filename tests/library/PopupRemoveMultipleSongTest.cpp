@@ -21,6 +21,7 @@
 #include "library/SongCheckTableViewCell.h"
 #include "service-stub/ServiceStub.h"
 #include "service/GlobalEntity.h"
+#include "support/FindView.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
 #include "uikit/UINavigationController.h"
@@ -43,20 +44,6 @@ std::shared_ptr<SongEntity> song(const std::string& title, const std::string& ca
     s->catId = catId;
     s->musicId = musicId.empty() ? title : musicId;
     return s;
-}
-
-// The first view below `root` (itself included) of class T that passes `test`.
-template <class T>
-std::shared_ptr<T> find(const std::shared_ptr<UIView>& root, const std::function<bool(T&)>& test = {}) {
-    if (auto t = std::dynamic_pointer_cast<T>(root); t && (!test || test(*t))) {
-        return t;
-    }
-    for (const auto& child : root->subviews()) {
-        if (auto found = find<T>(child, test)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 class PopupRemoveMultipleSongTest : public testing::AccountStubTest {
@@ -107,11 +94,11 @@ class PopupRemoveMultipleSongTest : public testing::AccountStubTest {
 
     // Taps the dialog's button titled `title`.
     static bool answer(Popup& popup, const std::string& title) {
-        auto dialog = find<DialogBoxHelper>(popup.view());
+        auto dialog = testing::findView<DialogBoxHelper>(popup.view());
         if (!dialog) {
             return false;
         }
-        auto button = find<UIButton>(dialog, [&](UIButton& b) { return b.title() == title; });
+        auto button = testing::findView<UIButton>(dialog, [&](UIButton& b) { return b.title() == title; });
         settle();
         const bool tapped = button && TouchInjector::tap(button);
         settle();
@@ -301,7 +288,7 @@ TEST_F(PopupRemoveMultipleSongTest, DeleteWithNothingTickedOnlySaysSo) {
     auto hud = ProcessView::sharedHud();
     ASSERT_TRUE(hud);
     EXPECT_NE(hud->dump().find(Popup::kNothingToDelete), std::string::npos);
-    EXPECT_FALSE(find<DialogBoxHelper>(popup->view()));
+    EXPECT_FALSE(testing::findView<DialogBoxHelper>(popup->view()));
     EXPECT_TRUE(isOpen(popup));
 }
 
@@ -318,7 +305,7 @@ TEST_F(PopupRemoveMultipleSongTest, ConfirmedRemovalFromHistoryAndDownloads) {
     EXPECT_EQ(history->getSongs().size(), 2u) << "cancelled";
     EXPECT_TRUE(isOpen(popup));
     TouchInjector::tap(popup->btnDelete.lock());
-    auto dialog = find<DialogBoxHelper>(popup->view());
+    auto dialog = testing::findView<DialogBoxHelper>(popup->view());
     ASSERT_TRUE(dialog);
     EXPECT_NE(dialog->dump().find("khỏi lịch sử"), std::string::npos);
     ASSERT_TRUE(answer(*popup, "OK"));
@@ -386,7 +373,7 @@ TEST_F(PopupRemoveMultipleSongTest, OfflinePlaylistGetsTheChosenSongs) {
     playlist->id = std::to_string(*playlistId);
     auto popup = open(SongPageDevice::playlist, ListentType::clickItemMp3, playlist);
     TouchInjector::tap(popup->btnAddPlaylist.lock());
-    EXPECT_FALSE(find<DialogBoxHelper>(popup->view())) << "nothing ticked";
+    EXPECT_FALSE(testing::findView<DialogBoxHelper>(popup->view())) << "nothing ticked";
     TouchInjector::tap(popup->chkCheckAll.lock());
     TouchInjector::tap(popup->btnAddPlaylist.lock());
     ASSERT_TRUE(answer(*popup, "OK"));

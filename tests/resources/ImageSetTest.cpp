@@ -90,6 +90,9 @@ const std::vector<Named> kScreenImages = {
     {"img_dowload_big", Ink::dark},
     {"img_share_big", Ink::dark},
     {"img_trash_dialog", Ink::dark},
+    // the list rows
+    {"img_dot_black", Ink::dark},
+    {"img_remove_song", Ink::dark},
     // the side menu
     {"ic_menu_user.png", Ink::white},
     {"ic_menu_playlist.png", Ink::white},

@@ -199,6 +199,8 @@ enum Glyph : int {
     keyboardArrowDown = 0xe313,
     highQuality = 0xe024,
     subtitles = 0xe048,
+    moreVert = 0xe5d4,
+    removeCircleOutline = 0xe15d,
 };
 
 bool inCircle(float x, float y, float cx, float cy, float r) {
@@ -267,6 +269,8 @@ std::vector<Still> stills(const IconFont& font) {
         {"img_dowload_big", 30, kLight, glyph(fileDownload, kInk)},
         {"img_share_big", 30, kLight, glyph(share, kInk)},
         {"img_trash_dialog", 30, kLight, glyph(deleteBin, kInk)},
+        {"img_dot_black", 24, kLight, glyph(moreVert, kInk)},
+        {"img_remove_song", 24, kLight, glyph(removeCircleOutline, kInk)},
         // The side menu (white on its dark rows).
         {"ic_menu_user.png", 24, kDark, glyph(person, kWhite)},
         {"ic_menu_playlist.png", 24, kDark, glyph(queueMusic, kWhite)},

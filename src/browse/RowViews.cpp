@@ -1,0 +1,138 @@
+#include "browse/RowViews.h"
+
+#include "shell/BaseViewController.h"
+#include "shell/Constants.h"
+#include "shell/ConstantsSize.h"
+#include "shell/UIColorExtension.h"
+#include "shell/UIFontExtension.h"
+#include "uikit/UICollectionViewCell.h"
+#include "uikit/UIImage.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+const UIColor& RowViews::titleColour() {
+    static const UIColor colour = UIColorExtension::fromHex("#141414");
+    return colour;
+}
+
+const UIColor& RowViews::secondaryColour() {
+    static const UIColor colour = UIColorExtension::fromHex("#8E8E93");
+    return colour;
+}
+
+std::shared_ptr<UILabel> RowViews::label(const CGRect& frame, CGFloat size, const UIColor& colour,
+                                         bool bold) {
+    auto l = make<UILabel>(frame);
+    const auto font = bold ? UIFont::named("SFProDisplay-Semibold", size) : std::nullopt;
+    l->setFont(font ? *font : UIFontExtension::mySystemFontOfSize(size));
+    l->setTextColor(colour);
+    return l;
+}
+
+std::shared_ptr<UIImageView> RowViews::cover(const CGRect& frame, CGFloat radius) {
+    auto image = make<UIImageView>(frame);
+    image->setContentMode(UIViewContentMode::scaleAspectFill);
+    image->setClipsToBounds(true);
+    image->layer()->setCornerRadius(radius);
+    image->setImage(Constants::defaultSongImage());
+    return image;
+}
+
+std::shared_ptr<UIButton> RowViews::imageButton(const CGRect& frame, const std::string& image) {
+    auto button = make<UIButton>(frame);
+    button->setImage(UIImage::named(image));
+    return button;
+}
+
+RowViews::SongRow RowViews::songRow(UIView& content, bool numbered, bool withCover) {
+    SongRow row;
+    CGFloat x = 16;
+    if (numbered) {
+        row.position = label({8, 0, 30, songRowHeight}, 15, secondaryColour(), true);
+        row.position->setTextAlignment(NSTextAlignment::center);
+        content.addSubview(row.position);
+        x = 42;
+    }
+    if (withCover) {
+        row.cover = cover({x, 8, 54, 54});
+        content.addSubview(row.cover);
+        x += 66;
+    }
+    const CGFloat textWidth = rowWidth - 48 - x;
+    row.title = label({x, 13, textWidth, 22}, 16, titleColour());
+    row.singer = label({x, 37, textWidth - 70, 18}, 13, secondaryColour());
+    row.quality = label({x + textWidth - 66, 37, 66, 18}, 12, secondaryColour());
+    row.quality->setTextAlignment(NSTextAlignment::right);
+    row.dot = imageButton({rowWidth - 44, 15, 40, 40}, "img_dot_black");
+    for (const std::shared_ptr<UIView>& v :
+         {std::static_pointer_cast<UIView>(row.title), std::static_pointer_cast<UIView>(row.singer),
+          std::static_pointer_cast<UIView>(row.quality), std::static_pointer_cast<UIView>(row.dot)}) {
+        content.addSubview(v);
+    }
+    return row;
+}
+
+RowViews::VideoRow RowViews::videoRow(UIView& content, bool numbered) {
+    VideoRow row;
+    CGFloat x = 16;
+    if (numbered) {
+        row.position = label({8, 0, 30, videoRowHeight}, 15, secondaryColour(), true);
+        row.position->setTextAlignment(NSTextAlignment::center);
+        content.addSubview(row.position);
+        x = 42;
+    }
+    row.thumbnail = cover({x, 8, 128, 72});
+    content.addSubview(row.thumbnail);
+    row.timer = label({x + 128 - 52, 8 + 72 - 20, 48, 16}, 11, UIColor::white());
+    row.timer->setTextAlignment(NSTextAlignment::center);
+    row.timer->setBackgroundColor(UIColor::black().withAlphaComponent(0.6));
+    row.timer->layer()->setCornerRadius(3);
+    row.timer->setClipsToBounds(true);
+    content.addSubview(row.timer);
+    x += 140;
+    const CGFloat textWidth = rowWidth - 44 - x;
+    row.title = label({x, 8, textWidth, 40}, 15, titleColour());
+    row.title->setNumberOfLines(2);
+    row.singer = label({x, 48, textWidth, 16}, 13, secondaryColour());
+    row.watch = label({x, 64, textWidth, 16}, 12, secondaryColour());
+    row.dot = imageButton({rowWidth - 44, 24, 40, 40}, "img_dot_black");
+    for (const std::shared_ptr<UIView>& v :
+         {std::static_pointer_cast<UIView>(row.title), std::static_pointer_cast<UIView>(row.singer),
+          std::static_pointer_cast<UIView>(row.watch), std::static_pointer_cast<UIView>(row.dot)}) {
+        content.addSubview(v);
+    }
+    return row;
+}
+
+RowViews::Tile RowViews::albumTile(UIView& cell) {
+    const CGSize size = ConstantsSize::halfWidthSquareItemSize();
+    const CGFloat w = size.width;
+    cell.setFrame({0, 0, w, size.height});
+    Tile tile;
+    tile.cover = cover({0, 0, w, w}, 6);
+    tile.title = label({0, w + 10, w, 17}, 14, titleColour(), true);
+    tile.singer = label({0, w + 27, w, 16}, 12, secondaryColour());
+    tile.detail = label({0, w + 43, w, 13}, 11, secondaryColour());
+    auto* content = &cell;
+    if (auto* collectionCell = dynamic_cast<UICollectionViewCell*>(&cell)) {
+        content = collectionCell->contentView().get();
+    }
+    for (const std::shared_ptr<UIView>& v :
+         {std::static_pointer_cast<UIView>(tile.cover), std::static_pointer_cast<UIView>(tile.title),
+          std::static_pointer_cast<UIView>(tile.singer), std::static_pointer_cast<UIView>(tile.detail)}) {
+        content->addSubview(v);
+    }
+    return tile;
+}
+
+void RowViews::showActionSheet(const std::weak_ptr<BaseViewController>& screen,
+                               const std::shared_ptr<SongEntity>& song) {
+    auto owner = screen.lock();
+    if (owner && song) {
+        owner->showPopupDetailSong(song);
+    }
+}
+
+}  // namespace lvt

@@ -1,0 +1,75 @@
+#pragma once
+// The views of the browse rows' and tiles' interface files: labels in the app font, covers, the dot
+// button, and the song and video row layouts the row cells share. The dot button opens the song action
+// sheet on the row's screen.
+
+#include <memory>
+#include <string>
+
+#include "service/model/SongEntity.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIColor.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIView.h"
+
+namespace lvt {
+
+class BaseViewController;
+
+struct RowViews {
+    static constexpr UIKit::CGFloat rowWidth = 375;
+    static constexpr UIKit::CGFloat songRowHeight = 70;
+    static constexpr UIKit::CGFloat videoRowHeight = 88;
+    static constexpr UIKit::CGFloat artistRowHeight = 70;
+    static constexpr UIKit::CGFloat sectionTitleHeight = 40;
+
+    static const UIKit::UIColor& titleColour();
+    static const UIKit::UIColor& secondaryColour();
+
+    static std::shared_ptr<UIKit::UILabel> label(const UIKit::CGRect& frame, UIKit::CGFloat size,
+                                                 const UIKit::UIColor& colour, bool bold = false);
+    // A cover that fills its frame, cropped, with rounded corners, showing the default artwork.
+    static std::shared_ptr<UIKit::UIImageView> cover(const UIKit::CGRect& frame, UIKit::CGFloat radius = 4);
+    static std::shared_ptr<UIKit::UIButton> imageButton(const UIKit::CGRect& frame, const std::string& image);
+
+    // A song row: optional position number, optional cover, title over singer and quality, dot button.
+    struct SongRow {
+        std::shared_ptr<UIKit::UILabel> position;
+        std::shared_ptr<UIKit::UIImageView> cover;
+        std::shared_ptr<UIKit::UILabel> title;
+        std::shared_ptr<UIKit::UILabel> singer;
+        std::shared_ptr<UIKit::UILabel> quality;
+        std::shared_ptr<UIKit::UIButton> dot;
+    };
+    static SongRow songRow(UIKit::UIView& content, bool numbered, bool withCover);
+
+    // A video row: optional position number, a 16:9 thumbnail with the duration on it, title, singer
+    // and view count, dot button.
+    struct VideoRow {
+        std::shared_ptr<UIKit::UILabel> position;
+        std::shared_ptr<UIKit::UIImageView> thumbnail;
+        std::shared_ptr<UIKit::UILabel> timer;
+        std::shared_ptr<UIKit::UILabel> title;
+        std::shared_ptr<UIKit::UILabel> singer;
+        std::shared_ptr<UIKit::UILabel> watch;
+        std::shared_ptr<UIKit::UIButton> dot;
+    };
+    static VideoRow videoRow(UIKit::UIView& content, bool numbered);
+
+    // A grid tile sized as the album grids' tiles: a square cover over a title, a singer and a detail
+    // line.
+    struct Tile {
+        std::shared_ptr<UIKit::UIImageView> cover;
+        std::shared_ptr<UIKit::UILabel> title;
+        std::shared_ptr<UIKit::UILabel> singer;
+        std::shared_ptr<UIKit::UILabel> detail;
+    };
+    static Tile albumTile(UIKit::UIView& cell);
+
+    // The dot button: the action sheet for the song on the screen, when both are there.
+    static void showActionSheet(const std::weak_ptr<BaseViewController>& screen,
+                                const std::shared_ptr<SongEntity>& song);
+};
+
+}  // namespace lvt

@@ -1,0 +1,49 @@
+#include "browse/SingerOfflineTableViewCell.h"
+
+#include "browse/RowViews.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+void SingerOfflineTableViewCell::configure(const IndexPath& indexPath,
+                                           const std::shared_ptr<SongEntity>& song) {
+    songE = song;
+    rowIndex = indexPath;
+    if (auto position = lblPosition.lock()) {
+        position->setText(std::to_string(indexPath.row + 1));
+    }
+    if (!song) {
+        return;
+    }
+    if (auto singer = lblSinger.lock()) {
+        singer->setText(song->musicArtist);
+    }
+    if (auto count = lblSongNum.lock()) {
+        count->setText(std::to_string(song->count) + " bài hát");
+    }
+}
+
+void SingerOfflineTableViewCell::registerInterfaceFile() {
+    UINib::registerBuilder("SingerOfflineTableViewCell", [](const std::shared_ptr<UIResponder>&) {
+        auto cell = make<SingerOfflineTableViewCell>();
+        cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
+        auto position =
+            RowViews::label({8, 0, 30, RowViews::songRowHeight}, 15, RowViews::secondaryColour(), true);
+        position->setTextAlignment(NSTextAlignment::center);
+        auto singer = RowViews::label({42, 13, 317, 22}, 16, RowViews::titleColour());
+        auto count = RowViews::label({42, 37, 317, 18}, 13, RowViews::secondaryColour());
+        for (const std::shared_ptr<UIView>& v :
+             {std::static_pointer_cast<UIView>(position), std::static_pointer_cast<UIView>(singer),
+              std::static_pointer_cast<UIView>(count)}) {
+            cell->contentView()->addSubview(v);
+        }
+        cell->lblPosition = position;
+        cell->lblSinger = singer;
+        cell->lblSongNum = count;
+        return UINib::Objects{cell};
+    });
+}
+
+}  // namespace lvt

@@ -1,0 +1,21 @@
+#pragma once
+// A numbered song row with cover: the charts' music pages. The number is the position the list
+// page wrote into the song.
+
+#include "browse/SongRowCell.h"
+
+namespace lvt {
+
+class SongTypeThreeTableViewCell : public SongRowCell {
+  public:
+    using SongRowCell::SongRowCell;
+    std::string className() const override { return "SongTypeThreeTableViewCell"; }
+
+    void configure(const std::shared_ptr<BaseViewController>& screen,
+                   const std::shared_ptr<SongEntity>& song);
+
+    // The row's interface file, registered under the class name.
+    static void registerInterfaceFile();
+};
+
+}  // namespace lvt

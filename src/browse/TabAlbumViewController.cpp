@@ -1,0 +1,172 @@
+#include "browse/TabAlbumViewController.h"
+
+#include "browse/AlbumCollectionViewCell.h"
+#include "browse/AlbumOfflineCollectionViewCell.h"
+#include "database/OfflineSongService.h"
+#include "database/SongHistoryService.h"
+#include "shell/BaseViewController.h"
+#include "shell/ConstantsSize.h"
+#include "uikit/UICollectionViewFlowLayout.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+constexpr CGFloat kSideInset = 16;
+
+}  // namespace
+
+TabAlbumViewController::TabAlbumViewController(const std::shared_ptr<BaseViewController>& parent,
+                                               std::shared_ptr<TabEntity> tab, ListentType type)
+    : TabBaseViewController(parent, std::move(tab), type),
+      cgSizeAlbum(ConstantsSize::halfWidthSquareItemSize()),
+      refreshControl(make<UIRefreshControl>()) {
+    if (!UINib::hasBuilder("TabAlbumViewController")) {
+        registerInterfaceFile();
+    }
+    if (!UINib::hasBuilder("AlbumCollectionViewCell")) {
+        AlbumCollectionViewCell::registerInterfaceFile();
+        AlbumOfflineCollectionViewCell::registerInterfaceFile();
+    }
+}
+
+void TabAlbumViewController::didInit() {
+    TabBaseViewController::didInit();
+    if (auto parent = parenViewController.lock()) {
+        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabAlbumViewController>());
+    }
+}
+
+void TabAlbumViewController::viewDidLoad() {
+    TabBaseViewController::viewDidLoad();
+    if (auto collection = colletionViewAlbum.lock(); collection && isShowRefeshLayout) {
+        collection->addSubview(refreshControl);
+    }
+    setupCollection();
+}
+
+void TabAlbumViewController::setupCollection() {
+    auto collection = isViewLoaded() ? colletionViewAlbum.lock() : nullptr;
+    if (!collection) {
+        return;
+    }
+    if (isAlbumOffline) {
+        collection->registerNib(UINib("AlbumOfflineCollectionViewCell"),
+                                AlbumOfflineCollectionViewCell::kReuseIdentifier);
+        if (songPageDevice == SongPageDevice::history) {
+            albumEntityArray = SongHistoryService::shared()->albums();
+        } else if (songPageDevice != SongPageDevice::like) {
+            albumEntityArray = OfflineSongService::shared()->getAlbums();
+        }
+    } else {
+        collection->registerNib(UINib("AlbumCollectionViewCell"), AlbumCollectionViewCell::kReuseIdentifier);
+    }
+    auto self = selfAs<TabAlbumViewController>();
+    collection->setDelegate(self);
+    collection->setDataSource(self);
+    collection->reloadData();
+}
+
+void TabAlbumViewController::onloadDataFinish(const std::any& data) {
+    if (const auto* list = std::any_cast<SongList>(&data)) {
+        albumEntityArray = *list;
+        setupCollection();
+    }
+}
+
+void TabAlbumViewController::endRefreshing() {
+    refreshControl->endRefreshing();
+}
+
+long TabAlbumViewController::numberOfItemsInSection(UICollectionView&, long) {
+    return static_cast<long>(albumEntityArray.size());
+}
+
+std::shared_ptr<UICollectionViewCell> TabAlbumViewController::cellForItemAt(UICollectionView& collection,
+                                                                            const IndexPath& indexPath) {
+    const bool inList =
+        indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < albumEntityArray.size();
+    const auto album = inList ? albumEntityArray[static_cast<std::size_t>(indexPath.row)] : nullptr;
+    if (isAlbumOffline) {
+        auto cell =
+            collection.dequeueReusableCell(AlbumOfflineCollectionViewCell::kReuseIdentifier, indexPath);
+        if (auto tile = std::dynamic_pointer_cast<AlbumOfflineCollectionViewCell>(cell); tile && inList) {
+            tile->configure(indexPath, album);
+        }
+        return cell;
+    }
+    auto cell = collection.dequeueReusableCell(AlbumCollectionViewCell::kReuseIdentifier, indexPath);
+    if (auto tile = std::dynamic_pointer_cast<AlbumCollectionViewCell>(cell); tile && inList) {
+        tile->configure(parenViewController.lock(), album);
+    }
+    return cell;
+}
+
+std::optional<CGSize> TabAlbumViewController::sizeForItemAt(UICollectionView&, const IndexPath&) {
+    return cgSizeAlbum;
+}
+
+void TabAlbumViewController::didSelectItemAt(UICollectionView&, const IndexPath& indexPath) {
+    auto parent = parenViewController.lock();
+    if (!parent || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= albumEntityArray.size()) {
+        return;
+    }
+    const auto album = albumEntityArray[static_cast<std::size_t>(indexPath.row)];
+    if (!album) {
+        return;
+    }
+    if (!isAlbumOffline) {
+        parent->playSong(album, ListentType::clickItemSingle, std::nullopt, true, true);
+        return;
+    }
+    SongList songs;
+    if (songPageDevice == SongPageDevice::history) {
+        songs = SongHistoryService::shared()->songsOfAlbum(*album);
+    } else if (songPageDevice != SongPageDevice::like) {
+        songs = OfflineSongService::shared()->getSongsOfAlbum(*album);
+    }
+    if (!songs.empty()) {
+        parent->playSong(songs.front(), ListentType::clickItemHavePlaylist, songs, true, true);
+    }
+}
+
+void TabAlbumViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
+    loadMoreIfAtBottom(scrollView);
+    beginRefreshingIfPulled(scrollView, *refreshControl);
+}
+
+void TabAlbumViewController::scrollViewDidEndDecelerating(UIScrollView& scrollView) {
+    reloadOrEndRefreshing(scrollView, *refreshControl);
+}
+
+void TabAlbumViewController::didPullToRefesh() {
+    askParentToReload();
+}
+
+void TabAlbumViewController::registerInterfaceFile() {
+    UINib::registerBuilder("TabAlbumViewController", [](const std::shared_ptr<UIResponder>& owner) {
+        auto page = std::dynamic_pointer_cast<TabAlbumViewController>(owner);
+        auto root = make<UIView>(CGRect{0, 0, 375, 667});
+        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        root->setBackgroundColor(UIColor::white());
+        auto layout = std::make_shared<UICollectionViewFlowLayout>();
+        layout->setMinimumInteritemSpacing(10);
+        layout->setMinimumLineSpacing(16);
+        layout->setSectionInset({16, kSideInset, 16, kSideInset});
+        auto collection = make<UICollectionView>(root->bounds(), layout);
+        collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        collection->setBackgroundColor(UIColor::white());
+        collection->setAlwaysBounceVertical(true);
+        root->addSubview(collection);
+        if (page) {
+            page->setView(root);
+            page->colletionViewAlbum = collection;
+        }
+        return UINib::Objects{root};
+    });
+}
+
+}  // namespace lvt

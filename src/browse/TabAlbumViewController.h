@@ -1,0 +1,63 @@
+#pragma once
+// The album grid page: albums two to a row, handed over by the parent screen (online) or read from the
+// local library or the listening history (offline, by songPageDevice). A tap plays the album through
+// the parent screen: an online album as one entry that the play-song flow expands, a local one as its
+// stored songs. Pulling down asks the parent to reload.
+
+#include <any>
+#include <memory>
+#include <vector>
+
+#include "browse/TabBaseViewController.h"
+#include "service/model/SongEntity.h"
+#include "shell/OnloadDataFinishProtocol.h"
+#include "shell/SongPageDevice.h"
+#include "uikit/UICollectionView.h"
+#include "uikit/UIRefreshControl.h"
+
+namespace lvt {
+
+class TabAlbumViewController : public TabBaseViewController,
+                               public OnloadDataFinishProtocol,
+                               public UIKit::UICollectionViewDataSource,
+                               public UIKit::UICollectionViewDelegateFlowLayout {
+  public:
+    using SongList = std::vector<std::shared_ptr<SongEntity>>;
+
+    TabAlbumViewController(const std::shared_ptr<BaseViewController>& parent,
+                           std::shared_ptr<TabEntity> tabEntity, ListentType listentType);
+    std::string className() const override { return "TabAlbumViewController"; }
+
+    std::weak_ptr<UIKit::UICollectionView> colletionViewAlbum;
+    SongList albumEntityArray;
+    UIKit::CGSize cgSizeAlbum;
+    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
+    bool isShowRefeshLayout = true;
+    bool isAlbumOffline = false;
+    SongPageDevice songPageDevice = SongPageDevice::none;
+
+    void viewDidLoad() override;
+    // Registers the tile of the mode, refills the offline list and reloads.
+    void setupCollection();
+
+    void onloadDataFinish(const std::any& data) override;
+    void endRefreshing() override;
+
+    long numberOfItemsInSection(UIKit::UICollectionView& collection, long section) override;
+    std::shared_ptr<UIKit::UICollectionViewCell> cellForItemAt(UIKit::UICollectionView& collection,
+                                                               const UIKit::IndexPath& indexPath) override;
+    std::optional<UIKit::CGSize> sizeForItemAt(UIKit::UICollectionView& collection,
+                                               const UIKit::IndexPath& indexPath) override;
+    void didSelectItemAt(UIKit::UICollectionView& collection, const UIKit::IndexPath& indexPath) override;
+    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
+
+    void didPullToRefesh();
+
+    static void registerInterfaceFile();
+
+  protected:
+    void didInit() override;
+};
+
+}  // namespace lvt

@@ -1,0 +1,80 @@
+#include "browse/TabBaseViewController.h"
+
+#include "foundation/Log.h"
+#include "shell/AppDelegate.h"
+#include "shell/BaseViewController.h"
+#include "shell/ConstantsSize.h"
+#include "shell/LeftMenuViewController.h"
+#include "uikit/UIRefreshControl.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+TabBaseViewController::TabBaseViewController(const std::shared_ptr<BaseViewController>& parent,
+                                             std::shared_ptr<TabEntity> tab, std::optional<ListentType> type)
+    : tabEntity(std::move(tab)), parenViewController(parent), listentType(type) {}
+
+std::weak_ptr<UIViewController>& TabBaseViewController::panGesturePage() {
+    return LeftMenuViewController::drawerPanPage();
+}
+
+TabStrip::IndicatorInfo TabBaseViewController::indicatorInfo() const {
+    return {tabEntity ? tabEntity->tabName : std::string()};
+}
+
+void TabBaseViewController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    takeDrawerPanGesture();
+}
+
+void TabBaseViewController::takeDrawerPanGesture() {
+    if (!tabEntity || tabEntity->position != 0) {
+        return;
+    }
+    auto app = AppDelegate::shared();
+    auto drawer = app ? app->sideDrawerController() : nullptr;
+    if (!drawer || !drawer->panGesture() || !drawer->isViewLoaded() ||
+        !view()->isDescendant(drawer->view().get())) {
+        return;
+    }
+    panGesturePage() = selfAs<UIViewController>();
+    view()->addGestureRecognizer(drawer->panGesture());
+}
+
+void TabBaseViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
+    loadMoreIfAtBottom(scrollView);
+}
+
+void TabBaseViewController::loadMoreIfAtBottom(UIScrollView& scrollView) {
+    const CGFloat visible = scrollView.frame().size.height;
+    const CGFloat content = scrollView.contentSize().height;
+    if (visible > content - scrollView.contentOffset().y) {
+        ++currentIndex;
+    }
+}
+
+void TabBaseViewController::beginRefreshingIfPulled(UIScrollView& scrollView, UIRefreshControl& control) {
+    if (scrollView.contentOffset().y <= -ConstantsSize::refreshStartOffset) {
+        control.beginRefreshing();
+    }
+}
+
+void TabBaseViewController::reloadOrEndRefreshing(UIScrollView& scrollView, UIRefreshControl& control) {
+    if (scrollView.contentOffset().y <= -ConstantsSize::refreshReloadOffset) {
+        askParentToReload();
+    } else {
+        control.endRefreshing();
+    }
+}
+
+void TabBaseViewController::askParentToReload() {
+    Foundation::Log::info("browse", "pull to refresh");
+    auto parent = parenViewController.lock();
+    auto listener = parent ? parent->onRefeshDataProtocol.lock() : nullptr;
+    if (listener) {
+        listener->onRefeshData();
+    }
+}
+
+}  // namespace lvt

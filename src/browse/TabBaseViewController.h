@@ -1,0 +1,61 @@
+#pragma once
+// The base of every page of a pager: its descriptor (the strip title; position 0 is the first page),
+// the screen that made it and owns its pager (held weakly), the play type of its taps, a page counter
+// that rises at every drag ending with the end of the content in view, and a kind key its screen may
+// set. The first page of a pager shown in the side drawer takes the drawer's pan gesture and is
+// recorded as panGesturePage, where the left menu gives the gesture back after a side screen. The
+// page's view comes from the interface file named after its class.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "service/model/TabEntity.h"
+#include "shell/ListentType.h"
+#include "tabstrip/IndicatorInfo.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UIViewController.h"
+
+namespace lvt {
+
+class BaseViewController;
+
+class TabBaseViewController : public UIKit::UIViewController,
+                              public TabStrip::IndicatorInfoProvider,
+                              public virtual UIKit::UIScrollViewDelegate {
+  public:
+    TabBaseViewController(const std::shared_ptr<BaseViewController>& parent,
+                          std::shared_ptr<TabEntity> tabEntity,
+                          std::optional<ListentType> listentType = std::nullopt);
+    std::string className() const override { return "TabBaseViewController"; }
+
+    std::shared_ptr<TabEntity> tabEntity;
+    std::weak_ptr<BaseViewController> parenViewController;
+    std::optional<ListentType> listentType;
+    long currentIndex = 0;
+    std::string tabType;
+
+    // The last first page that took the drawer's pan gesture (the left menu's slot).
+    static std::weak_ptr<UIKit::UIViewController>& panGesturePage();
+
+    TabStrip::IndicatorInfo indicatorInfo() const override;
+    void viewDidAppear(bool animated) override;
+    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
+
+    // Raises currentIndex when the end of the content is in view.
+    void loadMoreIfAtBottom(UIKit::UIScrollView& scrollView);
+
+  protected:
+    // Pull to refresh at the end of a drag and of its deceleration, shared by the pages that offer it:
+    // letting go far enough down begins the control; settling far enough down asks the parent screen
+    // to reload, otherwise the control ends.
+    static void beginRefreshingIfPulled(UIKit::UIScrollView& scrollView, UIKit::UIRefreshControl& control);
+    void reloadOrEndRefreshing(UIKit::UIScrollView& scrollView, UIKit::UIRefreshControl& control);
+    // Asks the parent screen's reload listener to load again.
+    void askParentToReload();
+
+  private:
+    void takeDrawerPanGesture();
+};
+
+}  // namespace lvt

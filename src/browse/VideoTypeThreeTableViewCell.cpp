@@ -1,0 +1,14 @@
+#include "browse/VideoTypeThreeTableViewCell.h"
+
+namespace lvt {
+
+void VideoTypeThreeTableViewCell::configure(const std::shared_ptr<BaseViewController>& screen,
+                                            const std::shared_ptr<SongEntity>& video) {
+    bind(screen, video, Binding::online);
+}
+
+void VideoTypeThreeTableViewCell::registerInterfaceFile() {
+    registerRow<VideoTypeThreeTableViewCell>("VideoTypeThreeTableViewCell", false);
+}
+
+}  // namespace lvt

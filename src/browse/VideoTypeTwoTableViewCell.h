@@ -1,0 +1,22 @@
+#pragma once
+// A video row: the search results' and categories' video pages, and the video screen's lists, where
+// the playing video's title is drawn in the accent colour (markPlaying). A stored video shows its own
+// picture.
+
+#include "browse/VideoRowCell.h"
+
+namespace lvt {
+
+class VideoTypeTwoTableViewCell : public VideoRowCell {
+  public:
+    using VideoRowCell::VideoRowCell;
+    std::string className() const override { return "VideoTypeTwoTableViewCell"; }
+
+    void configure(const std::shared_ptr<BaseViewController>& screen,
+                   const std::shared_ptr<SongEntity>& video, bool markPlaying);
+
+    // The row's interface file, registered under the class name.
+    static void registerInterfaceFile();
+};
+
+}  // namespace lvt
