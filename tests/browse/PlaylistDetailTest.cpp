@@ -145,7 +145,9 @@ TEST_F(PlaylistDetailTest, OnlinePlaylistListsItsSongsAndRemovesThroughTheServic
     detail->songEntityArray[2]->musicArtist = "Karik & Orange";
     stub->clearRequests();
     EXPECT_TRUE(remove(*detail, 2, "OK"));
-    ASSERT_TRUE(waitFor([&] { return countText(*detail) == "3 bài hát"; }, "the reload"));
+    // The count reads "3 bài hát" before and after, so the reload is awaited at the stub.
+    ASSERT_TRUE(waitFor([&] { return !sentTo("/api/user/playlist/cap-nhat/77").empty(); }, "the reload"));
+    ASSERT_TRUE(waitFor([&] { return countText(*detail) == "3 bài hát"; }, "the reloaded songs"));
     const auto edits = sentTo("/api/user/playlist/them");
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0].method, "POST");
