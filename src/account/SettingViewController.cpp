@@ -403,7 +403,7 @@ void SettingViewController::registerInterfaceFile() {
         std::vector<std::shared_ptr<UILabel>> qualityLabels;
         for (int i = 0; i < 4; ++i) {
             auto line = row(y, width, 64);
-            auto label = rowLabel(CGRect{kSide, 6, width - 2 * kSide - 16, 52}, "", 15, 2);
+            auto label = rowLabel(CGRect{kSide, 6, width - kSide - 26, 52}, "", 14, 2);
             line->addSubview(label);
             auto chevron = rowLabel(CGRect{width - kSide - 12, 0, 12, 64}, "›", 22, 1);
             chevron->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
