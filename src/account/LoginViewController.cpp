@@ -153,11 +153,10 @@ void LoginViewController::login() {
         focus(loginView->password);
         return;
     }
-    // The request holds the screen until its reply is handled.
-    auto self = selfAs<LoginViewController>();
+    std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
     ServiceHttpClient::post(ConstantsJson::loginUrl(), {{"email", username}, {"password", password}})
-        .task.continueWith([self, username, password](const Tasks::Task<std::string>& task) {
-            self->onSignInReply(task, username, password, false);
+        .task.continueWith([weak, username, password](const Tasks::Task<std::string>& task) {
+            onSignInReply(weak, task, username, password, false);
         });
 }
 
@@ -193,34 +192,41 @@ void LoginViewController::registerUser() {
         return;
     const auto username = textOf(registerView->username);
     const auto password = textOf(registerView->password);
-    auto self = selfAs<LoginViewController>();
+    std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
     ServiceHttpClient::post(ConstantsJson::registerUrl(), {{"email", textOf(registerView->email)},
                                                            {"name", textOf(registerView->displayname)},
                                                            {"username", username},
                                                            {"password", password}})
-        .task.continueWith([self, username, password](const Tasks::Task<std::string>& task) {
-            self->onSignInReply(task, username, password, true);
+        .task.continueWith([weak, username, password](const Tasks::Task<std::string>& task) {
+            onSignInReply(weak, task, username, password, true);
         });
 }
 
-void LoginViewController::onSignInReply(const Tasks::Task<std::string>& task, const std::string& username,
+void LoginViewController::onSignInReply(const std::weak_ptr<LoginViewController>& screen,
+                                        const Tasks::Task<std::string>& task, const std::string& username,
                                         const std::string& password, bool registration) {
+    // A reply that comes after the screen has gone still signs in; only its message and pop are skipped.
+    auto self = screen.lock();
+    auto message = [&self](const std::string& text) {
+        if (self)
+            self->showMessage(text);
+    };
     const auto& failedText = registration ? kRegisterFailedText : kLoginFailedText;
     auto reply = task.isSucceeded() ? JsonMapper::map<LoginEntity>(task.result()) : nullptr;
     if (!reply) {
         Foundation::Log::info(
             kCategory, registration ? "Registration failed or unreadable" : "Sign-in failed or unreadable");
-        showMessage(failedText);
+        message(failedText);
         return;
     }
     if (reply->code != 200) {
-        showMessage(StringUtils::isBlank(reply->error) ? failedText : reply->error);
+        message(StringUtils::isBlank(reply->error) ? failedText : reply->error);
         return;
     }
     if (!reply->data) {
         // Accepted without a user: nobody to sign in, so nothing is saved.
         Foundation::Log::info(kCategory, "Sign-in answered without a user: nothing changes");
-        showMessage(failedText);
+        message(failedText);
         return;
     }
     GlobalEntity::setCurrentUser(reply->data);
@@ -231,8 +237,8 @@ void LoginViewController::onSignInReply(const Tasks::Task<std::string>& task, co
     defaults.set(username, LeftMenuViewController::kSavedUsernameKey);
     defaults.synchronize();
     Security::Keychain::setPassword(LeftMenuViewController::kSavedPasswordItem, password);
-    showMessage(registration ? "Đăng ký thành công" : "Đăng nhập thành công");
-    if (auto navigation = navigationController())
+    message(registration ? "Đăng ký thành công" : "Đăng nhập thành công");
+    if (auto navigation = self ? self->navigationController() : nullptr)
         navigation->popViewController(true);
     runRestore();
 }

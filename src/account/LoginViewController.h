@@ -81,8 +81,9 @@ class LoginViewController : public LoginViewControllerBase,
     void showForm(const std::shared_ptr<UIKit::UIView>& form);
     void showMessage(const std::string& text);
     // A reply of the sign-in or registration: `username` is saved as given.
-    void onSignInReply(const Tasks::Task<std::string>& task, const std::string& username,
-                       const std::string& password, bool registration);
+    static void onSignInReply(const std::weak_ptr<LoginViewController>& screen,
+                              const Tasks::Task<std::string>& task, const std::string& username,
+                              const std::string& password, bool registration);
     void focus(const std::weak_ptr<UIKit::UITextField>& field);
 };
 

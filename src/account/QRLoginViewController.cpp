@@ -132,9 +132,12 @@ void QRLoginViewController::resumeScanning() {
 void QRLoginViewController::loginWithQrCode(const std::string& code) {
     // The code is a credential: it never reaches the log.
     Foundation::Log::info(kCategory, "QR code read: signing in");
-    auto self = selfAs<QRLoginViewController>();
+    std::weak_ptr<QRLoginViewController> weak = selfAs<QRLoginViewController>();
     ServiceHttpClient::post(ConstantsJson::qrLoginUrl(code))
-        .task.continueWith([self, code](const Tasks::Task<std::string>& task) {
+        .task.continueWith([weak, code](const Tasks::Task<std::string>& task) {
+            auto self = weak.lock();
+            if (!self)
+                return;
             auto reply = task.isSucceeded() ? JsonMapper::map<LoginEntity>(task.result()) : nullptr;
             if (!reply || reply->code != 200 || !reply->data) {
                 Foundation::Log::info(kCategory, "QR sign-in refused or failed: scanning again");

@@ -27,6 +27,12 @@ class AccountScreenTest : public MenuTest {
         factory.settingViewController = [] { return UIKit::make<SettingViewController>(); };
     }
 
+    // Toasts and transitions still on the clock end before the app goes.
+    void TearDown() override {
+        settle(5);
+        MenuTest::TearDown();
+    }
+
     // Launches and opens the menu row `key`; the screen on top afterwards.
     template <class Screen>
     std::shared_ptr<Screen> openFromMenu(const std::string& key) {
