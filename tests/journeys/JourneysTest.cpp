@@ -187,6 +187,12 @@ TEST_F(Journeys, SignInChangeASettingAndSignOut) {
     settle();
     EXPECT_TRUE(lvt::GlobalEntity::isCheckListen3G());
     step("switch-flipped");
+    tapAt(labelPoint(window, "Chất lượng nhạc\nBạn đang chọn chất lượng mặc định là 128kbps"));
+    settle();
+    EXPECT_TRUE(shows("Chọn chất lượng nghe bài hát"));
+    step("quality-popup");
+    tapLabel("Huỷ");
+    EXPECT_FALSE(shows("Chọn chất lượng nghe bài hát"));
     tapAt(menuButton);  // the back button there
     settle();
     tapAt(menuButton);
