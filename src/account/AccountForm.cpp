@@ -58,16 +58,4 @@ std::shared_ptr<UITextField> AccountForm::makeField(int index, CGFloat width, co
     return field;
 }
 
-void AccountForm::placeBelowNavigationBar(UIViewController& screen, UIView& content) {
-    auto navigation = screen.navigationController();
-    if (!navigation || navigation->navigationBar()->isHidden())
-        return;
-    const CGFloat top = navigation->navigationBar()->frame().maxY();
-    CGRect frame = content.frame();
-    const CGFloat bottom = frame.maxY();
-    frame.origin.y = top;
-    frame.size.height = std::max<CGFloat>(0, bottom - top);
-    content.setFrame(frame);
-}
-
 }  // namespace lvt

@@ -2,8 +2,7 @@
 // The base of the sign-in and registration forms. A form loads the interface file named after its class
 // (registered on first use) over its bounds and is the delegate of its fields: editing may always begin,
 // a field that ends editing gives up the keyboard, and return moves the focus along the fields in order
-// and submits at the last one. Also what the account screens share: the fields' look, and keeping a
-// screen's content below the navigation bar that covers the top of every screen.
+// and submits at the last one. The fields' look is shared by both.
 
 #include <memory>
 #include <string>
@@ -35,8 +34,6 @@ class AccountForm : public UIKit::UIView, public UIKit::UITextFieldDelegate {
     // The `index`-th field of a form `width` wide; password fields mask their text.
     static std::shared_ptr<UIKit::UITextField> makeField(int index, UIKit::CGFloat width,
                                                          const std::string& placeholder, bool secure);
-    // Moves `content`'s top edge to the bottom of `screen`'s navigation bar, keeping its bottom edge.
-    static void placeBelowNavigationBar(UIKit::UIViewController& screen, UIKit::UIView& content);
 
   protected:
     void didInit() override;

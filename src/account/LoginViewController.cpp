@@ -76,8 +76,6 @@ void LoginViewController::viewDidLoad() {
 
 void LoginViewController::viewWillAppear(bool animated) {
     LoginViewControllerBase::viewWillAppear(animated);
-    if (auto content = contentView.lock())
-        AccountForm::placeBelowNavigationBar(*this, *content);
     isLogin = false;
     showLoginForm();
 }

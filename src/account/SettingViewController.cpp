@@ -126,12 +126,6 @@ void SettingViewController::viewDidLoad() {
     }
 }
 
-void SettingViewController::viewWillAppear(bool animated) {
-    SettingViewControllerBase::viewWillAppear(animated);
-    if (auto content = contentView.lock())
-        AccountForm::placeBelowNavigationBar(*this, *content);
-}
-
 void SettingViewController::viewDidAppear(bool animated) {
     SettingViewControllerBase::viewDidAppear(animated);
     if (auto drawer = SideDrawer::sideMenuController(*this); drawer && drawer->panGesture())

@@ -48,7 +48,6 @@ class SettingViewController : public SettingViewControllerBase, public OnViewCon
     const std::function<std::shared_ptr<Presenter>(float)> presenterPopup;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
     void showSettingValues();
