@@ -1,6 +1,8 @@
 #include "AppScreens.h"
 
 #include "account/LoginService.h"
+#include "account/LoginViewController.h"
+#include "account/SettingViewController.h"
 #include "account/SongLikeService.h"
 #include "library/DowloadingViewController.h"
 #include "library/PopupDowloadViewController.h"
@@ -23,6 +25,8 @@ void AppScreens::install() {
     factory.loginService = [] { return LoginService::shared(); };
     factory.dowloadingViewController = [] { return UIKit::make<DowloadingViewController>(); };
     factory.popupDowloadViewController = [] { return UIKit::make<PopupDowloadViewController>(); };
+    factory.loginViewController = [] { return UIKit::make<LoginViewController>(); };
+    factory.settingViewController = [] { return UIKit::make<SettingViewController>(); };
 }
 
 }  // namespace lvt

@@ -140,6 +140,9 @@ std::string ConstantsJson::registerUrl() {
 }
 
 std::string ConstantsJson::qrLoginUrl(const std::string& code) {
+    // A segment of dots alone would be resolved away as "." or "..": its dots go encoded.
+    if (code == "." || code == "..")
+        return apiBase() + "user/qr_code/login/" + (code == "." ? "%2E" : "%2E%2E");
     return apiBase() + "user/qr_code/login/" + component(code);
 }
 

@@ -4,20 +4,42 @@
 #include <filesystem>
 
 #include "JourneyTest.h"
+#include "ScreenActions.h"
 #include "database/OfflineSongService.h"
 #include "players/AudioSmallView.h"
 #include "players/PlayerMp3ViewController.h"
 #include "service/ConstantsJson.h"
+#include "service/GlobalEntity.h"
 #include "service/JsonMapper.h"
 #include "service/ServiceHttpClient.h"
 #include "service/model/SongListenEntity.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
 #include "sidedrawer/SideDrawerController.h"
+#include "uikit/UILabel.h"
+#include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
+#include "uikit/UIWindow.h"
 #include "usernotifications/UNUserNotificationCenter.h"
 
 namespace {
+
+// The centre of the visible label that reads exactly `text`, or of the field that asks for it (the
+// harness's own search gives the first element whose text holds it, which can be a whole panel).
+UIKit::CGPoint labelPoint(const std::shared_ptr<UIKit::UIView>& root, const std::string& text) {
+    if (root->isHidden())
+        return {-1, -1};
+    if (auto label = std::dynamic_pointer_cast<UIKit::UILabel>(root); label && label->text() == text)
+        return UIKit::TouchInjector::centerInWindow(label);
+    if (auto field = std::dynamic_pointer_cast<UIKit::UITextField>(root); field && field->placeholder == text)
+        return UIKit::TouchInjector::centerInWindow(field);
+    for (const auto& child : root->subviews()) {
+        auto point = labelPoint(child, text);
+        if (point.x >= 0)
+            return point;
+    }
+    return {-1, -1};
+}
 
 using Journeys = lvt::testing::JourneyTest;
 using SampleJourneys = lvt::testing::SampleJourneyTest;
@@ -123,6 +145,63 @@ TEST_F(Journeys, DownloadASongAndWatchItOnTheDownloadsScreen) {
 
 TEST_F(Journeys, SignInLikeASongAndSignOut) {
     GTEST_SKIP() << "Sign-in, the menu and the favourites screen are not built yet.";
+}
+
+TEST_F(Journeys, SignInChangeASettingAndSignOut) {
+    // The home header's menu button, where the back header has its back button.
+    const UIKit::CGPoint menuButton{33, 42};
+    step("home");
+    tapAt(menuButton);
+    settle();
+    step("menu");
+    auto window = lvt::AppDelegate::shared()->window;
+    auto tapLabel = [&](const std::string& text) {
+        const auto point = labelPoint(window, text);
+        ASSERT_GE(point.x, 0) << text;
+        tapAt(point);
+        settle();
+    };
+    tapLabel("Đăng nhập");
+    step("sign-in");
+    tapLabel("Đăng ký");
+    EXPECT_TRUE(shows("Nhập lại mật khẩu"));
+    step("registration");
+    tapLabel("Đăng nhập");
+    tapLabel("Tên đăng nhập");
+    type("thuhuong92");
+    tapLabel("Mật khẩu");
+    type("matkhau-01", true);
+    ASSERT_TRUE(waitFor([this] { return lvt::GlobalEntity::currentUser() != nullptr; }, "the sign-in"));
+    settle(3);
+    tapAt(menuButton);
+    settle();
+    EXPECT_TRUE(shows("Thu Hương"));
+    EXPECT_TRUE(shows("Đăng xuất"));
+    step("signed-in-menu");
+    EXPECT_TRUE(lvt::ScreenActions::scroll({125, 400}, {0, 300}));  // the settings row is further down
+    settle();
+    tapLabel("Cài đặt");
+    step("settings");
+    const auto row = labelPoint(window, "Nghe nhạc bằng 3G/4G");
+    tapAt({346, row.y});
+    settle();
+    EXPECT_TRUE(lvt::GlobalEntity::isCheckListen3G());
+    step("switch-flipped");
+    tapAt(labelPoint(window, "Chất lượng nhạc\nBạn đang chọn chất lượng mặc định là 128kbps"));
+    settle();
+    EXPECT_TRUE(shows("Chọn chất lượng nghe bài hát"));
+    step("quality-popup");
+    tapLabel("Huỷ");
+    EXPECT_FALSE(shows("Chọn chất lượng nghe bài hát"));
+    tapAt(menuButton);  // the back button there
+    settle();
+    tapAt(menuButton);
+    settle();
+    lvt::ScreenActions::scroll({125, 400}, {0, -300});
+    settle();
+    tapLabel("Đăng xuất");
+    EXPECT_FALSE(lvt::GlobalEntity::currentUser());
+    step("signed-out");
 }
 
 // The harness itself, on the screen the app shows for now: touches at screen points, typing, and a

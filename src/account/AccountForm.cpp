@@ -1,0 +1,61 @@
+#include "account/AccountForm.h"
+
+#include <algorithm>
+
+#include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
+#include "uikit/UIColor.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+void AccountForm::didInit() {
+    UIView::didInit();
+    if (!UINib::hasBuilder(className()))
+        registerOwnInterfaceFile();
+    auto content = loadFromNib(selfAs<UIView>());
+    content->setFrame(bounds());
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    addSubview(content);
+    auto self = selfAs<AccountForm>();
+    for (const auto& field : fields()) {
+        if (auto f = field.lock())
+            f->setDelegate(self);
+    }
+}
+
+bool AccountForm::textFieldShouldReturn(UITextField& field) {
+    field.resignFirstResponder();
+    const auto chain = fields();
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        if (chain[i].lock().get() != &field)
+            continue;
+        if (i + 1 == chain.size()) {
+            submit();
+        } else if (auto next = chain[i + 1].lock()) {
+            next->becomeFirstResponder();
+        }
+        break;
+    }
+    return true;
+}
+
+std::shared_ptr<UITextField> AccountForm::makeField(int index, CGFloat width, const std::string& placeholder,
+                                                    bool secure) {
+    auto field = make<UITextField>(CGRect{0, 8 + index * kFieldSpacing, width, kFieldHeight});
+    field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    field->placeholder = placeholder;
+    field->borderStyle = UITextBorderStyle::roundedRect;
+    field->font = UIFontExtension::mySystemFontOfSize(16);
+    field->isSecureTextEntry = secure;
+    field->returnKeyType = UIReturnKeyType::next;
+    auto inset = make<UIView>(CGRect{0, 0, 12, kFieldHeight});
+    field->setLeftView(inset);
+    field->leftViewMode = UITextFieldViewMode::always;
+    return field;
+}
+
+}  // namespace lvt

@@ -1,0 +1,12 @@
+#pragma once
+// Who submits the sign-in form.
+
+namespace lvt {
+
+class LoginListener {
+  public:
+    virtual ~LoginListener() = default;
+    virtual void sendLogin() = 0;
+};
+
+}  // namespace lvt

@@ -1,0 +1,17 @@
+#pragma once
+// Which default quality the quality popup sets.
+
+#include <optional>
+
+namespace lvt {
+
+enum class SettingClickType { isMp3Listent = 0, isVideoListent = 1, isMp3Download = 2, isVideoDownload = 3 };
+
+// 0 to 3; nothing for any other value.
+inline std::optional<SettingClickType> settingClickTypeFromRaw(int raw) {
+    if (raw < 0 || raw > 3)
+        return std::nullopt;
+    return static_cast<SettingClickType>(raw);
+}
+
+}  // namespace lvt

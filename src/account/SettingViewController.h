@@ -1,0 +1,80 @@
+#pragma once
+// The settings screen: four switches (streaming and downloading over mobile data, headphone behaviour,
+// keeping the listening history) written through to the user defaults at once, four default-quality
+// rows that open the quality popup, copying the device's own songs into the local library and clearing
+// the listening history. It holds no settings of its own: what it shows is read again whenever the
+// popup reports back.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "account/SettingClickType.h"
+#include "shell/SettingViewControllerBase.h"
+#include "ui/CheckboxButton.h"
+#include "ui/Presenter.h"
+#include "uikit/UIGestureRecognizer.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIScrollView.h"
+
+namespace lvt {
+
+class SettingViewController : public SettingViewControllerBase, public OnViewControllerReturnResultProtocol {
+  public:
+    static inline const std::string kSyncDoneText = "Đồng bộ thành công!";
+    static inline const std::string kClearDoneText = "Xóa thành công!";
+    static inline const std::string kFailedText = "Có lỗi xảy ra, xin vui lòng thử lại.";
+    static inline const std::string kLibraryDeniedText = "Không đọc được thư viện nhạc trong máy.";
+    static constexpr double kMessageSeconds = 2;
+
+    SettingViewController();
+    std::string className() const override { return "SettingViewController"; }
+
+    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
+    std::weak_ptr<UIKit::UIScrollView> contentView;
+    std::weak_ptr<UIKit::UIView> viewMusicBitrateVideoDownload;
+    std::weak_ptr<UIKit::UIView> viewMusicBitrateMp3Download;
+    std::weak_ptr<UIKit::UIView> viewMusicBitrateVideoListen;
+    std::weak_ptr<UIKit::UIView> viewMusicBitrateMp3Listen;
+    std::weak_ptr<CheckboxButton> chkListent3g;
+    std::weak_ptr<CheckboxButton> chkDownload3g;
+    std::weak_ptr<CheckboxButton> chkHeadPhone;
+    std::weak_ptr<UIKit::UILabel> lblVideoDownloadMusicBitrate;
+    std::weak_ptr<UIKit::UILabel> lblMp3DownloadMusicBitrate;
+    std::weak_ptr<UIKit::UILabel> lblListenVideoMusicBitrate;
+    std::weak_ptr<UIKit::UILabel> lblListenMp3MusicBitrate;
+    std::weak_ptr<CheckboxButton> chkSaveHistory;
+    // The quality popup's sheet for a list of n rows, on the bottom edge of the screen.
+    const std::function<std::shared_ptr<Presenter>(float)> presenterPopup;
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    void showSettingValues();
+    void confirmClearHistory();
+    // Copies the device's songs and playlists into the local library (the work after the confirmation).
+    void syncDeviceLibrary();
+    void onReturnResult(bool isSuccess, const std::any& value) override;
+
+    // Actions.
+    void chkListent3gValueChanged(CheckboxButton& sender);
+    void chkDownload3gValueChanged(CheckboxButton& sender);
+    void chkHeadphoneValueChanged(CheckboxButton& sender);
+    void chkSaveHistoryValueChanged(CheckboxButton& sender);
+    void viewMusicBitrateMp3TouchUpInside(UIKit::UIGestureRecognizer&);
+    void viewMusicBitrateVideoTouchUpInside(UIKit::UIGestureRecognizer&);
+    void viewMusicBitrateMp3DownloadTouchUpInside(UIKit::UIGestureRecognizer&);
+    void viewMusicBitrateVideoDownloadTouchUpInside(UIKit::UIGestureRecognizer&);
+    void viewSyncTouchupInside(UIKit::UIGestureRecognizer&);
+    void viewDeleteSongHistoryTouchUpInside(UIKit::UIGestureRecognizer&) { confirmClearHistory(); }
+
+    static void registerInterfaceFile();
+
+  private:
+    void openQualityPopup(SettingClickType type);
+    // Asks with `message`; `onConfirm` runs after "OK".
+    void confirm(const std::string& message, std::function<void()> onConfirm);
+    void showMessage(const std::string& text);
+};
+
+}  // namespace lvt
