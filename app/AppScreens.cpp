@@ -4,6 +4,8 @@
 #include "account/LoginViewController.h"
 #include "account/SettingViewController.h"
 #include "account/SongLikeService.h"
+#include "browse/BXHViewController.h"
+#include "browse/CategoryViewController.h"
 #include "library/DowloadingViewController.h"
 #include "library/PopupDowloadViewController.h"
 #include "players/AudioSmallView.h"
@@ -27,6 +29,11 @@ void AppScreens::install() {
     factory.popupDowloadViewController = [] { return UIKit::make<PopupDowloadViewController>(); };
     factory.loginViewController = [] { return UIKit::make<LoginViewController>(); };
     factory.settingViewController = [] { return UIKit::make<SettingViewController>(); };
+    factory.bxhViewController = [] { return UIKit::make<BXHViewController>(); };
+    factory.categoryViewController = [](CategoryId categoryId, const std::string& categoryValue,
+                                        const std::string& menuValue, const std::string& menuName) {
+        return UIKit::make<CategoryViewController>(categoryId, categoryValue, menuValue, menuName);
+    };
 }
 
 }  // namespace lvt
