@@ -21,6 +21,8 @@ using namespace UIKit;
 using LayoutId = ConstantsLayoutId::LayoutId;
 
 BXHViewController::BXHViewController() {
+    // Below the navigation bar from the push on: the pager's strip must not slide under it.
+    edgesForExtendedLayout = UIRectEdgeNone;
     if (!UINib::hasBuilder("BXHViewController")) {
         registerInterfaceFile();
     }

@@ -31,6 +31,8 @@ CategoryViewController::CategoryViewController(CategoryId id, std::optional<std:
                                                const std::string& menu, const std::string& name)
     : categoryId(id), categoryValue(std::move(value)), menuName(name) {
     menuValue = menu;
+    // Below the navigation bar from the push on: the pager's strip must not slide under it.
+    edgesForExtendedLayout = UIRectEdgeNone;
     if (!UINib::hasBuilder("CategoryViewController")) {
         registerInterfaceFile();
     }
