@@ -6,6 +6,7 @@
 #include "account/SongLikeService.h"
 #include "browse/BXHViewController.h"
 #include "browse/CategoryViewController.h"
+#include "browse/SearchViewController.h"
 #include "library/DowloadingViewController.h"
 #include "library/PopupDowloadViewController.h"
 #include "players/AudioSmallView.h"
@@ -29,6 +30,7 @@ void AppScreens::install() {
     factory.popupDowloadViewController = [] { return UIKit::make<PopupDowloadViewController>(); };
     factory.loginViewController = [] { return UIKit::make<LoginViewController>(); };
     factory.settingViewController = [] { return UIKit::make<SettingViewController>(); };
+    factory.searchViewController = [] { return UIKit::make<SearchViewController>(); };
     factory.bxhViewController = [] { return UIKit::make<BXHViewController>(); };
     factory.categoryViewController = [](CategoryId categoryId, const std::string& categoryValue,
                                         const std::string& menuValue, const std::string& menuName) {

@@ -141,13 +141,8 @@ void BXHViewController::buildTabs(const TopEntity& reply) {
     if (tabViewController.empty()) {
         return;
     }
-    parentTabViewController = make<ParentTabViewController>(tabList, tabViewController, false);
-    parentTabViewController->parenViewController = std::static_pointer_cast<BaseViewController>(self);
-    addChild(parentTabViewController);
-    if (auto host = mainView.lock()) {
-        host->addSubview(parentTabViewController->view());
-        parentTabViewController->view()->setFrame(host->frame());
-    }
+    parentTabViewController =
+        PagerScreen::addPager(selfAs<BaseViewController>(), mainView.lock(), tabList, tabViewController);
 }
 
 void BXHViewController::showChartPages(const std::shared_ptr<TopEntity>& reply) {

@@ -133,13 +133,8 @@ void CategoryViewController::buildMusicTabs() {
 
 void CategoryViewController::addPager() {
     auto self = selfAs<CategoryViewController>();
-    parentTabViewController = make<ParentTabViewController>(tabList, tabViewController, false);
-    parentTabViewController->parenViewController = std::static_pointer_cast<BaseViewController>(self);
-    addChild(parentTabViewController);
-    if (auto host = mainView.lock()) {
-        host->addSubview(parentTabViewController->view());
-        parentTabViewController->view()->setFrame(host->frame());
-    }
+    parentTabViewController =
+        PagerScreen::addPager(selfAs<BaseViewController>(), mainView.lock(), tabList, tabViewController);
     parentTabViewController->tabChangeProtocol = std::static_pointer_cast<TabChangeProtocol>(self);
 }
 

@@ -4,6 +4,20 @@
 
 namespace lvt {
 
+std::shared_ptr<ParentTabViewController> PagerScreen::addPager(
+    const std::shared_ptr<BaseViewController>& screen, const std::shared_ptr<UIKit::UIView>& host,
+    const std::vector<std::shared_ptr<TabEntity>>& tabs,
+    const std::vector<std::shared_ptr<UIKit::UIViewController>>& pages) {
+    auto pager = UIKit::make<ParentTabViewController>(tabs, pages, false);
+    pager->parenViewController = screen;
+    screen->addChild(pager);
+    if (host) {
+        host->addSubview(pager->view());
+        pager->view()->setFrame(host->frame());
+    }
+    return pager;
+}
+
 void PagerScreen::endRefreshing(const BaseViewController& screen, std::size_t pageCount) {
     const auto& pages = screen.listOnloadDataFinishProtocol;
     for (std::size_t i = 0; i < pageCount && i < pages.size(); ++i) {

@@ -42,7 +42,8 @@ class TabBaseViewController : public UIKit::UIViewController,
     void viewDidAppear(bool animated) override;
     void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
 
-    // Raises currentIndex when the end of the content is in view.
+    // Raises currentIndex when the end of the content is in view; on the search results it also asks for
+    // the next page, unless this page's request is still on its way.
     void loadMoreIfAtBottom(UIKit::UIScrollView& scrollView);
 
   protected:

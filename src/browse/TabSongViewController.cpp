@@ -293,7 +293,9 @@ void TabSongViewController::playRow(const std::shared_ptr<BaseViewController>& p
 
 void TabSongViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
     loadMoreIfAtBottom(scrollView);
-    beginRefreshingIfPulled(scrollView, *refreshControl);
+    if (isShowRefeshLayout) {
+        beginRefreshingIfPulled(scrollView, *refreshControl);
+    }
 }
 
 void TabSongViewController::scrollViewDidEndDecelerating(UIScrollView& scrollView) {
