@@ -364,6 +364,7 @@ void SearchViewController::registerInterfaceFile() {
             title->setText(part.title);
             auto table = make<UITableView>(CGRect{0, 0, 375, 0});
             table->setScrollEnabled(false);
+            table->setClipsToBounds(true);
             group->addSubview(title);
             group->addSubview(table);
             // Read by the screen's layout, which stacks the groups.

@@ -7,6 +7,8 @@
 #include "browse/BXHViewController.h"
 #include "browse/CategoryViewController.h"
 #include "browse/DetailPlaylistViewController.h"
+#include "browse/SearchDetailViewController.h"
+#include "browse/SearchViewController.h"
 #include "browse/TabAlbumViewController.h"
 #include "browse/TabSongViewController.h"
 
@@ -88,6 +90,28 @@ TEST_F(PicturesTest, ChartsAndCategory) {
     settle();
     writePicture("category-songs");
     EXPECT_GT(songsPage->tableView.lock()->visibleCells().size(), 2u);
+}
+
+TEST_F(PicturesTest, SearchAndResults) {
+    auto search = make<SearchViewController>();
+    app->rootViewController->pushViewController(search, false);
+    settle();
+    search->searchNavBar->txtSearch.lock()->simulateTyping("sơn");
+    ASSERT_TRUE(
+        waitFor([&] { return !search->request && !search->songEntityArray.empty(); }, "the suggestions"));
+    settle();
+    writePicture("search-suggestions");
+    EXPECT_EQ(search->tableViewSong.lock()->visibleCells().size(), 3u);
+
+    auto results = make<SearchDetailViewController>();
+    results->strSearch = "sơn";
+    app->rootViewController->pushViewController(results, false);
+    ASSERT_TRUE(waitFor([&] { return results->searchEntity != nullptr; }, "the results"));
+    settle();
+    writePicture("search-results");
+    results->parentTabViewController->moveToViewController(3, false);
+    settle();
+    writePicture("search-results-artists");
 }
 
 }  // namespace
