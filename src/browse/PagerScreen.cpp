@@ -13,7 +13,9 @@ std::shared_ptr<ParentTabViewController> PagerScreen::addPager(
     screen->addChild(pager);
     if (host) {
         host->addSubview(pager->view());
-        pager->view()->setFrame(host->frame());
+        pager->view()->setFrame(host->bounds());
+        pager->view()->setAutoresizingMask(UIKit::UIViewAutoresizingFlexibleWidth |
+                                           UIKit::UIViewAutoresizingFlexibleHeight);
     }
     return pager;
 }

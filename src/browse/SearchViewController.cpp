@@ -48,6 +48,20 @@ SearchViewController::SearchViewController() {
     }
 }
 
+SearchViewController::~SearchViewController() {
+    stopRequest();
+}
+
+void SearchViewController::stopRequest() {
+    if (!request) {
+        return;
+    }
+    ++requestNumber_;
+    request->cancel();
+    request.reset();
+    hideLoading();
+}
+
 void SearchViewController::viewDidLoad() {
     SearchViewControllerBase::viewDidLoad();
     headerType = HeaderType::search_bar;
@@ -314,6 +328,7 @@ void SearchViewController::didSelectRowAt(UITableView& table, const IndexPath& i
 }
 
 void SearchViewController::openDetail(const std::string& text) {
+    stopRequest();
     auto detail = make<SearchDetailViewController>();
     detail->strSearch = text;
     auto root = rootNavigationController();

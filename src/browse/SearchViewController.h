@@ -37,6 +37,8 @@ class SearchViewController : public SearchViewControllerBase,
     static constexpr int kSuggestionRows = 3;
 
     SearchViewController();
+    // A request still on its way is cancelled, and its loading overlay goes with the screen.
+    ~SearchViewController() override;
     std::string className() const override { return "SearchViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableViewSong;
@@ -98,6 +100,8 @@ class SearchViewController : public SearchViewControllerBase,
     void showGroups();
     void onSearchFailure(const std::optional<Foundation::NSError>& error);
     static void hideLoading();
+    // Cancels the request in flight, if any, and hides its loading overlay.
+    void stopRequest();
     // The list a table shows; null for another table.
     const SongList* listOf(const UIKit::UITableView& table) const;
 

@@ -186,7 +186,7 @@ TEST_F(CategoryTest, AFirstFailureShowsTheCheckViewAndLaterOnesNothing) {
         stub->setFault("POST", "/api/tab_category*", fault.only(1));
         stub->clearRequests();
         screen->onRefeshData();
-        ASSERT_EQ(asked().size(), 1u);
+        ASSERT_TRUE(pollFor([&] { return requestsTo("/api/tab_category") == 1; }, "the reload"));
         settle();
         EXPECT_FALSE(screen->checkConnectView);
         EXPECT_EQ(count(*screen, 0), rows);

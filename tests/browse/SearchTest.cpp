@@ -306,6 +306,33 @@ TEST_F(SearchResultsTest, TheFirstRequestAsksForTheSongsFirstPage) {
     }
 }
 
+TEST_F(SearchResultsTest, LeavingWhileSuggestionsAreOnTheirWayLeavesNoOverlay) {
+    stub->setFault("GET", "/api/search?*rows=3*", stub::Fault::delay(0.5));
+    auto screen = openSearch();
+    field(*screen)->simulateTyping("em");
+    ASSERT_NE(ProcessView::sharedHud(), nullptr);
+    field(*screen)->simulateReturn();
+    screen.reset();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return requestsTo(kSearch) >= 3; }, "the results request"));
+    const auto sentAt = std::chrono::steady_clock::now();
+    pollFor([&] { return std::chrono::steady_clock::now() - sentAt > std::chrono::milliseconds(600); },
+            "the late suggestions");
+    settle();
+    EXPECT_EQ(ProcessView::sharedHud(), nullptr) << "the results screen is not covered";
+
+    // The back button leaves the same way.
+    app->rootViewController->popViewController(false);
+    settle();
+    screen = openSearch();
+    field(*screen)->simulateTyping("a");
+    ASSERT_NE(ProcessView::sharedHud(), nullptr);
+    screen->searchNavBar->btnSearchBack(*make<UIButton>());
+    screen.reset();
+    settle();
+    EXPECT_EQ(ProcessView::sharedHud(), nullptr);
+}
+
 TEST_F(SearchResultsTest, ScrollingAPageToItsEndAsksForItsNextPageOnce) {
     auto results = openResults("em");
     results->parentTabViewController->moveToViewController(1, false);

@@ -87,8 +87,51 @@ TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
     step("closed");
 }
 
+// The home header's search button opens the search; typing a title shows suggestions; Return opens the
+// full results, where a tapped song starts playing in the player.
 TEST_F(Journeys, SearchATitleAndPlayAResult) {
-    GTEST_SKIP() << "The search screen is not built yet.";
+    using namespace lvt;
+    auto app = AppDelegate::shared();
+    ASSERT_TRUE(app && app->mainViewController && app->mainViewController->homeNavBar);
+    step("home");
+
+    tapAt(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnSearch.lock()));
+    settle(1);
+    type("Lạc");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Nghệ sĩ");
+        },
+        "the suggestions"));
+    EXPECT_TRUE(shows("Bài hát"));
+    EXPECT_TRUE(shows("Sky Tour"));
+    step("suggestions");
+
+    type(" Trôi", true);
+    settle(1);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Người Lạ Ơi");
+        },
+        "the results"));
+    EXPECT_TRUE(shows("Artist"));
+    step("results");
+
+    tap("Lạc Trôi");
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+        },
+        "the song playing"));
+    settle(1);
+    EXPECT_TRUE(player->isShowPlayerMp3);
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    step("player");
 }
 
 TEST_F(Journeys, DownloadASongAndPlayItOffline) {
