@@ -131,14 +131,17 @@ void PlayerView::installTimeObserver() {
         });
 }
 
+CoreMedia::CMTime PlayerView::seekTime(double seconds, CoreMedia::CMTimeScale durationTimescale) {
+    return CoreMedia::CMTimeMakeWithSeconds(seconds,
+                                            durationTimescale > 0 ? durationTimescale : kFallbackTimescale);
+}
+
 void PlayerView::setCurrentTime(double seconds) {
     auto p = player();
     if (!p || !p->currentItem())
         return;
-    CoreMedia::CMTimeScale scale = p->currentItem()->duration().timescale;
-    if (scale <= 0)
-        scale = kFallbackTimescale;
-    p->seek(CoreMedia::CMTimeMakeWithSeconds(seconds, scale), CoreMedia::kCMTimeZero, CoreMedia::kCMTimeZero);
+    p->seek(seekTime(seconds, p->currentItem()->duration().timescale), CoreMedia::kCMTimeZero,
+            CoreMedia::kCMTimeZero);
 }
 
 void PlayerView::stop() {

@@ -51,6 +51,9 @@ class PlayerView : public PlayerViewBase, public AVFoundation::KeyValueObserver 
     // Seconds; 0 without a player.
     double currentTime() const;
     void setCurrentTime(double seconds);
+    // The exact time of a seek to `seconds` on an item whose duration has `durationTimescale` (600 while
+    // it is not known).
+    static CoreMedia::CMTime seekTime(double seconds, CoreMedia::CMTimeScale durationTimescale);
     float rate() const;
     void setRate(float rate) override;
     // Pauses, removes every observation and the time observer, and lets the player go.
