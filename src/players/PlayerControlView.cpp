@@ -265,7 +265,7 @@ void PlayerControlView::qualityList() {
         return;
     if (!UINib::hasBuilder("MusicBitrateUITableViewCell"))
         MusicBitrateUITableViewCell::registerInterfaceFile();
-    table->setRowHeight(MusicBitrateUITableViewCell::kRowHeight);
+    table->setRowHeight(kQualityRowHeight);
     table->separatorColor = UIColor::clear();
     table->registerNib(UINib("MusicBitrateUITableViewCell"), "MusicBitrateUITableViewCell");
     auto self = selfAs<PlayerControlView>();

@@ -40,6 +40,7 @@ class PlayerControlView : public BaseView,
     static constexpr double kShowDuration = 0.3;
     static constexpr double kHideDuration = 0.5;
     static constexpr UIKit::CGFloat kDownloadWidth = 38;
+    static constexpr UIKit::CGFloat kQualityRowHeight = 30;
     static constexpr const char* kNotSignedInMessage = "Bạn chưa đăng nhập";
     // The row label of a quality index ("" outside 0 to 3).
     static const char* qualityLabel(int index);

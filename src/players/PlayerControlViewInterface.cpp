@@ -89,7 +89,8 @@ UINib::Objects overlayInterface(const std::shared_ptr<UIResponder>& owner) {
          std::vector<std::shared_ptr<UIView>>{back, title, like, download, share, quality, playPause, bottom})
         group->addSubview(v);
 
-    auto table = make<UITableView>(CGRect{w - 124, 44, 120, 4 * MusicBitrateUITableViewCell::kRowHeight});
+    // Four rows between the top row of buttons and the bottom bar.
+    auto table = make<UITableView>(CGRect{w - 124, 44, 120, 4 * PlayerControlView::kQualityRowHeight});
     table->setAutoresizingMask(kRight);
     table->setBackgroundColor(UIColor::black().withAlphaComponent(0.8));
     table->setHidden(true);
