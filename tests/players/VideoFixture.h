@@ -73,12 +73,11 @@ class VideoTest : public PlayerTest {
         return list;
     }
 
-    // Pushes a video screen and lets it appear.
+    // Pushes a video screen; it appears at once.
     std::shared_ptr<PlayerVideoViewController> open(const std::shared_ptr<SongEntity>& first,
                                                     ListentType type, const std::optional<SongList>& list) {
         auto screen = UIKit::make<PlayerVideoViewController>(first, type, list);
         app->rootViewController->pushViewController(screen, false);
-        settle(0.1);
         return screen;
     }
 
@@ -118,7 +117,10 @@ class VideoTest : public PlayerTest {
     }
     // The colour in the middle of the picture on show, as "red", "green", "blue" or "other".
     static std::string colourShown(const PlayerVideoViewController& screen) {
-        auto frame = layerOf(screen)->currentFrame();
+        auto layer = layerOf(screen);
+        auto frame = layer ? layer->currentFrame() : nullptr;
+        if (!frame)
+            return "none";
         const auto c = frame->pixel(frame->width() / 2, frame->height() / 2);
         auto on = [](double v) { return v > 0.8; };
         auto off = [](double v) { return v < 0.2; };

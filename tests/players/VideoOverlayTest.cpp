@@ -221,6 +221,13 @@ TEST_F(VideoOverlayTest, APickedQualityResumesAtTheSamePlaceOnceWhenReady) {
     ASSERT_TRUE(waitFor([&] { return overlay->isLoadded; }, "the new file ready"));
     EXPECT_FALSE(overlay->isChangeMusicBitrate);
     ASSERT_TRUE(waitFor([&] { return std::abs(mediaTime() - at) < 0.02; }, "the same place"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto layer = layerOf(*shown);
+            return layer->isReadyForDisplay() &&
+                   CoreMedia::CMTimeGetSeconds(layer->currentFrameTime()) >= at - 0.01;
+        },
+        "the picture of the same place in the new file"));
     EXPECT_EQ(colourShown(*shown), "blue");
     // A later ready report does not jump back there.
     overlay->playerVideo->setCurrentTime(0.5);

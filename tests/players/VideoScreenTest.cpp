@@ -223,10 +223,13 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
         ASSERT_TRUE(ready(*shown, "9001"));
         settle(3.5);
         ASSERT_TRUE(pollFor([&] { return videoRequests().size() >= 2; }, "the second request"));
+        ASSERT_TRUE(waitFor([&] { return shown->lblSongName.lock()->text() == c.screenTitle; }, "the reply"));
+        if (c.itemStarts) {
+            ASSERT_TRUE(waitFor([&] { return playingId(*shown) == "9002"; }, "the second video"));
+        }
         settle(1.0);
         auto overlay = shown->playerControlView;
         if (c.itemStarts) {
-            EXPECT_EQ(playingId(*shown), "9002");
             EXPECT_FALSE(overlay->isLoadded);
             EXPECT_FALSE(overlay->processLoading.lock()->isHidden()) << "the spinner stays";
         } else {
