@@ -9,6 +9,8 @@
 #include "VideoFixture.h"
 #include "analytics/GAI.h"
 #include "analytics/GAIFields.h"
+#include "browse/BrowseFixture.h"
+#include "browse/TabSongViewController.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -35,8 +37,22 @@ TEST_F(VideoTest, AListVideoPausesTheSongAsksOnceAndShowsTheClipsColours) {
     Foundation::LogCapture log;
     stub->clearRequests();
 
+    // A list page of videos in a plain screen; its first row chosen opens the video screen.
     auto list = videos({"9001", "9002", "9003"});
-    auto shown = open(list[0], ListentType::clickItemVideoHavePlaylist, list);
+    auto host = UIKit::make<HostScreen>();
+    auto page = UIKit::make<TabSongViewController>(
+        host, std::make_shared<TabEntity>("Video", "video", 1, "", ""),
+        ConstantsLayoutId::LayoutId::VIDEO_TYPE_TWO_TABLEVIEW_CELL, ListentType::clickItemVideoHavePlaylist);
+    host->show(page);
+    app->rootViewController->pushViewController(host, false);
+    page->onloadDataFinish(list);
+    settle(0.1);
+    page->didSelectRowAt(*page->tableView.lock(), UIKit::IndexPath{0, 0});
+    settle(1.0);  // the animated push
+    auto shown =
+        std::dynamic_pointer_cast<PlayerVideoViewController>(app->rootViewController->topViewController());
+    ASSERT_TRUE(shown && shown->playerControlView);
+    EXPECT_EQ(shown->trackList.size(), 3u);
     // Loading: the spinner, no play button.
     ASSERT_TRUE(shown->playerControlView);
     EXPECT_FALSE(shown->playerControlView->processLoading.lock()->isHidden());
