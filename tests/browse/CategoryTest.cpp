@@ -158,7 +158,7 @@ TEST_F(CategoryTest, EachChangeOfTheShownPageAsksForItOnce) {
 
 TEST_F(CategoryTest, AReplyGoesToThePageItWasAskedForAndTheCoverComesFirst) {
     // The album pages' replies carry a cover part besides the songs.
-    stub->setFault("POST", "/api/tab_category?*tab=album-moi", stub::Fault::delay(0.5).only(1));
+    stub->setFault("POST", "/api/tab_category?*tab=album-moi", stub::Fault::delay(1.0).only(1));
 
     auto screen = openCategory(CategoryId::CATETGORY_PLAYBACK, "2", false);
     screen->parentTabViewController->moveToViewController(1, false);

@@ -314,7 +314,13 @@ TEST_F(SearchResultsTest, LeavingWhileSuggestionsAreOnTheirWayLeavesNoOverlay) {
     field(*screen)->simulateReturn();
     screen.reset();
     settle();
-    ASSERT_TRUE(waitFor([&] { return requestsTo(kSearch) >= 3; }, "the results request"));
+    ASSERT_TRUE(pollFor(
+        [&] {
+            const auto all = stub->requests();
+            return std::any_of(all.begin(), all.end(),
+                               [](const auto& r) { return r.queryValue("rows") == "50"; });
+        },
+        "the results request"));
     const auto sentAt = std::chrono::steady_clock::now();
     pollFor([&] { return std::chrono::steady_clock::now() - sentAt > std::chrono::milliseconds(600); },
             "the late suggestions");
