@@ -62,6 +62,11 @@ class NSTextLayout {
     // The height of one line of `font`.
     static CGFloat lineHeight(const UIFont& font);
 
+    // Loads the fonts once per process on a thread of its own, so that a launch is not held up by them
+    // on the main thread. Later calls do nothing. finishPreparing() waits for that thread to end.
+    static void prepareInBackground();
+    static void finishPreparing();
+
   private:
     void collectLines();
 

@@ -2,6 +2,7 @@
 
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
+#include "uikit/NSTextLayout.h"
 #include "uikit/UIWindow.h"
 
 namespace UIKit {
@@ -173,6 +174,7 @@ double UIApplication::backgroundTimeRemaining() const {
 
 int UIApplicationMain(int, char**,
                       const std::function<std::shared_ptr<UIApplicationDelegate>()>& makeDelegate) {
+    NSTextLayout::prepareInBackground();
     auto& app = UIApplication::shared();
     if (makeDelegate)
         app.setDelegate(makeDelegate());
@@ -180,6 +182,7 @@ int UIApplicationMain(int, char**,
     app.simulateDidBecomeActive();
     Foundation::RunLoop::main().run();
     app.simulateWillTerminate();
+    NSTextLayout::finishPreparing();
     return 0;
 }
 
