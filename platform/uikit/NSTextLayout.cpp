@@ -110,13 +110,6 @@ std::optional<Engine>& threadEngine() {
     return e;
 }
 
-Engine& engine() {
-    auto& e = threadEngine();
-    if (!e)
-        e.emplace(fontFolder());
-    return *e;
-}
-
 struct WarmUp {
     std::mutex mutex;
     std::thread thread;
@@ -126,6 +119,24 @@ struct WarmUp {
 WarmUp& warmUp() {
     static auto* w = new WarmUp();  // its thread may still run while statics are destroyed
     return *w;
+}
+
+// Waits for the fonts being loaded in the background, if they are: loading them a second time at once
+// would only make both loads slower.
+void awaitWarmUp() {
+    auto& w = warmUp();
+    std::lock_guard lock(w.mutex);
+    if (w.thread.joinable())
+        w.thread.join();
+}
+
+Engine& engine() {
+    auto& e = threadEngine();
+    if (!e) {
+        awaitWarmUp();
+        e.emplace(fontFolder());
+    }
+    return *e;
 }
 
 // Valid UTF-8: each invalid byte becomes U+FFFD.
@@ -244,13 +255,6 @@ void NSTextLayout::prepareInBackground() {
         for (const auto& font : {UIFont::systemFont(14), UIFont::boldSystemFont(14)})
             NSTextLayout("Aa", font, Options{});
     });
-}
-
-void NSTextLayout::finishPreparing() {
-    auto& w = warmUp();
-    std::lock_guard lock(w.mutex);
-    if (w.thread.joinable())
-        w.thread.join();
 }
 
 NSTextLayout::~NSTextLayout() {

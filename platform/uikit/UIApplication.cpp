@@ -182,7 +182,6 @@ int UIApplicationMain(int, char**,
     app.simulateDidBecomeActive();
     Foundation::RunLoop::main().run();
     app.simulateWillTerminate();
-    NSTextLayout::finishPreparing();
     return 0;
 }
 
