@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/BuildSettings.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
@@ -69,6 +70,8 @@ void ColdStartToHomeData(benchmark::State& state) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         Foundation::FileManager::defaultManager().setDataFolder(folder);
+        // The shipped fonts and images, as the installed app finds them beside itself.
+        Foundation::Bundle::main().setResourcePath(LVT_RESOURCES);
         Foundation::BuildSettings::shared().set("api_base_url", stub().apiBaseUrl());
         Foundation::BuildSettings::shared().set("static_host", stub().baseUrl());
         std::shared_ptr<Page<lvt::TabHomeViewControllerBase>> home;

@@ -8,10 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <mutex>
-#include <optional>
 #include <string_view>
-#include <thread>
 
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
@@ -31,10 +28,10 @@ bool contains(std::string_view name, std::string_view part) {
 // One font map and context per thread (pango objects are not shared between threads).
 class Engine {
   public:
-    // `quiet`: a missing font folder is not reported (another thread's engine reports it).
-    explicit Engine(const std::filesystem::path& folder, bool quiet = false) {
+    Engine() {
         map_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         FcConfig* config = FcConfigCreate();
+        const std::filesystem::path folder = Foundation::Bundle::main().resourcePath() / "fonts";
         bool found = false;
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
@@ -43,7 +40,7 @@ class Engine {
                 FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(entry.path().c_str())))
                 found = true;
         }
-        if (!found && !quiet)
+        if (!found)
             Foundation::Log::warning(
                 "platform.uikit", "No font files in " + folder.string() + "; text uses the fallback font.");
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map_), config);
@@ -101,42 +98,9 @@ class Engine {
     std::map<std::pair<std::string, CGFloat>, PangoFontDescription*> descriptions_;
 };
 
-std::filesystem::path fontFolder() {
-    return Foundation::Bundle::main().resourcePath() / "fonts";
-}
-
-std::optional<Engine>& threadEngine() {
-    thread_local std::optional<Engine> e;
-    return e;
-}
-
-struct WarmUp {
-    std::mutex mutex;
-    std::thread thread;
-    bool started = false;
-};
-
-WarmUp& warmUp() {
-    static auto* w = new WarmUp();  // its thread may still run while statics are destroyed
-    return *w;
-}
-
-// Waits for the fonts being loaded in the background, if they are: loading them a second time at once
-// would only make both loads slower.
-void awaitWarmUp() {
-    auto& w = warmUp();
-    std::lock_guard lock(w.mutex);
-    if (w.thread.joinable())
-        w.thread.join();
-}
-
 Engine& engine() {
-    auto& e = threadEngine();
-    if (!e) {
-        awaitWarmUp();
-        e.emplace(fontFolder());
-    }
-    return *e;
+    thread_local Engine e;
+    return e;
 }
 
 // Valid UTF-8: each invalid byte becomes U+FFFD.
@@ -239,22 +203,6 @@ NSTextLayout::NSTextLayout(const NSAttributedString& text, const UIFont& default
         size_.width = std::max(size_.width, l.width);
         size_.height += l.height;
     }
-}
-
-void NSTextLayout::prepareInBackground() {
-    auto& w = warmUp();
-    std::lock_guard lock(w.mutex);
-    if (w.started)
-        return;
-    w.started = true;
-    // The machine's font set that the layout library loads once per process, the shipped faces and the
-    // shaper's tables: loaded by a thread of its own while the caller goes on, so that the first text
-    // laid out on the caller's thread finds them ready. The folder is read here, on the caller's thread.
-    w.thread = std::thread([folder = fontFolder()] {
-        threadEngine().emplace(folder, true);
-        for (const auto& font : {UIFont::systemFont(14), UIFont::boldSystemFont(14)})
-            NSTextLayout("Aa", font, Options{});
-    });
 }
 
 NSTextLayout::~NSTextLayout() {

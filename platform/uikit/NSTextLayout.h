@@ -62,10 +62,6 @@ class NSTextLayout {
     // The height of one line of `font`.
     static CGFloat lineHeight(const UIFont& font);
 
-    // Loads the fonts once per process on a thread of its own while the caller goes on (later calls do
-    // nothing). A thread that lays out its first text meanwhile waits for that load to end.
-    static void prepareInBackground();
-
   private:
     void collectLines();
 

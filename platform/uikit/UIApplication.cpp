@@ -2,7 +2,6 @@
 
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
-#include "uikit/NSTextLayout.h"
 #include "uikit/UIWindow.h"
 
 namespace UIKit {
@@ -174,7 +173,6 @@ double UIApplication::backgroundTimeRemaining() const {
 
 int UIApplicationMain(int, char**,
                       const std::function<std::shared_ptr<UIApplicationDelegate>()>& makeDelegate) {
-    NSTextLayout::prepareInBackground();
     auto& app = UIApplication::shared();
     if (makeDelegate)
         app.setDelegate(makeDelegate());
