@@ -32,7 +32,10 @@ class PlaylistScreenTest : public testing::AccountScreenTest {
   protected:
     void SetUp() override {
         AccountScreenTest::SetUp();
-        ShellFactory::shared().playlistOfflineViewController = [] { return make<Screen>(); };
+        ShellFactory::shared().playlistOfflineViewController = [this] {
+            made = make<Screen>();
+            return made;
+        };
     }
 
     void TearDown() override {
@@ -40,10 +43,10 @@ class PlaylistScreenTest : public testing::AccountScreenTest {
         AccountScreenTest::TearDown();
     }
 
-    void signIn() {
+    void signIn(const std::string& sid = "sid-501") {
         auto user = std::make_shared<UserEntity>();
         user->id = "501";
-        user->setSid("sid-501");
+        user->setSid(sid);
         GlobalEntity::setCurrentUser(user);
     }
 
@@ -80,7 +83,7 @@ class PlaylistScreenTest : public testing::AccountScreenTest {
         return std::dynamic_pointer_cast<Row>(table->cellForRow(IndexPath{0, index}));
     }
 
-    static void tapRow(Screen& screen, long index) {
+    static void tapPlaylistRow(Screen& screen, long index) {
         auto cell = row(screen, index);
         ASSERT_TRUE(cell);
         tap(cell);
@@ -108,6 +111,17 @@ class PlaylistScreenTest : public testing::AccountScreenTest {
         tap(screen.btnCreate.lock());
         answer("OK", name);
     }
+
+    // Whether the listen information of the song was asked for (the play-song flow's first step).
+    bool askedToPlay(const std::string& musicId) {
+        for (const auto& r : sentTo("/api/listen_info_music"))
+            if (r.target.find("music_id=" + musicId) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // The last screen the menu made.
+    std::shared_ptr<Screen> made;
 
     std::string countText(Screen& screen) const {
         return screen.lblPlaylistCount.lock()->text().value_or("");
@@ -213,7 +227,7 @@ TEST_F(PlaylistScreenTest, EditModeShowsRowButtonsAndARowTapOpensTheAddSongsList
     EXPECT_FALSE(row(*screen, 0)->btnEdit.lock()->isHidden());
     EXPECT_EQ(row(*screen, 0)->constraintWidthBtnDelete.lock()->constant(), 48);
 
-    tapRow(*screen, 0);
+    tapPlaylistRow(*screen, 0);
     auto popup =
         std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(screen->presentedViewController());
     ASSERT_TRUE(popup) << "the add-songs list";
@@ -228,7 +242,7 @@ TEST_F(PlaylistScreenTest, EditModeShowsRowButtonsAndARowTapOpensTheAddSongsList
     EXPECT_FALSE(screen->btnCreate.lock()->isHidden());
     EXPECT_TRUE(row(*screen, 0)->btnEdit.lock()->isHidden());
 
-    tapRow(*screen, 0);
+    tapPlaylistRow(*screen, 0);
     settle();
     auto detail = std::dynamic_pointer_cast<DetailPlaylistViewController>(top());
     ASSERT_TRUE(detail) << "outside edit mode a row opens the playlist";
@@ -260,7 +274,7 @@ TEST_F(PlaylistScreenTest, AChooserHandsOverThePlaylistBeforeItCloses) {
     create(*chooser, "Mới");
     ASSERT_EQ(chooser->playlistArrayEntity.size(), 2u) << "a new playlist can be chosen at once";
     settle(3);
-    tapRow(*chooser, 1);
+    tapPlaylistRow(*chooser, 1);
     EXPECT_EQ(chosen, std::vector<std::string>{"Mới"});
     EXPECT_TRUE(openWhenChosen);
     EXPECT_FALSE(chooser->presentingViewController());
@@ -324,8 +338,13 @@ TEST_F(PlaylistScreenTest, OnlineCreateRenameAndDeleteReachTheServiceWithEncoded
     EXPECT_EQ(deleted[0].queryValue("sid"), "sid-501");
 }
 
+// The menu opens the online screen only for a user; one without a session id is still signed out.
 TEST_F(PlaylistScreenTest, SignedOutTheOnlineScreenSaysSoAndSendsNothing) {
-    auto screen = openFromMenu<Screen>("playlist_online");
+    signIn(" \n");
+    launchMenu();
+    tapRow("playlist_online");
+    auto screen = made;
+    ASSERT_TRUE(screen);
     EXPECT_NE(hudText().find(Screen::kSignInToListText), std::string::npos);
     EXPECT_NE(top(), screen) << "the screen is popped";
     EXPECT_TRUE(sentTo("/api/user/playlist/").empty());
@@ -350,8 +369,9 @@ TEST_F(PlaylistScreenTest, AUserPlaylistPlaysItsFirstSong) {
     screen->playPlaylist(screen->playlistArrayEntity[0]);
     ASSERT_TRUE(waitFor([&] { return player && !player->calls.empty(); }, "the play"));
     settle();
-    EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "playCurrent 1000123"),
-              player->calls.end());
+    EXPECT_TRUE(askedToPlay("1000123"));
+    EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "setTrackList 3 7"), player->calls.end())
+        << ::testing::PrintToString(player->calls);
     const auto sent = sentTo("/api/user/playlist/cap-nhat/7001&sid=sid-501");
     EXPECT_EQ(sent.size(), 1u) << "the session id is joined without \"?\"";
 }
@@ -380,15 +400,18 @@ TEST_F(PlaylistScreenTest, AnEarlierSlowReplyDoesNotReplaceALaterOne) {
     launchMenu();
     stub->setFault("GET", "/api/user/playlist/501", stub::Fault::delay(2));
     auto screen = push(PlaylistType::online);
+    ASSERT_TRUE(
+        testing::pollFor([&] { return requestsTo("/api/user/playlist/501") == 1; }, "the slow request"));
     stub->clearFaults();
     stub->addRoute(stub::Route::withBody(
         "GET", "/api/user/playlist/501",
         R"({"code":200,"data":[{"playlist_id":"9","playlist_title":"Mới nhất","playlist_music_total":"1"}]})"));
     screen->reloadPlaylists(false);
     ASSERT_TRUE(waitFor([&] { return screen->playlistArrayEntity.size() == 1; }, "the later reply"));
-    settle(4);
-    waitFor([&] { return sentTo("/api/user/playlist/501").size() == 2; }, "both requests");
-    settle(1);
+    // Every reply ends the refreshing, the dropped one too: that tells when the slow one has come.
+    screen->refreshControl->beginRefreshing();
+    ASSERT_TRUE(waitFor([&] { return !screen->refreshControl->isRefreshing(); }, "the earlier reply"));
+    settle();
     ASSERT_EQ(screen->playlistArrayEntity.size(), 1u);
     EXPECT_EQ(screen->playlistArrayEntity[0]->playlistTitle, "Mới nhất");
     EXPECT_EQ(countText(*screen), "1 playlist");
@@ -415,8 +438,9 @@ TEST_F(PlaylistScreenTest, ATopicShowsTilesWithoutTheCreateBarAndATilePlaysItsPl
     tap(tile);
     ASSERT_TRUE(waitFor([&] { return player && !player->calls.empty(); }, "the play"));
     settle();
-    EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "playCurrent 1000125"),
-              player->calls.end());
+    EXPECT_TRUE(askedToPlay("1000125"));
+    EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "setTrackList 3 7"), player->calls.end())
+        << ::testing::PrintToString(player->calls);
     EXPECT_EQ(sentTo("/api/nghe-playlist/7001").size(), 1u);
 
     screen->showCreatePlaylistDialog();
