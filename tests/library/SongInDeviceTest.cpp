@@ -92,13 +92,15 @@ class SongInDeviceTest : public testing::MenuTest {
         return testing::findView<DialogBoxHelper>(app->window);
     }
 
-    void answer(const std::string& button) {
+    // Taps the dialog's button, then lets `after` seconds pass.
+    void answer(const std::string& button, double after = 1) {
+        settle();
         auto box = dialog();
         ASSERT_TRUE(box) << "no dialog open";
         auto target = testing::findView<UIButton>(box, [&](UIButton& b) { return b.title() == button; });
         ASSERT_TRUE(target) << button;
         UIKit::TouchInjector::tap(target);
-        settle();
+        settle(after);
     }
 
     static int64_t storedId(const std::string& title) {
@@ -168,14 +170,17 @@ TEST_F(SongInDeviceTest, BothPagesFillFromDownloadsHistoryOrFavourites) {
     app->rootViewController->popViewController(false);
     settle();
 
+    // The stub's history holds songs only; its favourites both kinds.
     signIn();
-    for (const std::string key : {"music_listening", "music_like"}) {
+    for (const auto& [key, videos] : {std::pair{"music_listening", false}, std::pair{"music_like", true}}) {
         SCOPED_TRACE(key);
         tapRow(key);
         auto screen = std::dynamic_pointer_cast<Screen>(app->rootViewController->topViewController());
         ASSERT_TRUE(screen);
-        EXPECT_TRUE(waitFor([&, s = screen] { return !titles(*s, 0).empty() && !titles(*s, 1).empty(); },
-                            "both pages from the service"));
+        EXPECT_TRUE(waitFor(
+            [&, s = screen, v = videos] { return !titles(*s, 0).empty() && titles(*s, 1).empty() != v; },
+            "the pages from the service"))
+            << titles(*screen, 0).size() << " songs, " << titles(*screen, 1).size() << " videos";
         app->rootViewController->popViewController(false);
         settle();
     }
@@ -323,7 +328,7 @@ TEST_F(SongInDeviceTest, RemovingFromHistoryDeletesTheLocalRowByTitleAndArtist) 
     auto song = stored("Lạc Trôi");
     screen->removeSong(song);
     EXPECT_EQ(dialog()->_listMess.at(0), Screen::kRemoveSongQuestion);
-    answer("OK");
+    answer("OK", 0);
     EXPECT_TRUE(SongHistoryService::shared()->getSongs().empty());
     EXPECT_NE(hudText().find(Screen::kSongRemovedText), std::string::npos);
 }
