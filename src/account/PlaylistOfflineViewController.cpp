@@ -163,11 +163,18 @@ void PlaylistOfflineViewController::viewDidLayoutSubviews() {
     CGRect frame = bar->frame();
     frame.size.height = shownHeight;
     bar->setFrame(frame);
+    CGFloat backWidth = 0;
     if (back) {
         auto width = btnBackWidthConstraint.lock();
         CGRect backFrame = back->frame();
-        backFrame.size.width = width ? width->constant() : 0;
+        backWidth = width ? width->constant() : 0;
+        backFrame.size.width = backWidth;
         back->setFrame(backFrame);
+    }
+    if (auto create = btnCreate.lock()) {
+        CGRect createFrame = create->frame();
+        createFrame.origin.x = backWidth;
+        create->setFrame(createFrame);
     }
     auto content = bar->superview();
     if (!content)
@@ -525,7 +532,9 @@ void PlaylistOfflineViewController::registerInterfaceFile() {
         bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
         bar->setBackgroundColor(ConstantsColor::tabBarBackground());
         auto back = make<UIButton>(CGRect{0, 0, kBackWidth, kBarHeight});
-        back->setImage(UIImage::named("ic_header_back"));
+        back->setImage(
+            UIImage::named("ic_header_back")->withRenderingMode(UIImageRenderingMode::alwaysTemplate));
+        back->setTintColor(RowViews::titleColour());
         back->setClipsToBounds(true);
         auto create = make<UIView>(CGRect{kBackWidth, 0, 150, kBarHeight});
         auto plus = make<UIImageView>(CGRect{12, 13, 24, 24});

@@ -132,6 +132,7 @@ void ParentPlaylistTabViewController::registerInterfaceFile() {
         auto edit = make<UIButton>(CGRect{0, 0, kEditStripWidth, 50});
         edit->setTitle("Chỉnh sửa");
         edit->setTitleColor(ConstantsColor::primary());
+        edit->titleLabel()->setFont(UIFont::systemFont(13));
         edit->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         strip->addSubview(edit);
         root->addSubview(strip);

@@ -196,6 +196,7 @@ void PlaylistOfflineTableViewCell::registerInterfaceFile() {
         auto edit = make<UIButton>(CGRect{0, 0, kButtonWidthResting, kRowHeight});
         edit->setTitle("Sửa");
         edit->setTitleColor(RowViews::titleColour());
+        edit->titleLabel()->setFont(UIFont::systemFont(14));
         auto remove = RowViews::imageButton({0, 0, kButtonWidthResting, kRowHeight}, "img_remove_song");
         for (const auto& view :
              std::initializer_list<std::shared_ptr<UIView>>{cover, name, count, desc, edit, remove})
