@@ -162,6 +162,8 @@ TEST_F(PlaylistScreenTest, OfflineCreateStoresTrimmedNamesAndRefusesBlankOrTaken
     EXPECT_EQ(row(*screen, 1)->lblSongNum.lock()->text().value_or(""), "0 bài hát");
 
     tap(screen->btnCreate.lock());
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->maxLength, Screen::kNameMaxLength) << "longer names are refused as they are typed";
     answer("Huỷ", "Bị huỷ");
     EXPECT_EQ(storedNames().size(), 2u) << "cancel stores nothing";
 }
