@@ -343,6 +343,8 @@ TEST_F(SongInDeviceTest, RemovingFromHistoryDeletesTheLocalRowByTitleAndArtist) 
     auto screen = open("music_listening");
     ASSERT_TRUE(screen);
     ASSERT_TRUE(waitFor([&] { return !titles(*screen, 0).empty(); }, "the history"));
+    ASSERT_TRUE(
+        testing::pollFor([&] { return requestsTo("/api/music/history_listen") == 2; }, "both pages' loads"));
     const auto loads = requestsTo("/api/music/history_listen");
     stub->setFault("POST", "/api/music/history_listen*", stub::Fault::delay(1));
     screen->removeSong(stored("Lạc Trôi"));
