@@ -2,6 +2,7 @@
 
 #include "account/LoginService.h"
 #include "account/LoginViewController.h"
+#include "account/PlaylistOfflineViewController.h"
 #include "account/SettingViewController.h"
 #include "account/SongLikeService.h"
 #include "browse/BXHViewController.h"
@@ -9,6 +10,7 @@
 #include "browse/SearchViewController.h"
 #include "library/DowloadingViewController.h"
 #include "library/PopupDowloadViewController.h"
+#include "library/SongInDeviceViewController.h"
 #include "players/AudioSmallView.h"
 #include "players/PlayerMp3ViewController.h"
 #include "shell/AppDelegate.h"
@@ -30,6 +32,8 @@ void AppScreens::install() {
     factory.popupDowloadViewController = [] { return UIKit::make<PopupDowloadViewController>(); };
     factory.loginViewController = [] { return UIKit::make<LoginViewController>(); };
     factory.settingViewController = [] { return UIKit::make<SettingViewController>(); };
+    factory.playlistOfflineViewController = [] { return UIKit::make<PlaylistOfflineViewController>(); };
+    factory.songInDeviceViewController = [] { return UIKit::make<SongInDeviceViewController>(); };
     factory.searchViewController = [] { return UIKit::make<SearchViewController>(); };
     factory.bxhViewController = [] { return UIKit::make<BXHViewController>(); };
     factory.categoryViewController = [](CategoryId categoryId, const std::string& categoryValue,
