@@ -4,6 +4,10 @@
 #include "account/LoginViewController.h"
 #include "account/SettingViewController.h"
 #include "account/SongLikeService.h"
+#include "browse/TabAlbumNewViewController.h"
+#include "browse/TabHomeViewController.h"
+#include "browse/TabSongNewViewController.h"
+#include "browse/TabTopicViewController.h"
 #include "library/DowloadingViewController.h"
 #include "library/PopupDowloadViewController.h"
 #include "players/AudioSmallView.h"
@@ -27,6 +31,18 @@ void AppScreens::install() {
     factory.popupDowloadViewController = [] { return UIKit::make<PopupDowloadViewController>(); };
     factory.loginViewController = [] { return UIKit::make<LoginViewController>(); };
     factory.settingViewController = [] { return UIKit::make<SettingViewController>(); };
+    factory.tabHomeViewController = [](const auto& parent, auto tab) {
+        return UIKit::make<TabHomeViewController>(parent, std::move(tab));
+    };
+    factory.tabTopicViewController = [](const auto& parent, auto tab) {
+        return UIKit::make<TabTopicViewController>(parent, std::move(tab));
+    };
+    factory.tabAlbumNewViewController = [](const auto& parent, auto tab) {
+        return UIKit::make<TabAlbumNewViewController>(parent, std::move(tab));
+    };
+    factory.tabSongNewViewController = [](const auto& parent, auto tab) {
+        return UIKit::make<TabSongNewViewController>(parent, std::move(tab));
+    };
 }
 
 }  // namespace lvt

@@ -46,7 +46,7 @@ lvt::stub::ServiceStub& stub() {
 
 // A page that only notes that its data arrived.
 template <class Base>
-struct Page : Base {
+struct Page : UIKit::UIViewController, Base {
     bool loaded = false;
     void onloadDataFinish(const std::any&) override { loaded = true; }
 };

@@ -1,0 +1,38 @@
+#include "browse/HomeScreens.h"
+
+#include "shell/AppDelegate.h"
+#include "shell/BXHViewControllerBase.h"
+#include "shell/CategoryViewControllerBase.h"
+#include "shell/PlaylistOfflineViewControllerBase.h"
+#include "shell/ShellFactory.h"
+#include "shell/SwipeNavigationController.h"
+
+namespace lvt {
+
+namespace {
+
+void push(const std::shared_ptr<UIKit::UIViewController>& screen) {
+    auto app = AppDelegate::shared();
+    if (screen && app && app->rootViewController) {
+        app->rootViewController->pushViewController(screen, true);
+    }
+}
+
+}  // namespace
+
+void HomeScreens::openCharts(const std::string&) {
+    push(ShellFactory::shared().makeBXHViewController());
+}
+
+void HomeScreens::openVideoClips() {
+    push(ShellFactory::shared().makeCategoryViewController(CategoryId::CATETGORY_VIDEO_CLIP, "1", "1",
+                                                           "Video Clip"));
+}
+
+void HomeScreens::openTopic(const std::string&) {
+    auto screen = ShellFactory::shared().makePlaylistOfflineViewController();
+    screen->playlistType = PlaylistType::topic;
+    push(screen);
+}
+
+}  // namespace lvt
