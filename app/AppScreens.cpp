@@ -4,6 +4,8 @@
 #include "account/LoginViewController.h"
 #include "account/SettingViewController.h"
 #include "account/SongLikeService.h"
+#include "browse/BXHViewController.h"
+#include "browse/CategoryViewController.h"
 #include "browse/TabAlbumNewViewController.h"
 #include "browse/TabHomeViewController.h"
 #include "browse/TabSongNewViewController.h"
@@ -42,6 +44,11 @@ void AppScreens::install() {
     };
     factory.tabSongNewViewController = [](const auto& parent, auto tab) {
         return UIKit::make<TabSongNewViewController>(parent, std::move(tab));
+    };
+    factory.bxhViewController = [] { return UIKit::make<BXHViewController>(); };
+    factory.categoryViewController = [](CategoryId categoryId, const std::string& categoryValue,
+                                        const std::string& menuValue, const std::string& menuName) {
+        return UIKit::make<CategoryViewController>(categoryId, categoryValue, menuValue, menuName);
     };
 }
 

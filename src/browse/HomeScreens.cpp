@@ -1,8 +1,8 @@
 #include "browse/HomeScreens.h"
 
+#include "browse/BXHViewController.h"
+#include "browse/CategoryViewController.h"
 #include "shell/AppDelegate.h"
-#include "shell/BXHViewControllerBase.h"
-#include "shell/CategoryViewControllerBase.h"
 #include "shell/PlaylistOfflineViewControllerBase.h"
 #include "shell/ShellFactory.h"
 #include "shell/SwipeNavigationController.h"
