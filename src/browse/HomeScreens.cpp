@@ -20,13 +20,14 @@ void push(const std::shared_ptr<UIKit::UIViewController>& screen) {
 
 }  // namespace
 
-void HomeScreens::openCharts(const std::string&) {
-    push(ShellFactory::shared().makeBXHViewController());
+void HomeScreens::openCharts(const std::string& catIdActive) {
+    auto charts = UIKit::make<BXHViewController>();
+    charts->catIdActive = catIdActive;
+    push(charts);
 }
 
 void HomeScreens::openVideoClips() {
-    push(ShellFactory::shared().makeCategoryViewController(CategoryId::CATETGORY_VIDEO_CLIP, "1", "1",
-                                                           "Video Clip"));
+    push(UIKit::make<CategoryViewController>(CategoryId::CATETGORY_VIDEO_CLIP, "1", "1", "Video Clip"));
 }
 
 void HomeScreens::openTopic(const std::string&) {
