@@ -2,6 +2,7 @@
 
 #include "account/LoginService.h"
 #include "account/LoginViewController.h"
+#include "account/PlaylistOfflineViewController.h"
 #include "account/SettingViewController.h"
 #include "account/SongLikeService.h"
 #include "browse/BXHViewController.h"
@@ -12,6 +13,7 @@
 #include "browse/TabTopicViewController.h"
 #include "library/DowloadingViewController.h"
 #include "library/PopupDowloadViewController.h"
+#include "library/SongInDeviceViewController.h"
 #include "players/AudioSmallView.h"
 #include "players/PlayerMp3ViewController.h"
 #include "shell/AppDelegate.h"
@@ -50,6 +52,8 @@ void AppScreens::install() {
                                         const std::string& menuValue, const std::string& menuName) {
         return UIKit::make<CategoryViewController>(categoryId, categoryValue, menuValue, menuName);
     };
+    factory.playlistOfflineViewController = [] { return UIKit::make<PlaylistOfflineViewController>(); };
+    factory.songInDeviceViewController = [] { return UIKit::make<SongInDeviceViewController>(); };
 }
 
 }  // namespace lvt

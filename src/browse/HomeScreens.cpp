@@ -1,10 +1,9 @@
 #include "browse/HomeScreens.h"
 
+#include "account/PlaylistOfflineViewController.h"
 #include "browse/BXHViewController.h"
 #include "browse/CategoryViewController.h"
 #include "shell/AppDelegate.h"
-#include "shell/PlaylistOfflineViewControllerBase.h"
-#include "shell/ShellFactory.h"
 #include "shell/SwipeNavigationController.h"
 
 namespace lvt {
@@ -30,9 +29,10 @@ void HomeScreens::openVideoClips() {
     push(UIKit::make<CategoryViewController>(CategoryId::CATETGORY_VIDEO_CLIP, "1", "1", "Video Clip"));
 }
 
-void HomeScreens::openTopic(const std::string&) {
-    auto screen = ShellFactory::shared().makePlaylistOfflineViewController();
+void HomeScreens::openTopic(const std::string& keyUrl) {
+    auto screen = UIKit::make<PlaylistOfflineViewController>();
     screen->playlistType = PlaylistType::topic;
+    screen->themeId = keyUrl;
     push(screen);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "BrowseFixture.h"
+#include "account/PlaylistOfflineViewController.h"
 #include "analytics/GAI.h"
 #include "analytics/GAIFields.h"
 #include "browse/AlbumNewHorizonltalCollectionViewCell.h"
@@ -562,6 +563,48 @@ TEST_F(MainPagesTest, TopicPicturesAreEncodedOnceAndABlankOneLoadsNothing) {
     EXPECT_FALSE(loader->imageURL(blank->imgTopic.lock()));
     EXPECT_EQ(blank->imgTopic.lock()->image(), Constants::defaultSongImage());
     EXPECT_EQ(loader->imageURL(shown->imgTopic.lock()), encoded);
+}
+
+// A topic tile of the home page and a row of the topics page open the topic's playlists, even for a
+// blank key; a tile beyond the list opens nothing.
+TEST_F(MainPagesTest, TopicsOpenTheirPlaylists) {
+    auto topic = std::make_shared<TopicEntity>();
+    topic->label = "Không khoá";
+    topics->onloadDataFinish(std::vector<std::shared_ptr<TopicEntity>>{main->topicEntityArray[1], topic});
+    struct Case {
+        const char* what;
+        std::function<void()> tap;
+        std::string themeId;
+    };
+    const std::vector<Case> cases{
+        {"home tile", [&] { tapItem(home->collectionViewTopic.lock(), 1); }, "bolero-tru-tinh"},
+        {"topics row",
+         [&] {
+             showPage(1);
+             tapRow(topics->tableViewTopic.lock(), 0);
+         },
+         "bolero-tru-tinh"},
+        {"blank key",
+         [&] {
+             showPage(1);
+             tapRow(topics->tableViewTopic.lock(), 1);
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.tap();
+        auto screen = std::dynamic_pointer_cast<PlaylistOfflineViewController>(topScreen());
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->playlistType, PlaylistType::topic);
+        EXPECT_EQ(screen->themeId, c.themeId);
+        backToMain();
+        showPage(0);
+    }
+    home->didSelectItemAt(*home->collectionViewTopic.lock(), IndexPath{0, 9});
+    topics->didSelectRowAt(*topics->tableViewTopic.lock(), IndexPath{0, 9});
+    settle();
+    EXPECT_EQ(topScreen(), main);
 }
 
 TEST_F(MainPagesTest, TheTopicsPageTakesOnlyTopicListsAndKeepsItsInsets) {
