@@ -46,17 +46,12 @@ TabAlbumNewViewController::TabAlbumNewViewController(const std::shared_ptr<BaseV
 
 void TabAlbumNewViewController::didInit() {
     TabBaseViewController::didInit();
-    if (auto parent = parenViewController.lock()) {
-        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabAlbumNewViewController>());
-    }
+    joinParentListeners(selfAs<TabAlbumNewViewController>());
 }
 
 void TabAlbumNewViewController::viewDidLoad() {
     TabBaseViewController::viewDidLoad();
-    if (auto scroll = scrollView.lock()) {
-        scroll->addSubview(refreshControl);
-        scroll->setDelegate(selfAs<TabAlbumNewViewController>());
-    }
+    attachRefreshControl(scrollView.lock(), refreshControl, selfAs<TabAlbumNewViewController>());
 }
 
 void TabAlbumNewViewController::viewDidLayoutSubviews() {

@@ -100,17 +100,12 @@ TabHomeViewController::TabHomeViewController(const std::shared_ptr<BaseViewContr
 
 void TabHomeViewController::didInit() {
     TabBaseViewController::didInit();
-    if (auto parent = parenViewController.lock()) {
-        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabHomeViewController>());
-    }
+    joinParentListeners(selfAs<TabHomeViewController>());
 }
 
 void TabHomeViewController::viewDidLoad() {
     TabBaseViewController::viewDidLoad();
-    if (auto scroll = scrollView.lock()) {
-        scroll->addSubview(refreshControl);
-        scroll->setDelegate(selfAs<TabHomeViewController>());
-    }
+    attachRefreshControl(scrollView.lock(), refreshControl, selfAs<TabHomeViewController>());
 }
 
 void TabHomeViewController::viewDidLayoutSubviews() {

@@ -23,17 +23,12 @@ TabSongNewViewController::TabSongNewViewController(const std::shared_ptr<BaseVie
 
 void TabSongNewViewController::didInit() {
     TabBaseViewController::didInit();
-    if (auto parent = parenViewController.lock()) {
-        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabSongNewViewController>());
-    }
+    joinParentListeners(selfAs<TabSongNewViewController>());
 }
 
 void TabSongNewViewController::viewDidLoad() {
     TabBaseViewController::viewDidLoad();
-    if (auto table = tableViewSongNew.lock()) {
-        table->addSubview(refreshControl);
-        table->setDelegate(selfAs<TabSongNewViewController>());
-    }
+    attachRefreshControl(tableViewSongNew.lock(), refreshControl, selfAs<TabSongNewViewController>());
 }
 
 void TabSongNewViewController::onloadDataFinish(const std::any& data) {

@@ -29,16 +29,13 @@ TabTopicViewController::TabTopicViewController(const std::shared_ptr<BaseViewCon
 
 void TabTopicViewController::didInit() {
     TabBaseViewController::didInit();
-    if (auto parent = parenViewController.lock()) {
-        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabTopicViewController>());
-    }
+    joinParentListeners(selfAs<TabTopicViewController>());
 }
 
 void TabTopicViewController::viewDidLoad() {
     TabBaseViewController::viewDidLoad();
+    attachRefreshControl(tableViewTopic.lock(), refreshControl, selfAs<TabTopicViewController>());
     if (auto table = tableViewTopic.lock()) {
-        table->addSubview(refreshControl);
-        table->setDelegate(selfAs<TabTopicViewController>());
         table->setContentInset({kTableInset, 0, kTableInset, 0});
     }
 }

@@ -11,6 +11,7 @@
 #include "analytics/GAI.h"
 #include "analytics/GAIFields.h"
 #include "browse/AlbumNewHorizonltalCollectionViewCell.h"
+#include "browse/BXHCollectionViewCell.h"
 #include "browse/BXHViewController.h"
 #include "browse/CategoryViewController.h"
 #include "browse/SliderCollectionViewCell.h"
@@ -168,6 +169,7 @@ struct Width {
     CGFloat width;
     CGFloat slider;
     CGSize album;  // the Vietnamese row's tile: one of its titles wraps
+    CGSize albumBase;
     CGSize topic;
 };
 
@@ -199,6 +201,7 @@ TEST_P(HomeAtWidth, ShowsTheSectionsOfTheThreeReplies) {
     EXPECT_EQ(home->albumNew1EntityArray.size(), 4u);
     EXPECT_EQ(home->albumNew2EntityArray.size(), 2u);
     EXPECT_EQ(home->cgSizeAlbumNew1, w.album);
+    EXPECT_EQ(home->cgSizeAlbumNew2, w.albumBase);
     EXPECT_EQ(home->collectionViewAlbumNew1HeightConstraints.lock()->constant(), w.album.height);
 
     EXPECT_EQ(home->topicEntityArray.size(), 3u);
@@ -221,8 +224,8 @@ TEST_P(HomeAtWidth, ShowsTheSectionsOfTheThreeReplies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, HomeAtWidth,
-                         ::testing::Values(Width{320, 240, {120, 195}, {200, 62}},
-                                           Width{375, 277, {148, 223}, {300, 93}}),
+                         ::testing::Values(Width{320, 240, {120, 195}, {120, 175}, {200, 62}},
+                                           Width{375, 277, {148, 223}, {148, 203}, {300, 93}}),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param.width)); });
 
 TEST_F(MainPagesTest, HomeRepliesChangeOnlyTheSectionsTheyCarry) {
@@ -605,6 +608,30 @@ TEST_F(MainPagesTest, TopicsOpenTheirPlaylists) {
     topics->didSelectRowAt(*topics->tableViewTopic.lock(), IndexPath{0, 9});
     settle();
     EXPECT_EQ(topScreen(), main);
+}
+
+// A chart banner whose address forms no URL leaves the picture shown; a blank entry shows the
+// placeholder and empty texts.
+TEST_F(MainPagesTest, TilesKeepWhatTheyShowForUnusableText) {
+    auto grid = home->collectionViewBXH.lock();
+    reveal(grid);
+    auto chart = std::dynamic_pointer_cast<BXHCollectionViewCell>(grid->cellForItem(IndexPath{0, 0}));
+    ASSERT_TRUE(chart);
+    auto banner = chart->imgBXH.lock();
+    auto loader = ImageLoader::RemoteImageLoader::shared();
+    const auto shown = loader->imageURL(banner);
+    EXPECT_EQ(shown, stub->baseUrl() + "images/bxh/BXH_Vietnam_245x140.png");
+    chart->configure(BXHEntity("VIỆT NAM", "vietnam", "", "http://[không hợp lệ", 0));
+    EXPECT_EQ(loader->imageURL(banner), shown);
+    EXPECT_EQ(chart->lblBxhName.lock()->text(), "VIỆT NAM");
+
+    auto slider = std::dynamic_pointer_cast<SliderCollectionViewCell>(
+        home->sliderCollectionView.lock()->cellForItem(IndexPath{0, 0}));
+    ASSERT_TRUE(slider);
+    slider->configure(std::make_shared<SongEntity>());
+    EXPECT_EQ(slider->lblSongName.lock()->text().value_or(""), "");
+    EXPECT_EQ(slider->lblMusicBitrate.lock()->text().value_or(""), "");
+    EXPECT_EQ(slider->imgSong.lock()->image(), Constants::defaultSongImage());
 }
 
 TEST_F(MainPagesTest, TheTopicsPageTakesOnlyTopicListsAndKeepsItsInsets) {
