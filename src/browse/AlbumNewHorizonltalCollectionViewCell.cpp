@@ -16,8 +16,8 @@ namespace {
 constexpr CGFloat kWideCover = 148;
 constexpr CGFloat kNarrowCover = 120;
 constexpr CGFloat kGap = 6;
-constexpr CGFloat kSingerHeight = 15;
-constexpr CGFloat kBitrateHeight = 14;
+constexpr CGFloat kSingerHeight = 17;
+constexpr CGFloat kBitrateHeight = 12;
 
 }  // namespace
 

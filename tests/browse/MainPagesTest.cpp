@@ -221,6 +221,10 @@ TEST_P(HomeAtWidth, ShowsTheSectionsOfTheThreeReplies) {
         home->scrollView.lock()->setContentOffset({0, 500.0 * part});
         writePicture("home-" + std::to_string(static_cast<int>(w.width)) + "-" + std::to_string(part));
     }
+    for (int page = 1; page < 4; ++page) {
+        showPage(page);
+        writePicture("main-page-" + std::to_string(page) + "-" + std::to_string(static_cast<int>(w.width)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, HomeAtWidth,
