@@ -87,4 +87,19 @@ void TabBaseViewController::askParentToReload() {
     }
 }
 
+void TabBaseViewController::joinParentListeners(const std::shared_ptr<OnloadDataFinishProtocol>& page) {
+    if (auto parent = parenViewController.lock()) {
+        parent->listOnloadDataFinishProtocol.push_back(page);
+    }
+}
+
+void TabBaseViewController::attachRefreshControl(const std::shared_ptr<UIScrollView>& scrollView,
+                                                 const std::shared_ptr<UIRefreshControl>& control,
+                                                 const std::shared_ptr<UIScrollViewDelegate>& page) {
+    if (scrollView) {
+        scrollView->addSubview(control);
+        scrollView->setDelegate(page);
+    }
+}
+
 }  // namespace lvt
