@@ -201,6 +201,8 @@ void TabLyricMp3ViewController::showKaraoke() {
         return;
     loadViewIfNeeded();
     displayKaraoke = true;
+    // Shown again after a song without any lyric hid it.
+    setButtonHidden(false);
     setButtonTitle(kar);
     karaokeLines.clear();
     lastIndex = -1;
@@ -322,7 +324,7 @@ void TabLyricMp3ViewController::showPart(int mode, const std::string& text) {
     displayKaraoke = false;
     setButtonHidden(false);
     setButtonTitle(mode);
-    render(text);
+    renderLyric(text);
 }
 
 void TabLyricMp3ViewController::showSubLyric() {
@@ -355,19 +357,32 @@ void TabLyricMp3ViewController::showLyric() {
     setButtonHidden(subBlank || noSubBlank);
     if (GlobalEntity::subActive()) {
         if (subBlank) {
-            render(stripped);
+            renderLyric(stripped);
             setButtonHidden(true);
         } else {
-            render(*subPart);
+            renderLyric(*subPart);
             setButtonHidden(false);
         }
     } else {
-        render(noSubBlank ? stripped : *noSubPart);
+        renderLyric(noSubBlank ? stripped : *noSubPart);
     }
     scrollToTop();
 }
 
 // --- Layout -------------------------------------------------------------------------------------------
+
+void TabLyricMp3ViewController::renderLyric(const std::string& text) {
+    // The lyric is plain text: its line breaks stay line breaks.
+    std::string html = "<font color=\"white\">";
+    html.reserve(text.size() + 64);
+    for (char c : text) {
+        if (c == '\n')
+            html += "<br/>";
+        else if (c != '\r')
+            html += c;
+    }
+    render(html + "</font>");
+}
 
 void TabLyricMp3ViewController::render(const std::string& html) {
     if (auto label = lblLyric.lock())
@@ -404,7 +419,9 @@ void TabLyricMp3ViewController::registerInterfaceFile() {
         auto root = make<UIView>(CGRect{0, 0, 375, 331});
         root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         root->setBackgroundColor(UIColor::clear());
+        root->setClipsToBounds(true);
         auto scroll = make<UIScrollView>(root->bounds());
+        scroll->setClipsToBounds(true);
         scroll->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         scroll->setBackgroundColor(UIColor::clear());
         const UIFont font = UIFontExtension::mySystemFontOfSize(16);
