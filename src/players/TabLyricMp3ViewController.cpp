@@ -1,5 +1,6 @@
 #include "players/TabLyricMp3ViewController.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -272,15 +273,14 @@ void TabLyricMp3ViewController::updateKaraoke(double seconds) {
     const int64_t now = millis >= 9.2e18    ? std::numeric_limits<int64_t>::max()
                         : millis <= -9.2e18 ? std::numeric_limits<int64_t>::min()
                                             : static_cast<int64_t>(millis);
-    long found = -1;
-    for (long i = static_cast<long>(karaokeLines.size()) - 1; i > lastIndex; --i) {
-        if (karaokeLines[static_cast<std::size_t>(i)].startTime < now) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0)
+    // The kept lines start strictly later one after another: the latest started one after the highlight
+    // is found by halving.
+    const auto from = karaokeLines.begin() + (lastIndex + 1);
+    const auto next = std::partition_point(from, karaokeLines.end(),
+                                           [now](const KaraokeLine& line) { return line.startTime < now; });
+    if (next == from)
         return;
+    const long found = static_cast<long>(next - karaokeLines.begin()) - 1;
     lastIndex = found;
 
     std::size_t size = 0;
@@ -292,22 +292,25 @@ void TabLyricMp3ViewController::updateKaraoke(double seconds) {
     for (long k = 0; k < static_cast<long>(karaokeLines.size()); ++k) {
         const std::string& text = karaokeLines[static_cast<std::size_t>(k)].text;
         if (k == found) {
-            auto br = text.find("<br/>");
-            if (br == std::string::npos) {
-                html += "<b><font color=\"cyan\">" + text + "</font></b>";
-            } else {
-                auto after = br + 5;
-                auto third = text.find("<br/>", after);
-                html += "<b><font color=\"cyan\">" + text.substr(0, br) + "</font></b><br/>";
-                html += "<font color=\"cyan\">" +
-                        text.substr(after, third == std::string::npos ? third : third - after) + "</font>";
+            const std::string_view sung = text;
+            const auto br = sung.find("<br/>");
+            html += "<b><font color=\"cyan\">";
+            html += sung.substr(0, br);
+            html += "</font></b>";
+            if (br != std::string_view::npos) {
+                const auto second = sung.substr(br + 5);
+                html += "<br/><font color=\"cyan\">";
+                html += second.substr(0, second.find("<br/>"));
+                html += "</font>";
             }
             if (auto hidden = lblLyricsHidden.lock()) {
                 UILabelExtension::setHTML(*hidden, html, true);
                 measured = hidden->sizeThatFits({hidden->frame().size.width, 1e7}).height;
             }
         } else {
-            html += "<font color=\"white\">" + text + "</font>";
+            html += "<font color=\"white\">";
+            html += text;
+            html += "</font>";
         }
         html += "<br/>";
     }
