@@ -52,7 +52,7 @@ using Clock = std::chrono::steady_clock;
 
 // A page that only notes when its data arrived.
 template <class Base>
-struct Page : Base {
+struct Page : UIKit::UIViewController, Base {
     std::optional<Clock::time_point> loadedAt;
     void onloadDataFinish(const std::any&) override {
         if (!loadedAt)
