@@ -4,6 +4,7 @@
 #include "account/LoginViewController.h"
 #include "account/SettingViewController.h"
 #include "account/SongLikeService.h"
+#include "browse/PopupDetailViewController.h"
 #include "library/DowloadingViewController.h"
 #include "library/PopupDowloadViewController.h"
 #include "players/AudioSmallView.h"
@@ -25,6 +26,7 @@ void AppScreens::install() {
     factory.loginService = [] { return LoginService::shared(); };
     factory.dowloadingViewController = [] { return UIKit::make<DowloadingViewController>(); };
     factory.popupDowloadViewController = [] { return UIKit::make<PopupDowloadViewController>(); };
+    factory.popupDetailViewController = [] { return UIKit::make<PopupDetailViewController>(); };
     factory.loginViewController = [] { return UIKit::make<LoginViewController>(); };
     factory.settingViewController = [] { return UIKit::make<SettingViewController>(); };
 }
