@@ -128,7 +128,13 @@ TEST_F(Journeys, DownloadASongAndWatchItOnTheDownloadsScreen) {
     settle();
     step("downloads-screen");
     ASSERT_TRUE(shows("Lạc Trôi"));
-    ASSERT_TRUE(waitFor([&] { return shows(" KB/"); }, "the first sizes"));
+    // Sizes are reported at most every so often on the app's clock, so the clock moves while the bytes come.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.2);
+            return shows(" KB/");
+        },
+        "the first sizes"));
     settle(0.2);
     EXPECT_TRUE(shows("Dừng"));
     step("downloading");
