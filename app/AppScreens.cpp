@@ -2,11 +2,13 @@
 
 #include "account/LoginService.h"
 #include "account/LoginViewController.h"
+#include "account/PlaylistOfflineViewController.h"
 #include "account/SettingViewController.h"
 #include "account/SongLikeService.h"
 #include "browse/PopupDetailViewController.h"
 #include "library/DowloadingViewController.h"
 #include "library/PopupDowloadViewController.h"
+#include "library/SongInDeviceViewController.h"
 #include "players/AudioSmallView.h"
 #include "players/PlayerMp3ViewController.h"
 #include "shell/AppDelegate.h"
@@ -29,6 +31,8 @@ void AppScreens::install() {
     factory.popupDetailViewController = [] { return UIKit::make<PopupDetailViewController>(); };
     factory.loginViewController = [] { return UIKit::make<LoginViewController>(); };
     factory.settingViewController = [] { return UIKit::make<SettingViewController>(); };
+    factory.playlistOfflineViewController = [] { return UIKit::make<PlaylistOfflineViewController>(); };
+    factory.songInDeviceViewController = [] { return UIKit::make<SongInDeviceViewController>(); };
 }
 
 }  // namespace lvt

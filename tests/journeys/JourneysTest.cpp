@@ -1,11 +1,13 @@
 // Journeys through the app, end to end. A journey whose screens are not built yet is skipped with the
 // reason; the screens' own work turns it on.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "JourneyTest.h"
 #include "ScreenActions.h"
 #include "database/OfflineSongService.h"
+#include "foundation/Log.h"
 #include "players/AudioSmallView.h"
 #include "players/PlayerMp3ViewController.h"
 #include "service/ConstantsJson.h"
@@ -41,7 +43,44 @@ UIKit::CGPoint labelPoint(const std::shared_ptr<UIKit::UIView>& root, const std:
     return {-1, -1};
 }
 
-using Journeys = lvt::testing::JourneyTest;
+// The steps the account journeys share, through the home header's menu button (where the back header
+// has its back button).
+class Journeys : public lvt::testing::JourneyTest {
+  protected:
+    static constexpr UIKit::CGPoint menuButton{33, 42};
+
+    void tapLabel(const std::string& text) {
+        const auto point = labelPoint(lvt::AppDelegate::shared()->window, text);
+        ASSERT_GE(point.x, 0) << text;
+        tapAt(point);
+        settle();
+    }
+
+    // With the sign-in screen up: the stub's test account, then the menu open on its banner.
+    void signInWithTheTestAccount() {
+        tapLabel("Tên đăng nhập");
+        type("thuhuong92");
+        tapLabel("Mật khẩu");
+        type("matkhau-01", true);
+        ASSERT_TRUE(waitFor([] { return lvt::GlobalEntity::currentUser() != nullptr; }, "the sign-in"));
+        settle(3);
+        tapAt(menuButton);
+        settle();
+        EXPECT_TRUE(shows("Thu Hương"));
+    }
+
+    // From a screen pushed from the menu: back home, the menu, its last row.
+    void signOutFromTheMenu() {
+        tapAt(menuButton);  // the back button there
+        settle();
+        tapAt(menuButton);
+        settle();
+        lvt::ScreenActions::scroll({125, 400}, {0, -300});
+        settle();
+        tapLabel("Đăng xuất");
+        EXPECT_FALSE(lvt::GlobalEntity::currentUser());
+    }
+};
 using SampleJourneys = lvt::testing::SampleJourneyTest;
 
 TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
@@ -91,8 +130,50 @@ TEST_F(Journeys, SearchATitleAndPlayAResult) {
     GTEST_SKIP() << "The search screen is not built yet.";
 }
 
+// A downloaded song is listed by the local library and plays from its file once the service is gone.
 TEST_F(Journeys, DownloadASongAndPlayItOffline) {
-    GTEST_SKIP() << "Downloads and the local library screens are not built yet.";
+    Foundation::LogCapture log;
+    auto reply = lvt::ServiceHttpClient::get(lvt::ConstantsJson::listenInfoUrl("1000123", "music"));
+    ASSERT_TRUE(waitFor([&] { return reply.task.isCompleted(); }, "the listen information"));
+    ASSERT_TRUE(reply.task.isSucceeded());
+    auto listen = lvt::JsonMapper::map<lvt::SongListenEntity>(reply.task.result());
+    ASSERT_TRUE(listen && listen->data && listen->data->music);
+    auto app = lvt::AppDelegate::shared();
+    app->mainViewController->showPopupDownload(listen->data->music);
+    settle();
+    tap("Download 2 MP3 320kbps");
+    tap("Tải về");
+    step("download-queued");
+    ASSERT_TRUE(waitFor([&] { return !lvt::OfflineSongService::shared()->getDownloadedSongs().empty(); },
+                        "the song to be stored"));
+    settle();
+
+    app->sideDrawerController()->showLeftView(false);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return shows("Nhạc trong máy"); }, "the menu's rows"));
+    tapAt(labelPoint(app->window, "Nhạc trong máy"));
+    settle();
+    EXPECT_TRUE(shows("Bài hát"));
+    EXPECT_TRUE(shows("Video"));
+    ASSERT_TRUE(shows("Lạc Trôi"));
+    step("local-library");
+
+    // The stub goes once the stored song's cover has come (the last request of the download).
+    ASSERT_TRUE(waitFor([&] { return log.contains("Cover download"); }, "the cover"));
+    stub->stop();
+    tapAt(labelPoint(app->window, "Lạc Trôi"));
+    auto player =
+        std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(lvt::BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing);
+        },
+        "the stored song playing"));
+    settle(1);
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    step("playing-offline");
 }
 
 // No built screen lists songs yet: the sheet is opened on the screen in front the way the song action
@@ -149,39 +230,77 @@ TEST_F(Journeys, DownloadASongAndWatchItOnTheDownloadsScreen) {
     EXPECT_EQ(stored[0]->musicBitrate, "320");
 }
 
+// The stub's favourites start empty and hold the song once it has been liked.
 TEST_F(Journeys, SignInLikeASongAndSignOut) {
-    GTEST_SKIP() << "Sign-in, the menu and the favourites screen are not built yet.";
+    lvt::stub::Route empty = lvt::stub::Route::withBody(
+        "POST", "/api/user/music_favourite", R"({"code":200,"data":{"musicFavourite":{"data":[]}}})");
+    stub->addRoute(empty);
+    tapAt(menuButton);
+    settle();
+    tapLabel("Đăng nhập");
+    signInWithTheTestAccount();
+    step("signed-in-menu");
+    lvt::AppDelegate::shared()->sideDrawerController()->hideLeftView(false);
+    settle();
+
+    UserNotifications::UNNotificationResponse response;
+    response.notification.identifier = "push-like";
+    response.notification.content.userInfo = {
+        {"is_notification_song", "true"}, {"music_id", "1000123"}, {"music_title_url", "lac-troi"}};
+    ASSERT_TRUE(UserNotifications::UNUserNotificationCenter::current().simulateResponse(response));
+    auto player =
+        std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(lvt::BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor([&] { return player->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing); },
+                        "the song playing"));
+    auto bar =
+        std::dynamic_pointer_cast<lvt::AudioSmallView>(lvt::BaseViewController::sharedAudioSmallView());
+    ASSERT_TRUE(bar);
+    tapAt(UIKit::TouchInjector::centerInWindow(bar->lblSongName.lock()));
+    settle(1);
+    ASSERT_TRUE(player->isShowPlayerMp3);
+    lvt::stub::Route liked;
+    liked.method = "POST";
+    liked.path = "/api/user/music_favourite";
+    liked.file = "api/favourite_music.json";
+    stub->addRoute(liked);
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnLike.lock()));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto all = stub->requests();
+            return std::any_of(all.begin(), all.end(),
+                               [](const auto& r) { return r.path == "/api/music/favourite"; });
+        },
+        "the like"));
+    settle(2);
+    step("liked");
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+    settle(1);
+
+    tapAt(menuButton);
+    settle();
+    tapLabel("Bài hát yêu thích");
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi") && shows("Bài hát"); }, "the favourites"));
+    settle();
+    step("favourites");
+
+    signOutFromTheMenu();
+    step("signed-out");
 }
 
 TEST_F(Journeys, SignInChangeASettingAndSignOut) {
-    // The home header's menu button, where the back header has its back button.
-    const UIKit::CGPoint menuButton{33, 42};
     step("home");
     tapAt(menuButton);
     settle();
     step("menu");
     auto window = lvt::AppDelegate::shared()->window;
-    auto tapLabel = [&](const std::string& text) {
-        const auto point = labelPoint(window, text);
-        ASSERT_GE(point.x, 0) << text;
-        tapAt(point);
-        settle();
-    };
     tapLabel("Đăng nhập");
     step("sign-in");
     tapLabel("Đăng ký");
     EXPECT_TRUE(shows("Nhập lại mật khẩu"));
     step("registration");
     tapLabel("Đăng nhập");
-    tapLabel("Tên đăng nhập");
-    type("thuhuong92");
-    tapLabel("Mật khẩu");
-    type("matkhau-01", true);
-    ASSERT_TRUE(waitFor([this] { return lvt::GlobalEntity::currentUser() != nullptr; }, "the sign-in"));
-    settle(3);
-    tapAt(menuButton);
-    settle();
-    EXPECT_TRUE(shows("Thu Hương"));
+    signInWithTheTestAccount();
     EXPECT_TRUE(shows("Đăng xuất"));
     step("signed-in-menu");
     EXPECT_TRUE(lvt::ScreenActions::scroll({125, 400}, {0, 300}));  // the settings row is further down
@@ -199,14 +318,7 @@ TEST_F(Journeys, SignInChangeASettingAndSignOut) {
     step("quality-popup");
     tapLabel("Huỷ");
     EXPECT_FALSE(shows("Chọn chất lượng nghe bài hát"));
-    tapAt(menuButton);  // the back button there
-    settle();
-    tapAt(menuButton);
-    settle();
-    lvt::ScreenActions::scroll({125, 400}, {0, -300});
-    settle();
-    tapLabel("Đăng xuất");
-    EXPECT_FALSE(lvt::GlobalEntity::currentUser());
+    signOutFromTheMenu();
     step("signed-out");
 }
 
