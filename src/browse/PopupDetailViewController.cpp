@@ -5,6 +5,9 @@
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/SongHistoryService.h"
+#include "library/SongInDeviceViewController.h"
+#include "players/PlayerMp3ViewController.h"
+#include "players/TabPlaylistMp3ViewController.h"
 #include "service/GlobalEntity.h"
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
@@ -365,6 +368,9 @@ void PopupDetailViewController::updateQueue(const SongEntity& song) {
     if (after.removed == 0)
         return;
     player->setTrackList(after.queue, ListentType::clickItemPlaylist);
+    if (auto screen = std::dynamic_pointer_cast<PlayerMp3ViewController>(player);
+        screen && screen->tabPlaylistViewController)
+        screen->tabPlaylistViewController->reloadPlaylist();
     if (!after.index) {
         player->indexPlaying = 0;
         player->stopPlayback();
@@ -381,7 +387,27 @@ void PopupDetailViewController::updateQueue(const SongEntity& song) {
                        std::nullopt, false, true);
 }
 
-void PopupDetailViewController::reloadLibraryPages(const SongEntity&) {}
+void PopupDetailViewController::reloadLibraryPages(const SongEntity& song) {
+    auto library = std::dynamic_pointer_cast<SongInDeviceViewController>(baseViewController.lock());
+    if (!library)
+        return;
+    const auto& pages = library->tabViewController;
+    auto list = [&](std::size_t position) {
+        return position < pages.size() ? std::dynamic_pointer_cast<TabSongViewController>(pages[position])
+                                       : nullptr;
+    };
+    if (isVideo(song)) {
+        if (auto videos = list(1))
+            videos->loadData();
+        return;
+    }
+    if (auto songs = list(0))
+        songs->loadData();
+    if (auto grid = pages.size() > 2 ? std::dynamic_pointer_cast<TabAlbumViewController>(pages[2]) : nullptr)
+        grid->setupCollection();
+    if (auto more = list(3))
+        more->loadData();
+}
 
 long PopupDetailViewController::numberOfItemsInSection(UICollectionView&, long) {
     return static_cast<long>(buttonPopupArrayEntity.size());

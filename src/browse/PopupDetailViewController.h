@@ -120,7 +120,8 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
     void deleteConfirmed(const std::shared_ptr<SongEntity>& song, bool playerShown, SongPageDevice page);
     // Removes the song from the player's queue and plays on as decided.
     void updateQueue(const SongEntity& song);
-    // Reloads the presenting local-library screen's page of the song's kind.
+    // Reloads the presenting local-library screen's pages of the song's kind: videos at 1; songs at 0,
+    // with the album grid at 2 and the list at 3 when it has them.
     void reloadLibraryPages(const SongEntity& song);
 };
 

@@ -11,15 +11,16 @@
 #include "BrowseFixture.h"
 #include "account/SongLikeService.h"
 #include "browse/PopupDetailViewController.h"
+#include "browse/TabAlbumViewController.h"
 #include "browse/TabSongViewController.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "foundation/FileManager.h"
+#include "library/SongInDeviceViewController.h"
 #include "shell/PlaylistOfflineViewControllerBase.h"
 #include "shell/PopupDowloadViewControllerBase.h"
-#include "shell/SongInDeviceViewControllerBase.h"
 #include "support/FindView.h"
 #include "ui/ButtonPopupCollectionViewCell.h"
 #include "ui/DialogBoxHelper.h"
@@ -32,13 +33,6 @@ namespace {
 
 using namespace UIKit;
 namespace fs = std::filesystem;
-
-// A local-library screen showing one kind of list.
-struct LibraryScreen : SongInDeviceViewControllerBase {
-    LibraryScreen() { isPopup = true; }
-    std::string className() const override { return "LibraryScreen"; }
-    void loadView() override { setView(make<UIView>(CGRect{0, 0, 375, 667})); }
-};
 
 struct RecordingChooser : PlaylistOfflineViewControllerBase {
     RecordingChooser() { isPopup = true; }
@@ -61,7 +55,6 @@ class ActionSheetTest : public BrowseTest {
             downloadPopup = make<RecordingDownloadPopup>();
             return downloadPopup;
         };
-        library = make<LibraryScreen>();
         app->rootViewController->pushViewController(host, false);
         settle();
         stub->clearRequests();
@@ -72,15 +65,19 @@ class ActionSheetTest : public BrowseTest {
         BrowseTest::TearDown();
     }
 
-    // Puts the library screen on top of the navigation, or takes it off.
+    // Puts a library screen of this kind on top of the navigation, or takes it off.
     void onLibrary(bool wanted, SongPageDevice page = SongPageDevice::offline) {
-        library->songPageDevice = page;
         auto nav = app->rootViewController;
-        const bool shown = nav->topViewController() == library;
-        if (wanted && !shown)
-            nav->pushViewController(library, false);
-        else if (!wanted && shown)
+        const bool shown = library && nav->topViewController() == library;
+        if (shown && (!wanted || library->songPageDevice != page)) {
             nav->popViewController(false);
+            settle();
+        }
+        if (wanted && !(shown && library->songPageDevice == page)) {
+            library = make<SongInDeviceViewController>();
+            library->songPageDevice = page;
+            nav->pushViewController(library, false);
+        }
         settle();
     }
 
@@ -208,7 +205,7 @@ class ActionSheetTest : public BrowseTest {
         stub->clearRequests();
     }
 
-    std::shared_ptr<LibraryScreen> library;
+    std::shared_ptr<SongInDeviceViewController> library;
     std::shared_ptr<RecordingChooser> chooser;
     std::shared_ptr<RecordingDownloadPopup> downloadPopup;
     std::shared_ptr<UIView> dialogParent;
@@ -463,6 +460,56 @@ TEST_F(ActionSheetTest, DeletingOnTheHistoryAndLikePagesChangesOnlyTheirList) {
     EXPECT_EQ(sent[0].queryValue("type"), "false");
     EXPECT_EQ(sent[0].queryValue("music_id"), "1000123");
     EXPECT_EQ(OfflineSongService::shared()->getDownloadedSongs().size(), 1u);
+}
+
+TEST_F(ActionSheetTest, ADeletionReloadsTheLibraryPagesOfItsKind) {
+    auto inAlbum = song("0");
+    inAlbum->musicTitle = "Một";
+    inAlbum->musicAlbum = "Album Một";
+    inAlbum->isOnline = false;
+    inAlbum->id = std::to_string(*OfflineSongService::shared()->insert(*inAlbum));
+    stored("Hai");
+    auto video = stored("Phim", "1");
+    onLibrary(true, SongPageDevice::offline);
+    // A library screen may also hold an album grid and a further list.
+    using LayoutId = ConstantsLayoutId::LayoutId;
+    auto grid = make<TabAlbumViewController>(library, nullptr, ListentType::clickItemSingle);
+    grid->isAlbumOffline = true;
+    grid->songPageDevice = SongPageDevice::offline;
+    grid->loadViewIfNeeded();
+    auto more = make<TabSongViewController>(library, nullptr, LayoutId::SONG_TYPE_OFFLINE_TABLEVIEW_CELL,
+                                            ListentType::clickItemMp3);
+    more->loadViewIfNeeded();
+    more->loadData();
+    library->tabViewController.push_back(grid);
+    library->tabViewController.push_back(more);
+    auto list = [&](std::size_t position) {
+        Titles shown;
+        for (const auto& entry :
+             std::dynamic_pointer_cast<TabSongViewController>(library->tabViewController[position])
+                 ->songEntityArray)
+            shown.push_back(entry->musicTitle);
+        return shown;
+    };
+    ASSERT_EQ(list(0), (Titles{"Hai", "Một"}));
+    ASSERT_EQ(grid->albumEntityArray.size(), 1u);
+
+    // Rows stored behind the pages' backs show once a page reloads.
+    stored("Muộn");
+    stored("Phim muộn", "1");
+    auto sheet = open(*library, video);
+    tap(*sheet, "Xoá bài hát");
+    answer("OK");
+    EXPECT_EQ(list(1), (Titles{"Phim muộn"}));
+    EXPECT_EQ(list(0), (Titles{"Hai", "Một"})) << "a video reloads only the video page";
+    settle(3);
+
+    sheet = open(*library, inAlbum);
+    tap(*sheet, "Xoá bài hát");
+    answer("OK");
+    EXPECT_EQ(list(0), (Titles{"Hai", "Muộn"}));
+    EXPECT_EQ(list(3), (Titles{"Hai", "Muộn"}));
+    EXPECT_TRUE(grid->albumEntityArray.empty());
 }
 
 TEST_F(ActionSheetTest, DeletingOverThePlayerUpdatesTheQueue) {
