@@ -322,13 +322,14 @@ void PopupDetailViewController::deleteConfirmed(const std::shared_ptr<SongEntity
     }
     if (!changed)
         return;
+    if (queueToo)
+        updateQueue(*song);
+    // A page that fills its table takes the shared overlay down: the message comes after the reload.
+    reloadLibraryPages(*song);
     auto player = BaseViewController::sharedPlayerMp3();
     if (playerShown && player)
         showMessage(player->view(), kDeleted);
-    if (queueToo)
-        updateQueue(*song);
-    reloadLibraryPages(*song);
-    if (!playerShown)
+    else if (!playerShown)
         showAppMessage(kDeleted);
 }
 

@@ -436,7 +436,8 @@ TEST_F(ActionSheetTest, AMissingFileOrAPathOutsideDocumentsStillLetsTheRowGo) {
 }
 
 TEST_F(ActionSheetTest, DeletingOnTheHistoryAndLikePagesChangesOnlyTheirList) {
-    useFavourites();
+    // Signed out first: a history page of a signed-in user reloads the service's list, which takes the
+    // message down when it arrives.
     auto entry = downloaded("Lạc Trôi", "1000123", "mp3/h.mp3");
     SongHistoryService::shared()->insert(*entry);
 
@@ -451,6 +452,7 @@ TEST_F(ActionSheetTest, DeletingOnTheHistoryAndLikePagesChangesOnlyTheirList) {
     EXPECT_TRUE(likes().empty());
     settle(3);
 
+    useFavourites();
     onLibrary(true, SongPageDevice::like);
     sheet = open(*library, entry);
     tap(*sheet, "Xoá bài hát");
@@ -468,7 +470,7 @@ TEST_F(ActionSheetTest, ADeletionReloadsTheLibraryPagesOfItsKind) {
     inAlbum->musicAlbum = "Album Một";
     inAlbum->isOnline = false;
     inAlbum->id = std::to_string(*OfflineSongService::shared()->insert(*inAlbum));
-    stored("Hai");
+    auto second = stored("Hai");
     auto video = stored("Phim", "1");
     onLibrary(true, SongPageDevice::offline);
     // A library screen may also hold an album grid and a further list.
@@ -510,6 +512,16 @@ TEST_F(ActionSheetTest, ADeletionReloadsTheLibraryPagesOfItsKind) {
     EXPECT_EQ(list(0), (Titles{"Hai", "Muộn"}));
     EXPECT_EQ(list(3), (Titles{"Hai", "Muộn"}));
     EXPECT_TRUE(grid->albumEntityArray.empty());
+    settle(3);
+
+    // Over the player too, and the message outlives the reload.
+    showPlayer(*library);
+    sheet = open(*library, second);
+    tap(*sheet, "Xoá bài hát");
+    answer("OK");
+    EXPECT_EQ(list(0), (Titles{"Muộn"}));
+    EXPECT_EQ(message(), "Xóa bài hát thành công!");
+    EXPECT_EQ(messageHost(), player->view());
 }
 
 TEST_F(ActionSheetTest, DeletingOverThePlayerUpdatesTheQueue) {
