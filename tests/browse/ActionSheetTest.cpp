@@ -313,7 +313,12 @@ TEST_F(ActionSheetTest, TheSheetPicturedOverAList) {
     writePicture("action-sheet-stored");
     sheet->dismiss(false);
     settle();
-    sheet = open(*host, online());
+    // A row's dot button opens it with the listen information's song.
+    auto dot = findView<UIButton>(list->tableView.lock()->cellForRow(IndexPath{0, 0}));
+    ASSERT_TRUE(dot && TouchInjector::tap(dot));
+    ASSERT_TRUE(waitFor([&] { return isUp(host->popupDetailViewController); }, "the sheet of the row"));
+    settle();
+    EXPECT_EQ(header(*sheet), "Lạc Trôi");
     writePicture("action-sheet-online");
 }
 
