@@ -162,6 +162,8 @@ TEST_F(PlaylistScreenTest, OfflineCreateStoresTrimmedNamesAndRefusesBlankOrTaken
     EXPECT_EQ(row(*screen, 1)->lblSongNum.lock()->text().value_or(""), "0 bài hát");
 
     tap(screen->btnCreate.lock());
+    ASSERT_TRUE(dialog());
+    EXPECT_EQ(dialog()->maxLength, Screen::kNameMaxLength) << "longer names are refused as they are typed";
     answer("Huỷ", "Bị huỷ");
     EXPECT_EQ(storedNames().size(), 2u) << "cancel stores nothing";
 }
@@ -204,8 +206,14 @@ TEST_F(PlaylistScreenTest, OfflineRenameAndDeleteChangeThePlaylistTable) {
     answer("Huỷ");
     EXPECT_EQ(storedNames().size(), 2u);
     tap(first->btnDelete.lock());
-    answer("OK");
+    auto ok = testing::findView<UIButton>(dialog(), [](UIButton& b) { return b.title() == "OK"; });
+    ASSERT_TRUE(ok);
+    UIKit::TouchInjector::tap(ok);
+    settle(0.1);
     EXPECT_EQ(storedNames(), std::vector<std::string>{"Hai"});
+    EXPECT_LT(first->frame().origin.x, 0) << "the row slides out";
+    EXPECT_EQ(screen->playlistArrayEntity.size(), 2u) << "the list reloads once the slide has ended";
+    settle();
     EXPECT_EQ(countText(*screen), "1 playlist");
     EXPECT_EQ(row(*screen, 0)->lblPlaylistName.lock()->text().value_or(""), "Hai");
 }

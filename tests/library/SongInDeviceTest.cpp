@@ -103,6 +103,21 @@ class SongInDeviceTest : public testing::MenuTest {
         settle(after);
     }
 
+    // Taps the dialog's button and pumps until `done` holds; whether the toast `text` showed on the way.
+    bool answerAndWatch(const std::string& button, const std::string& text,
+                        const std::function<bool()>& done) {
+        answer(button, 0);
+        bool seen = false;
+        waitFor(
+            [&] {
+                seen = seen || hudText().find(text) != std::string::npos;
+                return done();
+            },
+            "the page's reload");
+        settle(0.5);
+        return seen || hudText().find(text) != std::string::npos;
+    }
+
     static int64_t storedId(const std::string& title) {
         for (const auto& s : OfflineSongService::shared()->getDownloadedSongs())
             if (s->musicTitle == title)
@@ -320,17 +335,23 @@ TEST_F(SongInDeviceTest, RemovingFromDownloadsDeletesTheRowAndSaysSoOnlyWhenOneW
     EXPECT_EQ(hudText().find(Screen::kSongRemovedText), std::string::npos) << "nothing went, nothing claimed";
 }
 
+// The page's reload, asked for after each removal, ends by hiding the shared toast: its reply is held
+// back while what was said is watched, from the answer until the reload has reached the stub.
 TEST_F(SongInDeviceTest, RemovingFromHistoryDeletesTheLocalRowByTitleAndArtist) {
     signIn();
     SongHistoryService::shared()->insert(*stored("Lạc Trôi"));
     auto screen = open("music_listening");
     ASSERT_TRUE(screen);
-    auto song = stored("Lạc Trôi");
-    screen->removeSong(song);
+    ASSERT_TRUE(waitFor([&] { return !titles(*screen, 0).empty(); }, "the history"));
+    ASSERT_TRUE(
+        testing::pollFor([&] { return requestsTo("/api/music/history_listen") == 2; }, "both pages' loads"));
+    const auto loads = requestsTo("/api/music/history_listen");
+    stub->setFault("POST", "/api/music/history_listen*", stub::Fault::delay(1));
+    screen->removeSong(stored("Lạc Trôi"));
     EXPECT_EQ(dialog()->_listMess.at(0), Screen::kRemoveSongQuestion);
-    answer("OK", 0);
+    EXPECT_TRUE(answerAndWatch("OK", Screen::kSongRemovedText,
+                               [&] { return requestsTo("/api/music/history_listen") > loads; }));
     EXPECT_TRUE(SongHistoryService::shared()->getSongs().empty());
-    EXPECT_NE(hudText().find(Screen::kSongRemovedText), std::string::npos);
 }
 
 TEST_F(SongInDeviceTest, RemovingAFavouriteSaysSoOnlyOnceTheUnlikeWent) {
@@ -340,20 +361,22 @@ TEST_F(SongInDeviceTest, RemovingAFavouriteSaysSoOnlyOnceTheUnlikeWent) {
     ASSERT_TRUE(waitFor([&] { return !titles(*screen, 0).empty(); }, "the favourites"));
     settle(3);
     auto song = page(*screen, 0)->songEntityArray.at(0);
+    const std::string list = "/api/user/music_favourite";
 
-    stub->setFault("POST", "/api/music/favourite", stub::Fault::withStatus(500));
+    stub->setFault("POST", "/api/music/favourite*", stub::Fault::drop());
+    stub->setFault("POST", list + "*", stub::Fault::delay(1));
+    auto loads = requestsTo(list);
     screen->removeSong(song);
-    answer("OK");
-    waitFor([&] { return requestsTo("/api/music/favourite") == 1; }, "the failed unlike");
-    settle(1);
-    EXPECT_EQ(hudText().find(Screen::kSongRemovedText), std::string::npos);
+    EXPECT_FALSE(answerAndWatch("OK", Screen::kSongRemovedText, [&] { return requestsTo(list) > loads; }))
+        << "a failed unlike claims nothing; the page reloads all the same";
+    EXPECT_EQ(requestsTo("/api/music/favourite"), 1u);
     settle(3);
 
     stub->clearFaults();
+    stub->setFault("POST", list + "*", stub::Fault::delay(1));
+    loads = requestsTo(list);
     screen->removeSong(song);
-    answer("OK");
-    ASSERT_TRUE(waitFor([&] { return hudText().find(Screen::kSongRemovedText) != std::string::npos; },
-                        "the message after the unlike"));
+    EXPECT_TRUE(answerAndWatch("OK", Screen::kSongRemovedText, [&] { return requestsTo(list) > loads; }));
     EXPECT_EQ(requestsTo("/api/music/favourite"), 2u);
 }
 
