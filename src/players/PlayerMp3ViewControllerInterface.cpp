@@ -83,6 +83,7 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
     const CGFloat controlsTop = h - 236;
     auto pager = make<UIView>(CGRect{0, 76, w, controlsTop - 76 - 24});
     pager->setAutoresizingMask(fill);
+    pager->setClipsToBounds(true);
     auto dots = make<UIPageControl>(CGRect{0, controlsTop - 24, w, 20});
     dots->setNumberOfPages(3);
     dots->setCurrentPage(1);
@@ -122,11 +123,11 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
         button->setAutoresizingMask(kCentred | kBottomRow);
         actions.push_back(button);
     }
-    auto mode = make<UIButton>(CGRect{12 + step * 4 + (step - 64) / 2, h - 72, 64, 28});
+    auto mode = make<UIButton>(CGRect{12 + step * 4 + (step - 84) / 2, h - 72, 84, 28});
     mode->setTitle("LYR", UIControlStateNormal);
     mode->setTitleColor(UIColor::white(), UIControlStateNormal);
     mode->titleLabel()->setFont(UIFont::boldSystemFont(12));
-    mode->contentEdgeInsets = {2, 6, 2, 6};
+    mode->contentEdgeInsets = {2, 4, 2, 4};
     setCornerRadius(*mode, 6);
     setBorderWidth(*mode, 1);
     setBorderColor(*mode, UIColor::white());

@@ -1,5 +1,6 @@
 #include "players/TabLyricMp3ViewController.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -201,6 +202,8 @@ void TabLyricMp3ViewController::showKaraoke() {
         return;
     loadViewIfNeeded();
     displayKaraoke = true;
+    // Shown again after a song without any lyric hid it.
+    setButtonHidden(false);
     setButtonTitle(kar);
     karaokeLines.clear();
     lastIndex = -1;
@@ -270,15 +273,14 @@ void TabLyricMp3ViewController::updateKaraoke(double seconds) {
     const int64_t now = millis >= 9.2e18    ? std::numeric_limits<int64_t>::max()
                         : millis <= -9.2e18 ? std::numeric_limits<int64_t>::min()
                                             : static_cast<int64_t>(millis);
-    long found = -1;
-    for (long i = static_cast<long>(karaokeLines.size()) - 1; i > lastIndex; --i) {
-        if (karaokeLines[static_cast<std::size_t>(i)].startTime < now) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0)
+    // The kept lines start strictly later one after another: the latest started one after the highlight
+    // is found by halving.
+    const auto from = karaokeLines.begin() + (lastIndex + 1);
+    const auto next = std::partition_point(from, karaokeLines.end(),
+                                           [now](const KaraokeLine& line) { return line.startTime < now; });
+    if (next == from)
         return;
+    const long found = static_cast<long>(next - karaokeLines.begin()) - 1;
     lastIndex = found;
 
     std::size_t size = 0;
@@ -290,22 +292,25 @@ void TabLyricMp3ViewController::updateKaraoke(double seconds) {
     for (long k = 0; k < static_cast<long>(karaokeLines.size()); ++k) {
         const std::string& text = karaokeLines[static_cast<std::size_t>(k)].text;
         if (k == found) {
-            auto br = text.find("<br/>");
-            if (br == std::string::npos) {
-                html += "<b><font color=\"cyan\">" + text + "</font></b>";
-            } else {
-                auto after = br + 5;
-                auto third = text.find("<br/>", after);
-                html += "<b><font color=\"cyan\">" + text.substr(0, br) + "</font></b><br/>";
-                html += "<font color=\"cyan\">" +
-                        text.substr(after, third == std::string::npos ? third : third - after) + "</font>";
+            const std::string_view sung = text;
+            const auto br = sung.find("<br/>");
+            html += "<b><font color=\"cyan\">";
+            html += sung.substr(0, br);
+            html += "</font></b>";
+            if (br != std::string_view::npos) {
+                const auto second = sung.substr(br + 5);
+                html += "<br/><font color=\"cyan\">";
+                html += second.substr(0, second.find("<br/>"));
+                html += "</font>";
             }
             if (auto hidden = lblLyricsHidden.lock()) {
                 UILabelExtension::setHTML(*hidden, html, true);
                 measured = hidden->sizeThatFits({hidden->frame().size.width, 1e7}).height;
             }
         } else {
-            html += "<font color=\"white\">" + text + "</font>";
+            html += "<font color=\"white\">";
+            html += text;
+            html += "</font>";
         }
         html += "<br/>";
     }
@@ -322,7 +327,7 @@ void TabLyricMp3ViewController::showPart(int mode, const std::string& text) {
     displayKaraoke = false;
     setButtonHidden(false);
     setButtonTitle(mode);
-    render(text);
+    renderLyric(text);
 }
 
 void TabLyricMp3ViewController::showSubLyric() {
@@ -355,19 +360,32 @@ void TabLyricMp3ViewController::showLyric() {
     setButtonHidden(subBlank || noSubBlank);
     if (GlobalEntity::subActive()) {
         if (subBlank) {
-            render(stripped);
+            renderLyric(stripped);
             setButtonHidden(true);
         } else {
-            render(*subPart);
+            renderLyric(*subPart);
             setButtonHidden(false);
         }
     } else {
-        render(noSubBlank ? stripped : *noSubPart);
+        renderLyric(noSubBlank ? stripped : *noSubPart);
     }
     scrollToTop();
 }
 
 // --- Layout -------------------------------------------------------------------------------------------
+
+void TabLyricMp3ViewController::renderLyric(const std::string& text) {
+    // The lyric is plain text: its line breaks stay line breaks.
+    std::string html = "<font color=\"white\">";
+    html.reserve(text.size() + 64);
+    for (char c : text) {
+        if (c == '\n')
+            html += "<br/>";
+        else if (c != '\r')
+            html += c;
+    }
+    render(html + "</font>");
+}
 
 void TabLyricMp3ViewController::render(const std::string& html) {
     if (auto label = lblLyric.lock())
@@ -404,7 +422,9 @@ void TabLyricMp3ViewController::registerInterfaceFile() {
         auto root = make<UIView>(CGRect{0, 0, 375, 331});
         root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         root->setBackgroundColor(UIColor::clear());
+        root->setClipsToBounds(true);
         auto scroll = make<UIScrollView>(root->bounds());
+        scroll->setClipsToBounds(true);
         scroll->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         scroll->setBackgroundColor(UIColor::clear());
         const UIFont font = UIFontExtension::mySystemFontOfSize(16);

@@ -88,6 +88,8 @@ class TabLyricMp3ViewController : public TabBaseViewController, public OnChangeD
     void showPart(int mode, const std::string& text);
     // Renders HTML into the lyric label and sizes the scrolled content to it.
     void render(const std::string& html);
+    // The same for a lyric part, in white with its line breaks kept.
+    void renderLyric(const std::string& text);
     void layoutLyric();
     void scrollToTop();
 };

@@ -231,6 +231,7 @@ void TabPlaylistMp3ViewController::registerInterfaceFile() {
         auto root = make<UIView>(CGRect{0, 0, w, h});
         root->setAutoresizingMask(fill);
         root->setBackgroundColor(UIColor::clear());
+        root->setClipsToBounds(true);
         auto queue = make<UITableView>(root->bounds());
         queue->setAutoresizingMask(fill);
         queue->setBackgroundColor(UIColor::clear());
@@ -239,7 +240,7 @@ void TabPlaylistMp3ViewController::registerInterfaceFile() {
         // The artist header over the queue: cover, avatar and name, then the artist's songs.
         auto group = make<UIView>(root->bounds());
         group->setAutoresizingMask(fill);
-        group->setBackgroundColor(UIColor::fromRGB(0x2C2C2C).withAlphaComponent(0.9));
+        group->setBackgroundColor(UIColor::fromRGB(0x2C2C2C));
         group->setHidden(true);
         auto header = ArtistHeaderView::build(*group, *group, w, h);
         root->addSubview(queue);

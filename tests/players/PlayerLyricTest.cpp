@@ -102,17 +102,16 @@ TEST_F(PlayerLyricTest, ThePreferredModeOrTheNextOneTheSongHasIsShownWithItsTitl
         {"plain lyric, no preference", "Lời bài hát", std::nullopt, std::nullopt, "LYR", "Lời bài hát"},
         {"both parts, no preference", both, std::nullopt, std::nullopt, "SUB > LYR", "Có phụ đề"},
         {"no SUB part, LYR next", "Lời thường", kara, 1, "LYR > KAR", "Lời thường"},
-        {"only karaoke left", "", kara, 1, "KAR", "Dòng hai"},
+        {"nothing at all", " \n", std::nullopt, 0, "", Lyric::kNoLyricText},
+        {"only karaoke left, the button back", "", kara, 1, "KAR", "Dòng hai"},
         {"karaoke preferred", both, kara, 0, "KAR > SUB", "Dòng một"},
         {"LYR preferred", both, kara, 2, "LYR > KAR", "Không phụ đề"},
         {"only a SUB part: its text is the lyric too", "[SUB]Chỉ phụ đề[/SUB]", std::nullopt, 2, "LYR > SUB",
          "Chỉ phụ đề"},
-        {"nothing at all", " \n", std::nullopt, 0, "", Lyric::kNoLyricText},
         {"a stored mode out of range reads as none", "Lời", std::nullopt, 7, "LYR", "Lời"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        player->btnSub.lock()->setHidden(false);
         setCurrent(c.lyric, c.karaoke);
         if (c.preference == 7)
             Foundation::UserDefaults::standard().set("7", "CURRENT_LYRICS_MODE");
@@ -164,6 +163,7 @@ TEST_F(PlayerLyricTest, ASongFromAFileShowsItsLyricByTheSubtitleSetting) {
         {"only a NOSUB part, sub-titles on", "[NOSUB]Lời gốc[/NOSUB]", true, "Lời gốc", true},
         {"only a NOSUB part, sub-titles off", "[NOSUB]Lời gốc[/NOSUB]", false, "Lời gốc", true},
         {"no markers", "Lời thường", true, "Lời thường", true},
+        {"line breaks stay", "Dòng một\r\nDòng hai", true, "Dòng một\nDòng hai", true},
         {"an unclosed marker is no part", "[SUB]Phụ đề", true, "Phụ đề", true},
         {"blank", "  ", true, Lyric::kNoLyricText, true},
     };
@@ -177,6 +177,11 @@ TEST_F(PlayerLyricTest, ASongFromAFileShowsItsLyricByTheSubtitleSetting) {
         EXPECT_EQ(lyricText().find("["), std::string::npos) << "no marker shows";
         EXPECT_EQ(buttonHidden(), c.buttonHidden);
         EXPECT_FALSE(tab()->displayKaraoke);
+        if (auto attributed = tab()->lblLyric.lock()->attributedText()) {
+            for (const auto& run : attributed->runs())
+                EXPECT_EQ(run.attributes.foregroundColor, UIKit::UIColor::white())
+                    << "readable on the dark page";
+        }
     }
 }
 
