@@ -18,6 +18,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
 #include "sidedrawer/SideDrawerController.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
@@ -83,8 +84,51 @@ class Journeys : public lvt::testing::JourneyTest {
 };
 using SampleJourneys = lvt::testing::SampleJourneyTest;
 
+// The home page shows its sections; a tapped new song plays in the full player, which pauses; closing
+// it leaves the mini player showing the song.
 TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
-    GTEST_SKIP() << "The home, player and mini-player screens are not built yet.";
+    using namespace lvt;
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi") && shows("Sky Tour"); }, "the home page's sections"));
+    for (const char* section :
+         {"Bài hát mới", "Bảng xếp hạng", "VIỆT NAM", "Album mới", "Chủ đề", "Video hot"})
+        EXPECT_TRUE(shows(section)) << section;
+    step("home");
+
+    auto window = UIKit::UIApplication::shared().keyWindow();
+    const auto row = labelPoint(window, "Lạc Trôi");
+    ASSERT_GE(row.x, 0);
+    tapAt(row);
+    settle(1);
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->isShowPlayerMp3 && player->playerAudio &&
+                   player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+        },
+        "the tapped song playing in the player"));
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    EXPECT_TRUE(shows("Sơn Tùng M-TP"));
+    step("player");
+
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnPlayPause.lock()));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(AudioPlayerState::Kind::paused);
+        },
+        "the song paused"));
+    step("paused");
+
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+    settle(1);
+    EXPECT_FALSE(player->isShowPlayerMp3);
+    auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->lblSongName.lock()->text(), "Lạc Trôi");
+    EXPECT_FALSE(bar->isHidden());
+    step("mini-player");
 }
 
 // A tapped notification of a song plays it at once; the mini player opens the full player, whose time
@@ -126,8 +170,51 @@ TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
     step("closed");
 }
 
+// The home header's search button opens the search; typing a title shows suggestions; Return opens the
+// full results, where a tapped song starts playing in the player.
 TEST_F(Journeys, SearchATitleAndPlayAResult) {
-    GTEST_SKIP() << "The search screen is not built yet.";
+    using namespace lvt;
+    auto app = AppDelegate::shared();
+    ASSERT_TRUE(app && app->mainViewController && app->mainViewController->homeNavBar);
+    step("home");
+
+    tapAt(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnSearch.lock()));
+    settle(1);
+    type("Lạc");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Nghệ sĩ");
+        },
+        "the suggestions"));
+    EXPECT_TRUE(shows("Bài hát"));
+    EXPECT_TRUE(shows("Sky Tour"));
+    step("suggestions");
+
+    type(" Trôi", true);
+    settle(1);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Người Lạ Ơi");
+        },
+        "the results"));
+    EXPECT_TRUE(shows("Artist"));
+    step("results");
+
+    tap("Lạc Trôi");
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+        },
+        "the song playing"));
+    settle(1);
+    EXPECT_TRUE(player->isShowPlayerMp3);
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    step("player");
 }
 
 // A downloaded song is listed by the local library and plays from its file once the service is gone.

@@ -421,6 +421,14 @@ TEST_F(SongInDeviceTest, AStoredSongGoesIntoAChosenPlaylistOnce) {
     choose();
     EXPECT_EQ(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(playlistId)).size(), 1u);
     EXPECT_NE(hudText().find(Screen::kAlreadyInPlaylistText), std::string::npos);
+    settle(4);
+
+    song = stored("Không số");
+    song->id = "abc";
+    choose();
+    EXPECT_EQ(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(playlistId)).size(), 1u);
+    EXPECT_EQ(hudText().find(Screen::kAddedText), std::string::npos)
+        << "a song without a numeric id is not linked";
 }
 
 // --- The pop-ups of stored items ----------------------------------------------------------------------
