@@ -4,8 +4,10 @@
 // current song of its listen information at the preferred bitrate (or from its local file), mirrors the
 // engine into its buttons, time labels and the mini player, and moves through the queue by its own
 // shuffle and repeat settings: every track change goes through the parent screen's play-song flow.
-// It also switches the playing song's bitrate at the same position, likes the song, and answers the
-// four remote-control notifications.
+// It also switches the playing song's bitrate at the same position, likes the song, answers the four
+// remote-control notifications, pages between its queue, cover and lyric pages, seeks with its time
+// slider, shows an artist's songs, and brings a pre-roll ad over itself when a signed-out listener's
+// song starts.
 
 #include <memory>
 #include <optional>

@@ -6,6 +6,7 @@
 
 #include "JourneyTest.h"
 #include "ScreenActions.h"
+#include "adsclient/AdsManager.h"
 #include "database/OfflineSongService.h"
 #include "foundation/Log.h"
 #include "players/AudioSmallView.h"
@@ -163,6 +164,16 @@ TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
     EXPECT_FALSE(shows("\"00:00\"")) << "the elapsed time has moved";
     step("player");
 
+    // The pre-roll ad that the song brought over the player ends before its close button answers.
+    auto adUp = [&] {
+        auto ad = player->prerollAds->adsManager();
+        return ad && ad->adView();
+    };
+    for (int i = 0; i < 300 && adUp(); ++i) {
+        Foundation::RunLoop::main().runUntil([] { return false; }, 0.01);
+        settle(0.1);
+    }
+    ASSERT_FALSE(adUp()) << "the ad's end";
     tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
     settle(1);
     EXPECT_FALSE(player->isShowPlayerMp3);

@@ -109,6 +109,10 @@ TEST_F(PlayerLyricTest, ThePreferredModeOrTheNextOneTheSongHasIsShownWithItsTitl
         {"only a SUB part: its text is the lyric too", "[SUB]Chỉ phụ đề[/SUB]", std::nullopt, 2, "LYR > SUB",
          "Chỉ phụ đề"},
         {"a stored mode out of range reads as none", "Lời", std::nullopt, 7, "LYR", "Lời"},
+        {"bytes that are not UTF-8 show replacement characters", "",
+         "[00:01.00]Sai\xff"
+         "mã",
+         0, "KAR", "Sai\xEF\xBF\xBDmã"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "browse/PlaylistTitleMp3SectionTableViewCell.h"
 #include "browse/TabArtistViewController.h"
 #include "gifview/GIFManager.h"
+#include "imageloader/RemoteImageLoader.h"
 #include "players/SongTypePlayListMp3TableViewCell.h"
 #include "players/TabInfoMp3ViewController.h"
 #include "players/TabLyricMp3ViewController.h"
@@ -222,8 +223,8 @@ TEST_F(PlayerTabsTest, AnArtistsSongsFillTheHeaderAndTheQueue) {
     EXPECT_FALSE(tab->artistProfileViewGroup.lock()->isHidden());
     EXPECT_EQ(tab->artistName.lock()->text(), "Ca sĩ Bảy");
     EXPECT_EQ(tab->artistId, "77");
-    for (const auto& r : stub->requests())
-        EXPECT_EQ(r.path.find("passwd"), std::string::npos);
+    EXPECT_FALSE(ImageLoader::RemoteImageLoader::shared()->imageURL(tab->artistAvatar.lock()))
+        << "a file link loads nothing";
     EXPECT_EQ(tab->playlist.lock()->numberOfRowsInSection(0), 3);
     // A song's own reply hides the header again and forgets the artist.
     player->resetArtistProfile("801");
