@@ -71,6 +71,20 @@ class Journeys : public lvt::testing::JourneyTest {
         EXPECT_TRUE(shows("Thu Hương"));
     }
 
+    // The pre-roll ad that a signed-out listener's song brings over the player ends before the player's
+    // buttons answer again.
+    void waitForTheAdToEnd(const lvt::PlayerMp3ViewController& player) {
+        auto adUp = [&] {
+            auto ad = player.prerollAds->adsManager();
+            return ad && ad->adView();
+        };
+        for (int i = 0; i < 300 && adUp(); ++i) {
+            Foundation::RunLoop::main().runUntil([] { return false; }, 0.01);
+            settle(0.1);
+        }
+        ASSERT_FALSE(adUp()) << "the ad's end";
+    }
+
     // From a screen pushed from the menu: back home, the menu, its last row.
     void signOutFromTheMenu() {
         tapAt(menuButton);  // the back button there
@@ -113,6 +127,7 @@ TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
     EXPECT_TRUE(shows("Sơn Tùng M-TP"));
     step("player");
 
+    waitForTheAdToEnd(*player);
     tapAt(UIKit::TouchInjector::centerInWindow(player->btnPlayPause.lock()));
     ASSERT_TRUE(waitFor(
         [&] {
@@ -164,16 +179,7 @@ TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
     EXPECT_FALSE(shows("\"00:00\"")) << "the elapsed time has moved";
     step("player");
 
-    // The pre-roll ad that the song brought over the player ends before its close button answers.
-    auto adUp = [&] {
-        auto ad = player->prerollAds->adsManager();
-        return ad && ad->adView();
-    };
-    for (int i = 0; i < 300 && adUp(); ++i) {
-        Foundation::RunLoop::main().runUntil([] { return false; }, 0.01);
-        settle(0.1);
-    }
-    ASSERT_FALSE(adUp()) << "the ad's end";
+    waitForTheAdToEnd(*player);
     tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
     settle(1);
     EXPECT_FALSE(player->isShowPlayerMp3);
