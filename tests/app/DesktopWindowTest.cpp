@@ -279,6 +279,7 @@ class AppWindowTest : public ::testing::Test {
 };
 
 TEST_F(AppWindowTest, AClickOnAHomeSongPlaysItInThePlayerWhosePauseButtonPauses) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
     ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi") && shows("Sky Tour"); }, "the home page"));
     lvt::ScreenDump home(UIKit::UIApplication::shared().keyWindow());
     auto row = home.elementWithText("Lạc Trôi");

@@ -96,6 +96,7 @@ using SampleJourneys = lvt::testing::SampleJourneyTest;
 // it leaves the mini player showing the song.
 TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
     using namespace lvt;
+    lvt::testing::answerWithoutPrerollAds(*stub);
     ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi") && shows("Sky Tour"); }, "the home page's sections"));
     for (const char* section :
          {"Bài hát mới", "Bảng xếp hạng", "VIỆT NAM", "Album mới", "Chủ đề", "Video hot"})
@@ -143,6 +144,7 @@ TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
 // A tapped notification of a song plays it at once; the mini player opens the full player, whose time
 // moves; closing it leaves the mini player showing the song.
 TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
     using namespace lvt;
     step("home");
     UserNotifications::UNNotificationResponse response;

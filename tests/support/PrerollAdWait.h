@@ -6,6 +6,7 @@
 #include "adsclient/AdsManager.h"
 #include "foundation/RunLoop.h"
 #include "players/PlayerMp3ViewController.h"
+#include "service-stub/ServiceStub.h"
 
 namespace lvt::testing {
 
@@ -28,6 +29,13 @@ inline bool waitForThePrerollAdToEnd(const PlayerMp3ViewController& player) {
         Foundation::RunLoop::main().advance(0.1);
     }
     return player.playerAudio->state().is(AudioPlayerState::Kind::playing);
+}
+
+// The sample songs last three seconds: one may end under its ad and the next bring another over the
+// buttons a test is about to tap. Tests that drive the player's buttons ask the stub for no ad list
+// (the ads have tests of their own).
+inline void answerWithoutPrerollAds(stub::ServiceStub& stub) {
+    stub.addRoute(stub::Route::withBody("*", "/api/code_ads/ios_preroll", "", 404));
 }
 
 }  // namespace lvt::testing
