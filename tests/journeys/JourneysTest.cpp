@@ -6,6 +6,7 @@
 
 #include "JourneyTest.h"
 #include "ScreenActions.h"
+#include "adsclient/AdsManager.h"
 #include "database/OfflineSongService.h"
 #include "foundation/Log.h"
 #include "players/AudioSmallView.h"
@@ -18,6 +19,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
 #include "sidedrawer/SideDrawerController.h"
+#include "support/PrerollAdWait.h"
 #include "support/TestSupport.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UILabel.h"
@@ -71,6 +73,12 @@ class Journeys : public lvt::testing::JourneyTest {
         EXPECT_TRUE(shows("Thu Hương"));
     }
 
+    // The pre-roll ad that a signed-out listener's song brings over the player ends before the player's
+    // buttons answer again.
+    void waitForTheAdToEnd(const lvt::PlayerMp3ViewController& player) {
+        ASSERT_TRUE(lvt::testing::waitForThePrerollAdToEnd(player)) << "the ad's end and a song playing";
+    }
+
     // From a screen pushed from the menu: back home, the menu, its last row.
     void signOutFromTheMenu() {
         tapAt(menuButton);  // the back button there
@@ -113,6 +121,7 @@ TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
     EXPECT_TRUE(shows("Sơn Tùng M-TP"));
     step("player");
 
+    waitForTheAdToEnd(*player);
     tapAt(UIKit::TouchInjector::centerInWindow(player->btnPlayPause.lock()));
     ASSERT_TRUE(waitFor(
         [&] {
@@ -164,6 +173,7 @@ TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
     EXPECT_FALSE(shows("\"00:00\"")) << "the elapsed time has moved";
     step("player");
 
+    waitForTheAdToEnd(*player);
     tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
     settle(1);
     EXPECT_FALSE(player->isShowPlayerMp3);
