@@ -20,6 +20,7 @@
 #include "shell/MainViewController.h"
 #include "sidedrawer/SideDrawerController.h"
 #include "support/PrerollAdWait.h"
+#include "support/TestSupport.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITextField.h"
@@ -241,6 +242,10 @@ TEST_F(Journeys, DownloadASongAndPlayItOffline) {
     app->mainViewController->showPopupDownload(listen->data->music);
     settle();
     tap("Download 2 MP3 320kbps");
+    // The stored song's cover comes slowly: it is still on its way when the service goes.
+    const std::string coverPath = "/media-host/cover/1000123.jpg";
+    stub->setFault("GET", coverPath, lvt::stub::Fault::trickle(100));
+    const std::size_t queuedAt = stub->requestCount();
     tap("Tải về");
     step("download-queued");
     ASSERT_TRUE(waitFor([&] { return !lvt::OfflineSongService::shared()->getDownloadedSongs().empty(); },
@@ -257,9 +262,16 @@ TEST_F(Journeys, DownloadASongAndPlayItOffline) {
     ASSERT_TRUE(shows("Lạc Trôi"));
     step("local-library");
 
-    // The stub goes once the stored song's cover has come (the last request of the download).
-    ASSERT_TRUE(waitFor([&] { return log.contains("Cover download"); }, "the cover"));
+    // The service goes while the cover of the stored song is on its way; the next journey downloads again.
+    ASSERT_TRUE(lvt::testing::pollFor(
+        [&] {
+            const auto requests = stub->requests();
+            return std::any_of(requests.begin() + static_cast<std::ptrdiff_t>(queuedAt), requests.end(),
+                               [&](const auto& r) { return r.path == coverPath; });
+        },
+        "the cover to be asked for"));
     stub->stop();
+    EXPECT_TRUE(waitFor([&] { return log.contains("Cover download failed"); }, "the cover to fail"));
     tapAt(labelPoint(app->window, "Lạc Trôi"));
     auto player =
         std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(lvt::BaseViewController::sharedPlayerMp3());

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "NetworkTestSupport.h"
 #include "foundation/FileManager.h"
+#include "foundation/ProcessReset.h"
 #include "network/URLSession.h"
 
 using namespace Foundation;
@@ -173,6 +179,103 @@ TEST_F(DownloadTaskTest, CancelledDownloadLeavesNoFile) {
     EXPECT_EQ(delegate->lastError, makeURLError(NSURLErrorCancelled));
     pollFor([&] { return std::filesystem::is_empty(FileManager::defaultManager().temporaryDirectory()); },
             "the partial file to go");
+}
+
+// A server on 127.0.0.1 that reads one request, sends the head of a long reply and then says nothing more
+// while keeping the connection open: a service that went away without closing anything.
+class SilentServer {
+  public:
+    SilentServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 1) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            connection_ = ::accept(listener_, nullptr, nullptr);
+            char request[4096];
+            if (connection_ < 0 || ::recv(connection_, request, sizeof request, 0) <= 0)
+                return;
+            const std::string head =
+                "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(1000, 'z');
+            (void)::send(connection_, head.data(), head.size(), MSG_NOSIGNAL);
+        });
+    }
+    ~SilentServer() {
+        ::shutdown(listener_, SHUT_RDWR);  // an accept still waiting returns
+        if (thread_.joinable())
+            thread_.join();
+        if (connection_ >= 0)
+            ::close(connection_);
+        ::close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/song.mp3"; }
+    // Waits until the head went out; the connection stays open and silent.
+    void waitUntilSent() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+  private:
+    int listener_ = -1;
+    int connection_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// The service drops while a download runs: the next download, to a service found again (another server
+// in the same process, after the state a new run starts from), still starts and ends.
+TEST(DownloadAfterTheServiceDropped, ANewDownloadStartsAndEnds) {
+    enum class Drop { stubStopsMidReply, serverFallsSilent };
+    for (const Drop drop : {Drop::stubStopsMidReply, Drop::serverFallsSilent}) {
+        SCOPED_TRACE(drop == Drop::stubStopsMidReply ? "the stub stops mid-reply"
+                                                     : "the server falls silent");
+        std::optional<std::optional<NSError>> firstEnd;
+        auto finish = [](std::optional<std::optional<NSError>>& end) {
+            return [&end](auto, auto, std::optional<NSError> error) { end = std::move(error); };
+        };
+        {
+            auto gone = std::make_unique<lvt::stub::ServiceStub>(lvt::stub::ServiceStub::Options{});
+            gone->addRoute(lvt::stub::Route::withBody("GET", "/song.mp3", sampleBytes(200000)));
+            gone->setFault("GET", "/song.mp3", lvt::stub::Fault::trickle(20000));
+            ASSERT_TRUE(gone->start());
+            SilentServer silent;
+            const std::string url =
+                drop == Drop::stubStopsMidReply ? gone->baseUrl() + "song.mp3" : silent.url();
+            auto task = URLSession::shared()->downloadTask(*URL::fromString(url), finish(firstEnd));
+            task->resume();
+            waitFor([&] { return task->countOfBytesReceived() > 0; }, "the first bytes");
+            if (drop == Drop::stubStopsMidReply) {
+                gone->stop();
+                waitFor([&] { return firstEnd.has_value(); }, "the dropped download to end");
+                ASSERT_TRUE(firstEnd.has_value());
+                EXPECT_TRUE(firstEnd->has_value()) << "a reply cut by the service going away is no success";
+            } else {
+                silent.waitUntilSent();
+                EXPECT_FALSE(firstEnd.has_value()) << "nothing has ended the silent download yet";
+            }
+            ProcessReset::resetAll();
+            RunLoop::main().useVirtualClock(0);
+        }
+
+        lvt::stub::ServiceStub found{lvt::stub::ServiceStub::Options{}};
+        found.addRoute(lvt::stub::Route::withBody("GET", "/song.mp3", sampleBytes(50000)));
+        ASSERT_TRUE(found.start());
+        std::optional<std::optional<NSError>> secondEnd;
+        URLSession::shared()
+            ->downloadTask(*URL::fromString(found.baseUrl() + "song.mp3"), finish(secondEnd))
+            ->resume();
+        waitFor([&] { return secondEnd.has_value(); }, "the next download to end", 5);
+        ASSERT_TRUE(secondEnd.has_value());
+        EXPECT_FALSE(secondEnd->has_value());
+        EXPECT_EQ(found.requestCount(), 1u);
+    }
 }
 
 }  // namespace

@@ -159,6 +159,39 @@ TEST_F(CatalogueStub, FaultsHitTheirRoutesAsOftenAsAsked) {
     EXPECT_EQ(get(stub->apiBaseUrl() + "home").body, full) << "a trickle delivers everything, slowly";
 }
 
+// A stub that stops is a service gone away: a reply it still held back, or was still sending, never comes
+// as a success.
+TEST_F(CatalogueStub, StoppingMidReplyLeavesTheClientWithoutAReply) {
+    const struct {
+        const char* what;
+        Fault fault;
+    } cases[] = {
+        {"a held reply", Fault::delay(30)},
+        {"a trickling reply", Fault::trickle(200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(stub->start());
+        stub->clearRequests();
+        stub->setFault("GET", "/api/home", c.fault);
+        std::optional<Reply> reply;
+        URLSession::shared()
+            ->dataTask(
+                *URL::fromString(stub->apiBaseUrl() + "home"),
+                [&](auto data, auto response, auto error) {
+                    reply = Reply{response ? response->statusCode() : 0, data.value_or(""), response, error};
+                })
+            ->resume();
+        lvt::testing::pollFor([&] { return stub->requestCount() == 1; }, "the request to arrive");
+        stub->stop();
+        lvt::testing::waitFor([&] { return reply.has_value(); }, "the client to hear of it");
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_TRUE(reply->error.has_value())
+            << "status " << reply->status << ", body \"" << reply->body << "\"";
+        stub->clearFaults();
+    }
+}
+
 TEST(ServiceStubPatterns, StarsMatchAnyRun) {
     struct Case {
         const char* pattern;

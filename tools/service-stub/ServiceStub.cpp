@@ -400,9 +400,9 @@ struct ServiceStub::Impl {
         }
 
         auto fault = takeFault(request);
-        if (fault && fault->delaySeconds > 0 && !pause(fault->delaySeconds))
-            return;
-        if (fault && fault->dropConnection) {
+        // A reply still held back when the stub stops never comes: the service is gone, not answering.
+        const bool stoppedWhileHeld = fault && fault->delaySeconds > 0 && !pause(fault->delaySeconds);
+        if (stoppedWhileHeld || (fault && fault->dropConnection)) {
             dropConnection(req.local_port, req.remote_port);
             res.status = 500;
             return;

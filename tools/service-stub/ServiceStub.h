@@ -20,7 +20,8 @@
 //
 // Every request is logged (method, raw target, path, decoded query, headers, body). Faults can be set
 // per route pattern: a delay, another status, a malformed body, a body cut mid-way, a dropped
-// connection, a slow trickle.
+// connection, a slow trickle. A reply still held back or being sent when the stub stops never arrives
+// whole: the client sees the service gone, never an empty success.
 
 #include <cstddef>
 #include <filesystem>
