@@ -12,6 +12,7 @@
 #include "shell/StringExtension.h"
 #include "shell/UIFontExtension.h"
 #include "shell/UILabelExtension.h"
+#include "uikit/NSStringDrawing.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -173,6 +174,7 @@ void TabLyricMp3ViewController::showNoLyric() {
         label->setAttributedText(std::nullopt);
         label->setText(kNoLyricText);
     }
+    lyricHeight_.reset();
     layoutLyric();
     setButtonHidden(true);
 }
@@ -206,6 +208,7 @@ void TabLyricMp3ViewController::showKaraoke() {
     setButtonHidden(false);
     setButtonTitle(kar);
     karaokeLines.clear();
+    paragraphHeight_.clear();
     lastIndex = -1;
     const std::string text = s->musicKara ? s->musicKara->musicKara : std::string();
     std::string html = "<font color=\"white\">";
@@ -288,7 +291,7 @@ void TabLyricMp3ViewController::updateKaraoke(double seconds) {
         size += line.text.size() + 40;
     std::string html;
     html.reserve(size + 64);
-    CGFloat measured = 0;
+    std::size_t prefixEnd = 0;
     for (long k = 0; k < static_cast<long>(karaokeLines.size()); ++k) {
         const std::string& text = karaokeLines[static_cast<std::size_t>(k)].text;
         if (k == found) {
@@ -303,10 +306,7 @@ void TabLyricMp3ViewController::updateKaraoke(double seconds) {
                 html += second.substr(0, second.find("<br/>"));
                 html += "</font>";
             }
-            if (auto hidden = lblLyricsHidden.lock()) {
-                UILabelExtension::setHTML(*hidden, html, true);
-                measured = hidden->sizeThatFits({hidden->frame().size.width, 1e7}).height;
-            }
+            prefixEnd = html.size();
         } else {
             html += "<font color=\"white\">";
             html += text;
@@ -315,11 +315,120 @@ void TabLyricMp3ViewController::updateKaraoke(double seconds) {
         html += "<br/>";
     }
     render(html);
+    const CGFloat width = lyricWidth();
+    CGFloat total = 0;
+    const CGFloat measured = highlightedHeight(std::string_view(html).substr(0, prefixEnd), width, &total);
+    applyLyricHeight(width, total);
     const long y = static_cast<long>(measured) - static_cast<long>(kScrollLead);
     if (y >= 1) {
         if (auto scroll = scrolView.lock())
             scroll->setContentOffset({0, static_cast<CGFloat>(y)}, true);
     }
+}
+
+CGFloat TabLyricMp3ViewController::highlightedHeight(std::string_view prefixHtml, CGFloat width,
+                                                     CGFloat* total) {
+    auto label = lblLyric.lock();
+    const auto text = label ? label->attributedText() : std::nullopt;
+    *total = 0;
+    if (!text)
+        return 0;
+    // The sung line is the last text in cyan: what comes before it and the whole text are measured in
+    // one walk over the paragraphs.
+    const auto& runs = text->runs();
+    std::optional<std::size_t> cut;
+    for (std::size_t i = runs.size(); i-- > 0;) {
+        if (runs[i].attributes.foregroundColor == UIColor::cyan()) {
+            cut = i;
+            break;
+        }
+    }
+    CGFloat upTo = 0;
+    *total = paragraphHeights(*text, width, cut, &upTo);
+    auto hidden = lblLyricsHidden.lock();
+    if (!hidden)
+        return upTo;
+    if (cut) {
+        std::size_t units = 0;
+        for (std::size_t i = 0; i <= *cut; ++i)
+            units += utf16Length(runs[i].text);
+        NSAttributedString prefix = *text;
+        prefix.replaceCharacters({units, prefix.length() - units}, "");
+        hidden->setAttributedText(std::move(prefix));
+    } else {
+        // The sung line shows no text: the lines up to it are imported and measured on their own.
+        UILabelExtension::setHTML(*hidden, std::string(prefixHtml), true);
+        upTo = hidden->sizeThatFits({width, 1e7}).height;
+    }
+    return upTo;
+}
+
+CGFloat TabLyricMp3ViewController::paragraphHeights(const NSAttributedString& text, CGFloat width,
+                                                    std::optional<std::size_t> cutRun, CGFloat* cutHeight) {
+    if (cutHeight)
+        *cutHeight = 0;
+    if (text.empty())
+        return 0;
+    if (paragraphWidth_ != width) {
+        paragraphHeight_.clear();
+        paragraphWidth_ = width;
+    }
+    auto label = lblLyric.lock();
+    const UIFont font = label ? label->font() : UIFontExtension::mySystemFontOfSize(16);
+    const auto& runs = text.runs();
+    // The paragraph being read: its pieces (run and text) and a key of its text and fonts.
+    std::vector<std::pair<std::size_t, std::string_view>> pieces;
+    std::string key;
+    const auto height = [&]() -> CGFloat {
+        auto [at, added] = paragraphHeight_.try_emplace(key, 0);
+        if (added) {
+            NSAttributedString paragraph;
+            for (const auto& [run, piece] : pieces)
+                paragraph.append(std::string(piece), runs[run].attributes);
+            at->second = NSStringDrawing::sizeOfLines(NSStringDrawing::lines(paragraph, width, font)).height;
+        }
+        return at->second;
+    };
+    CGFloat sum = 0;
+    char number[32];
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const NSAttributes& attributes = runs[i].attributes;
+        std::string_view rest = runs[i].text;
+        for (;;) {
+            const auto newline = rest.find('\n');
+            const std::string_view piece = rest.substr(0, newline);
+            if (!piece.empty()) {
+                pieces.emplace_back(i, piece);
+                if (attributes.font) {
+                    key += attributes.font->fontName();
+                    key += '\x1f';
+                    key.append(
+                        number,
+                        std::to_chars(number, number + sizeof number, attributes.font->pointSize()).ptr);
+                }
+                key += '\x1f';
+                if (attributes.kern)
+                    key.append(number, std::to_chars(number, number + sizeof number, *attributes.kern).ptr);
+                key += '\x1f';
+                // The text's length first: no text can pass for another piece.
+                key.append(number, std::to_chars(number, number + sizeof number, piece.size()).ptr);
+                key += '\x1f';
+                key += piece;
+            }
+            if (newline == std::string_view::npos)
+                break;
+            sum += height();
+            pieces.clear();
+            key.clear();
+            rest.remove_prefix(newline + 1);
+        }
+        if (cutRun && cutHeight && i == *cutRun)
+            *cutHeight = std::ceil(sum + height());
+    }
+    // The last paragraph, empty when the text ends with a line break.
+    sum += height();
+    // Whole points, as labels measure.
+    return std::ceil(sum);
 }
 
 void TabLyricMp3ViewController::showPart(int mode, const std::string& text) {
@@ -390,7 +499,15 @@ void TabLyricMp3ViewController::renderLyric(const std::string& text) {
 void TabLyricMp3ViewController::render(const std::string& html) {
     if (auto label = lblLyric.lock())
         UILabelExtension::setHTML(*label, html, true);
-    layoutLyric();
+    // Measured when the page is next laid out, or when a highlight needs it.
+    lyricHeight_.reset();
+    if (isViewLoaded())
+        view()->setNeedsLayout();
+}
+
+CGFloat TabLyricMp3ViewController::lyricWidth() const {
+    auto scroll = scrolView.lock();
+    return scroll ? std::max<CGFloat>(scroll->bounds().size.width - 2 * kMargin, 1) : 1;
 }
 
 void TabLyricMp3ViewController::layoutLyric() {
@@ -398,8 +515,23 @@ void TabLyricMp3ViewController::layoutLyric() {
     auto label = lblLyric.lock();
     if (!scroll || !label)
         return;
-    const CGFloat width = std::max<CGFloat>(scroll->bounds().size.width - 2 * kMargin, 1);
-    const CGFloat height = label->sizeThatFits({width, 1e7}).height;
+    const CGFloat width = lyricWidth();
+    if (lyricHeight_ && lyricHeightWidth_ == width)
+        return applyLyricHeight(width, *lyricHeight_);
+    const auto text = label->attributedText();
+    // Karaoke text is measured by paragraph so that the highlight finds the heights of the lines it
+    // leaves unchanged.
+    applyLyricHeight(width, displayKaraoke && text ? paragraphHeights(*text, width)
+                                                   : label->sizeThatFits({width, 1e7}).height);
+}
+
+void TabLyricMp3ViewController::applyLyricHeight(CGFloat width, CGFloat height) {
+    lyricHeight_ = height;
+    lyricHeightWidth_ = width;
+    auto scroll = scrolView.lock();
+    auto label = lblLyric.lock();
+    if (!scroll || !label)
+        return;
     label->setFrame({kMargin, kMargin, width, height});
     if (auto hidden = lblLyricsHidden.lock())
         hidden->setFrame({kMargin, kMargin, width, hidden->frame().size.height});

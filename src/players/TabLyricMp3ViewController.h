@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "browse/TabBaseViewController.h"
@@ -90,8 +91,28 @@ class TabLyricMp3ViewController : public TabBaseViewController, public OnChangeD
     void render(const std::string& html);
     // The same for a lyric part, in white with its line breaks kept.
     void renderLyric(const std::string& text);
+    // Sizes the label and the scrolled content to the text, measuring it only when it changed or the
+    // width did since the last measure.
     void layoutLyric();
+    void applyLyricHeight(UIKit::CGFloat width, UIKit::CGFloat height);
+    UIKit::CGFloat lyricWidth() const;
+    // The height of `text` laid out at `width`, summed paragraph by paragraph from the heights kept for
+    // paragraphs seen before; with `cutRun`, also the height of the runs up to and including that one.
+    UIKit::CGFloat paragraphHeights(const UIKit::NSAttributedString& text, UIKit::CGFloat width,
+                                    std::optional<std::size_t> cutRun = std::nullopt,
+                                    UIKit::CGFloat* cutHeight = nullptr);
+    // The height of the label's text up to the end of its highlighted (cyan) part, whose runs the hidden
+    // label is given, and in `total` the height of the whole text; 0 for a label without text.
+    UIKit::CGFloat highlightedHeight(std::string_view prefixHtml, UIKit::CGFloat width,
+                                     UIKit::CGFloat* total);
     void scrollToTop();
+
+    // The label's measured text height and the width it was measured at; none once the text changed.
+    std::optional<UIKit::CGFloat> lyricHeight_;
+    UIKit::CGFloat lyricHeightWidth_ = 0;
+    // Paragraph heights by their text and fonts, at `paragraphWidth_`.
+    std::unordered_map<std::string, UIKit::CGFloat> paragraphHeight_;
+    UIKit::CGFloat paragraphWidth_ = 0;
 };
 
 }  // namespace lvt

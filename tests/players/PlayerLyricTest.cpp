@@ -272,6 +272,60 @@ TEST_F(PlayerLyricTest, TheSungLineScrollsIntoViewOnlyPastTheLead) {
     }
 }
 
+// The page sizes its label and scrolls from heights it keeps line by line; they must agree with the
+// label measuring its whole text, for lines that wrap, carry a second line or show nothing.
+TEST_F(PlayerLyricTest, TheLabelAndTheScrollAgreeWithTheMeasuredText) {
+    const std::string wrapping =
+        "Một câu hát rất dài cứ kéo dài mãi qua nhiều dòng trên màn hình hẹp của điện thoại";
+    struct Case {
+        const char* name;
+        std::string (*text)(int line, const std::string& wrapping);
+    };
+    const std::vector<Case> cases = {
+        {"long lines wrap",
+         [](int i, const std::string& w) { return i % 3 ? "Dòng " + std::to_string(i) : w; }},
+        {"second lines",
+         [](int i, const std::string&) { return "Câu " + std::to_string(i) + "<br/>Dịch câu"; }},
+        {"empty and spaced lines",
+         [](int i, const std::string& w) {
+             return i % 4 == 0 ? std::string() : i % 4 == 1 ? w + "   " : "  Câu  ";
+         }},
+        {"tags of the text itself",
+         [](int i, const std::string&) { return "<b>Đậm</b> " + std::to_string(i) + "<p>đoạn</p>&amp;"; }},
+    };
+    auto label = tab()->lblLyric.lock();
+    auto hidden = tab()->lblLyricsHidden.lock();
+    auto scroll = tab()->scrolView.lock();
+    const auto fits = [](const UIKit::UILabel& l) {
+        return l.sizeThatFits({l.frame().size.width, 1e7}).height;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string karaoke;
+        for (int i = 0; i < 40; ++i) {
+            char code[16];
+            std::snprintf(code, sizeof code, "[00:%02d.00]", i);
+            karaoke += code + c.text(i, wrapping) + "\n";
+        }
+        setCurrent("", karaoke);
+        setPreference(0);
+        tab()->showLyricsForPreferredMode();
+        settle(1);
+        EXPECT_EQ(label->frame().size.height, fits(*label)) << "laid out once shown";
+        for (double seconds : {0.5, 4.5, 20.5, 39.5}) {
+            SCOPED_TRACE(seconds);
+            scroll->setContentOffset({0, 0}, false);
+            tab()->updateKaraoke(seconds);
+            EXPECT_EQ(label->frame().size.height, fits(*label));
+            EXPECT_EQ(scroll->contentSize().height, label->frame().size.height + 32);
+            const long measured = static_cast<long>(fits(*hidden));
+            EXPECT_EQ(static_cast<long>(scroll->contentOffset().y), measured - 200 >= 1 ? measured - 200 : 0);
+            EXPECT_TRUE(label->text()->starts_with(hidden->text().value_or("-")))
+                << "the lines up to the sung one";
+        }
+    }
+}
+
 TEST_F(PlayerLyricTest, ASongPlayingOnTheClockHighlightsInStep) {
     std::string karaoke;
     for (int i = 0; i < 6; ++i)
