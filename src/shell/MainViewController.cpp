@@ -93,8 +93,9 @@ void MainViewController::buildTabs() {
             {tabAlbumViewController, tabAlbumViewController},
             {tabSongNewViewController, tabSongNewViewController},
         }};
-    for (const auto& [page, receiver] : pages) {
-        tabViewController.push_back(page);
+    for (const auto& entry : pages) {
+        const auto& receiver = entry.second;
+        tabViewController.push_back(entry.first);
         // A page registers itself as it is made; one that did not is registered here, in page order.
         bool listed = std::any_of(listOnloadDataFinishProtocol.begin(), listOnloadDataFinishProtocol.end(),
                                   [&](const auto& weak) { return weak.lock() == receiver; });
