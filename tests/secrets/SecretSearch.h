@@ -31,7 +31,11 @@ class CapturedDescriptors {
         capture(2, "stderr.txt");
     }
     ~CapturedDescriptors() { restore(); }
+    // Back to the real descriptors, where what was captured is then written (a failure reported while
+    // capturing shows).
     void restore() {
+        if (saved_.empty())
+            return;
         std::cout.flush();
         std::cerr.flush();
         std::fflush(nullptr);
@@ -40,6 +44,7 @@ class CapturedDescriptors {
             ::close(saved);
         }
         saved_.clear();
+        std::cerr << text() << std::flush;
     }
     std::string text() const { return fileText(folder_ / "stdout.txt") + fileText(folder_ / "stderr.txt"); }
 

@@ -91,6 +91,7 @@ TEST_F(SecretsOnScreens, NoneInAnyOutputOrFileAndTheKeptOnesOnlyEncrypted) {
     settle();
     ASSERT_TRUE(std::dynamic_pointer_cast<QRLoginViewController>(top()));
     AVFoundation::AVCaptureDevice::queueFrame(codeFrame(qrCode));
+    settle(0.2);
     ASSERT_TRUE(waitFor([&] { return signedIn(); }, "the sign-in with the QR code"));
     settle();
     EXPECT_EQ(Security::Keychain::password("SAVED_QR_CODE"), qrCode) << "kept for the next start";
