@@ -22,6 +22,8 @@ void AppConfiguration::declare() {
         {"web_host", "https://lyravontel.vn/"},
         {"ads_content_url",
          "https://devstreaming-cdn.apple.com/videos/streaming/examples/bipbop_4x3/bipbop_4x3_variant.m3u8"},
+        {"video_ads_content_url",
+         "https://devstreaming-cdn.apple.com/videos/streaming/examples/bipbop_16x9/bipbop_16x9_variant.m3u8"},
         {"app_store_lookup_url", ""},
         {"app_store_id", "0"},
     });

@@ -44,7 +44,11 @@ void ScreenActions::move(CGPoint point) {
 void ScreenActions::release(CGPoint point) {
     if (!touch_)
         return;
-    touch_->moveTo(point);
+    // A release where the touch already is ends it without a move, which would begin a pan (such as
+    // the side drawer's on the main pager) and take a click away from the row under it.
+    const auto& touch = touch_->touch();
+    if (!touch || touch->locationInWindow() != point)
+        touch_->moveTo(point);
     touch_->end();
     touch_.reset();
 }

@@ -2,19 +2,23 @@
 // drawer, swipe navigation, main pager, overlay, push and analytics set-up), the main pager's first
 // appearance and its three requests to the local stub, each reply mapped and handed to its pages. Beside
 // it, the same three fetches with bare libcurl (in parallel, as the pager sends them). One run each; the
-// ratio is printed at the end.
+// ratio is printed at the end. The stub and the transfer library have answered the three requests once
+// before either side is timed; the cold start ends when the last page has its data.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/BuildSettings.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
@@ -44,11 +48,16 @@ lvt::stub::ServiceStub& stub() {
     return *instance;
 }
 
-// A page that only notes that its data arrived.
+using Clock = std::chrono::steady_clock;
+
+// A page that only notes when its data arrived.
 template <class Base>
-struct Page : Base {
-    bool loaded = false;
-    void onloadDataFinish(const std::any&) override { loaded = true; }
+struct Page : UIKit::UIViewController, Base {
+    std::optional<Clock::time_point> loadedAt;
+    void onloadDataFinish(const std::any&) override {
+        if (!loadedAt)
+            loadedAt = Clock::now();
+    }
 };
 
 double coldStartSeconds = 0;
@@ -61,6 +70,8 @@ void ColdStartToHomeData(benchmark::State& state) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         Foundation::FileManager::defaultManager().setDataFolder(folder);
+        // The shipped fonts and images, as the installed app finds them beside itself.
+        Foundation::Bundle::main().setResourcePath(LVT_RESOURCES);
         Foundation::BuildSettings::shared().set("api_base_url", stub().apiBaseUrl());
         Foundation::BuildSettings::shared().set("static_host", stub().baseUrl());
         std::shared_ptr<Page<lvt::TabHomeViewControllerBase>> home;
@@ -81,15 +92,20 @@ void ColdStartToHomeData(benchmark::State& state) {
             return songs = UIKit::make<Page<lvt::TabSongNewViewControllerBase>>();
         };
 
-        auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         lvt::AppDelegate::registerInterfaceFiles();
         Foundation::RunLoop::main().async([] { Foundation::RunLoop::main().stop(); });
         UIKit::UIApplicationMain(0, nullptr, [] { return UIKit::make<lvt::AppDelegate>(); });
-        bool done = Foundation::RunLoop::main().runUntil(
-            [&] { return home && home->loaded && topics->loaded && albums->loaded && songs->loaded; }, 30);
-        coldStartSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!done)
+        const bool done = Foundation::RunLoop::main().runUntil(
+            [&] { return home && home->loadedAt && topics->loadedAt && albums->loadedAt && songs->loadedAt; },
+            30);
+        if (!done) {
             state.SkipWithError("the pages got no data");
+            continue;
+        }
+        // Up to the moment the last page got its data, not to whatever the loop ran after it.
+        const auto end = std::max({*home->loadedAt, *topics->loadedAt, *albums->loadedAt, *songs->loadedAt});
+        coldStartSeconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(coldStartSeconds);
     }
 }
@@ -98,33 +114,38 @@ size_t discard(char*, size_t size, size_t count, void*) {
     return size * count;
 }
 
-void BareLibcurlFetches(benchmark::State& state) {
+// The three fetches the main pager sends, in parallel, each on a connection of its own.
+void fetchThree() {
     const std::vector<std::string> urls = {stub().apiBaseUrl() + "home",
                                            stub().apiBaseUrl() + "album.php?return=json",
                                            stub().apiBaseUrl() + "chu-de/danh-sach-chu-de"};
+    CURLM* multi = curl_multi_init();
+    std::vector<CURL*> easies;
+    for (const auto& url : urls) {
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+        curl_multi_add_handle(multi, easy);
+        easies.push_back(easy);
+    }
+    int running = 0;
+    do {
+        curl_multi_perform(multi, &running);
+        if (running)
+            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    } while (running);
+    for (CURL* easy : easies) {
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+    }
+    curl_multi_cleanup(multi);
+}
+
+void BareLibcurlFetches(benchmark::State& state) {
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        CURLM* multi = curl_multi_init();
-        std::vector<CURL*> easies;
-        for (const auto& url : urls) {
-            CURL* easy = curl_easy_init();
-            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
-            curl_multi_add_handle(multi, easy);
-            easies.push_back(easy);
-        }
-        int running = 0;
-        do {
-            curl_multi_perform(multi, &running);
-            if (running)
-                curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-        } while (running);
-        for (CURL* easy : easies) {
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-        }
-        curl_multi_cleanup(multi);
-        bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto start = Clock::now();
+        fetchThree();
+        bareSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(bareSeconds);
     }
 }
@@ -136,6 +157,9 @@ BENCHMARK(BareLibcurlFetches)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    // The stub and the transfer library answer their first requests before either side is timed, so
+    // that both sides meet them warm.
+    fetchThree();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

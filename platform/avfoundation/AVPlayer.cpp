@@ -31,9 +31,10 @@ const char* const kItemKeys[] = {"status",
                                  "playbackBufferFull",
                                  "timedMetadata"};
 
+// Never destroyed: a player held by another process-wide object may outlive any static destroyed at exit.
 std::set<AVPlayer*>& registry() {
-    static std::set<AVPlayer*> players;
-    return players;
+    static auto* players = new std::set<AVPlayer*>();
+    return *players;
 }
 
 // The value an item reports under `key`, for replacement reports (none for a missing item).

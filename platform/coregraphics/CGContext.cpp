@@ -101,6 +101,19 @@ std::shared_ptr<CGImage> CGImageFromSurface(cairo_surface_t* surface) {
     for (int y = 0; y < h; ++y) {
         const auto* row =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        // A wholly opaque row (the common case: backgrounds, photos) only changes byte order, in a loop
+        // without branches.
+        std::uint32_t alphas = 0xff000000u;
+        for (int x = 0; x < w; ++x)
+            alphas &= row[x];
+        if (alphas == 0xff000000u) {
+            for (int x = 0; x < w; ++x, out += 4) {
+                const std::uint32_t p = row[x];
+                const std::uint32_t q = (p & 0xff00ff00u) | ((p & 0xffu) << 16) | ((p >> 16) & 0xffu);
+                std::memcpy(out, &q, 4);
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x, out += 4) {
             const std::uint32_t p = row[x];
             const std::uint32_t a = p >> 24;

@@ -1,5 +1,7 @@
 #include "browse/RowViews.h"
 
+#include <cmath>
+
 #include "shell/BaseViewController.h"
 #include "shell/Constants.h"
 #include "shell/ConstantsSize.h"
@@ -74,30 +76,39 @@ RowViews::SongRow RowViews::songRow(UIView& content, bool numbered, bool withCov
     return row;
 }
 
-RowViews::VideoRow RowViews::videoRow(UIView& content, bool numbered) {
+RowViews::VideoRow RowViews::videoRow(UIView& content, bool numbered, CGFloat height) {
     VideoRow row;
     CGFloat x = 16;
     if (numbered) {
-        row.position = label({8, 0, 30, videoRowHeight}, 15, secondaryColour(), true);
+        row.position = label({8, 0, 30, height}, 15, secondaryColour(), true);
         row.position->setTextAlignment(NSTextAlignment::center);
         content.addSubview(row.position);
         x = 42;
     }
-    row.thumbnail = cover({x, 8, 128, 72});
+    const bool compact = height < videoRowHeight;
+    const CGFloat thumbHeight = compact ? height - 16 : 72;
+    const CGFloat thumbWidth = compact ? std::round(thumbHeight * 16 / 9) : 128;
+    row.thumbnail = cover({x, 8, thumbWidth, thumbHeight});
     content.addSubview(row.thumbnail);
-    row.timer = label({x + 128 - 52, 8 + 72 - 20, 48, 16}, 11, UIColor::white());
+    row.timer = label({x + thumbWidth - 52, 8 + thumbHeight - 20, 48, 16}, 11, UIColor::white());
     row.timer->setTextAlignment(NSTextAlignment::center);
     row.timer->setBackgroundColor(UIColor::black().withAlphaComponent(0.6));
     row.timer->layer()->setCornerRadius(3);
     row.timer->setClipsToBounds(true);
     content.addSubview(row.timer);
-    x += 140;
+    x += thumbWidth + 12;
     const CGFloat textWidth = rowWidth - 44 - x;
-    row.title = label({x, 8, textWidth, 40}, 15, titleColour());
-    row.title->setNumberOfLines(2);
-    row.singer = label({x, 48, textWidth, 16}, 13, secondaryColour());
-    row.watch = label({x, 64, textWidth, 16}, 12, secondaryColour());
-    row.dot = imageButton({rowWidth - 44, 24, 40, 40}, "img_dot_black");
+    if (compact) {
+        row.title = label({x, 6, textWidth, 20}, 15, titleColour());
+        row.singer = label({x, 26, textWidth, 17}, 13, secondaryColour());
+        row.watch = label({x, 43, textWidth, 16}, 12, secondaryColour());
+    } else {
+        row.title = label({x, 8, textWidth, 40}, 15, titleColour());
+        row.title->setNumberOfLines(2);
+        row.singer = label({x, 48, textWidth, 16}, 13, secondaryColour());
+        row.watch = label({x, 64, textWidth, 16}, 12, secondaryColour());
+    }
+    row.dot = imageButton({rowWidth - 44, (height - 40) / 2, 40, 40}, "img_dot_black");
     for (const std::shared_ptr<UIView>& v :
          {std::static_pointer_cast<UIView>(row.title), std::static_pointer_cast<UIView>(row.singer),
           std::static_pointer_cast<UIView>(row.watch), std::static_pointer_cast<UIView>(row.dot)}) {

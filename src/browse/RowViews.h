@@ -55,7 +55,9 @@ struct RowViews {
         std::shared_ptr<UIKit::UILabel> watch;
         std::shared_ptr<UIKit::UIButton> dot;
     };
-    static VideoRow videoRow(UIKit::UIView& content, bool numbered);
+    // A row lower than videoRowHeight (the search suggestions') shrinks the thumbnail to fit and shows the
+    // title on one line.
+    static VideoRow videoRow(UIKit::UIView& content, bool numbered, UIKit::CGFloat height = videoRowHeight);
 
     // A grid tile sized as the album grids' tiles: a square cover over a title, a singer and a detail
     // line.

@@ -135,7 +135,9 @@ void TabAlbumViewController::didSelectItemAt(UICollectionView&, const IndexPath&
 
 void TabAlbumViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
     loadMoreIfAtBottom(scrollView);
-    beginRefreshingIfPulled(scrollView, *refreshControl);
+    if (isShowRefeshLayout) {
+        beginRefreshingIfPulled(scrollView, *refreshControl);
+    }
 }
 
 void TabAlbumViewController::scrollViewDidEndDecelerating(UIScrollView& scrollView) {

@@ -1,5 +1,6 @@
 #include "browse/TabBaseViewController.h"
 
+#include "browse/SearchDetailViewController.h"
 #include "foundation/Log.h"
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
@@ -49,8 +50,17 @@ void TabBaseViewController::scrollViewDidEndDragging(UIScrollView& scrollView, b
 void TabBaseViewController::loadMoreIfAtBottom(UIScrollView& scrollView) {
     const CGFloat visible = scrollView.frame().size.height;
     const CGFloat content = scrollView.contentSize().height;
-    if (visible > content - scrollView.contentOffset().y) {
-        ++currentIndex;
+    if (visible <= content - scrollView.contentOffset().y) {
+        return;
+    }
+    // Only the search results load more; a page whose request is on its way waits for it.
+    auto results = std::dynamic_pointer_cast<SearchDetailViewController>(parenViewController.lock());
+    if (results && results->isLoading(*this)) {
+        return;
+    }
+    ++currentIndex;
+    if (results) {
+        results->loadTabPage();
     }
 }
 
@@ -74,6 +84,21 @@ void TabBaseViewController::askParentToReload() {
     auto listener = parent ? parent->onRefeshDataProtocol.lock() : nullptr;
     if (listener) {
         listener->onRefeshData();
+    }
+}
+
+void TabBaseViewController::joinParentListeners(const std::shared_ptr<OnloadDataFinishProtocol>& page) {
+    if (auto parent = parenViewController.lock()) {
+        parent->listOnloadDataFinishProtocol.push_back(page);
+    }
+}
+
+void TabBaseViewController::attachRefreshControl(const std::shared_ptr<UIScrollView>& scrollView,
+                                                 const std::shared_ptr<UIRefreshControl>& control,
+                                                 const std::shared_ptr<UIScrollViewDelegate>& page) {
+    if (scrollView) {
+        scrollView->addSubview(control);
+        scrollView->setDelegate(page);
     }
 }
 

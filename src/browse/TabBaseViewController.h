@@ -12,6 +12,7 @@
 
 #include "service/model/TabEntity.h"
 #include "shell/ListentType.h"
+#include "shell/OnloadDataFinishProtocol.h"
 #include "tabstrip/IndicatorInfo.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIViewController.h"
@@ -42,7 +43,8 @@ class TabBaseViewController : public UIKit::UIViewController,
     void viewDidAppear(bool animated) override;
     void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
 
-    // Raises currentIndex when the end of the content is in view.
+    // Raises currentIndex when the end of the content is in view; on the search results it also asks for
+    // the next page, unless this page's request is still on its way.
     void loadMoreIfAtBottom(UIKit::UIScrollView& scrollView);
 
   protected:
@@ -53,6 +55,12 @@ class TabBaseViewController : public UIKit::UIViewController,
     void reloadOrEndRefreshing(UIKit::UIScrollView& scrollView, UIKit::UIRefreshControl& control);
     // Asks the parent screen's reload listener to load again.
     void askParentToReload();
+    // Joins the parent screen's data listeners as `page` (this page), after those made before it.
+    void joinParentListeners(const std::shared_ptr<OnloadDataFinishProtocol>& page);
+    // Puts the refresh control in the scroll view the page pulls and makes the page its delegate.
+    static void attachRefreshControl(const std::shared_ptr<UIKit::UIScrollView>& scrollView,
+                                     const std::shared_ptr<UIKit::UIRefreshControl>& control,
+                                     const std::shared_ptr<UIKit::UIScrollViewDelegate>& page);
 
   private:
     void takeDrawerPanGesture();

@@ -1,6 +1,7 @@
 #include "browse/TabSongViewController.h"
 
 #include <algorithm>
+#include <array>
 
 #include "account/SongLikeService.h"
 #include "browse/ArtistTableViewCell.h"
@@ -54,17 +55,22 @@ std::string rowIdentifier(ConstantsLayoutId::LayoutId layoutId) {
     return {};
 }
 
+// Each row's interface file once, whichever screen registered some of them first.
 void registerRowInterfaceFiles() {
-    if (UINib::hasBuilder("SongTypeTwoTableViewCell")) {
-        return;
+    const std::array<std::pair<const char*, void (*)()>, 7> rows{{
+        {"SongTypeTwoTableViewCell", &SongTypeTwoTableViewCell::registerInterfaceFile},
+        {"SongTypeThreeTableViewCell", &SongTypeThreeTableViewCell::registerInterfaceFile},
+        {"VideoTypeOneTableViewCell", &VideoTypeOneTableViewCell::registerInterfaceFile},
+        {"VideoTypeTwoTableViewCell", &VideoTypeTwoTableViewCell::registerInterfaceFile},
+        {"SongTypeOfflineTableViewCell", &SongTypeOfflineTableViewCell::registerInterfaceFile},
+        {"SingerOfflineTableViewCell", &SingerOfflineTableViewCell::registerInterfaceFile},
+        {"ArtistTableViewCell", &ArtistTableViewCell::registerInterfaceFile},
+    }};
+    for (const auto& [name, registerRow] : rows) {
+        if (!UINib::hasBuilder(name)) {
+            registerRow();
+        }
     }
-    SongTypeTwoTableViewCell::registerInterfaceFile();
-    SongTypeThreeTableViewCell::registerInterfaceFile();
-    VideoTypeOneTableViewCell::registerInterfaceFile();
-    VideoTypeTwoTableViewCell::registerInterfaceFile();
-    SongTypeOfflineTableViewCell::registerInterfaceFile();
-    SingerOfflineTableViewCell::registerInterfaceFile();
-    ArtistTableViewCell::registerInterfaceFile();
 }
 
 // "01" … "09", then "10", "11", …
@@ -293,7 +299,9 @@ void TabSongViewController::playRow(const std::shared_ptr<BaseViewController>& p
 
 void TabSongViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
     loadMoreIfAtBottom(scrollView);
-    beginRefreshingIfPulled(scrollView, *refreshControl);
+    if (isShowRefeshLayout) {
+        beginRefreshingIfPulled(scrollView, *refreshControl);
+    }
 }
 
 void TabSongViewController::scrollViewDidEndDecelerating(UIScrollView& scrollView) {

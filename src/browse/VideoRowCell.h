@@ -40,11 +40,12 @@ class VideoRowCell : public UIKit::UITableViewCell {
               Binding binding);
 
     template <class Cell>
-    static void registerRow(const std::string& name, bool numbered) {
-        UIKit::UINib::registerBuilder(name, [numbered](const std::shared_ptr<UIKit::UIResponder>&) {
+    static void registerRow(const std::string& name, bool numbered,
+                            UIKit::CGFloat height = RowViews::videoRowHeight) {
+        UIKit::UINib::registerBuilder(name, [numbered, height](const std::shared_ptr<UIKit::UIResponder>&) {
             auto cell = UIKit::make<Cell>();
-            cell->setFrame(UIKit::CGRect{0, 0, RowViews::rowWidth, RowViews::videoRowHeight});
-            auto row = RowViews::videoRow(*cell->contentView(), numbered);
+            cell->setFrame(UIKit::CGRect{0, 0, RowViews::rowWidth, height});
+            auto row = RowViews::videoRow(*cell->contentView(), numbered, height);
             cell->lblPosition = row.position;
             cell->imgSong = row.thumbnail;
             cell->lblTimer = row.timer;

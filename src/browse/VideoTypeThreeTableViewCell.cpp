@@ -8,7 +8,8 @@ void VideoTypeThreeTableViewCell::configure(const std::shared_ptr<BaseViewContro
 }
 
 void VideoTypeThreeTableViewCell::registerInterfaceFile() {
-    registerRow<VideoTypeThreeTableViewCell>("VideoTypeThreeTableViewCell", false);
+    // The search suggestions' rows are 60 points high.
+    registerRow<VideoTypeThreeTableViewCell>("VideoTypeThreeTableViewCell", false, 60);
 }
 
 }  // namespace lvt

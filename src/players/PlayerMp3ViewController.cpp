@@ -11,6 +11,9 @@
 #include "foundation/URLEncoding.h"
 #include "imageloader/RemoteImageLoader.h"
 #include "players/AudioSmallView.h"
+#include "players/TabInfoMp3ViewController.h"
+#include "players/TabLyricMp3ViewController.h"
+#include "players/TabPlaylistMp3ViewController.h"
 #include "service/GlobalEntity.h"
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
@@ -55,7 +58,7 @@ std::shared_ptr<UIImage> tintedNamed(const char* name, bool on) {
 }  // namespace
 
 PlayerMp3ViewController::PlayerMp3ViewController(const std::shared_ptr<BaseViewController>& parent)
-    : playerAudio(AudioPlayer::make()) {
+    : playerAudio(AudioPlayer::make()), prerollAds(PrerollAds::make()) {
     parenViewController = parent;
     // Presented over the screens: it takes no header and does not preload itself.
     isPopup = true;
@@ -76,6 +79,8 @@ std::shared_ptr<SongEntity> PlayerMp3ViewController::currentSong() const {
 
 void PlayerMp3ViewController::viewDidLoad() {
     PlayerMp3ViewControllerBase::viewDidLoad();
+    setupSliderThumb();
+    pagerTabs();
     refreshShuffleRepeat();
     std::weak_ptr<PlayerMp3ViewController> weak = selfAs<PlayerMp3ViewController>();
     auto& center = Foundation::NotificationCenter::defaultCenter();
@@ -89,17 +94,29 @@ void PlayerMp3ViewController::viewDidLoad() {
     observe("actionPauseMediaCenter", &PlayerMp3ViewController::actionPauseMediaCenter);
     observe("actionNextMediaCenter", &PlayerMp3ViewController::actionNextMediaCenter);
     observe("actionPrevMediaCenter", &PlayerMp3ViewController::actionPrevMediaCenter);
+    prerollAds->setupAds(selfAs<PlayerMp3ViewController>());
 }
 
 void PlayerMp3ViewController::viewWillAppear(bool animated) {
     PlayerMp3ViewControllerBase::viewWillAppear(animated);
     isShowPlayer = true;
+    if (parentTabViewController)
+        parentTabViewController->moveToViewController(kInfoPage, false);
     if (auto table = tableViewMusicBitrate.lock())
         table->setHidden(true);
 }
 
 void PlayerMp3ViewController::viewDidAppear(bool animated) {
     PlayerMp3ViewControllerBase::viewDidAppear(animated);
+    // Each page in turn hears that the player is on screen; the cover page is shown last.
+    if (parentTabViewController) {
+        for (std::size_t i = 0; i < listOnChangeDataFinishProtocol.size(); ++i) {
+            parentTabViewController->moveToViewController(static_cast<int>(i), false);
+            if (auto listener = listOnChangeDataFinishProtocol[i].lock())
+                listener->onChangeDataFinish();
+        }
+        parentTabViewController->moveToViewController(kInfoPage, false);
+    }
     isShowPlayerMp3 = true;
 }
 
@@ -172,6 +189,8 @@ void PlayerMp3ViewController::markPlayingTrack() {
         if (queued->isPlay)
             indexPlaying = static_cast<int>(i);
     }
+    if (tabPlaylistViewController)
+        tabPlaylistViewController->reloadAndScrollToCurrent();
 }
 
 void PlayerMp3ViewController::buildShuffleOrder() {
@@ -263,6 +282,12 @@ void PlayerMp3ViewController::endOfTrack() {
 
 // --- Playback -------------------------------------------------------------------------------------------
 
+void PlayerMp3ViewController::reloadQueueTable() {
+    auto table = tabPlaylistViewController ? tabPlaylistViewController->tableViewPlaylist.lock() : nullptr;
+    if (table)
+        table->reloadData();
+}
+
 void PlayerMp3ViewController::showMiniPlayImage(bool showPlay) {
     if (!parenViewController)
         return;
@@ -289,7 +314,8 @@ void PlayerMp3ViewController::playUrl(const Foundation::URL& url) {
 }
 
 void PlayerMp3ViewController::playCurrent() {
-    // The pre-roll ads are not asked for yet.
+    // The ad is asked for first; playback does not wait for it.
+    prerollAds->loadPrerollAds();
     if (auto error = AVFoundation::AVAudioSession::sharedInstance().setCategory(
             AVFoundation::AVAudioSessionCategoryPlayback,
             AVFoundation::AVAudioSessionCategoryOptionDefaultToSpeaker))
@@ -322,6 +348,8 @@ void PlayerMp3ViewController::playCurrent() {
         return;
     }
 
+    if (tabPlaylistViewController)
+        tabPlaylistViewController->reloadAndScrollToCurrent();
     setTimeLabels("00:00", "00:00");
     if (auto slider = sliderTime.lock()) {
         slider->setValue(0, false);
@@ -345,6 +373,10 @@ void PlayerMp3ViewController::playCurrent() {
             button->setEnabled(true);
         Service::bindSongHeader(*song, lblSongName.lock(), lblSingerName.lock(),
                                 imgBackgroundBlurFull.lock());
+        if (tabInfoViewController)
+            tabInfoViewController->showSong();
+        if (tabLyricViewController)
+            tabLyricViewController->showLyricsForPreferredMode();
         if (bar)
             bar->update();
         setArtwork(playerItem, *song);
@@ -363,6 +395,10 @@ void PlayerMp3ViewController::playCurrent() {
             button->setEnabled(false);
         Service::bindSongWithLocalImage(*song, lblSongName.lock(), lblSingerName.lock(),
                                         imgBackgroundBlurFull.lock());
+        if (tabInfoViewController)
+            tabInfoViewController->showLocalSong();
+        if (tabLyricViewController)
+            tabLyricViewController->showLyric();
         if (bar)
             bar->updateState();
         if (song->imageLocal)
@@ -594,12 +630,14 @@ void PlayerMp3ViewController::didChangeState(AudioPlayer&, const AudioPlayerStat
                 song->isPause = false;
             if (indexPlaying >= 0 && indexPlaying < static_cast<int>(track_list.size()))
                 track_list[static_cast<std::size_t>(indexPlaying)]->isPause = true;
+            reloadQueueTable();
             break;
         case AudioPlayerState::Kind::playing:
             setPlayPauseImage(false);
             showMiniPlayImage(false);
             for (const auto& song : track_list)
                 song->isPause = false;
+            reloadQueueTable();
             break;
         default:
             break;
@@ -613,6 +651,8 @@ void PlayerMp3ViewController::didUpdateProgression(AudioPlayer&, double time, fl
         label->setText(timeText(time));
     if (auto slider = sliderTime.lock(); slider && std::isfinite(time))
         slider->setValue(static_cast<float>(time), true);
+    if (tabLyricViewController)
+        tabLyricViewController->updateKaraoke(time);
 }
 
 void PlayerMp3ViewController::didFindDuration(AudioPlayer&, double duration,

@@ -4,8 +4,10 @@
 // current song of its listen information at the preferred bitrate (or from its local file), mirrors the
 // engine into its buttons, time labels and the mini player, and moves through the queue by its own
 // shuffle and repeat settings: every track change goes through the parent screen's play-song flow.
-// It also switches the playing song's bitrate at the same position, likes the song, and answers the
-// four remote-control notifications.
+// It also switches the playing song's bitrate at the same position, likes the song, answers the four
+// remote-control notifications, pages between its queue, cover and lyric pages, seeks with its time
+// slider, shows an artist's songs, and brings a pre-roll ad over itself when a signed-out listener's
+// song starts.
 
 #include <memory>
 #include <optional>
@@ -15,7 +17,10 @@
 #include "engine/AudioPlayer.h"
 #include "engine/AudioPlayerDelegate.h"
 #include "foundation/NotificationCenter.h"
+#include "players/OnChangeDataFinishProtocol.h"
+#include "players/PrerollAds.h"
 #include "service/model/MusicBitrateEntity.h"
+#include "shell/ParentTabViewController.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
 #include "ui/ProcessView.h"
 #include "uikit/UIButton.h"
@@ -27,10 +32,15 @@
 
 namespace lvt {
 
+class TabInfoMp3ViewController;
+class TabLyricMp3ViewController;
+class TabPlaylistMp3ViewController;
+
 class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
                                 public AudioPlayerDelegate,
                                 public UIKit::UITableViewDataSource,
-                                public UIKit::UITableViewDelegate {
+                                public UIKit::UITableViewDelegate,
+                                public TabChangeProtocol {
   public:
     // Quality indexes of the bitrate setting, with their list labels.
     static constexpr int kQualityCount = 4;
@@ -53,6 +63,21 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     int musicBitrate = 0;
     std::vector<std::shared_ptr<MusicBitrateEntity>> musicBitrateArrayEntity;
     bool isSliderMoving = false;
+    // The pre-roll ads shown over this screen while a signed-out listener's song starts.
+    const std::shared_ptr<PrerollAds> prerollAds;
+
+    // --- Pager: queue (0), cover (1), lyric (2) ---------------------------------------------------------
+    static constexpr int kPageCount = 3;
+    static constexpr int kInfoPage = 1;
+    static constexpr int kLyricPage = 2;
+    std::vector<std::shared_ptr<TabEntity>> tabList;
+    std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
+    std::shared_ptr<ParentTabViewController> parentTabViewController;
+    std::shared_ptr<TabPlaylistMp3ViewController> tabPlaylistViewController;
+    std::shared_ptr<TabInfoMp3ViewController> tabInfoViewController;
+    std::shared_ptr<TabLyricMp3ViewController> tabLyricViewController;
+    // The pages that hear each time the player has come on screen, in the order they were made.
+    std::vector<std::weak_ptr<OnChangeDataFinishProtocol>> listOnChangeDataFinishProtocol;
 
     // --- Outlets --------------------------------------------------------------------------------------
     std::weak_ptr<UIKit::UIButton> btnClosePlayerMp3TouchUpInside;
@@ -81,6 +106,9 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     static void registerInterfaceFile();
+    void pagerTabs();
+    void setupSliderThumb();
+    void onTabChanged(int fromIndex, int toIndex) override;
 
     // --- Queue ----------------------------------------------------------------------------------------
     void setTrackList(const std::vector<std::shared_ptr<SongEntity>>& list, ListentType type) override;
@@ -92,9 +120,11 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void replayCurrent();
     void playPrevious() override;
     void playNext();
-    // The artist's songs belong to the queue page, which the screen does not have yet: nothing happens.
-    void loadArtistSongs(const std::string&, const std::shared_ptr<SongEntity>&) override {}
-    void resetArtistProfile(const std::string&) override {}
+    // Shows the artist's songs on the queue page; without a song (or with the artist itself) the queue
+    // becomes the artist's songs and the first of them plays, else that song plays.
+    void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>& song) override;
+    // A song with an id hides the queue page's artist header and forgets its artist.
+    void resetArtistProfile(const std::string& key) override;
 
     // --- Playback -------------------------------------------------------------------------------------
     void playCurrent() override;
@@ -130,6 +160,11 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void btnDownloadTouchUpInside(UIKit::UIButton& sender);
     void btnShareTouchUpInside(UIKit::UIButton& sender);
     void btnAddPlaylistTouchUpInside(UIKit::UIButton& sender);
+    // Lyric mode: on the lyric page the next mode, elsewhere a move to the lyric page.
+    void btnSubTouchUpInside(UIKit::UIButton& sender);
+    void pageControlValueChange(UIKit::UIPageControl&) {}
+    // The slider's touches: a drag shows its time, a release seeks and plays on, a cancel seeks nothing.
+    void sliderTimerValueChange(UIKit::UISlider& sender, const UIKit::UIEvent* event);
     void actionPlayMediaCenter();
     void actionPauseMediaCenter();
     void actionNextMediaCenter();
@@ -161,6 +196,9 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // A new medium-quality item of `url` played from the start.
     void playUrl(const Foundation::URL& url);
     void setTimeLabels(const std::string& current, const std::string& end);
+
+    void onArtistListenReply(const Tasks::Task<std::string>& task);
+    void reloadQueueTable();
 
     Foundation::ObserverBag remoteObservers_;
     // The one overlay the like button's sign-in toast uses.

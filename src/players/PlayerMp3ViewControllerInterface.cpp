@@ -4,6 +4,9 @@
 
 #include "players/MusicBitrateUITableViewCell.h"
 #include "players/PlayerMp3ViewController.h"
+#include "players/TabInfoMp3ViewController.h"
+#include "players/TabLyricMp3ViewController.h"
+#include "players/TabPlaylistMp3ViewController.h"
 #include "shell/ConstantsColor.h"
 #include "shell/UIFontExtension.h"
 #include "ui/ViewExtensions.h"
@@ -80,6 +83,7 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
     const CGFloat controlsTop = h - 236;
     auto pager = make<UIView>(CGRect{0, 76, w, controlsTop - 76 - 24});
     pager->setAutoresizingMask(fill);
+    pager->setClipsToBounds(true);
     auto dots = make<UIPageControl>(CGRect{0, controlsTop - 24, w, 20});
     dots->setNumberOfPages(3);
     dots->setCurrentPage(1);
@@ -109,16 +113,26 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
     random->setAutoresizingMask(kBottomRow);
     repeat->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | kBottomRow);
 
-    // Like, download, share, add to a playlist, lyric mode.
+    // Like, download, share, add to a playlist, and the lyric mode, titled by the lyric page.
     const char* actionImages[] = {"img_like_white", "img_download_white", "img_share_white",
-                                  "img_add_playlist_white", "img_sub_white"};
+                                  "img_add_playlist_white"};
     std::vector<std::shared_ptr<UIButton>> actions;
     const CGFloat step = (w - 24) / 5;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 4; ++i) {
         auto button = imageButton({12 + step * i + (step - 44) / 2, h - 80, 44, 44}, actionImages[i], 8);
         button->setAutoresizingMask(kCentred | kBottomRow);
         actions.push_back(button);
     }
+    auto mode = make<UIButton>(CGRect{12 + step * 4 + (step - 84) / 2, h - 72, 84, 28});
+    mode->setTitle("LYR", UIControlStateNormal);
+    mode->setTitleColor(UIColor::white(), UIControlStateNormal);
+    mode->titleLabel()->setFont(UIFont::boldSystemFont(12));
+    mode->contentEdgeInsets = {2, 4, 2, 4};
+    setCornerRadius(*mode, 6);
+    setBorderWidth(*mode, 1);
+    setBorderColor(*mode, UIColor::white());
+    mode->setAutoresizingMask(kCentred | kBottomRow);
+    actions.push_back(mode);
 
     for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{
              background, blur,       shade,      pager,      dots,       close,      title,     singer,
@@ -158,6 +172,7 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
             {actions[1], &Screen::btnDownloadTouchUpInside},
             {actions[2], &Screen::btnShareTouchUpInside},
             {actions[3], &Screen::btnAddPlaylistTouchUpInside},
+            {actions[4], &Screen::btnSubTouchUpInside},
         };
         for (const auto& [button, action] : wiring)
             button->addTarget(screen, action, UIControlEventTouchUpInside);
@@ -170,6 +185,9 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
 void PlayerMp3ViewController::registerInterfaceFile() {
     UINib::registerBuilder("PlayerMp3ViewController", playerInterface);
     MusicBitrateUITableViewCell::registerInterfaceFile();
+    TabPlaylistMp3ViewController::registerInterfaceFile();
+    TabInfoMp3ViewController::registerInterfaceFile();
+    TabLyricMp3ViewController::registerInterfaceFile();
 }
 
 }  // namespace lvt

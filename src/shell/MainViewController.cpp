@@ -86,16 +86,11 @@ void MainViewController::buildTabs() {
     tabTopicViewController = factory.makeTabTopic(self, tabList[kTopicPage]);
     tabAlbumViewController = factory.makeTabAlbumNew(self, tabList[kAlbumPage]);
     tabSongNewViewController = factory.makeTabSongNew(self, tabList[kSongPage]);
-    std::array<std::pair<std::shared_ptr<UIViewController>, std::shared_ptr<OnloadDataFinishProtocol>>, 4>
-        pages{{
-            {tabHomeViewController, tabHomeViewController},
-            {tabTopicViewController, tabTopicViewController},
-            {tabAlbumViewController, tabAlbumViewController},
-            {tabSongNewViewController, tabSongNewViewController},
-        }};
-    for (const auto& entry : pages) {
-        const auto& receiver = entry.second;
-        tabViewController.push_back(entry.first);
+    // Each page is a view controller beside its base.
+    const std::array<std::shared_ptr<OnloadDataFinishProtocol>, 4> pages{
+        tabHomeViewController, tabTopicViewController, tabAlbumViewController, tabSongNewViewController};
+    for (const auto& receiver : pages) {
+        tabViewController.push_back(std::dynamic_pointer_cast<UIViewController>(receiver));
         // A page registers itself as it is made; one that did not is registered here, in page order.
         bool listed = std::any_of(listOnloadDataFinishProtocol.begin(), listOnloadDataFinishProtocol.end(),
                                   [&](const auto& weak) { return weak.lock() == receiver; });

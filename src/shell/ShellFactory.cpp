@@ -52,13 +52,17 @@ std::shared_ptr<Base> placeholder(std::string title, std::string key) {
     return UIKit::make<MenuPlaceholder<Base>>(std::move(title), [key](const Base&) { return key; });
 }
 
+// A page that shows nothing, titled after its descriptor.
+template <class Base>
+struct PlainPage : UIKit::UIViewController, Base {};
+
 template <class Page>
 std::shared_ptr<Page> makePage(const ShellFactory::PageMaker<Page>& maker,
                                const std::shared_ptr<BaseViewController>& parent,
                                const std::shared_ptr<TabEntity>& tab) {
     if (maker)
         return maker(parent, tab);
-    auto page = UIKit::make<Page>();
+    auto page = UIKit::make<PlainPage<Page>>();
     if (tab)
         page->setTitle(tab->tabName);
     return page;

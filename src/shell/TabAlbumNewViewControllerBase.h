@@ -1,17 +1,14 @@
 #pragma once
-// The new-albums page of the main pager: it takes the home entity and the album-page entity. An empty factory
-// slot gives this plain page, which shows nothing.
+// The new-albums page of the main pager: it takes the home entity and the album-page entity. A page is a view
+// controller beside this base (the pager shows it); an empty factory slot gives a plain page, which shows
+// nothing.
 
 #include "shell/OnloadDataFinishProtocol.h"
-#include "uikit/UIViewController.h"
 
 namespace lvt {
 
-class TabAlbumNewViewControllerBase : public UIKit::UIViewController, public OnloadDataFinishProtocol {
+class TabAlbumNewViewControllerBase : public OnloadDataFinishProtocol {
   public:
-    using UIViewController::UIViewController;
-    std::string className() const override { return "TabAlbumNewViewControllerBase"; }
-
     void onloadDataFinish(const std::any&) override {}
     void endRefreshing() override {}
 };

@@ -1,17 +1,13 @@
 #pragma once
-// The new-songs page of the main pager: it takes the home entity. An empty factory slot gives
-// this plain page, which shows nothing.
+// The new-songs page of the main pager: it takes the home entity. A page is a view controller beside this
+// base (the pager shows it); an empty factory slot gives a plain page, which shows nothing.
 
 #include "shell/OnloadDataFinishProtocol.h"
-#include "uikit/UIViewController.h"
 
 namespace lvt {
 
-class TabSongNewViewControllerBase : public UIKit::UIViewController, public OnloadDataFinishProtocol {
+class TabSongNewViewControllerBase : public OnloadDataFinishProtocol {
   public:
-    using UIViewController::UIViewController;
-    std::string className() const override { return "TabSongNewViewControllerBase"; }
-
     void onloadDataFinish(const std::any&) override {}
     void endRefreshing() override {}
 };

@@ -1,17 +1,13 @@
 #pragma once
-// The topics page of the main pager: it takes the topic list. An empty factory slot gives
-// this plain page, which shows nothing.
+// The topics page of the main pager: it takes the topic list. A page is a view controller beside this
+// base (the pager shows it); an empty factory slot gives a plain page, which shows nothing.
 
 #include "shell/OnloadDataFinishProtocol.h"
-#include "uikit/UIViewController.h"
 
 namespace lvt {
 
-class TabTopicViewControllerBase : public UIKit::UIViewController, public OnloadDataFinishProtocol {
+class TabTopicViewControllerBase : public OnloadDataFinishProtocol {
   public:
-    using UIViewController::UIViewController;
-    std::string className() const override { return "TabTopicViewControllerBase"; }
-
     void onloadDataFinish(const std::any&) override {}
     void endRefreshing() override {}
 };

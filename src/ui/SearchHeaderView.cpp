@@ -22,6 +22,8 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
     field->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     field->placeholder = "Tìm kiếm";
     auto clear = make<UIButton>(CGRect{331, 0, 44, 50});
+    clear->setTitle("Hủy");
+    clear->setTitleColor(UIColor::white());
     clear->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
     for (const auto& v : std::vector<std::shared_ptr<UIView>>{back, field, clear})
         content->addSubview(v);

@@ -12,11 +12,25 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "DesktopApp.h"
 #include "DesktopWindow.h"
 #include "SampleScreen.h"
+#include "ScreenDump.h"
+#include "WindowPicture.h"
+#include "app/AppScreens.h"
+#include "foundation/BuildSettings.h"
+#include "players/PlayerMp3ViewController.h"
+#include "service-stub/ServiceStub.h"
+#include "shell/AppDelegate.h"
+#include "support/TestSupport.h"
+#include "uikit/UIImage.h"
+#include "uikit/UITouchInjection.h"
+#include "uikit/UIWindow.h"
 
 extern char** environ;
 
@@ -186,6 +200,110 @@ TEST_F(DesktopWindowTest, AnIdleWindowTakesNoProcessorTimeAndClosingStopsTheLoop
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     window->handlePendingEvents();
     EXPECT_TRUE(window->isClosed());
+}
+
+// The app itself in the window, against the service stub: its first screen is the home page.
+class AppWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/setup installs it)";
+        ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        lvt::stub::ServiceStub::Options options;
+        options.catalogue = lvt::testing::stubCatalogue();
+        stub = std::make_unique<lvt::stub::ServiceStub>(options);
+        ASSERT_TRUE(stub->start());
+        Foundation::BuildSettings::shared().set("api_base_url", stub->apiBaseUrl());
+        Foundation::BuildSettings::shared().set("static_host", stub->baseUrl());
+        lvt::AppScreens::install();
+        auto& app = UIKit::UIApplication::shared();
+        app.setDelegate(UIKit::make<lvt::AppDelegate>());
+        ASSERT_TRUE(app.simulateLaunch());
+        app.simulateDidBecomeActive();
+        std::string why;
+        window = lvt::DesktopWindow::open(lvt::DesktopWindow::phoneSize, why);
+        ASSERT_TRUE(window) << why;
+    }
+    void TearDown() override {
+        window.reset();
+        lvt::DesktopApp::closeDown();
+        if (stub)
+            stub->stop();
+    }
+
+    // Lets the app's loop and the window turn until `condition` holds.
+    bool waitFor(const std::function<bool()>& condition, const std::string& what) {
+        return lvt::testing::waitFor(
+            [&] {
+                Foundation::RunLoop::main().advance(0.1);
+                window->handlePendingEvents();
+                window->redrawIfNeeded();
+                return condition();
+            },
+            what);
+    }
+    static std::string screenText() {
+        return lvt::ScreenDump(UIKit::UIApplication::shared().keyWindow()).text();
+    }
+    bool shows(const std::string& text) const { return screenText().find(text) != std::string::npos; }
+
+    void click(UIKit::CGPoint at) {
+        window->handlePendingEvents();
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<Sint32>(at.x * window->scale());
+            e.button.y = static_cast<Sint32>(at.y * window->scale());
+            ASSERT_EQ(SDL_PushEvent(&e), 1);
+            window->handlePendingEvents();
+        }
+    }
+
+    // The window's picture, written where the test runs.
+    void writePicture(const std::string& name) const {
+        auto picture =
+            lvt::WindowPicture::paint(*UIKit::UIApplication::shared().keyWindow(), window->scale());
+        ASSERT_TRUE(picture);
+        std::filesystem::create_directories("pictures");
+        std::ofstream("pictures/" + name + ".png", std::ios::binary)
+            << UIKit::UIImagePNGRepresentation(*UIKit::UIImage::fromCGImage(picture));
+    }
+
+    VirtualDisplay xvfb;
+    std::unique_ptr<lvt::stub::ServiceStub> stub;
+    std::shared_ptr<lvt::DesktopWindow> window;
+};
+
+TEST_F(AppWindowTest, AClickOnAHomeSongPlaysItInThePlayerWhosePauseButtonPauses) {
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi") && shows("Sky Tour"); }, "the home page"));
+    lvt::ScreenDump home(UIKit::UIApplication::shared().keyWindow());
+    auto row = home.elementWithText("Lạc Trôi");
+    ASSERT_TRUE(row);
+    const int framesBefore = window->framesDrawn();
+    click(UIKit::TouchInjector::centerInWindow(row));
+    Foundation::RunLoop::main().advance(1);
+    auto player =
+        std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(lvt::BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return player->isShowPlayerMp3 && player->playerAudio &&
+                   player->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing);
+        },
+        "the song playing in the player"));
+    EXPECT_GT(window->framesDrawn(), framesBefore) << "the window shows the player";
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    EXPECT_TRUE(shows("img_pause_white_mp3_another"));
+    writePicture("app-window-player");
+
+    click(UIKit::TouchInjector::centerInWindow(player->btnPlayPause.lock()));
+    ASSERT_TRUE(waitFor([&] { return player->playerAudio->state().is(lvt::AudioPlayerState::Kind::paused); },
+                        "the song paused"));
+    EXPECT_TRUE(shows("img_play_mp3_another"));
+    writePicture("app-window-paused");
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "BrowseFixture.h"
+#include "browse/BXHViewController.h"
+#include "browse/CategoryViewController.h"
 #include "browse/DetailPlaylistViewController.h"
+#include "browse/SearchDetailViewController.h"
+#include "browse/SearchViewController.h"
 #include "browse/TabAlbumViewController.h"
 #include "browse/TabSongViewController.h"
 
@@ -60,6 +64,54 @@ TEST_F(PicturesTest, OnlinePlaylistDetail) {
     ASSERT_TRUE(waitFor([&] { return detail->songEntityArray.size() == 3; }, "the songs"));
     settle(2);
     writePicture("playlist-detail");
+}
+
+TEST_F(PicturesTest, ChartsAndCategory) {
+    auto charts = make<BXHViewController>();
+    charts->catIdActive = "3";
+    app->rootViewController->pushViewController(charts, false);
+    ASSERT_TRUE(waitFor([&] { return charts->bxhListCategoryEntity != nullptr; }, "the charts"));
+    settle();
+    writePicture("charts");
+    auto first = std::dynamic_pointer_cast<TabSongViewController>(charts->tabViewController.at(0));
+    EXPECT_GT(first->tableView.lock()->visibleCells().size(), 2u);
+    charts->parentTabViewController->moveToViewController(1, false);
+    settle();
+    writePicture("charts-videos");
+
+    auto category = make<CategoryViewController>(CategoryId::CATETGORY_VIET_NAM, "3", "3", "Việt Nam");
+    app->rootViewController->pushViewController(category, false);
+    ASSERT_TRUE(waitFor([&] { return category->categoryEntity != nullptr; }, "the category"));
+    settle();
+    writePicture("category-albums");
+    category->parentTabViewController->moveToViewController(2, false);
+    auto songsPage = std::dynamic_pointer_cast<TabSongViewController>(category->tabViewController.at(2));
+    ASSERT_TRUE(waitFor([&] { return !songsPage->songEntityArray.empty(); }, "the new songs"));
+    settle();
+    writePicture("category-songs");
+    EXPECT_GT(songsPage->tableView.lock()->visibleCells().size(), 2u);
+}
+
+TEST_F(PicturesTest, SearchAndResults) {
+    auto search = make<SearchViewController>();
+    app->rootViewController->pushViewController(search, false);
+    settle();
+    search->searchNavBar->txtSearch.lock()->simulateTyping("sơn");
+    ASSERT_TRUE(
+        waitFor([&] { return !search->request && !search->songEntityArray.empty(); }, "the suggestions"));
+    settle();
+    writePicture("search-suggestions");
+    EXPECT_EQ(search->tableViewSong.lock()->visibleCells().size(), 3u);
+
+    auto results = make<SearchDetailViewController>();
+    results->strSearch = "sơn";
+    app->rootViewController->pushViewController(results, false);
+    ASSERT_TRUE(waitFor([&] { return results->searchEntity != nullptr; }, "the results"));
+    settle();
+    writePicture("search-results");
+    results->parentTabViewController->moveToViewController(3, false);
+    settle();
+    writePicture("search-results-artists");
 }
 
 }  // namespace

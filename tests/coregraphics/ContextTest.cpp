@@ -91,6 +91,32 @@ TEST(Context, ScaleMultipliesPixelsAndAlphaBlendsSourceOver) {
     }
 }
 
+TEST(Context, ImageKeepsEachPixelsColourInOpaqueAndPartlyTransparentRows) {
+    // Row 0 opaque; row 1 opaque but for a half-transparent last pixel; row 2 transparent at its start.
+    constexpr CGColor colour{0.2, 0.4, 0.6, 1};
+    CGContext context({8, 3}, 1);
+    context.setFillColor(colour);
+    context.fill({0, 0, 8, 1});
+    context.fill({0, 1, 7, 1});
+    context.fill({1, 2, 7, 1});
+    context.setFillColor({0.2, 0.4, 0.6, 0.5});
+    context.fill({7, 1, 1, 1});
+    const auto image = context.makeImage();
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            const CGColor p = image->pixel(x, y);
+            const double alpha = x == 7 && y == 1 ? 0.5 : x == 0 && y == 2 ? 0 : 1;
+            EXPECT_NEAR(p.alpha, alpha, eps);
+            if (alpha == 0)
+                continue;
+            EXPECT_NEAR(p.red, colour.red, 2 * eps);
+            EXPECT_NEAR(p.green, colour.green, 2 * eps);
+            EXPECT_NEAR(p.blue, colour.blue, 2 * eps);
+        }
+    }
+}
+
 TEST(Context, ClipsLimitDrawingAndAMaskWeighsIt) {
     CGContext context({4, 2}, 1);
     // A mask whose left half is opaque and right half a quarter.

@@ -1,11 +1,14 @@
 // Journeys through the app, end to end. A journey whose screens are not built yet is skipped with the
 // reason; the screens' own work turns it on.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "JourneyTest.h"
 #include "ScreenActions.h"
+#include "adsclient/AdsManager.h"
 #include "database/OfflineSongService.h"
+#include "foundation/Log.h"
 #include "players/AudioSmallView.h"
 #include "players/PlayerMp3ViewController.h"
 #include "service/ConstantsJson.h"
@@ -16,6 +19,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
 #include "sidedrawer/SideDrawerController.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
@@ -41,11 +45,106 @@ UIKit::CGPoint labelPoint(const std::shared_ptr<UIKit::UIView>& root, const std:
     return {-1, -1};
 }
 
-using Journeys = lvt::testing::JourneyTest;
+// The steps the account journeys share, through the home header's menu button (where the back header
+// has its back button).
+class Journeys : public lvt::testing::JourneyTest {
+  protected:
+    static constexpr UIKit::CGPoint menuButton{33, 42};
+
+    void tapLabel(const std::string& text) {
+        const auto point = labelPoint(lvt::AppDelegate::shared()->window, text);
+        ASSERT_GE(point.x, 0) << text;
+        tapAt(point);
+        settle();
+    }
+
+    // With the sign-in screen up: the stub's test account, then the menu open on its banner.
+    void signInWithTheTestAccount() {
+        tapLabel("Tên đăng nhập");
+        type("thuhuong92");
+        tapLabel("Mật khẩu");
+        type("matkhau-01", true);
+        ASSERT_TRUE(waitFor([] { return lvt::GlobalEntity::currentUser() != nullptr; }, "the sign-in"));
+        settle(3);
+        tapAt(menuButton);
+        settle();
+        EXPECT_TRUE(shows("Thu Hương"));
+    }
+
+    // The pre-roll ad that a signed-out listener's song brings over the player ends before the player's
+    // buttons answer again.
+    void waitForTheAdToEnd(const lvt::PlayerMp3ViewController& player) {
+        auto adUp = [&] {
+            auto ad = player.prerollAds->adsManager();
+            return ad && ad->adView();
+        };
+        for (int i = 0; i < 300 && adUp(); ++i) {
+            Foundation::RunLoop::main().runUntil([] { return false; }, 0.01);
+            settle(0.1);
+        }
+        ASSERT_FALSE(adUp()) << "the ad's end";
+    }
+
+    // From a screen pushed from the menu: back home, the menu, its last row.
+    void signOutFromTheMenu() {
+        tapAt(menuButton);  // the back button there
+        settle();
+        tapAt(menuButton);
+        settle();
+        lvt::ScreenActions::scroll({125, 400}, {0, -300});
+        settle();
+        tapLabel("Đăng xuất");
+        EXPECT_FALSE(lvt::GlobalEntity::currentUser());
+    }
+};
 using SampleJourneys = lvt::testing::SampleJourneyTest;
 
+// The home page shows its sections; a tapped new song plays in the full player, which pauses; closing
+// it leaves the mini player showing the song.
 TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
-    GTEST_SKIP() << "The home, player and mini-player screens are not built yet.";
+    using namespace lvt;
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi") && shows("Sky Tour"); }, "the home page's sections"));
+    for (const char* section :
+         {"Bài hát mới", "Bảng xếp hạng", "VIỆT NAM", "Album mới", "Chủ đề", "Video hot"})
+        EXPECT_TRUE(shows(section)) << section;
+    step("home");
+
+    auto window = UIKit::UIApplication::shared().keyWindow();
+    const auto row = labelPoint(window, "Lạc Trôi");
+    ASSERT_GE(row.x, 0);
+    tapAt(row);
+    settle(1);
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->isShowPlayerMp3 && player->playerAudio &&
+                   player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+        },
+        "the tapped song playing in the player"));
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    EXPECT_TRUE(shows("Sơn Tùng M-TP"));
+    step("player");
+
+    waitForTheAdToEnd(*player);
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnPlayPause.lock()));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(AudioPlayerState::Kind::paused);
+        },
+        "the song paused"));
+    step("paused");
+
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+    settle(1);
+    EXPECT_FALSE(player->isShowPlayerMp3);
+    auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->lblSongName.lock()->text(), "Lạc Trôi");
+    EXPECT_FALSE(bar->isHidden());
+    step("mini-player");
 }
 
 // A tapped notification of a song plays it at once; the mini player opens the full player, whose time
@@ -80,6 +179,7 @@ TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
     EXPECT_FALSE(shows("\"00:00\"")) << "the elapsed time has moved";
     step("player");
 
+    waitForTheAdToEnd(*player);
     tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
     settle(1);
     EXPECT_FALSE(player->isShowPlayerMp3);
@@ -87,12 +187,97 @@ TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
     step("closed");
 }
 
+// The home header's search button opens the search; typing a title shows suggestions; Return opens the
+// full results, where a tapped song starts playing in the player.
 TEST_F(Journeys, SearchATitleAndPlayAResult) {
-    GTEST_SKIP() << "The search screen is not built yet.";
+    using namespace lvt;
+    auto app = AppDelegate::shared();
+    ASSERT_TRUE(app && app->mainViewController && app->mainViewController->homeNavBar);
+    step("home");
+
+    tapAt(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnSearch.lock()));
+    settle(1);
+    type("Lạc");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Nghệ sĩ");
+        },
+        "the suggestions"));
+    EXPECT_TRUE(shows("Bài hát"));
+    EXPECT_TRUE(shows("Sky Tour"));
+    step("suggestions");
+
+    type(" Trôi", true);
+    settle(1);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Người Lạ Ơi");
+        },
+        "the results"));
+    EXPECT_TRUE(shows("Artist"));
+    step("results");
+
+    tap("Lạc Trôi");
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+        },
+        "the song playing"));
+    settle(1);
+    EXPECT_TRUE(player->isShowPlayerMp3);
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    step("player");
 }
 
+// A downloaded song is listed by the local library and plays from its file once the service is gone.
 TEST_F(Journeys, DownloadASongAndPlayItOffline) {
-    GTEST_SKIP() << "Downloads and the local library screens are not built yet.";
+    Foundation::LogCapture log;
+    auto reply = lvt::ServiceHttpClient::get(lvt::ConstantsJson::listenInfoUrl("1000123", "music"));
+    ASSERT_TRUE(waitFor([&] { return reply.task.isCompleted(); }, "the listen information"));
+    ASSERT_TRUE(reply.task.isSucceeded());
+    auto listen = lvt::JsonMapper::map<lvt::SongListenEntity>(reply.task.result());
+    ASSERT_TRUE(listen && listen->data && listen->data->music);
+    auto app = lvt::AppDelegate::shared();
+    app->mainViewController->showPopupDownload(listen->data->music);
+    settle();
+    tap("Download 2 MP3 320kbps");
+    tap("Tải về");
+    step("download-queued");
+    ASSERT_TRUE(waitFor([&] { return !lvt::OfflineSongService::shared()->getDownloadedSongs().empty(); },
+                        "the song to be stored"));
+    settle();
+
+    app->sideDrawerController()->showLeftView(false);
+    settle();
+    ASSERT_TRUE(waitFor([&] { return shows("Nhạc trong máy"); }, "the menu's rows"));
+    tapAt(labelPoint(app->window, "Nhạc trong máy"));
+    settle();
+    EXPECT_TRUE(shows("Bài hát"));
+    EXPECT_TRUE(shows("Video"));
+    ASSERT_TRUE(shows("Lạc Trôi"));
+    step("local-library");
+
+    // The stub goes once the stored song's cover has come (the last request of the download).
+    ASSERT_TRUE(waitFor([&] { return log.contains("Cover download"); }, "the cover"));
+    stub->stop();
+    tapAt(labelPoint(app->window, "Lạc Trôi"));
+    auto player =
+        std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(lvt::BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing);
+        },
+        "the stored song playing"));
+    settle(1);
+    EXPECT_TRUE(shows("Lạc Trôi"));
+    step("playing-offline");
 }
 
 // No built screen lists songs yet: the sheet is opened on the screen in front the way the song action
@@ -128,7 +313,13 @@ TEST_F(Journeys, DownloadASongAndWatchItOnTheDownloadsScreen) {
     settle();
     step("downloads-screen");
     ASSERT_TRUE(shows("Lạc Trôi"));
-    ASSERT_TRUE(waitFor([&] { return shows(" KB/"); }, "the first sizes"));
+    // Sizes are reported at most every so often on the app's clock, so the clock moves while the bytes come.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.2);
+            return shows(" KB/");
+        },
+        "the first sizes"));
     settle(0.2);
     EXPECT_TRUE(shows("Dừng"));
     step("downloading");
@@ -143,39 +334,77 @@ TEST_F(Journeys, DownloadASongAndWatchItOnTheDownloadsScreen) {
     EXPECT_EQ(stored[0]->musicBitrate, "320");
 }
 
+// The stub's favourites start empty and hold the song once it has been liked.
 TEST_F(Journeys, SignInLikeASongAndSignOut) {
-    GTEST_SKIP() << "Sign-in, the menu and the favourites screen are not built yet.";
+    lvt::stub::Route empty = lvt::stub::Route::withBody(
+        "POST", "/api/user/music_favourite", R"({"code":200,"data":{"musicFavourite":{"data":[]}}})");
+    stub->addRoute(empty);
+    tapAt(menuButton);
+    settle();
+    tapLabel("Đăng nhập");
+    signInWithTheTestAccount();
+    step("signed-in-menu");
+    lvt::AppDelegate::shared()->sideDrawerController()->hideLeftView(false);
+    settle();
+
+    UserNotifications::UNNotificationResponse response;
+    response.notification.identifier = "push-like";
+    response.notification.content.userInfo = {
+        {"is_notification_song", "true"}, {"music_id", "1000123"}, {"music_title_url", "lac-troi"}};
+    ASSERT_TRUE(UserNotifications::UNUserNotificationCenter::current().simulateResponse(response));
+    auto player =
+        std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(lvt::BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor([&] { return player->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing); },
+                        "the song playing"));
+    auto bar =
+        std::dynamic_pointer_cast<lvt::AudioSmallView>(lvt::BaseViewController::sharedAudioSmallView());
+    ASSERT_TRUE(bar);
+    tapAt(UIKit::TouchInjector::centerInWindow(bar->lblSongName.lock()));
+    settle(1);
+    ASSERT_TRUE(player->isShowPlayerMp3);
+    lvt::stub::Route liked;
+    liked.method = "POST";
+    liked.path = "/api/user/music_favourite";
+    liked.file = "api/favourite_music.json";
+    stub->addRoute(liked);
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnLike.lock()));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto all = stub->requests();
+            return std::any_of(all.begin(), all.end(),
+                               [](const auto& r) { return r.path == "/api/music/favourite"; });
+        },
+        "the like"));
+    settle(2);
+    step("liked");
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+    settle(1);
+
+    tapAt(menuButton);
+    settle();
+    tapLabel("Bài hát yêu thích");
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi") && shows("Bài hát"); }, "the favourites"));
+    settle();
+    step("favourites");
+
+    signOutFromTheMenu();
+    step("signed-out");
 }
 
 TEST_F(Journeys, SignInChangeASettingAndSignOut) {
-    // The home header's menu button, where the back header has its back button.
-    const UIKit::CGPoint menuButton{33, 42};
     step("home");
     tapAt(menuButton);
     settle();
     step("menu");
     auto window = lvt::AppDelegate::shared()->window;
-    auto tapLabel = [&](const std::string& text) {
-        const auto point = labelPoint(window, text);
-        ASSERT_GE(point.x, 0) << text;
-        tapAt(point);
-        settle();
-    };
     tapLabel("Đăng nhập");
     step("sign-in");
     tapLabel("Đăng ký");
     EXPECT_TRUE(shows("Nhập lại mật khẩu"));
     step("registration");
     tapLabel("Đăng nhập");
-    tapLabel("Tên đăng nhập");
-    type("thuhuong92");
-    tapLabel("Mật khẩu");
-    type("matkhau-01", true);
-    ASSERT_TRUE(waitFor([this] { return lvt::GlobalEntity::currentUser() != nullptr; }, "the sign-in"));
-    settle(3);
-    tapAt(menuButton);
-    settle();
-    EXPECT_TRUE(shows("Thu Hương"));
+    signInWithTheTestAccount();
     EXPECT_TRUE(shows("Đăng xuất"));
     step("signed-in-menu");
     EXPECT_TRUE(lvt::ScreenActions::scroll({125, 400}, {0, 300}));  // the settings row is further down
@@ -193,14 +422,7 @@ TEST_F(Journeys, SignInChangeASettingAndSignOut) {
     step("quality-popup");
     tapLabel("Huỷ");
     EXPECT_FALSE(shows("Chọn chất lượng nghe bài hát"));
-    tapAt(menuButton);  // the back button there
-    settle();
-    tapAt(menuButton);
-    settle();
-    lvt::ScreenActions::scroll({125, 400}, {0, -300});
-    settle();
-    tapLabel("Đăng xuất");
-    EXPECT_FALSE(lvt::GlobalEntity::currentUser());
+    signOutFromTheMenu();
     step("signed-out");
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AdRoad.h"
 #include "adsclient/AdsCallRecord.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
@@ -59,18 +60,8 @@ class PrerollAdsTest : public lvt::testing::ServiceStubTest {
         const auto lines = AdsCallRecord::lines();
         return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
     }
-    // Runs the clock and the transfers until `done` holds (real seconds at most).
-    bool runUntil(const std::function<bool()>& done, const std::string& what, double realTimeout = 10) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "timed out waiting for " << what;
-                return false;
-            }
-            RunLoop::main().runUntil([] { return false; }, 0.01);
-            RunLoop::main().advance(0.1);
-        }
-        return true;
+    bool runUntil(const std::function<bool()>& done, const std::string& what) {
+        return lvt::testing::runClockUntil(done, what);
     }
     // Lets every transfer started so far end and its outcome be handled.
     void settle() {
@@ -100,20 +91,10 @@ TEST_F(PrerollAdsTest, SignedOutListenerSeesAnAdForEachSongWithTheListAskedOnce)
         EXPECT_TRUE(screen->view()->subviews().empty())
             << "the ad view went; the content player never came in";
     }
-    EXPECT_EQ(adTargets(), (Lines{"/api/code_ads/ios_preroll", "/ads/vast/preroll-1.xml",
-                                  "/ads/tag/inline.xml?slot=preroll&n=1", "/ads/vast/preroll-2.xml",
-                                  "/ads/tag/wrapper.xml?slot=preroll&n=2", "/ads/tag/inline.xml?slot=wrapped",
-                                  "/ads/vast/preroll-1.xml", "/ads/tag/inline.xml?slot=preroll&n=1"}));
+    EXPECT_EQ(adTargets(), lvt::testing::kThreeSongsAdTargets);
     for (const auto& r : stub->requests()) {
-        if (!r.path.starts_with("/ads/vast/"))
-            continue;
-        EXPECT_EQ(
-            r.header("User-Agent"),
-            "Mozilla/5.0 (Linux; Android 6.0; Nexus 5 Build/MRA58N) AppleWebKit/537.36 (KHTML, like Gecko) "
-            "Chrome/88.0.4324.96 Mobile Safari/537.36");
-        EXPECT_EQ(r.header("Referer"), "https://lyravontel.vn/");
-        EXPECT_EQ(r.header("Origin"), "https://lyravontel.vn");
-        EXPECT_EQ(r.header("Host"), "127.0.0.1") << "the link's host, as given";
+        if (r.path.starts_with("/ads/vast/"))
+            lvt::testing::expectBrowserFields(r);
     }
     EXPECT_EQ(requestedTags(), (Lines{base + "ads/tag/inline.xml?slot=preroll&n=1",
                                       base + "ads/tag/wrapper.xml?slot=preroll&n=2",

@@ -96,7 +96,7 @@ TEST_F(RequestCatalogueTest, EveryRequestArrivesAsComposedAndItsReplyMaps) {
              auto home = JsonMapper::map<HomeEntity>(text);
              ASSERT_TRUE(home && home->data && home->data->musicNewHome);
              EXPECT_EQ(home->code, 200);
-             EXPECT_EQ(home->data->musicNewHome->size(), 6u);
+             EXPECT_EQ(home->data->musicNewHome->size(), 7u);
          }},
         {"album page",
          Way::client,

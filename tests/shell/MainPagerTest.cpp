@@ -26,7 +26,7 @@ struct Received {
 };
 
 template <class Base>
-struct RecordingPage : Base {
+struct RecordingPage : UIViewController, Base {
     std::shared_ptr<Received> received = std::make_shared<Received>();
     std::weak_ptr<MainViewController> screen;
     void onloadDataFinish(const std::any& data) override {

@@ -172,6 +172,9 @@ class ShellTest : public ::testing::Test {
         // Let the version checks end before the stub goes.
         waitFor([] { return BaseViewController::isUpgradeChecked() || !AppDelegate::shared(); },
                 "the version check", 5);
+        // A reply that came late may have started a presentation: let it end, since a transition holds
+        // its screens until it does.
+        settle();
         stub->stop();
     }
 

@@ -1,0 +1,35 @@
+#pragma once
+// An album tile of the home page's and the new-albums page's rows: a square cover over the album name
+// (two lines when the row's tiles are one line taller), the artist and the quality. The owning page
+// fills it. On a narrow screen the cover is 120 points.
+
+#include <memory>
+
+#include "uikit/NSLayoutConstraint.h"
+#include "uikit/UICollectionViewCell.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+
+namespace lvt {
+
+class AlbumNewHorizonltalCollectionViewCell : public UIKit::UICollectionViewCell {
+  public:
+    static inline const std::string kReuseIdentifier = "AlbumNewHorizonltalCollectionViewCellID";
+
+    using UICollectionViewCell::UICollectionViewCell;
+    std::string className() const override { return "AlbumNewHorizonltalCollectionViewCell"; }
+
+    std::weak_ptr<UIKit::UIImageView> imgSong;
+    std::weak_ptr<UIKit::UILabel> lblSongName;
+    std::weak_ptr<UIKit::UILabel> lblSingerName;
+    std::weak_ptr<UIKit::UILabel> lblMusicBitrate;
+    // The cover's side.
+    std::shared_ptr<UIKit::NSLayoutConstraint> imageSongContraints;
+
+    void awakeFromNib() override;
+    void layoutSubviews() override;
+
+    static void registerInterfaceFile();
+};
+
+}  // namespace lvt

@@ -1,0 +1,199 @@
+#include "browse/TabAlbumNewViewController.h"
+
+#include "browse/AlbumNewHorizonltalCollectionViewCell.h"
+#include "browse/PageViews.h"
+#include "foundation/Log.h"
+#include "shell/BaseViewController.h"
+#include "shell/ConstantsSize.h"
+#include "shell/MainViewController.h"
+#include "shell/Service.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+using ListOf = std::optional<SongList> HomeEntityData::*;
+
+struct Region {
+    const char* title;
+    ListOf list;
+};
+
+const std::array<Region, TabAlbumNewViewController::kRowCount> kRegions{{
+    {"Album Việt Nam", &HomeEntityData::albumCatNewVN},
+    {"Album US-UK", &HomeEntityData::albumCatNewUS},
+    {"Album Hoa Ngữ", &HomeEntityData::albumCatNewCN},
+    {"Album Hàn Quốc", &HomeEntityData::albumCatNewKR},
+    {"Album Nhật Bản", &HomeEntityData::albumCatNewJP},
+}};
+
+}  // namespace
+
+TabAlbumNewViewController::TabAlbumNewViewController(const std::shared_ptr<BaseViewController>& parent,
+                                                     std::shared_ptr<TabEntity> tab)
+    : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
+    cgSizeAlbumNew.fill(ConstantsSize::albumCellSize(std::vector<SongEntity>{}));
+    if (!UINib::hasBuilder("TabAlbumNewViewController")) {
+        registerInterfaceFile();
+    }
+    if (!UINib::hasBuilder("AlbumNewHorizonltalCollectionViewCell")) {
+        AlbumNewHorizonltalCollectionViewCell::registerInterfaceFile();
+    }
+}
+
+void TabAlbumNewViewController::didInit() {
+    TabBaseViewController::didInit();
+    joinParentListeners(selfAs<TabAlbumNewViewController>());
+}
+
+void TabAlbumNewViewController::viewDidLoad() {
+    TabBaseViewController::viewDidLoad();
+    attachRefreshControl(scrollView.lock(), refreshControl, selfAs<TabAlbumNewViewController>());
+}
+
+void TabAlbumNewViewController::viewDidLayoutSubviews() {
+    TabBaseViewController::viewDidLayoutSubviews();
+    if (sections_) {
+        sections_->layout();
+    }
+}
+
+bool TabAlbumNewViewController::isAlbumPageReply(const std::shared_ptr<HomeEntity>& entity) const {
+    auto main = std::dynamic_pointer_cast<MainViewController>(parenViewController.lock());
+    return main && main->homeEntityAlbumAll == entity;
+}
+
+void TabAlbumNewViewController::onloadDataFinish(const std::any& data) {
+    const auto* entity = std::any_cast<std::shared_ptr<HomeEntity>>(&data);
+    if (!entity || !*entity || !(*entity)->data) {
+        return;
+    }
+    const bool albumPage = isAlbumPageReply(*entity);
+    const bool onlyCarried = albumPageShown_ && !albumPage;
+    homeEntityAlbumAll = *entity;
+    albumPageShown_ = albumPageShown_ || albumPage;
+    for (std::size_t region = 0; region < kRowCount; ++region) {
+        if (!onlyCarried || (*homeEntityAlbumAll->data).*kRegions[region].list) {
+            fillRow(region);
+        }
+    }
+    if (sections_) {
+        sections_->layout();
+    }
+}
+
+void TabAlbumNewViewController::fillRow(std::size_t region) {
+    auto& row = albumNewEntityArray[region];
+    row.clear();
+    auto data = homeEntityAlbumAll ? homeEntityAlbumAll->data : nullptr;
+    const auto* source = data ? &((*data).*kRegions[region].list) : nullptr;
+    auto collection = collectionViewAlbumNew[region].lock();
+    if (source && *source) {
+        row = **source;
+        cgSizeAlbumNew[region] = ConstantsSize::albumCellSize(row);
+        if (auto height = collectionViewAlbumNewHeightConstraints[region].lock()) {
+            height->setConstant(cgSizeAlbumNew[region].height);
+        }
+    }
+    if (collection) {
+        auto self = selfAs<TabAlbumNewViewController>();
+        collection->registerNib(UINib("AlbumNewHorizonltalCollectionViewCell"),
+                                AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier);
+        collection->setDataSource(self);
+        collection->setDelegate(self);
+        collection->reloadData();
+    }
+}
+
+void TabAlbumNewViewController::endRefreshing() {
+    refreshControl->endRefreshing();
+}
+
+std::optional<std::size_t> TabAlbumNewViewController::rowOf(const UICollectionView& collection) const {
+    for (std::size_t region = 0; region < kRowCount; ++region) {
+        if (collectionViewAlbumNew[region].lock().get() == &collection) {
+            return region;
+        }
+    }
+    return std::nullopt;
+}
+
+long TabAlbumNewViewController::numberOfItemsInSection(UICollectionView& collection, long) {
+    const auto row = rowOf(collection);
+    return row ? static_cast<long>(albumNewEntityArray[*row].size()) : 0;
+}
+
+std::shared_ptr<UICollectionViewCell> TabAlbumNewViewController::cellForItemAt(UICollectionView& collection,
+                                                                               const IndexPath& indexPath) {
+    const auto row = rowOf(collection);
+    if (!row) {
+        return make<UICollectionViewCell>();
+    }
+    auto cell =
+        collection.dequeueReusableCell(AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier, indexPath);
+    const auto& albums = albumNewEntityArray[*row];
+    auto tile = std::dynamic_pointer_cast<AlbumNewHorizonltalCollectionViewCell>(cell);
+    if (tile && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < albums.size()) {
+        if (const auto& album = albums[static_cast<std::size_t>(indexPath.row)]) {
+            Service::bindSong(*album, tile->lblSongName.lock(), tile->lblSingerName.lock(),
+                              tile->lblMusicBitrate.lock(), tile->imgSong.lock(), false);
+        }
+    }
+    return cell;
+}
+
+std::optional<CGSize> TabAlbumNewViewController::sizeForItemAt(UICollectionView& collection,
+                                                               const IndexPath&) {
+    const auto row = rowOf(collection);
+    return row ? cgSizeAlbumNew[*row] : CGSize{0, 0};
+}
+
+void TabAlbumNewViewController::didSelectItemAt(UICollectionView& collection, const IndexPath& indexPath) {
+    const auto row = rowOf(collection);
+    auto parent = parenViewController.lock();
+    if (!row || !parent || indexPath.row < 0 ||
+        static_cast<std::size_t>(indexPath.row) >= albumNewEntityArray[*row].size()) {
+        return;
+    }
+    if (const auto& album = albumNewEntityArray[*row][static_cast<std::size_t>(indexPath.row)]) {
+        parent->playSong(album, ListentType::clickItemSingle, std::nullopt, true, true);
+    }
+}
+
+void TabAlbumNewViewController::scrollViewDidEndDragging(UIScrollView& scroll, bool) {
+    beginRefreshingIfPulled(scroll, *refreshControl);
+}
+
+void TabAlbumNewViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
+    if (scroll.contentOffset().y <= -ConstantsSize::refreshReloadOffset) {
+        Foundation::Log::info("browse", "function của base");
+    }
+    reloadOrEndRefreshing(scroll, *refreshControl);
+}
+
+void TabAlbumNewViewController::registerInterfaceFile() {
+    UINib::registerBuilder("TabAlbumNewViewController", [](const std::shared_ptr<UIResponder>& owner) {
+        auto page = std::dynamic_pointer_cast<TabAlbumNewViewController>(owner);
+        auto root = PageViews::root();
+        auto scroll = PageViews::scrollView(*root);
+        if (!page) {
+            return UINib::Objects{root};
+        }
+        page->setView(root);
+        page->scrollView = scroll;
+        page->sections_ = std::make_unique<SectionStack>(scroll);
+        for (std::size_t region = 0; region < kRowCount; ++region) {
+            page->sections_->addTitle(kRegions[region].title, false);
+            auto row = SectionStack::collection(UICollectionViewScrollDirection::horizontal, 12);
+            page->collectionViewAlbumNewHeightConstraints[region] =
+                page->sections_->add(row, page->cgSizeAlbumNew[region].height);
+            page->collectionViewAlbumNew[region] = row;
+        }
+        return UINib::Objects{root};
+    });
+}
+
+}  // namespace lvt

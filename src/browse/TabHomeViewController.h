@@ -1,0 +1,141 @@
+#pragma once
+// The home page, first page of the main pager: a slider of new Vietnamese albums with its page
+// control, the newest songs (videos left out, six at most), the four chart tiles, a row of new
+// Vietnamese and one of new US-UK albums, the topics and the hot videos, one section under the other in
+// a vertical scroll view. The main pager hands it the home reply and the topic list; it sends no
+// request. A tap plays the album or song through the parent screen, opens the video player on the hot
+// videos, the charts at a chart or a topic's playlists; the "more" buttons move the pager or open the
+// charts or the video clips, and record their analytics event. Pulling the page down asks the main
+// pager to reload.
+
+#include <any>
+#include <memory>
+#include <vector>
+
+#include "browse/SectionStack.h"
+#include "browse/TabBaseViewController.h"
+#include "service/model/BXHEntity.h"
+#include "service/model/HomeEntity.h"
+#include "service/model/TopicEntity.h"
+#include "shell/TabHomeViewControllerBase.h"
+#include "uikit/NSLayoutConstraint.h"
+#include "uikit/UICollectionView.h"
+#include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIPageControl.h"
+#include "uikit/UIRefreshControl.h"
+#include "uikit/UITableView.h"
+
+namespace lvt {
+
+class HorizontalLinearFlowLayout;
+
+class TabHomeViewController : public TabBaseViewController,
+                              public TabHomeViewControllerBase,
+                              public UIKit::UICollectionViewDataSource,
+                              public UIKit::UICollectionViewDelegateFlowLayout,
+                              public UIKit::UITableViewDataSource,
+                              public UIKit::UITableViewDelegate {
+  public:
+    using SongList = std::vector<std::shared_ptr<SongEntity>>;
+    static inline const std::string kEventCategory = "Danh mục hành động ở màn hình Trang chủ";
+
+    TabHomeViewController(const std::shared_ptr<BaseViewController>& parent,
+                          std::shared_ptr<TabEntity> tabEntity);
+    std::string className() const override { return "TabHomeViewController"; }
+
+    std::weak_ptr<UIKit::UICollectionView> sliderCollectionView;
+    std::weak_ptr<UIKit::UIPageControl> pageControl;
+    std::weak_ptr<UIKit::UIScrollView> scrollView;
+    std::weak_ptr<UIKit::UITableView> tableViewSongNew;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewBXH;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewAlbumNew1;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewAlbumNew2;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewTopic;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewVideoHot;
+    std::weak_ptr<UIKit::NSLayoutConstraint> sliderCollectionHeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> topicCollectionHeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewBXHHeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewVideoHotHeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew1HeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew2HeightConstraints;
+
+    std::shared_ptr<HomeEntity> homeEntity;
+    SongList sliderArray;
+    SongList songNewEntityArray;
+    std::vector<std::shared_ptr<BXHEntity>> bxhEntityArray;
+    SongList albumNew1EntityArray;
+    UIKit::CGSize cgSizeAlbumNew1;
+    SongList albumNew2EntityArray;
+    UIKit::CGSize cgSizeAlbumNew2;
+    std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
+    SongList videoHotEntityArray;
+    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
+    std::shared_ptr<HorizontalLinearFlowLayout> sliderCollectionViewLayout;
+
+    void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
+
+    // While the gesture begins the side drawer shows its menu; while it changes its place is logged.
+    void tapHandler(UIKit::UIGestureRecognizer& gesture);
+    void fillSlider();
+    // Scrolls the slider to page `page` and marks it in the page control.
+    void moveSlider(long page);
+    void fillCharts();
+    void fillVideoHot();
+    void fillAlbumNew();
+    void setTopics(const std::vector<std::shared_ptr<TopicEntity>>& topics) override;
+    void fillSongNew();
+
+    // Moves the main pager to `page`, animated.
+    void openPagerPage(int page);
+
+    void onloadDataFinish(const std::any& data) override;
+    void onloadDataFinishText(const std::string& text) override;
+    void endRefreshing() override;
+
+    // Actions of the page control and the "more" buttons.
+    void pageControlValueChange(UIKit::UIPageControl& sender);
+    void btnMoreSongNewTouchUpInside(UIKit::UIButton& sender);
+    void btnBXHTouchUpInside(UIKit::UIButton& sender);
+    void btnAlbumNew(UIKit::UIButton& sender);
+    void btnTopicMoreTouchUpInside(UIKit::UIButton& sender);
+    void btnVideoHotMoreTouchUpInside(UIKit::UIButton& sender);
+
+    long numberOfItemsInSection(UIKit::UICollectionView& collection, long section) override;
+    std::shared_ptr<UIKit::UICollectionViewCell> cellForItemAt(UIKit::UICollectionView& collection,
+                                                               const UIKit::IndexPath& indexPath) override;
+    std::optional<UIKit::CGSize> sizeForItemAt(UIKit::UICollectionView& collection,
+                                               const UIKit::IndexPath& indexPath) override;
+    void willDisplayCell(UIKit::UICollectionView& collection,
+                         const std::shared_ptr<UIKit::UICollectionViewCell>& cell,
+                         const UIKit::IndexPath& indexPath) override;
+    void didSelectItemAt(UIKit::UICollectionView& collection, const UIKit::IndexPath& indexPath) override;
+
+    long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
+    std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
+                                                         const UIKit::IndexPath& indexPath) override;
+    void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
+
+    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
+
+    static void registerInterfaceFile();
+
+  protected:
+    void didInit() override;
+
+  private:
+    // Places the sections one under the other at their heights and sizes the scroll view's content.
+    void layoutSections();
+    // The album, slider or song at `index` of `list`, or none outside it.
+    static std::shared_ptr<SongEntity> entryAt(const SongList& list, long index);
+    void play(const std::shared_ptr<SongEntity>& song);
+    void openVideo(long index);
+    void sendMoreEvent(const std::string& action);
+
+    std::unique_ptr<SectionStack> sections_;
+    // The new songs' table is as high as its rows.
+    std::shared_ptr<UIKit::NSLayoutConstraint> songNewHeight_;
+};
+
+}  // namespace lvt

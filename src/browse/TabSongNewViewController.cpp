@@ -1,0 +1,110 @@
+#include "browse/TabSongNewViewController.h"
+
+#include "browse/PageViews.h"
+#include "browse/RowViews.h"
+#include "browse/SongTypeTwoTableViewCell.h"
+#include "shell/BaseViewController.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+TabSongNewViewController::TabSongNewViewController(const std::shared_ptr<BaseViewController>& parent,
+                                                   std::shared_ptr<TabEntity> tab)
+    : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
+    if (!UINib::hasBuilder("TabSongNewViewController")) {
+        registerInterfaceFile();
+    }
+    if (!UINib::hasBuilder("SongTypeTwoTableViewCell")) {
+        SongTypeTwoTableViewCell::registerInterfaceFile();
+    }
+}
+
+void TabSongNewViewController::didInit() {
+    TabBaseViewController::didInit();
+    joinParentListeners(selfAs<TabSongNewViewController>());
+}
+
+void TabSongNewViewController::viewDidLoad() {
+    TabBaseViewController::viewDidLoad();
+    attachRefreshControl(tableViewSongNew.lock(), refreshControl, selfAs<TabSongNewViewController>());
+}
+
+void TabSongNewViewController::onloadDataFinish(const std::any& data) {
+    const auto* entity = std::any_cast<std::shared_ptr<HomeEntity>>(&data);
+    if (!entity || !*entity) {
+        return;
+    }
+    homeEntity = *entity;
+    if (!homeEntity->data || !homeEntity->data->musicNewTab) {
+        return;
+    }
+    songNewEntityArray.clear();
+    for (const auto& song : *homeEntity->data->musicNewTab) {
+        if (song && song->catId != "1") {
+            songNewEntityArray.push_back(song);
+        }
+    }
+    if (auto table = tableViewSongNew.lock()) {
+        auto self = selfAs<TabSongNewViewController>();
+        table->separatorColor = UIColor::clear();
+        table->registerNib(UINib("SongTypeTwoTableViewCell"), "SongTypeTwoTableViewCell");
+        table->setDataSource(self);
+        table->setDelegate(self);
+        table->reloadData();
+    }
+}
+
+void TabSongNewViewController::endRefreshing() {
+    refreshControl->endRefreshing();
+}
+
+long TabSongNewViewController::numberOfRowsInSection(UITableView&, long) {
+    return static_cast<long>(songNewEntityArray.size());
+}
+
+std::shared_ptr<UITableViewCell> TabSongNewViewController::cellForRowAt(UITableView& table,
+                                                                        const IndexPath& indexPath) {
+    auto cell = table.dequeueReusableCell("SongTypeTwoTableViewCell", indexPath);
+    auto row = std::dynamic_pointer_cast<SongTypeTwoTableViewCell>(cell);
+    if (row && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < songNewEntityArray.size()) {
+        row->configure(parenViewController.lock(),
+                       songNewEntityArray[static_cast<std::size_t>(indexPath.row)]);
+    }
+    return cell;
+}
+
+void TabSongNewViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
+    auto parent = parenViewController.lock();
+    if (!parent || indexPath.row < 0 ||
+        static_cast<std::size_t>(indexPath.row) >= songNewEntityArray.size()) {
+        return;
+    }
+    parent->playSong(songNewEntityArray[static_cast<std::size_t>(indexPath.row)],
+                     ListentType::clickItemSingle, std::nullopt, true, true);
+}
+
+void TabSongNewViewController::scrollViewDidEndDragging(UIScrollView& scroll, bool) {
+    beginRefreshingIfPulled(scroll, *refreshControl);
+}
+
+void TabSongNewViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
+    reloadOrEndRefreshing(scroll, *refreshControl);
+}
+
+void TabSongNewViewController::registerInterfaceFile() {
+    UINib::registerBuilder("TabSongNewViewController", [](const std::shared_ptr<UIResponder>& owner) {
+        auto page = std::dynamic_pointer_cast<TabSongNewViewController>(owner);
+        auto root = PageViews::root();
+        auto table = PageViews::tableView(*root);
+        table->setRowHeight(RowViews::songRowHeight);
+        if (page) {
+            page->setView(root);
+            page->tableViewSongNew = table;
+        }
+        return UINib::Objects{root};
+    });
+}
+
+}  // namespace lvt

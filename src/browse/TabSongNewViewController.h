@@ -1,0 +1,51 @@
+#pragma once
+// The new-songs page, fourth page of the main pager: the new songs of the home reply, videos left out,
+// in one table. A reply without the list keeps the rows. A tap plays the song alone through the parent
+// screen; pulling the table down asks the main pager to reload.
+
+#include <any>
+#include <memory>
+#include <vector>
+
+#include "browse/TabBaseViewController.h"
+#include "service/model/HomeEntity.h"
+#include "shell/TabSongNewViewControllerBase.h"
+#include "uikit/UIRefreshControl.h"
+#include "uikit/UITableView.h"
+
+namespace lvt {
+
+class TabSongNewViewController : public TabBaseViewController,
+                                 public TabSongNewViewControllerBase,
+                                 public UIKit::UITableViewDataSource,
+                                 public UIKit::UITableViewDelegate {
+  public:
+    TabSongNewViewController(const std::shared_ptr<BaseViewController>& parent,
+                             std::shared_ptr<TabEntity> tabEntity);
+    std::string className() const override { return "TabSongNewViewController"; }
+
+    std::weak_ptr<UIKit::UITableView> tableViewSongNew;
+    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
+    std::vector<std::shared_ptr<SongEntity>> songNewEntityArray;
+    std::shared_ptr<HomeEntity> homeEntity;
+
+    void viewDidLoad() override;
+
+    void onloadDataFinish(const std::any& data) override;
+    void endRefreshing() override;
+
+    long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
+    std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
+                                                         const UIKit::IndexPath& indexPath) override;
+    void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
+
+    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
+
+    static void registerInterfaceFile();
+
+  protected:
+    void didInit() override;
+};
+
+}  // namespace lvt

@@ -1,0 +1,108 @@
+#include "browse/TabTopicViewController.h"
+
+#include "browse/HomeScreens.h"
+#include "browse/PageViews.h"
+#include "browse/TopicTableViewCell.h"
+#include "shell/BaseViewController.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+constexpr CGFloat kTableInset = 10;
+
+}  // namespace
+
+TabTopicViewController::TabTopicViewController(const std::shared_ptr<BaseViewController>& parent,
+                                               std::shared_ptr<TabEntity> tab)
+    : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
+    if (!UINib::hasBuilder("TabTopicViewController")) {
+        registerInterfaceFile();
+    }
+    if (!UINib::hasBuilder("TopicTableViewCell")) {
+        TopicTableViewCell::registerInterfaceFile();
+    }
+}
+
+void TabTopicViewController::didInit() {
+    TabBaseViewController::didInit();
+    joinParentListeners(selfAs<TabTopicViewController>());
+}
+
+void TabTopicViewController::viewDidLoad() {
+    TabBaseViewController::viewDidLoad();
+    attachRefreshControl(tableViewTopic.lock(), refreshControl, selfAs<TabTopicViewController>());
+    if (auto table = tableViewTopic.lock()) {
+        table->setContentInset({kTableInset, 0, kTableInset, 0});
+    }
+}
+
+void TabTopicViewController::onloadDataFinish(const std::any& data) {
+    const auto* topics = std::any_cast<std::vector<std::shared_ptr<TopicEntity>>>(&data);
+    if (!topics) {
+        return;
+    }
+    topicEntityArray = *topics;
+    if (auto table = tableViewTopic.lock()) {
+        auto self = selfAs<TabTopicViewController>();
+        table->setRowHeight(UITableViewAutomaticDimension);
+        table->setEstimatedRowHeight(TopicTableViewCell::rowHeight);
+        table->separatorColor = UIColor::clear();
+        table->registerNib(UINib("TopicTableViewCell"), "TopicTableViewCell");
+        table->setDataSource(self);
+        table->setDelegate(self);
+        table->reloadData();
+    }
+}
+
+void TabTopicViewController::endRefreshing() {
+    refreshControl->endRefreshing();
+}
+
+long TabTopicViewController::numberOfRowsInSection(UITableView&, long) {
+    return static_cast<long>(topicEntityArray.size());
+}
+
+std::shared_ptr<UITableViewCell> TabTopicViewController::cellForRowAt(UITableView& table,
+                                                                      const IndexPath& indexPath) {
+    auto cell = table.dequeueReusableCell("TopicTableViewCell", indexPath);
+    auto row = std::dynamic_pointer_cast<TopicTableViewCell>(cell);
+    if (row && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < topicEntityArray.size()) {
+        row->bind(topicEntityArray[static_cast<std::size_t>(indexPath.row)]);
+    }
+    return cell;
+}
+
+void TabTopicViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= topicEntityArray.size()) {
+        return;
+    }
+    const auto& topic = topicEntityArray[static_cast<std::size_t>(indexPath.row)];
+    HomeScreens::openTopic(topic ? topic->keyUrl : std::string());
+}
+
+void TabTopicViewController::scrollViewDidEndDragging(UIScrollView& scroll, bool) {
+    beginRefreshingIfPulled(scroll, *refreshControl);
+}
+
+void TabTopicViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
+    reloadOrEndRefreshing(scroll, *refreshControl);
+}
+
+void TabTopicViewController::registerInterfaceFile() {
+    UINib::registerBuilder("TabTopicViewController", [](const std::shared_ptr<UIResponder>& owner) {
+        auto page = std::dynamic_pointer_cast<TabTopicViewController>(owner);
+        auto root = PageViews::root();
+        auto table = PageViews::tableView(*root);
+        if (page) {
+            page->setView(root);
+            page->tableViewTopic = table;
+        }
+        return UINib::Objects{root};
+    });
+}
+
+}  // namespace lvt

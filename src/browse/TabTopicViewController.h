@@ -1,0 +1,51 @@
+#pragma once
+// The topics page, second page of the main pager: the service's topics, one row each with its picture
+// and label. The main pager hands it the topic list; it sends no request. A tap opens the topic's
+// playlists; pulling the table down asks the main pager to reload.
+
+#include <any>
+#include <memory>
+#include <vector>
+
+#include "browse/TabBaseViewController.h"
+#include "service/model/TopicEntity.h"
+#include "shell/TabTopicViewControllerBase.h"
+#include "uikit/UIRefreshControl.h"
+#include "uikit/UITableView.h"
+
+namespace lvt {
+
+class TabTopicViewController : public TabBaseViewController,
+                               public TabTopicViewControllerBase,
+                               public UIKit::UITableViewDataSource,
+                               public UIKit::UITableViewDelegate {
+  public:
+    TabTopicViewController(const std::shared_ptr<BaseViewController>& parent,
+                           std::shared_ptr<TabEntity> tabEntity);
+    std::string className() const override { return "TabTopicViewController"; }
+
+    std::weak_ptr<UIKit::UITableView> tableViewTopic;
+    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
+    std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
+
+    void viewDidLoad() override;
+
+    // Takes a list of topics; anything else is ignored.
+    void onloadDataFinish(const std::any& data) override;
+    void endRefreshing() override;
+
+    long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
+    std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
+                                                         const UIKit::IndexPath& indexPath) override;
+    void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
+
+    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
+
+    static void registerInterfaceFile();
+
+  protected:
+    void didInit() override;
+};
+
+}  // namespace lvt

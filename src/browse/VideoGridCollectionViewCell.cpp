@@ -1,0 +1,52 @@
+#include "browse/VideoGridCollectionViewCell.h"
+
+#include "browse/RowViews.h"
+#include "shell/ConstantsSize.h"
+#include "shell/Service.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+void VideoGridCollectionViewCell::configure(const std::shared_ptr<SongEntity>& video) {
+    if (video) {
+        Service::bindVideoItem(*video, lblSongName.lock(), lblSingerName.lock(), lblWatch.lock(),
+                               lblTimer.lock(), imgSong.lock());
+    }
+}
+
+void VideoGridCollectionViewCell::registerInterfaceFile() {
+    UINib::registerBuilder("VideoGridCollectionViewCell", [](const std::shared_ptr<UIResponder>&) {
+        const CGSize size = ConstantsSize::halfWidthTitledItemSize();
+        const CGFloat w = size.width;
+        const CGFloat h = w * 94 / 148;
+        auto cell = make<VideoGridCollectionViewCell>(CGRect{0, 0, w, size.height});
+        auto content = cell->contentView();
+        auto thumbnail = RowViews::cover({0, 0, w, h}, 6);
+        auto watch = RowViews::label({6, h - 22, w / 2 - 6, 16}, 11, UIColor::white());
+        auto timer = RowViews::label({w - 52, h - 22, 46, 16}, 11, UIColor::white());
+        for (const auto& badge : {watch, timer}) {
+            badge->setBackgroundColor(UIColor::black().withAlphaComponent(0.6));
+            badge->setTextAlignment(NSTextAlignment::center);
+            badge->layer()->setCornerRadius(3);
+            badge->setClipsToBounds(true);
+        }
+        auto title = RowViews::label({0, h + 8, w, 17}, 14, RowViews::titleColour(), true);
+        auto singer = RowViews::label({0, h + 25, w, 16}, 12, RowViews::secondaryColour());
+        for (const std::shared_ptr<UIView>& v :
+             {std::static_pointer_cast<UIView>(thumbnail), std::static_pointer_cast<UIView>(watch),
+              std::static_pointer_cast<UIView>(timer), std::static_pointer_cast<UIView>(title),
+              std::static_pointer_cast<UIView>(singer)}) {
+            content->addSubview(v);
+        }
+        cell->imgSong = thumbnail;
+        cell->lblSongName = title;
+        cell->lblSingerName = singer;
+        cell->lblWatch = watch;
+        cell->lblTimer = timer;
+        return UINib::Objects{cell};
+    });
+}
+
+}  // namespace lvt

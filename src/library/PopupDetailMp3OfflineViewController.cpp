@@ -1,0 +1,71 @@
+#include "library/PopupDetailMp3OfflineViewController.h"
+
+#include "players/PopupDetailVideoOfflineViewController.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+using Rows = PopupDetailVideoOfflineViewController;
+
+PopupDetailMp3OfflineViewController::PopupDetailMp3OfflineViewController()
+    : UIViewController(std::string("PopupDetailMp3OfflineViewController")) {
+    if (!UINib::hasBuilder(className()))
+        registerInterfaceFile();
+}
+
+void PopupDetailMp3OfflineViewController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    if (auto title = lblSongName.lock())
+        title->setText(songE ? songE->musicTitle : "");
+    std::weak_ptr<PopupDetailMp3OfflineViewController> weak = selfAs<PopupDetailMp3OfflineViewController>();
+    Rows::onTap(viewAddPlaylist, [weak] {
+        if (auto self = weak.lock())
+            self->btnAddPlaylistMp3TouchUpInside();
+    });
+    Rows::onTap(viewRemove, [weak] {
+        if (auto self = weak.lock())
+            self->btnRemoveMp3TouchUpInside();
+    });
+}
+
+void PopupDetailMp3OfflineViewController::btnAddPlaylistMp3TouchUpInside() {
+    auto delegate = onEventPopupMp3OfflineProtocol.lock();
+    if (delegate && songE)
+        delegate->addToPlaylist(songE);
+}
+
+void PopupDetailMp3OfflineViewController::btnRemoveMp3TouchUpInside() {
+    auto delegate = onEventPopupMp3OfflineProtocol.lock();
+    if (!delegate || !songE)
+        return;
+    std::weak_ptr<OnEventPopupMp3OfflineProtocol> weakDelegate = delegate;
+    dismiss(true, [weakDelegate, song = songE] {
+        if (auto target = weakDelegate.lock())
+            target->removeSong(song);
+    });
+}
+
+void PopupDetailMp3OfflineViewController::registerInterfaceFile() {
+    UINib::registerBuilder(
+        "PopupDetailMp3OfflineViewController", [](const std::shared_ptr<UIResponder>& owner) {
+            auto sheet = std::dynamic_pointer_cast<PopupDetailMp3OfflineViewController>(owner);
+            std::shared_ptr<UILabel> title;
+            auto root = Rows::sheetView(kHeight, title);
+            const CGFloat width = root->bounds().size.width;
+            auto add = Rows::actionRow(52, width, "img_play_plus", "Thêm vào playlist");
+            auto remove = Rows::actionRow(100, width, "img_remove_song", "Xóa bài hát");
+            root->addSubview(add);
+            root->addSubview(remove);
+            if (sheet) {
+                sheet->setView(root);
+                sheet->lblSongName = title;
+                sheet->viewAddPlaylist = add;
+                sheet->viewRemove = remove;
+            }
+            return UINib::Objects{root};
+        });
+}
+
+}  // namespace lvt

@@ -1,0 +1,36 @@
+#pragma once
+// The small sheet of a stored song: its title, an add-to-playlist row and a remove row. It does no work
+// itself: the add row hands the song to the delegate and stays up (the delegate closes it); the remove
+// row closes the sheet, then hands the song to the delegate. Without a delegate or a song the rows do
+// nothing.
+
+#include <memory>
+
+#include "library/OnEventPopupMp3OfflineProtocol.h"
+#include "service/model/SongEntity.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIViewController.h"
+
+namespace lvt {
+
+class PopupDetailMp3OfflineViewController : public UIKit::UIViewController {
+  public:
+    static constexpr UIKit::CGFloat kHeight = 156;
+
+    PopupDetailMp3OfflineViewController();
+    std::string className() const override { return "PopupDetailMp3OfflineViewController"; }
+
+    std::shared_ptr<SongEntity> songE;
+    std::weak_ptr<OnEventPopupMp3OfflineProtocol> onEventPopupMp3OfflineProtocol;
+    std::weak_ptr<UIKit::UILabel> lblSongName;
+    std::weak_ptr<UIKit::UIView> viewRemove;
+    std::weak_ptr<UIKit::UIView> viewAddPlaylist;
+
+    void viewDidLoad() override;
+    void btnAddPlaylistMp3TouchUpInside();
+    void btnRemoveMp3TouchUpInside();
+
+    static void registerInterfaceFile();
+};
+
+}  // namespace lvt

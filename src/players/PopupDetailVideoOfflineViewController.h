@@ -1,0 +1,48 @@
+#pragma once
+// The small sheet of a stored video: its title and a remove row. A tap on the remove row closes the
+// sheet and then hands the video to the delegate, which asks for the confirmation; without a delegate
+// or a video the tap does nothing.
+//
+//   auto sheet = UIKit::make<PopupDetailVideoOfflineViewController>();
+//   sheet->songE = video;
+//   sheet->onEventPopupVideoOfflineProtocol = screen;
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "players/OnEventPopupVideoOfflineProtocol.h"
+#include "service/model/SongEntity.h"
+#include "uikit/UILabel.h"
+#include "uikit/UIViewController.h"
+
+namespace lvt {
+
+class PopupDetailVideoOfflineViewController : public UIKit::UIViewController {
+  public:
+    static constexpr UIKit::CGFloat kHeight = 106;
+
+    PopupDetailVideoOfflineViewController();
+    std::string className() const override { return "PopupDetailVideoOfflineViewController"; }
+
+    std::shared_ptr<SongEntity> songE;
+    std::weak_ptr<OnEventPopupVideoOfflineProtocol> onEventPopupVideoOfflineProtocol;
+    std::weak_ptr<UIKit::UILabel> lblVideoName;
+    std::weak_ptr<UIKit::UIView> viewRemove;
+
+    void viewDidLoad() override;
+    void btnRemoveVideoTouchUpInside();
+
+    static void registerInterfaceFile();
+
+    // What the sheets of stored items are made of: a white sheet `height` high with a bold title line
+    // at the top, and full-width rows of 48 points with an icon and a caption that call `action` when
+    // tapped.
+    static std::shared_ptr<UIKit::UIView> sheetView(UIKit::CGFloat height,
+                                                    std::shared_ptr<UIKit::UILabel>& title);
+    static std::shared_ptr<UIKit::UIView> actionRow(UIKit::CGFloat y, UIKit::CGFloat width,
+                                                    const std::string& image, const std::string& text);
+    static void onTap(const std::weak_ptr<UIKit::UIView>& row, std::function<void()> action);
+};
+
+}  // namespace lvt

@@ -1,0 +1,78 @@
+#include "players/SongTypePlayListMp3TableViewCell.h"
+
+#include "gifview/GIFManager.h"
+#include "shell/BaseViewController.h"
+#include "shell/ConstantsColor.h"
+#include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+void SongTypePlayListMp3TableViewCell::configure(const std::shared_ptr<SongEntity>& song) {
+    entity = song;
+    auto title = lblSongName.lock();
+    if (title)
+        title->setText(song ? song->musicTitle : "");
+    if (auto singer = lblSingerName.lock())
+        singer->setText(song ? song->musicArtist : "");
+    const bool playing = song && song->isPlay;
+    if (auto holder = viewImage.lock()) {
+        removeAllSubviews(*holder);
+        auto image = make<UIImageView>(holder->bounds());
+        image->setContentMode(UIViewContentMode::scaleAspectFit);
+        holder->addSubview(image);
+        if (playing && !song->isPause)
+            GIFView::setGifImage(image, GIFView::GIFImage::named("wave.gif", 0.8));
+        else
+            image->setImage(UIImage::named("wav"));
+    }
+    if (title)
+        title->setTextColor(playing ? ConstantsColor::primary() : UIColor::white());
+    setNeedsLayout();
+}
+
+void SongTypePlayListMp3TableViewCell::btnDotTouchUpInside(UIButton&) {
+    auto screen = BaseViewController::currentBaseViewController();
+    if (entity && BaseViewController::sharedPlayerMp3() && screen)
+        screen->showPopupDetailSong(entity);
+}
+
+void SongTypePlayListMp3TableViewCell::registerInterfaceFile() {
+    UINib::registerBuilder("SongTypePlayListMp3TableViewCell", [](const std::shared_ptr<UIResponder>&) {
+        constexpr CGFloat w = 375;
+        auto cell = make<SongTypePlayListMp3TableViewCell>();
+        cell->setFrame({0, 0, w, kRowHeight});
+        cell->setBackgroundColor(UIColor::clear());
+        cell->contentView()->setBackgroundColor(UIColor::clear());
+        cell->selectionStyle = UITableViewCellSelectionStyle::none;
+        auto state = make<UIView>(CGRect{16, 15, 20, 20});
+        auto title = make<UILabel>(CGRect{48, 7, w - 100, 20});
+        title->setFont(UIFontExtension::mySystemFontOfSize(15));
+        title->setTextColor(UIColor::white());
+        auto singer = make<UILabel>(CGRect{48, 27, w - 100, 16});
+        singer->setFont(UIFontExtension::mySystemFontOfSize(12));
+        singer->setTextColor(UIColor::fromRGB(0xB7B5B4));
+        for (const auto& label : {title, singer})
+            label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        auto dot = make<UIButton>(CGRect{w - 48, 3, 44, 44});
+        dot->setImage(tinted(UIImage::named("img_dot_black"), UIColor::white()), UIControlStateNormal);
+        dot->contentEdgeInsets = {12, 12, 12, 12};
+        dot->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+        for (const std::shared_ptr<UIView>& v :
+             std::vector<std::shared_ptr<UIView>>{state, title, singer, dot})
+            cell->contentView()->addSubview(v);
+        cell->lblSongName = title;
+        cell->lblSingerName = singer;
+        cell->viewImage = state;
+        dot->addTarget(cell, &SongTypePlayListMp3TableViewCell::btnDotTouchUpInside,
+                       UIControlEventTouchUpInside);
+        return UINib::Objects{cell};
+    });
+}
+
+}  // namespace lvt

@@ -1,0 +1,33 @@
+#pragma once
+// A row of the player's queue and artist lists: title and singer, a play-state image (a looping wave
+// while the song plays, a still one otherwise; the title in the accent colour while it is the playing
+// song) and a dot button that opens the song's action sheet.
+
+#include <memory>
+#include <string>
+
+#include "service/model/SongEntity.h"
+#include "uikit/UIButton.h"
+#include "uikit/UILabel.h"
+#include "uikit/UITableViewCell.h"
+
+namespace lvt {
+
+class SongTypePlayListMp3TableViewCell : public UIKit::UITableViewCell {
+  public:
+    using UITableViewCell::UITableViewCell;
+    std::string className() const override { return "SongTypePlayListMp3TableViewCell"; }
+    static constexpr UIKit::CGFloat kRowHeight = 50;
+
+    std::weak_ptr<UIKit::UILabel> lblSongName;
+    std::weak_ptr<UIKit::UILabel> lblSingerName;
+    std::weak_ptr<UIKit::UIView> viewImage;
+    std::shared_ptr<SongEntity> entity;
+
+    void configure(const std::shared_ptr<SongEntity>& song);
+    void btnDotTouchUpInside(UIKit::UIButton& sender);
+
+    static void registerInterfaceFile();
+};
+
+}  // namespace lvt

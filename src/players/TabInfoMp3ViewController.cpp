@@ -1,0 +1,178 @@
+#include "players/TabInfoMp3ViewController.h"
+
+#include "players/PlayerMp3ViewController.h"
+#include "shell/Service.h"
+#include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
+#include "uikit/UIImage.h"
+#include "uikit/UINib.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIVisualEffectView.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+constexpr CGFloat kCoverWidth = 220;
+constexpr CGFloat kCoverTop = 16;
+constexpr CGFloat kBlurHeight = 240;
+constexpr CGFloat kSmallScreenWidth = 320;
+
+}  // namespace
+
+TabInfoMp3ViewController::TabInfoMp3ViewController(const std::shared_ptr<BaseViewController>& parent,
+                                                   const std::shared_ptr<PlayerMp3ViewController>& player,
+                                                   std::shared_ptr<TabEntity> tab)
+    : TabBaseViewController(parent, std::move(tab)), playerMp3ViewController(player) {}
+
+void TabInfoMp3ViewController::didInit() {
+    TabBaseViewController::didInit();
+    if (auto player = playerMp3ViewController.lock())
+        player->listOnChangeDataFinishProtocol.push_back(selfAs<TabInfoMp3ViewController>());
+}
+
+void TabInfoMp3ViewController::viewDidLoad() {
+    TabBaseViewController::viewDidLoad();
+    view()->setNeedsLayout();
+    view()->layoutIfNeeded();
+    adjustForSmallScreen();
+    addSwipeDownGesture();
+}
+
+void TabInfoMp3ViewController::adjustForSmallScreen() {
+    if (UIScreen::main().bounds().size.width > kSmallScreenWidth)
+        return;
+    if (auto c = heightImageBlurConstraint.lock())
+        c->setConstant(180);
+    if (auto c = widthImageConstraint.lock())
+        c->setConstant(200);
+    if (auto c = imageSongTopConstraint.lock())
+        c->setConstant(30);
+    view()->setNeedsLayout();
+}
+
+void TabInfoMp3ViewController::addSwipeDownGesture() {
+    swipeDown_ = std::make_shared<UISwipeGestureRecognizer>();
+    swipeDown_->direction = UISwipeGestureRecognizerDirectionDown;
+    swipeDown_->addTarget(selfAs<TabInfoMp3ViewController>(),
+                          &TabInfoMp3ViewController::handleGestureTopToDownWithGesture);
+    view()->addGestureRecognizer(swipeDown_);
+    // A recognizer belongs to one view: it ends up on the cover.
+    if (auto cover = viewImage.lock())
+        cover->addGestureRecognizer(swipeDown_);
+}
+
+void TabInfoMp3ViewController::handleGestureTopToDownWithGesture(UIGestureRecognizer&) {
+    auto player = BaseViewController::sharedPlayerMp3();
+    if (parenViewController.lock() && player)
+        player->dismiss(true);
+}
+
+std::shared_ptr<SongEntity> TabInfoMp3ViewController::song() const {
+    auto player = playerMp3ViewController.lock();
+    if (!player || !player->songListenEntity || !player->songListenEntity->data)
+        return nullptr;
+    return player->songListenEntity->data->music;
+}
+
+void TabInfoMp3ViewController::showSong() {
+    auto s = song();
+    if (!s)
+        return;
+    loadViewIfNeeded();
+    Service::bindSongHeaderWithBackground(*s, lblSongName.lock(), lblSingerName.lock(), imgSongBlur.lock(),
+                                          imgSong.lock());
+}
+
+void TabInfoMp3ViewController::showLocalSong() {
+    auto s = song();
+    if (!s)
+        return;
+    loadViewIfNeeded();
+    Service::bindSongWithLocalImageAndBackground(*s, lblSongName.lock(), lblSingerName.lock(),
+                                                 imgSongBlur.lock(), imgSong.lock());
+}
+
+void TabInfoMp3ViewController::viewDidLayoutSubviews() {
+    TabBaseViewController::viewDidLayoutSubviews();
+    const CGFloat w = view()->bounds().size.width;
+    auto width = widthImageConstraint.lock();
+    auto top = imageSongTopConstraint.lock();
+    auto blurHeight = heightImageBlurConstraint.lock();
+    const CGFloat side = width ? width->constant() : kCoverWidth;
+    const CGFloat y = top ? top->constant() : kCoverTop;
+    if (auto blur = imgSongBlur.lock()) {
+        blur->setFrame({0, 0, w, blurHeight ? blurHeight->constant() : kBlurHeight});
+        for (const auto& sub : blur->subviews())
+            sub->setFrame(blur->bounds());
+    }
+    if (auto cover = viewImage.lock())
+        cover->setFrame({(w - side) / 2, y, side, side});
+    if (auto image = imgSong.lock())
+        image->setFrame({0, 0, side, side});
+    if (auto title = lblSongName.lock())
+        title->setFrame({16, y + side + 12, w - 32, 22});
+    if (auto singer = lblSingerName.lock())
+        singer->setFrame({16, y + side + 36, w - 32, 18});
+}
+
+void TabInfoMp3ViewController::registerInterfaceFile() {
+    UINib::registerBuilder("TabInfoMp3ViewController", [](const std::shared_ptr<UIResponder>& owner) {
+        auto page = std::dynamic_pointer_cast<TabInfoMp3ViewController>(owner);
+        auto root = make<UIView>(CGRect{0, 0, 375, 331});
+        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        root->setBackgroundColor(UIColor::clear());
+        root->setClipsToBounds(true);
+
+        auto background = make<UIImageView>(UIImage::named("img_default_song_album"));
+        background->setFrame({0, 0, 375, kBlurHeight});
+        background->setContentMode(UIViewContentMode::scaleAspectFill);
+        background->setClipsToBounds(true);
+        background->setAlpha(0.5);
+        auto blur = make<UIVisualEffectView>(UIBlurEffect::effectWithStyle(UIBlurEffectStyle::dark));
+        blur->setFrame(background->bounds());
+        background->addSubview(blur);
+
+        auto coverArea = make<UIView>(CGRect{(375 - kCoverWidth) / 2, kCoverTop, kCoverWidth, kCoverWidth});
+        auto cover = make<UIImageView>(UIImage::named("img_default_song_album"));
+        cover->setFrame({0, 0, kCoverWidth, kCoverWidth});
+        cover->setContentMode(UIViewContentMode::scaleAspectFill);
+        cover->setClipsToBounds(true);
+        setCornerRadius(*cover, 8);
+        coverArea->addSubview(cover);
+
+        auto title = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 12, 343, 22});
+        title->setFont(UIFont::boldSystemFont(17));
+        title->setTextColor(UIColor::white());
+        auto singer = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 36, 343, 18});
+        singer->setFont(UIFontExtension::mySystemFontOfSize(14));
+        singer->setTextColor(UIColor::fromRGB(0xB7B5B4));
+        for (const auto& label : {title, singer})
+            label->setTextAlignment(NSTextAlignment::center);
+
+        for (const std::shared_ptr<UIView>& v :
+             std::vector<std::shared_ptr<UIView>>{background, coverArea, title, singer})
+            root->addSubview(v);
+
+        auto width = coverArea->widthAnchor().constraint(kCoverWidth);
+        auto height = background->heightAnchor().constraint(kBlurHeight);
+        auto top = coverArea->topAnchor().constraint(root->topAnchor(), kCoverTop);
+        NSLayoutConstraint::activate({width, height, top});
+        if (page) {
+            page->setView(root);
+            page->imgSongBlur = background;
+            page->imgSong = cover;
+            page->lblSongName = title;
+            page->lblSingerName = singer;
+            page->viewImage = coverArea;
+            page->widthImageConstraint = width;
+            page->heightImageBlurConstraint = height;
+            page->imageSongTopConstraint = top;
+        }
+        return UINib::Objects{root};
+    });
+}
+
+}  // namespace lvt

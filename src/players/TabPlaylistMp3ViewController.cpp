@@ -1,0 +1,258 @@
+#include "players/TabPlaylistMp3ViewController.h"
+
+#include <algorithm>
+#include <map>
+
+#include "browse/PlaylistTitleMp3SectionTableViewCell.h"
+#include "imageloader/RemoteImageLoader.h"
+#include "players/ArtistHeaderView.h"
+#include "players/PlayerMp3ViewController.h"
+#include "players/SongTypePlayListMp3TableViewCell.h"
+#include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+constexpr const char* kRowId = "SongTypePlayListMp3TableViewCell";
+constexpr const char* kTitleId = "PlaylistTitleMp3SectionTableViewCell";
+
+// Loads a picture only from a web address.
+void loadPicture(const std::weak_ptr<UIImageView>& target, const std::optional<std::string>& link) {
+    auto view = target.lock();
+    if (!view || !link)
+        return;
+    auto url = ImageLoader::imageURLFromText(*link);
+    if (!url)
+        return;
+    std::string scheme = url->scheme().value_or("");
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https")
+        return;
+    ImageLoader::setImage(view, url, view->image());
+}
+
+}  // namespace
+
+TabPlaylistMp3ViewController::TabPlaylistMp3ViewController(
+    const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<PlayerMp3ViewController>& player,
+    std::shared_ptr<TabEntity> tab)
+    : TabBaseViewController(parent, std::move(tab)), playerMp3ViewController(player) {}
+
+TabPlaylistMp3ViewController::~TabPlaylistMp3ViewController() {
+    if (auto player = playerMp3ViewController.lock())
+        std::erase_if(player->listOnChangeDataFinishProtocol,
+                      [](const auto& entry) { return entry.expired(); });
+}
+
+void TabPlaylistMp3ViewController::didInit() {
+    TabBaseViewController::didInit();
+    if (auto player = playerMp3ViewController.lock())
+        player->listOnChangeDataFinishProtocol.push_back(selfAs<TabPlaylistMp3ViewController>());
+}
+
+TabPlaylistMp3ViewController::Sections TabPlaylistMp3ViewController::groupBySongGroup(const SongList& songs) {
+    Sections sections;
+    std::map<std::string, std::size_t> index;
+    for (const auto& song : songs) {
+        if (!song)
+            continue;
+        auto [at, added] = index.try_emplace(song->songGroup, sections.size());
+        if (added)
+            sections.push_back({song});
+        else
+            sections[at->second].push_back(song);
+    }
+    return sections;
+}
+
+void TabPlaylistMp3ViewController::prepare(UITableView& table) {
+    table.separatorStyle = UITableViewCellSeparatorStyle::none;
+    table.registerNib(UINib::nibNamed(kRowId), kRowId);
+    table.registerNib(UINib::nibNamed(kTitleId), kTitleId);
+    auto self = selfAs<TabPlaylistMp3ViewController>();
+    table.setDataSource(self);
+    table.setDelegate(self);
+    // The table has no grouped padding to take back: its content starts at the top.
+    table.setContentInset({0, 0, 0, 0});
+}
+
+void TabPlaylistMp3ViewController::reloadPlaylist() {
+    auto player = playerMp3ViewController.lock();
+    if (!player || !player->songListenEntity)
+        return;
+    loadViewIfNeeded();
+    songGroupList = groupBySongGroup(player->track_list);
+    if (auto table = tableViewPlaylist.lock()) {
+        prepare(*table);
+        table->reloadData();
+    }
+}
+
+void TabPlaylistMp3ViewController::reloadAndScrollToCurrent() {
+    auto table = tableViewPlaylist.lock();
+    if (!table)
+        return;
+    table->reloadData();
+    for (std::size_t section = 0; section < songGroupList.size(); ++section) {
+        const auto& songs = songGroupList[section];
+        auto playing = std::find_if(songs.begin(), songs.end(), [](const auto& s) { return s && s->isPlay; });
+        if (playing == songs.end())
+            continue;
+        const auto row = static_cast<long>(playing - songs.begin());
+        // The first row goes to the top with its section's title; any other row to the middle.
+        if (section == 0 && row == 0)
+            table->setContentOffset({0, -table->contentInset().top}, false);
+        else
+            table->scrollToRow(IndexPath::forRow(row, static_cast<long>(section)),
+                               UITableViewScrollPosition::middle, false);
+    }
+}
+
+void TabPlaylistMp3ViewController::setUp(const ArtistProfileEntity& reply) {
+    loadViewIfNeeded();
+    if (auto group = artistProfileViewGroup.lock())
+        group->setHidden(false);
+    const auto& data = reply.data;
+    if (!data || !data->profile) {
+        artistId.reset();
+        return;
+    }
+    const auto& profile = *data->profile;
+    // An artist without an id is no artist: a later tap plays the tapped song.
+    if (profile.id == 0)
+        artistId.reset();
+    else
+        artistId = std::to_string(profile.id);
+    if (auto name = artistName.lock())
+        name->setText(profile.nickName);
+    loadPicture(artistAvatar, profile.avatar);
+    loadPicture(artistCover, profile.cover);
+    SongList songs = data->playlist && data->playlist->data ? *data->playlist->data : SongList{};
+    if (songGroupList.empty())
+        songGroupList.push_back(std::move(songs));
+    else
+        songGroupList.front() = std::move(songs);
+    if (auto table = playlist.lock()) {
+        prepare(*table);
+        table->reloadData();
+    }
+    // Both tables read the sections.
+    if (auto table = tableViewPlaylist.lock())
+        table->reloadData();
+}
+
+std::shared_ptr<SongEntity> TabPlaylistMp3ViewController::songAt(const IndexPath& indexPath) const {
+    if (indexPath.section < 0 || indexPath.section >= static_cast<long>(songGroupList.size()))
+        return nullptr;
+    const auto& songs = songGroupList[static_cast<std::size_t>(indexPath.section)];
+    if (indexPath.row < 0 || indexPath.row >= static_cast<long>(songs.size()))
+        return nullptr;
+    return songs[static_cast<std::size_t>(indexPath.row)];
+}
+
+long TabPlaylistMp3ViewController::numberOfSections(UITableView&) {
+    return static_cast<long>(songGroupList.size());
+}
+
+long TabPlaylistMp3ViewController::numberOfRowsInSection(UITableView&, long section) {
+    if (section < 0 || section >= static_cast<long>(songGroupList.size()))
+        return 0;
+    return static_cast<long>(songGroupList[static_cast<std::size_t>(section)].size());
+}
+
+std::shared_ptr<UITableViewCell> TabPlaylistMp3ViewController::cellForRowAt(UITableView& table,
+                                                                            const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<SongTypePlayListMp3TableViewCell>(
+        table.dequeueReusableCell(kRowId, indexPath));
+    if (!cell)
+        return make<UITableViewCell>();
+    cell->configure(songAt(indexPath));
+    return cell;
+}
+
+std::shared_ptr<UIView> TabPlaylistMp3ViewController::viewForHeaderInSection(UITableView& table,
+                                                                             long section) {
+    auto header =
+        std::dynamic_pointer_cast<PlaylistTitleMp3SectionTableViewCell>(table.dequeueReusableCell(kTitleId));
+    if (!header)
+        return nullptr;
+    header->setBackgroundColor(UIColor::clear());
+    header->contentView()->setBackgroundColor(UIColor::clear());
+    if (auto title = header->lblPlaylistTitle.lock()) {
+        auto first = songAt(IndexPath::forRow(0, section));
+        title->setText(first ? first->songGroup : "");
+        title->setTextColor(UIColor::white());
+        CGRect frame = title->frame();
+        title->setFrame(
+            {frame.origin.x, (kHeaderHeight - frame.size.height) / 2, frame.size.width, frame.size.height});
+    }
+    return header;
+}
+
+std::optional<CGFloat> TabPlaylistMp3ViewController::heightForHeaderInSection(UITableView&, long) {
+    return kHeaderHeight;
+}
+
+std::optional<CGFloat> TabPlaylistMp3ViewController::heightForFooterInSection(UITableView&, long) {
+    return 0.00001;
+}
+
+void TabPlaylistMp3ViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
+    auto player = playerMp3ViewController.lock();
+    if (!player || !player->songListenEntity || !player->songListenEntity->data)
+        return;
+    auto song = songAt(indexPath);
+    if (!song)
+        return;
+    for (const auto& other : songGroupList[static_cast<std::size_t>(indexPath.section)]) {
+        if (other)
+            other->isPlay = false;
+    }
+    song->isPlay = true;
+    if (auto parent = parenViewController.lock())
+        parent->playSong(song, ListentType::clickItemPlaylist, player->songListenEntity->data->_sugessgion,
+                         false, false, artistId);
+}
+
+void TabPlaylistMp3ViewController::registerInterfaceFile() {
+    SongTypePlayListMp3TableViewCell::registerInterfaceFile();
+    if (!UINib::hasBuilder(kTitleId))
+        PlaylistTitleMp3SectionTableViewCell::registerInterfaceFile();
+    UINib::registerBuilder("TabPlaylistMp3ViewController", [](const std::shared_ptr<UIResponder>& owner) {
+        auto page = std::dynamic_pointer_cast<TabPlaylistMp3ViewController>(owner);
+        constexpr CGFloat w = 375, h = 331;
+        constexpr unsigned fill = UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight;
+        auto root = make<UIView>(CGRect{0, 0, w, h});
+        root->setAutoresizingMask(fill);
+        root->setBackgroundColor(UIColor::clear());
+        root->setClipsToBounds(true);
+        auto queue = make<UITableView>(root->bounds());
+        queue->setAutoresizingMask(fill);
+        queue->setBackgroundColor(UIColor::clear());
+        queue->setRowHeight(SongTypePlayListMp3TableViewCell::kRowHeight);
+
+        // The artist header over the queue: cover, avatar and name, then the artist's songs.
+        auto group = make<UIView>(root->bounds());
+        group->setAutoresizingMask(fill);
+        group->setBackgroundColor(UIColor::fromRGB(0x2C2C2C));
+        group->setHidden(true);
+        auto header = ArtistHeaderView::build(*group, *group, w, h);
+        root->addSubview(queue);
+        root->addSubview(group);
+        if (page) {
+            page->setView(root);
+            page->tableViewPlaylist = queue;
+            page->artistProfileViewGroup = group;
+            header.wire(*page);
+        }
+        return UINib::Objects{root};
+    });
+}
+
+}  // namespace lvt

@@ -1,0 +1,76 @@
+#pragma once
+// The queue page of the audio player: the play queue in sections, one per song group in the order the
+// groups first occur, with the playing entry marked; a tap plays the entry through the play-song flow.
+// Above it, shown when the player was started from an artist, a header with the artist's name, avatar,
+// cover and own songs.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "browse/TabBaseViewController.h"
+#include "players/OnChangeDataFinishProtocol.h"
+#include "service/model/ArtistProfileEntity.h"
+#include "service/model/SongEntity.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UILabel.h"
+#include "uikit/UITableView.h"
+
+namespace lvt {
+
+class PlayerMp3ViewController;
+
+class TabPlaylistMp3ViewController : public TabBaseViewController,
+                                     public OnChangeDataFinishProtocol,
+                                     public UIKit::UITableViewDataSource,
+                                     public UIKit::UITableViewDelegate {
+  public:
+    using Sections = std::vector<SongList>;
+    static constexpr UIKit::CGFloat kHeaderHeight = 28;
+
+    TabPlaylistMp3ViewController(const std::shared_ptr<BaseViewController>& parent,
+                                 const std::shared_ptr<PlayerMp3ViewController>& player,
+                                 std::shared_ptr<TabEntity> tabEntity);
+    ~TabPlaylistMp3ViewController() override;
+    std::string className() const override { return "TabPlaylistMp3ViewController"; }
+
+    std::weak_ptr<UIKit::UILabel> artistName;
+    std::weak_ptr<UIKit::UIImageView> artistAvatar;
+    std::weak_ptr<UIKit::UIImageView> artistCover;
+    std::weak_ptr<UIKit::UITableView> playlist;
+    std::weak_ptr<UIKit::UIView> artistProfileViewGroup;
+    std::weak_ptr<UIKit::UITableView> tableViewPlaylist;
+    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
+    // The artist shown in the header; none when there is none (an id of "0" counts as none).
+    std::optional<std::string> artistId;
+    Sections songGroupList{SongList{}};
+
+    void onChangeDataFinish() override { reloadPlaylist(); }
+    // Regroups the player's queue and reloads the queue table.
+    void reloadPlaylist();
+    void reloadAndScrollToCurrent();
+    // Shows the artist header and the artist's songs.
+    void setUp(const ArtistProfileEntity& reply);
+    static Sections groupBySongGroup(const SongList& songs);
+
+    long numberOfSections(UIKit::UITableView& table) override;
+    long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
+    std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
+                                                         const UIKit::IndexPath& indexPath) override;
+    std::shared_ptr<UIKit::UIView> viewForHeaderInSection(UIKit::UITableView& table, long section) override;
+    std::optional<UIKit::CGFloat> heightForHeaderInSection(UIKit::UITableView& table, long section) override;
+    std::optional<UIKit::CGFloat> heightForFooterInSection(UIKit::UITableView& table, long section) override;
+    void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
+
+    static void registerInterfaceFile();
+
+  protected:
+    void didInit() override;
+
+  private:
+    std::shared_ptr<SongEntity> songAt(const UIKit::IndexPath& indexPath) const;
+    void prepare(UIKit::UITableView& table);
+};
+
+}  // namespace lvt

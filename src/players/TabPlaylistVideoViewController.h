@@ -1,0 +1,18 @@
+#pragma once
+// The video screen's page of the screen's track list; a tap plays the row and refreshes the related lists.
+
+#include "players/TabVideoListViewController.h"
+
+namespace lvt {
+
+class TabPlaylistVideoViewController : public TabVideoListViewController {
+  public:
+    TabPlaylistVideoViewController(const std::shared_ptr<BaseViewController>& parent,
+                                   std::shared_ptr<TabEntity> tabEntity);
+    std::string className() const override { return "TabPlaylistVideoViewController"; }
+
+  protected:
+    bool reloadsRelated() const override { return true; }
+};
+
+}  // namespace lvt

@@ -1,0 +1,11 @@
+#include "players/TabTogetherKindVideoViewController.h"
+
+namespace lvt {
+
+TabTogetherKindVideoViewController::TabTogetherKindVideoViewController(
+    const std::shared_ptr<BaseViewController>& parent, std::shared_ptr<TabEntity> tabEntity)
+    : TabVideoListViewController(parent, std::move(tabEntity)) {
+    registerListInterfaceFile("TabTogetherKindVideoViewController");
+}
+
+}  // namespace lvt

@@ -1,0 +1,19 @@
+#pragma once
+// The video screen's page of the suggestions of the listen reply; a tap plays the row and leaves the related
+// lists.
+
+#include "players/TabVideoListViewController.h"
+
+namespace lvt {
+
+class TabTogetherKindVideoViewController : public TabVideoListViewController {
+  public:
+    TabTogetherKindVideoViewController(const std::shared_ptr<BaseViewController>& parent,
+                                       std::shared_ptr<TabEntity> tabEntity);
+    std::string className() const override { return "TabTogetherKindVideoViewController"; }
+
+  protected:
+    bool reloadsRelated() const override { return false; }
+};
+
+}  // namespace lvt

@@ -1,0 +1,11 @@
+#include "players/TabTogetherSingerVideoViewController.h"
+
+namespace lvt {
+
+TabTogetherSingerVideoViewController::TabTogetherSingerVideoViewController(
+    const std::shared_ptr<BaseViewController>& parent, std::shared_ptr<TabEntity> tabEntity)
+    : TabVideoListViewController(parent, std::move(tabEntity)) {
+    registerListInterfaceFile("TabTogetherSingerVideoViewController");
+}
+
+}  // namespace lvt

@@ -1,0 +1,99 @@
+#include "players/TabVideoListViewController.h"
+
+#include "browse/RowViews.h"
+#include "browse/VideoTypeTwoTableViewCell.h"
+#include "players/PlayerVideoViewController.h"
+#include "shell/BaseViewController.h"
+#include "uikit/UINib.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+constexpr const char* kVideoCategory = "1";
+constexpr const char* kRow = "VideoTypeTwoTableViewCell";
+}  // namespace
+
+TabVideoListViewController::TabVideoListViewController(const std::shared_ptr<BaseViewController>& parent,
+                                                       std::shared_ptr<TabEntity> tabEntity)
+    : TabBaseViewController(parent, std::move(tabEntity)) {}
+
+void TabVideoListViewController::didInit() {
+    TabBaseViewController::didInit();
+    if (auto parent = parenViewController.lock())
+        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabVideoListViewController>());
+}
+
+void TabVideoListViewController::registerListInterfaceFile(const std::string& name) {
+    if (UINib::hasBuilder(name))
+        return;
+    UINib::registerBuilder(name, [](const std::shared_ptr<UIResponder>& owner) {
+        auto page = std::dynamic_pointer_cast<TabVideoListViewController>(owner);
+        auto root = make<UIView>(CGRect{0, 0, 375, 400});
+        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        root->setBackgroundColor(UIColor::white());
+        auto table = make<UITableView>(root->bounds());
+        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        table->setBackgroundColor(UIColor::white());
+        table->setRowHeight(RowViews::videoRowHeight);
+        root->addSubview(table);
+        if (page) {
+            page->setView(root);
+            page->tableViewSong = table;
+        }
+        return UINib::Objects{root};
+    });
+}
+
+void TabVideoListViewController::viewDidLoad() {
+    TabBaseViewController::viewDidLoad();
+    reloadVideos();
+}
+
+void TabVideoListViewController::onloadDataFinish(const std::any& data) {
+    const auto* list = std::any_cast<SongList>(&data);
+    if (!list)
+        return;
+    songEntityArray = *list;
+    reloadVideos();
+}
+
+void TabVideoListViewController::reloadVideos() {
+    std::erase_if(songEntityArray,
+                  [](const auto& entry) { return !entry || entry->catId != kVideoCategory; });
+    auto table = isViewLoaded() ? tableViewSong.lock() : nullptr;
+    if (!table)
+        return;
+    table->separatorColor = UIColor::clear();
+    if (!UINib::hasBuilder(kRow))
+        VideoTypeTwoTableViewCell::registerInterfaceFile();
+    table->registerNib(UINib(kRow), kRow);
+    auto self = selfAs<TabVideoListViewController>();
+    table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+    table->reloadData();
+}
+
+long TabVideoListViewController::numberOfRowsInSection(UITableView&, long) {
+    return static_cast<long>(songEntityArray.size());
+}
+
+std::shared_ptr<UITableViewCell> TabVideoListViewController::cellForRowAt(UITableView& table,
+                                                                          const IndexPath& indexPath) {
+    auto cell = table.dequeueReusableCell(kRow, indexPath);
+    auto row = std::dynamic_pointer_cast<VideoTypeTwoTableViewCell>(cell);
+    if (row && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < songEntityArray.size())
+        row->configure(parenViewController.lock(), songEntityArray[static_cast<std::size_t>(indexPath.row)],
+                       true);
+    return cell ? cell : make<UITableViewCell>();
+}
+
+void TabVideoListViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
+    auto screen = std::dynamic_pointer_cast<PlayerVideoViewController>(parenViewController.lock());
+    if (!screen || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size())
+        return;
+    screen->playVideo(songEntityArray[static_cast<std::size_t>(indexPath.row)], reloadsRelated());
+}
+
+}  // namespace lvt

@@ -1,0 +1,510 @@
+// The local library screen in the launched app: its two pages for downloads, history and favourites,
+// the page area as pages change, the edit button, removal and adding to a playlist from the pop-ups of
+// stored items, and those pop-ups themselves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "account/PlaylistOfflineViewController.h"
+#include "account/SongLikeService.h"
+#include "analytics/GAI.h"
+#include "browse/TabSongViewController.h"
+#include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
+#include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
+#include "library/PopupDetailMp3OfflineViewController.h"
+#include "library/PopupRemoveMultipleSongViewController.h"
+#include "library/SongInDeviceViewController.h"
+#include "players/PopupDetailVideoOfflineViewController.h"
+#include "service/GlobalEntity.h"
+#include "service/model/UserEntity.h"
+#include "shell/MenuFixture.h"
+#include "shell/SwipeNavigationController.h"
+#include "support/FindView.h"
+#include "ui/DialogBoxHelper.h"
+#include "uikit/UIWindow.h"
+
+namespace lvt {
+namespace {
+
+using namespace UIKit;
+using testing::waitFor;
+using Screen = SongInDeviceViewController;
+
+std::shared_ptr<SongEntity> stored(const std::string& title, bool video = false) {
+    auto s = std::make_shared<SongEntity>();
+    s->musicTitle = title;
+    s->musicArtist = "Ca sĩ";
+    s->musicId = title;
+    s->catId = video ? "1" : "2";
+    s->isOnline = false;
+    return s;
+}
+
+class SongInDeviceTest : public testing::MenuTest {
+  protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        auto& factory = ShellFactory::shared();
+        factory.songInDeviceViewController = [] { return make<Screen>(); };
+        factory.songLikeService = [] { return SongLikeService::shared(); };
+    }
+
+    void TearDown() override {
+        settle(5);
+        GlobalEntity::setCurrentUser(nullptr);
+        BaseViewController::setPlaybackStarted(false);
+        MenuTest::TearDown();
+    }
+
+    void signIn() {
+        auto user = std::make_shared<UserEntity>();
+        user->id = "501";
+        user->setSid("sid-501");
+        GlobalEntity::setCurrentUser(user);
+    }
+
+    std::shared_ptr<Screen> open(const std::string& key) {
+        launchMenu();
+        tapRow(key);
+        settle();
+        auto screen = std::dynamic_pointer_cast<Screen>(app->rootViewController->topViewController());
+        EXPECT_TRUE(screen) << key;
+        return screen;
+    }
+
+    static std::shared_ptr<TabSongViewController> page(Screen& screen, std::size_t index) {
+        return std::dynamic_pointer_cast<TabSongViewController>(screen.tabViewController.at(index));
+    }
+
+    static std::vector<std::string> titles(Screen& screen, std::size_t index) {
+        std::vector<std::string> list;
+        for (const auto& s : page(screen, index)->songEntityArray)
+            list.push_back(s->musicTitle);
+        return list;
+    }
+
+    std::shared_ptr<DialogBoxHelper> dialog() const {
+        return testing::findView<DialogBoxHelper>(app->window);
+    }
+
+    // Taps the dialog's button, then lets `after` seconds pass.
+    void answer(const std::string& button, double after = 1) {
+        settle();
+        auto box = dialog();
+        ASSERT_TRUE(box) << "no dialog open";
+        auto target = testing::findView<UIButton>(box, [&](UIButton& b) { return b.title() == button; });
+        ASSERT_TRUE(target) << button;
+        UIKit::TouchInjector::tap(target);
+        settle(after);
+    }
+
+    // Taps the dialog's button and pumps until `done` holds; whether the toast `text` showed on the way.
+    bool answerAndWatch(const std::string& button, const std::string& text,
+                        const std::function<bool()>& done) {
+        answer(button, 0);
+        bool seen = false;
+        waitFor(
+            [&] {
+                seen = seen || hudText().find(text) != std::string::npos;
+                return done();
+            },
+            "the page's reload");
+        settle(0.5);
+        return seen || hudText().find(text) != std::string::npos;
+    }
+
+    static int64_t storedId(const std::string& title) {
+        for (const auto& s : OfflineSongService::shared()->getDownloadedSongs())
+            if (s->musicTitle == title)
+                return std::stoll(s->id);
+        for (const auto& s : OfflineSongService::shared()->getDownloadedVideos())
+            if (s->musicTitle == title)
+                return std::stoll(s->id);
+        return 0;
+    }
+};
+
+TEST_F(SongInDeviceTest, EachPageKindMarksItsMenuRowAndSendsItsScreenViewOnce) {
+    struct Case {
+        std::string key;
+        SongPageDevice page;
+        std::string screenName;
+    };
+    const Case cases[] = {
+        {"music_device", SongPageDevice::offline, "Màn hình nhạc trong máy"},
+        {"music_listening", SongPageDevice::history, "Màn hình bài hát vừa nghe"},
+        {"music_like", SongPageDevice::like, "Màn hình bài hát yêu thích"},
+    };
+    launchMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto* gai = Analytics::GAI::sharedInstance();
+        const std::size_t before = gai->hits().size();
+        tapRow(c.key);
+        settle();
+        auto screen = std::dynamic_pointer_cast<Screen>(app->rootViewController->topViewController());
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->songPageDevice, c.page);
+        EXPECT_EQ(screen->menuValue, c.key);
+        EXPECT_TRUE(rowOf(c.key)->isActive);
+        const auto& hits = gai->hits();
+        const auto views =
+            std::count_if(hits.begin() + static_cast<long>(before), hits.end(),
+                          [&](const auto& hit) { return hit.count("&cd") && hit.at("&cd") == c.screenName; });
+        EXPECT_EQ(views, 1);
+        for (std::size_t i = 0; i < 2; ++i)
+            EXPECT_EQ(page(*screen, i)->songPageDevice, c.page);
+        EXPECT_EQ(screen->parentPlaylistTabViewController->songPageDevice, c.page);
+    }
+}
+
+TEST_F(SongInDeviceTest, BothPagesFillFromDownloadsHistoryOrFavourites) {
+    auto songs = OfflineSongService::shared();
+    songs->insert(*stored("Bài B"));
+    songs->insert(*stored("Bài A"));
+    songs->insert(*stored("Clip", true));
+    auto downloads = open("music_device");
+    ASSERT_TRUE(downloads);
+    ASSERT_TRUE(waitFor([&] { return titles(*downloads, 1).size() == 1; }, "the video page"));
+    EXPECT_EQ(titles(*downloads, 0), (std::vector<std::string>{"Bài A", "Bài B"}));
+    EXPECT_EQ(titles(*downloads, 1), std::vector<std::string>{"Clip"});
+    app->rootViewController->popViewController(false);
+    settle();
+
+    tapRow("music_listening");
+    auto historySignedOut = std::dynamic_pointer_cast<Screen>(app->rootViewController->topViewController());
+    ASSERT_TRUE(historySignedOut);
+    settle(2);
+    EXPECT_TRUE(titles(*historySignedOut, 0).empty()) << "no history without a user";
+    EXPECT_TRUE(titles(*historySignedOut, 1).empty());
+    app->rootViewController->popViewController(false);
+    settle();
+
+    // The stub's history holds songs only; its favourites both kinds.
+    signIn();
+    for (const auto& [key, videos] : {std::pair{"music_listening", false}, std::pair{"music_like", true}}) {
+        SCOPED_TRACE(key);
+        tapRow(key);
+        auto screen = std::dynamic_pointer_cast<Screen>(app->rootViewController->topViewController());
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(waitFor(
+            [&, s = screen, v = videos] { return !titles(*s, 0).empty() && titles(*s, 1).empty() != v; },
+            "the pages from the service"))
+            << titles(*screen, 0).size() << " songs, " << titles(*screen, 1).size() << " videos";
+        app->rootViewController->popViewController(false);
+        settle();
+    }
+}
+
+TEST_F(SongInDeviceTest, EveryAppearanceEndsOnTheSongPageAndAPullReloadsBothPages) {
+    auto screen = open("music_device");
+    ASSERT_TRUE(screen);
+    auto pager = screen->parentPlaylistTabViewController;
+    pager->moveToViewController(1, false);
+    settle();
+    EXPECT_EQ(pager->currentIndex(), 1);
+    EXPECT_EQ(pager->focusedTabIndex, 1);
+    app->rootViewController->pushViewController(make<UIViewController>(), false);
+    settle();
+    app->rootViewController->popViewController(false);
+    settle();
+    EXPECT_EQ(pager->currentIndex(), 0);
+    EXPECT_EQ(pager->focusedTabIndex, 0);
+
+    OfflineSongService::shared()->insert(*stored("Mới"));
+    OfflineSongService::shared()->insert(*stored("Clip mới", true));
+    page(*screen, 1)->refreshControl->beginRefreshing();
+    screen->onRefeshData();
+    EXPECT_EQ(titles(*screen, 0), std::vector<std::string>{"Mới"});
+    EXPECT_EQ(titles(*screen, 1), std::vector<std::string>{"Clip mới"});
+    EXPECT_FALSE(page(*screen, 1)->refreshControl->isRefreshing());
+}
+
+TEST_F(SongInDeviceTest, ThePageAreaFollowsThePageAndWhetherASongHasStarted) {
+    std::vector<std::shared_ptr<TabEntity>> tabs;
+    std::vector<std::shared_ptr<UIViewController>> pages;
+    for (int i = 0; i < 3; ++i) {
+        tabs.push_back(std::make_shared<TabEntity>("Trang " + std::to_string(i), "", i, "", ""));
+        pages.push_back(make<UIViewController>());
+    }
+    struct Case {
+        bool appeared;
+        bool started;
+        int toIndex;
+        CGRect expected;  // reference 0, 50, 375, 500 (550 with a song started)
+        int focused;
+    };
+    const CGRect untouched{1, 2, 3, 4};
+    const Case cases[] = {
+        {false, false, 1, untouched, 0},        {false, true, 2, untouched, 0},
+        {true, false, -1, untouched, 0},        {true, false, 0, {0, 50, 375, 500}, 0},
+        {true, false, 1, {0, 50, 375, 500}, 1}, {true, false, 2, {0, 0, 375, 550}, 2},
+        {true, true, 0, {0, 50, 375, 500}, 0},  {true, true, 1, {0, 50, 375, 500}, 1},
+        {true, true, 2, {0, 0, 375, 550}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.toIndex) + (c.appeared ? " appeared" : "") +
+                     (c.started ? " started" : ""));
+        BaseViewController::setPlaybackStarted(c.started);
+        auto pager = make<ParentPlaylistTabViewController>(tabs, pages, false);
+        pager->view();
+        pager->containerView()->setFrame({0, 50, 375, 500});
+        if (c.appeared)
+            pager->viewDidAppear(false);
+        pager->containerView()->setFrame(untouched);
+        pager->adjustPageArea(c.toIndex);
+        EXPECT_EQ(pager->containerView()->frame(), c.expected);
+        EXPECT_EQ(pager->focusedTabIndex, c.focused);
+    }
+}
+
+TEST_F(SongInDeviceTest, TheEditButtonOpensTheListOfThePageInFrontAndItsRemovalReloadsThatPage) {
+    auto screen = open("music_device");
+    ASSERT_TRUE(screen);
+    auto pager = screen->parentPlaylistTabViewController;
+    auto editButton = testing::findView<UIButton>(pager->viewbtnUpdate.lock());
+    ASSERT_TRUE(editButton);
+
+    struct Case {
+        int front;
+        ListentType expected;
+    };
+    for (const auto& c : {Case{0, ListentType::clickItemMp3}, Case{1, ListentType::clickItemVideoSingle}}) {
+        pager->moveToViewController(c.front, false);
+        settle();
+        UIKit::TouchInjector::tap(editButton);
+        settle();
+        auto popup = std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(
+            pager->presentedViewController());
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(popup->listentType, c.expected);
+        EXPECT_EQ(popup->songPageDevice, SongPageDevice::offline);
+        popup->dismiss(false);
+        settle();
+    }
+
+    OfflineSongService::shared()->insert(*stored("Bài mới"));
+    OfflineSongService::shared()->insert(*stored("Clip mới", true));
+    pager->reloadAfterRemoval(ListentType::clickItemVideoSingle);
+    EXPECT_EQ(titles(*screen, 1), std::vector<std::string>{"Clip mới"});
+    EXPECT_TRUE(titles(*screen, 0).empty()) << "only the video page reloads";
+    pager->reloadAfterRemoval(ListentType::clickItemSingle);
+    EXPECT_TRUE(titles(*screen, 0).empty()) << "another play type reloads nothing";
+    pager->reloadAfterRemoval(ListentType::clickItemMp3);
+    EXPECT_EQ(titles(*screen, 0), std::vector<std::string>{"Bài mới"});
+}
+
+TEST_F(SongInDeviceTest, RemovingFromDownloadsDeletesTheRowAndSaysSoOnlyWhenOneWent) {
+    OfflineSongService::shared()->insert(*stored("Bài A"));
+    OfflineSongService::shared()->insert(*stored("Clip", true));
+    auto screen = open("music_device");
+    ASSERT_TRUE(screen);
+    settle();
+    auto song = page(*screen, 0)->songEntityArray.at(0);
+
+    screen->removeSong(song);
+    ASSERT_TRUE(dialog());
+    EXPECT_NE(dialog()->_listMess.at(0).find(Screen::kRemoveEverywhereNote), std::string::npos);
+    answer("Huỷ");
+    EXPECT_EQ(titles(*screen, 0).size(), 1u);
+
+    screen->removeSong(song);
+    answer("OK");
+    EXPECT_TRUE(titles(*screen, 0).empty());
+    EXPECT_TRUE(OfflineSongService::shared()->getDownloadedSongs().empty());
+    EXPECT_NE(hudText().find(Screen::kSongRemovedText), std::string::npos);
+    settle(3);
+
+    auto video = page(*screen, 1)->songEntityArray.at(0);
+    screen->removeVideo(video);
+    EXPECT_EQ(dialog()->_listMess.at(0), Screen::kRemoveVideoQuestion);
+    answer("OK");
+    EXPECT_TRUE(titles(*screen, 1).empty());
+    EXPECT_NE(hudText().find(Screen::kVideoRemovedText), std::string::npos);
+    settle(3);
+
+    auto odd = stored("Lạ");
+    odd->id = "abc";
+    screen->removeSong(odd);
+    answer("OK");
+    EXPECT_EQ(hudText().find(Screen::kSongRemovedText), std::string::npos) << "nothing went, nothing claimed";
+}
+
+// The page's reload, asked for after each removal, ends by hiding the shared toast: its reply is held
+// back while what was said is watched, from the answer until the reload has reached the stub.
+TEST_F(SongInDeviceTest, RemovingFromHistoryDeletesTheLocalRowByTitleAndArtist) {
+    signIn();
+    SongHistoryService::shared()->insert(*stored("Lạc Trôi"));
+    auto screen = open("music_listening");
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] { return !titles(*screen, 0).empty(); }, "the history"));
+    ASSERT_TRUE(
+        testing::pollFor([&] { return requestsTo("/api/music/history_listen") == 2; }, "both pages' loads"));
+    const auto loads = requestsTo("/api/music/history_listen");
+    stub->setFault("POST", "/api/music/history_listen*", stub::Fault::delay(1));
+    screen->removeSong(stored("Lạc Trôi"));
+    EXPECT_EQ(dialog()->_listMess.at(0), Screen::kRemoveSongQuestion);
+    EXPECT_TRUE(answerAndWatch("OK", Screen::kSongRemovedText,
+                               [&] { return requestsTo("/api/music/history_listen") > loads; }));
+    EXPECT_TRUE(SongHistoryService::shared()->getSongs().empty());
+}
+
+TEST_F(SongInDeviceTest, RemovingAFavouriteSaysSoOnlyOnceTheUnlikeWent) {
+    signIn();
+    auto screen = open("music_like");
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor([&] { return !titles(*screen, 0).empty(); }, "the favourites"));
+    settle(3);
+    auto song = page(*screen, 0)->songEntityArray.at(0);
+    const std::string list = "/api/user/music_favourite";
+
+    stub->setFault("POST", "/api/music/favourite*", stub::Fault::drop());
+    stub->setFault("POST", list + "*", stub::Fault::delay(1));
+    auto loads = requestsTo(list);
+    screen->removeSong(song);
+    EXPECT_FALSE(answerAndWatch("OK", Screen::kSongRemovedText, [&] { return requestsTo(list) > loads; }))
+        << "a failed unlike claims nothing; the page reloads all the same";
+    EXPECT_EQ(requestsTo("/api/music/favourite"), 1u);
+    settle(3);
+
+    stub->clearFaults();
+    stub->setFault("POST", list + "*", stub::Fault::delay(1));
+    loads = requestsTo(list);
+    screen->removeSong(song);
+    EXPECT_TRUE(answerAndWatch("OK", Screen::kSongRemovedText, [&] { return requestsTo(list) > loads; }));
+    EXPECT_EQ(requestsTo("/api/music/favourite"), 2u);
+}
+
+TEST_F(SongInDeviceTest, AStoredSongGoesIntoAChosenPlaylistOnce) {
+    OfflineSongService::shared()->insert(*stored("Bài A"));
+    const auto playlistId = *PlaylistService::shared()->insert("Yêu thích");
+    auto screen = open("music_device");
+    ASSERT_TRUE(screen);
+    auto song = page(*screen, 0)->songEntityArray.at(0);
+
+    screen->addToPlaylist(song);
+    settle();
+    EXPECT_FALSE(screen->presentedViewController()) << "no chooser without the song's pop-up";
+
+    auto choose = [&] {
+        auto sheet = make<PopupDetailMp3OfflineViewController>();
+        sheet->songE = song;
+        sheet->onEventPopupMp3OfflineProtocol = screen;
+        screen->popupDetailMp3OfflineViewController = sheet;
+        screen->presenterPopupDetailMp3Offline->presentViewController(screen, sheet, false);
+        settle();
+        UIKit::TouchInjector::tap(sheet->viewAddPlaylist.lock());
+        settle();
+        auto chooser =
+            std::dynamic_pointer_cast<PlaylistOfflineViewController>(screen->presentedViewController());
+        EXPECT_TRUE(chooser) << "the sheet closed and the chooser came up";
+        if (!chooser)
+            return;
+        EXPECT_TRUE(chooser->isAddToPlaylistMode);
+        auto table = chooser->tableViewPlaylist.lock();
+        table->layoutIfNeeded();
+        UIKit::TouchInjector::tap(table->cellForRow(IndexPath{0, 0}));
+        settle();
+    };
+    choose();
+    auto links = PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(playlistId));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(std::stoll(links[0]->id), storedId("Bài A"));
+    EXPECT_NE(hudText().find(Screen::kAddedText), std::string::npos);
+    settle(4);
+
+    choose();
+    EXPECT_EQ(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(playlistId)).size(), 1u);
+    EXPECT_NE(hudText().find(Screen::kAlreadyInPlaylistText), std::string::npos);
+    settle(4);
+
+    song = stored("Không số");
+    song->id = "abc";
+    choose();
+    EXPECT_EQ(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(playlistId)).size(), 1u);
+    EXPECT_EQ(hudText().find(Screen::kAddedText), std::string::npos)
+        << "a song without a numeric id is not linked";
+}
+
+// --- The pop-ups of stored items ----------------------------------------------------------------------
+
+struct Recorder : OnEventPopupMp3OfflineProtocol, OnEventPopupVideoOfflineProtocol {
+    std::vector<std::string> calls;
+    std::function<bool()> sheetOpen;
+    void addToPlaylist(const std::shared_ptr<SongEntity>& song) override {
+        calls.push_back("add " + song->musicTitle + (sheetOpen() ? " (open)" : ""));
+    }
+    void removeSong(const std::shared_ptr<SongEntity>& song) override {
+        calls.push_back("remove " + song->musicTitle + (sheetOpen() ? " (open)" : ""));
+    }
+    void removeVideo(const std::shared_ptr<SongEntity>& song) override {
+        calls.push_back("remove " + song->musicTitle + (sheetOpen() ? " (open)" : ""));
+    }
+};
+
+TEST_F(SongInDeviceTest, ThePopUpsOfStoredItemsHandTheirActionsToTheDelegate) {
+    launchMenu();
+    auto host = app->rootViewController->topViewController();
+    struct Case {
+        bool withDelegate;
+        bool withSong;
+        std::vector<std::string> mp3Calls;  // add, then remove
+        std::vector<std::string> videoCalls;
+    };
+    const Case cases[] = {
+        {false, true, {}, {}},
+        {true, false, {}, {}},
+        {true, true, {"add Bài (open)", "remove Bài"}, {"remove Bài"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.withDelegate) + std::to_string(c.withSong));
+        auto recorder = std::make_shared<Recorder>();
+        auto mp3 = make<PopupDetailMp3OfflineViewController>();
+        auto video = make<PopupDetailVideoOfflineViewController>();
+        if (c.withSong) {
+            mp3->songE = stored("Bài");
+            video->songE = stored("Bài", true);
+        }
+        if (c.withDelegate) {
+            mp3->onEventPopupMp3OfflineProtocol = recorder;
+            video->onEventPopupVideoOfflineProtocol = recorder;
+        }
+
+        recorder->sheetOpen = [&] { return mp3->presentingViewController() != nullptr; };
+        host->present(mp3, false);
+        settle();
+        EXPECT_EQ(mp3->lblSongName.lock()->text().value_or(""), c.withSong ? "Bài" : "");
+        UIKit::TouchInjector::tap(mp3->viewAddPlaylist.lock());
+        settle();
+        EXPECT_TRUE(mp3->presentingViewController()) << "adding leaves the sheet up";
+        UIKit::TouchInjector::tap(mp3->viewRemove.lock());
+        settle();
+        EXPECT_EQ(recorder->calls, c.mp3Calls);
+        EXPECT_EQ(mp3->presentingViewController() != nullptr, c.mp3Calls.empty());
+        if (mp3->presentingViewController()) {
+            mp3->dismiss(false);
+            settle();
+        }
+
+        recorder->calls.clear();
+        recorder->sheetOpen = [&] { return video->presentingViewController() != nullptr; };
+        host->present(video, false);
+        settle();
+        UIKit::TouchInjector::tap(video->viewRemove.lock());
+        settle();
+        EXPECT_EQ(recorder->calls, c.videoCalls);
+        EXPECT_EQ(video->presentingViewController() != nullptr, c.videoCalls.empty());
+        if (video->presentingViewController()) {
+            video->dismiss(false);
+            settle();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lvt

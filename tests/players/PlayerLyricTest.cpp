@@ -1,0 +1,306 @@
+// The player's lyric page: time codes, the lyric modes and their button titles, the local-file rules,
+// and the karaoke highlight driven by progress reports and by the song playing on the virtual clock.
+
+#include <gtest/gtest.h>
+
+#include "PlayerFixture.h"
+#include "foundation/UserDefaults.h"
+#include "players/TabLyricMp3ViewController.h"
+#include "service/GlobalEntity.h"
+#include "uikit/UIColor.h"
+
+namespace lvt::testing {
+namespace {
+
+using Lyric = TabLyricMp3ViewController;
+
+TEST(KaraokeTimeCode, ReadsCodesScaledByTheirDigitsAndSkipsTheUnreadable) {
+    const std::vector<std::pair<const char*, std::optional<int64_t>>> cases = {
+        {"00:00.00", 0},
+        {"00:00.5", 500},
+        {"00:00.50", 500},
+        {"00:00.505", 505},
+        {"00:00.5059", 505},
+        {"02:03.04", 123040},
+        {"01:02", 62000},
+        {"1:02.50", std::nullopt},
+        {"0:1", std::nullopt},
+        {"ab:01.00", std::nullopt},
+        {"01:0x.00", std::nullopt},
+        {"01:02.", std::nullopt},
+        {"01:02.5a", std::nullopt},
+        {"00:-1.00", std::nullopt},
+        {"00:99999999999999999999.00", std::nullopt},
+        {"00:9223372036854775.80", 9223372036854775800},
+        {"00:9223372036854776.00", std::nullopt},
+    };
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(Lyric::parseTimeCode(code), expected) << code;
+}
+
+class PlayerLyricTest : public PlayerTest {
+  protected:
+    std::shared_ptr<Lyric> tab() const { return player->tabLyricViewController; }
+
+    // Makes `song` the player's current song without playing it.
+    void setCurrent(const std::string& lyric, const std::optional<std::string>& karaoke) {
+        auto reply = std::make_shared<SongListenEntity>();
+        auto song = std::make_shared<SongEntity>();
+        song->musicId = "900";
+        song->musicLyric = lyric;
+        if (karaoke) {
+            song->musicKara = std::make_shared<KaraokeInfo>();
+            song->musicKara->musicKara = *karaoke;
+        }
+        reply->data->music = song;
+        player->songListenEntity = reply;
+    }
+    static void setPreference(std::optional<int> mode) {
+        if (mode)
+            GlobalEntity::setCurrentLyricsMode(*mode);
+        else
+            Foundation::UserDefaults::standard().removeObject("CURRENT_LYRICS_MODE");
+    }
+    std::string lyricText() const {
+        auto label = tab()->lblLyric.lock();
+        return label->attributedText() ? label->attributedText()->string() : label->text().value_or("");
+    }
+    std::string buttonTitle() const {
+        return player->btnSub.lock()->title(UIKit::UIControlStateNormal).value_or("");
+    }
+    bool buttonHidden() const { return player->btnSub.lock()->isHidden(); }
+    // The text shown in bold cyan, and the text shown in cyan at all.
+    std::string cyanText(bool boldOnly) const {
+        std::string text;
+        auto attributed = tab()->lblLyric.lock()->attributedText();
+        if (!attributed)
+            return text;
+        for (const auto& run : attributed->runs()) {
+            if (run.attributes.foregroundColor != UIKit::UIColor::cyan())
+                continue;
+            if (boldOnly && !(run.attributes.font && run.attributes.font->fontName().ends_with("-Bold")))
+                continue;
+            text += run.text;
+        }
+        return text;
+    }
+};
+
+struct ModeCase {
+    const char* name;
+    std::string lyric;
+    std::optional<std::string> karaoke;
+    std::optional<int> preference;  // none: never set
+    std::string title;              // empty: the button is hidden
+    std::string shown;              // a part of the text shown
+};
+
+TEST_F(PlayerLyricTest, ThePreferredModeOrTheNextOneTheSongHasIsShownWithItsTitle) {
+    const std::string both = "[SUB]Có phụ đề[/SUB][NOSUB]Không phụ đề[/NOSUB]";
+    const std::string kara = "[00:01.00]Dòng một\n[00:02.00]Dòng hai";
+    const std::vector<ModeCase> cases = {
+        {"plain lyric, no preference", "Lời bài hát", std::nullopt, std::nullopt, "LYR", "Lời bài hát"},
+        {"both parts, no preference", both, std::nullopt, std::nullopt, "SUB > LYR", "Có phụ đề"},
+        {"no SUB part, LYR next", "Lời thường", kara, 1, "LYR > KAR", "Lời thường"},
+        {"nothing at all", " \n", std::nullopt, 0, "", Lyric::kNoLyricText},
+        {"only karaoke left, the button back", "", kara, 1, "KAR", "Dòng hai"},
+        {"karaoke preferred", both, kara, 0, "KAR > SUB", "Dòng một"},
+        {"LYR preferred", both, kara, 2, "LYR > KAR", "Không phụ đề"},
+        {"only a SUB part: its text is the lyric too", "[SUB]Chỉ phụ đề[/SUB]", std::nullopt, 2, "LYR > SUB",
+         "Chỉ phụ đề"},
+        {"a stored mode out of range reads as none", "Lời", std::nullopt, 7, "LYR", "Lời"},
+        {"bytes that are not UTF-8 show replacement characters", "",
+         "[00:01.00]Sai\xff"
+         "mã",
+         0, "KAR", "Sai\xEF\xBF\xBDmã"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setCurrent(c.lyric, c.karaoke);
+        if (c.preference == 7)
+            Foundation::UserDefaults::standard().set("7", "CURRENT_LYRICS_MODE");
+        else
+            setPreference(c.preference);
+        tab()->showLyricsForPreferredMode();
+        EXPECT_NE(lyricText().find(c.shown), std::string::npos) << lyricText();
+        EXPECT_EQ(buttonHidden(), c.title.empty());
+        if (!c.title.empty()) {
+            EXPECT_EQ(buttonTitle(), c.title);
+        }
+        EXPECT_EQ(tab()->displayKaraoke, c.title.starts_with("KAR"));
+    }
+}
+
+TEST_F(PlayerLyricTest, TheModeButtonStepsTheModeOnlyOnTheLyricPage) {
+    setCurrent("[SUB]Phụ đề[/SUB][NOSUB]Lời[/NOSUB]", "[00:01.00]Dòng");
+    setPreference(1);
+    auto pager = player->parentTabViewController;
+    pager->moveToViewController(0, false);
+    player->btnSubTouchUpInside(*player->btnSub.lock());
+    settle();
+    EXPECT_EQ(pager->currentIndex(), PlayerMp3ViewController::kLyricPage);
+    EXPECT_EQ(GlobalEntity::currentLyricsMode(), 1) << "elsewhere the button only moves to the lyric page";
+    const std::vector<std::pair<int64_t, std::string>> steps = {
+        {2, "LYR > KAR"}, {0, "KAR > SUB"}, {1, "SUB > LYR"}};
+    for (const auto& [mode, title] : steps) {
+        player->btnSubTouchUpInside(*player->btnSub.lock());
+        EXPECT_EQ(GlobalEntity::currentLyricsMode(), mode);
+        EXPECT_EQ(buttonTitle(), title);
+    }
+    setPreference(std::nullopt);
+    player->btnSubTouchUpInside(*player->btnSub.lock());
+    EXPECT_EQ(GlobalEntity::currentLyricsMode(), 0) << "from the unset mode to KAR";
+}
+
+TEST_F(PlayerLyricTest, ASongFromAFileShowsItsLyricByTheSubtitleSetting) {
+    struct Case {
+        const char* name;
+        std::string lyric;
+        bool subActive;
+        std::string shown;
+        bool buttonHidden;
+    };
+    const std::vector<Case> cases = {
+        {"only a SUB part, sub-titles on", "[SUB]Phụ đề[/SUB]", true, "Phụ đề", false},
+        {"both parts, sub-titles off", "[SUB]Phụ đề[/SUB][NOSUB]Lời gốc[/NOSUB]", false, "Lời gốc", false},
+        {"both parts, sub-titles on", "[SUB]Phụ đề[/SUB][NOSUB]Lời gốc[/NOSUB]", true, "Phụ đề", false},
+        {"only a NOSUB part, sub-titles on", "[NOSUB]Lời gốc[/NOSUB]", true, "Lời gốc", true},
+        {"only a NOSUB part, sub-titles off", "[NOSUB]Lời gốc[/NOSUB]", false, "Lời gốc", true},
+        {"no markers", "Lời thường", true, "Lời thường", true},
+        {"line breaks stay", "Dòng một\r\nDòng hai", true, "Dòng một\nDòng hai", true},
+        {"an unclosed marker is no part", "[SUB]Phụ đề", true, "Phụ đề", true},
+        {"blank", "  ", true, Lyric::kNoLyricText, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setCurrent(c.lyric, "[00:01.00]Dòng");
+        GlobalEntity::setSubActive(c.subActive);
+        tab()->displayKaraoke = true;
+        tab()->showLyric();
+        EXPECT_NE(lyricText().find(c.shown), std::string::npos) << lyricText();
+        EXPECT_EQ(lyricText().find("["), std::string::npos) << "no marker shows";
+        EXPECT_EQ(buttonHidden(), c.buttonHidden);
+        EXPECT_FALSE(tab()->displayKaraoke);
+        if (auto attributed = tab()->lblLyric.lock()->attributedText()) {
+            for (const auto& run : attributed->runs())
+                EXPECT_EQ(run.attributes.foregroundColor, UIKit::UIColor::white())
+                    << "readable on the dark page";
+        }
+    }
+}
+
+TEST_F(PlayerLyricTest, TheHighlightIsTheLatestLineStartedBeforeEachReport) {
+    setCurrent("",
+               "[00:00.50]Một\r\n"
+               "[00:01]Hai\n"
+               "[1:02.00]Sai mã\n"
+               "   \n"
+               "[00:01.5]Ba<br/>Dịch ba\n"
+               "[00:01.20]Lùi lại\n"
+               "[00:02.00]Bốn");
+    setPreference(0);
+    tab()->showLyricsForPreferredMode();
+    ASSERT_EQ(tab()->karaokeLines.size(), 4u);
+    EXPECT_EQ(tab()->karaokeLines[0].startTime, 500);
+    EXPECT_EQ(tab()->karaokeLines[1].startTime, 1000);
+    EXPECT_EQ(tab()->karaokeLines[2].startTime, 1500);
+    EXPECT_NE(lyricText().find("Lùi lại"), std::string::npos) << "shown in the first rendering";
+    EXPECT_EQ(lyricText().find("Sai mã"), std::string::npos);
+    EXPECT_EQ(lyricText().find('\r'), std::string::npos);
+
+    struct Step {
+        double seconds;
+        std::optional<std::string> bold;  // none: nothing is rendered
+        std::string cyan;
+    };
+    const std::vector<Step> steps = {
+        {0.5, std::nullopt, ""},   // equal to the first start: not yet
+        {0.6, "Một", "Một"},       // the first line highlights
+        {0.9, std::nullopt, ""},   // no new line
+        {1.7, "Ba", "BaDịch ba"},  // a line passed over; the second part in cyan, not bold
+        {1.2, std::nullopt, ""},   // backwards: the highlight stays
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt, ""},
+        {2.1, "Bốn", "Bốn"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.seconds);
+        tab()->lblLyric.lock()->setAttributedText(std::nullopt);
+        tab()->lblLyric.lock()->setText("unchanged");
+        player->didUpdateProgression(*player->playerAudio, step.seconds, 0);
+        if (!step.bold) {
+            EXPECT_EQ(lyricText(), "unchanged");
+            continue;
+        }
+        EXPECT_EQ(cyanText(true), *step.bold);
+        EXPECT_EQ(cyanText(false), step.cyan);
+        EXPECT_EQ(lyricText().find("Lùi lại"), std::string::npos) << "a line not later is not kept";
+    }
+
+    // A slider release lets the next report find the latest started line again, backwards too.
+    tab()->lastIndex = -1;
+    player->didUpdateProgression(*player->playerAudio, 1.2, 0);
+    EXPECT_EQ(cyanText(true), "Hai");
+    // While the slider is dragged, reports move nothing.
+    player->isSliderMoving = true;
+    player->didUpdateProgression(*player->playerAudio, 2.5, 0);
+    EXPECT_EQ(cyanText(true), "Hai");
+    player->isSliderMoving = false;
+}
+
+TEST_F(PlayerLyricTest, TheSungLineScrollsIntoViewOnlyPastTheLead) {
+    std::string karaoke;
+    for (int i = 0; i < 60; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "[%02d:%02d.00]", i / 60, i % 60);
+        karaoke += std::string(code) + "Dòng số " + std::to_string(i) + "\n";
+    }
+    setCurrent("", karaoke);
+    setPreference(0);
+    tab()->showLyricsForPreferredMode();
+    auto scroll = tab()->scrolView.lock();
+    auto hidden = tab()->lblLyricsHidden.lock();
+    for (double seconds : {2.5, 40.5, 55.5}) {
+        SCOPED_TRACE(seconds);
+        scroll->setContentOffset({0, 0}, false);
+        tab()->updateKaraoke(seconds);
+        settle(1);
+        const auto measured =
+            static_cast<long>(hidden->sizeThatFits({hidden->frame().size.width, 1e7}).height);
+        const long expected = measured - 200 >= 1 ? measured - 200 : 0;
+        EXPECT_EQ(static_cast<long>(scroll->contentOffset().y), expected) << "measured " << measured;
+        EXPECT_TRUE(seconds < 10 ? expected == 0 : expected > 0);
+    }
+}
+
+TEST_F(PlayerLyricTest, ASongPlayingOnTheClockHighlightsInStep) {
+    std::string karaoke;
+    for (int i = 0; i < 6; ++i)
+        karaoke +=
+            "[00:0" + std::to_string(i / 2) + (i % 2 ? ".75" : ".25") + "]Câu " + std::to_string(i) + "\n";
+    std::string body = R"({"code": 200, "data": {"music": )" + songJson("701");
+    body.pop_back();
+    body += R"(, "music_kara": {"music_lyric_karaoke": )" + Json(karaoke).dump() + "}}}}";
+    stub->addRoute(stub::Route::withBody("*", "/api/listen_info_music", body));
+    setPreference(0);
+    auto song = std::make_shared<SongEntity>();
+    song->musicId = "701";
+    screen->playSong(song, ListentType::clickItemSingle, std::nullopt, false, true);
+    ASSERT_TRUE(playing("701"));
+    ASSERT_TRUE(tab()->displayKaraoke);
+    int highlights = 0;
+    for (int tick = 0; tick < 6; ++tick) {
+        settle(0.5);
+        const double reported = player->sliderTime.lock()->value();
+        std::string expected;
+        for (const auto& line : tab()->karaokeLines) {
+            if (line.startTime < static_cast<int64_t>(reported * 1000))
+                expected = line.text;
+        }
+        EXPECT_EQ(cyanText(true), expected) << "at " << reported;
+        highlights += !expected.empty();
+    }
+    EXPECT_GE(highlights, 3);
+}
+
+}  // namespace
+}  // namespace lvt::testing

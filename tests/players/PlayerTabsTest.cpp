@@ -1,0 +1,393 @@
+// The player's pager and its queue and cover pages, the time slider and the artist's songs, in the
+// launched app against the stub; and the artist page's rows.
+
+#include <gtest/gtest.h>
+
+#include "PlayerFixture.h"
+#include "analytics/GAI.h"
+#include "analytics/GAIFields.h"
+#include "browse/PlaylistTitleMp3SectionTableViewCell.h"
+#include "browse/TabArtistViewController.h"
+#include "gifview/GIFManager.h"
+#include "imageloader/RemoteImageLoader.h"
+#include "players/SongTypePlayListMp3TableViewCell.h"
+#include "players/TabInfoMp3ViewController.h"
+#include "players/TabLyricMp3ViewController.h"
+#include "players/TabPlaylistMp3ViewController.h"
+#include "service/GlobalEntity.h"
+#include "service/model/UserEntity.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UITouchInjection.h"
+
+namespace lvt::testing {
+namespace {
+
+using Kind = AudioPlayerState::Kind;
+using UIKit::IndexPath;
+
+std::shared_ptr<SongEntity> grouped(const std::string& id, const std::string& group) {
+    auto song = std::make_shared<SongEntity>();
+    song->musicId = id;
+    song->songGroup = group;
+    return song;
+}
+
+TEST(QueueGroups, SectionsFollowTheFirstOccurrenceOfEachGroup) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> queue;  // id, group
+        std::vector<std::vector<std::string>> sections;          // ids
+    };
+    const std::vector<Case> cases = {
+        {"empty queue", {}, {}},
+        {"two groups interleaved",
+         {{"1", "Playlist"}, {"2", "Cùng ca sĩ"}, {"3", "Playlist"}},
+         {{"1", "3"}, {"2"}}},
+        {"an empty group is a group", {{"1", ""}, {"2", "Playlist"}, {"3", ""}}, {{"1", "3"}, {"2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongList queue;
+        for (const auto& [id, group] : c.queue)
+            queue.push_back(grouped(id, group));
+        std::vector<std::vector<std::string>> ids;
+        for (const auto& section : TabPlaylistMp3ViewController::groupBySongGroup(queue)) {
+            ids.emplace_back();
+            for (const auto& song : section)
+                ids.back().push_back(song->musicId);
+        }
+        EXPECT_EQ(ids, c.sections);
+    }
+}
+
+class PlayerTabsTest : public PlayerTest {
+  protected:
+    // No ad covers the player here: the ad list is refused.
+    void SetUp() override {
+        PlayerTest::SetUp();
+        stub->addRoute(stub::Route::withBody("*", "/api/code_ads/ios_preroll", "", 404));
+    }
+    // The playing position of the engine's media player, in seconds.
+    double position() const {
+        const auto& platform = player->playerAudio->player();
+        if (!platform || !platform->currentItem())
+            return -1;
+        return platform->currentItem()->currentTime().seconds();
+    }
+    std::vector<std::string> tabEvents() const {
+        std::vector<std::string> actions;
+        for (const auto& hit : Analytics::GAI::sharedInstance()->hits()) {
+            auto category = hit.find(Analytics::GAIFields::eventCategory);
+            if (category != hit.end() && category->second == "Hành động chuyển tab trong player mp3")
+                actions.push_back(hit.at(Analytics::GAIFields::eventAction));
+        }
+        return actions;
+    }
+    int page() const { return player->parentTabViewController->currentIndex(); }
+    std::shared_ptr<TabPlaylistMp3ViewController> queueTab() const {
+        return player->tabPlaylistViewController;
+    }
+    std::shared_ptr<UIKit::UITableView> queueTable() const { return queueTab()->tableViewPlaylist.lock(); }
+    // Runs the clock until the player is on screen (or off it).
+    bool shown(bool on = true) {
+        for (int i = 0; i < 50 && player->isShowPlayerMp3 != on; ++i)
+            settle(0.1);
+        EXPECT_EQ(player->isShowPlayerMp3, on) << (on ? "the player on screen" : "the player closed");
+        return player->isShowPlayerMp3 == on;
+    }
+    std::string artistProfileRoute(const std::string& profile, int songs) {
+        std::string list = "[";
+        for (int i = 1; i <= songs; ++i) {
+            list += (i > 1 ? "," : "") + songJson("80" + std::to_string(i));
+            answerListen("80" + std::to_string(i));
+        }
+        list += "]";
+        std::string body =
+            R"({"code": 200, "data": {)" + profile + R"("list_music": {"data": )" + list + "}}}";
+        stub->addRoute(stub::Route::withBody("*", "/api/artist/profile", body));
+        return body;
+    }
+};
+
+TEST_F(PlayerTabsTest, ComingOnScreenWalksThePagesAndEndsOnTheCover) {
+    auto songs = album(2);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, true, true);
+    ASSERT_TRUE(playing("501"));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(page(), PlayerMp3ViewController::kInfoPage);
+    EXPECT_EQ(player->pageControl.lock()->currentPage(), 1);
+    const auto walked = tabEvents();
+    EXPECT_NE(std::find(walked.begin(), walked.end(), "User đã chuyển qua tab Playlist/Artist"),
+              walked.end());
+    EXPECT_NE(std::find(walked.begin(), walked.end(), "User đã chuyển qua tab Lyric"), walked.end());
+    auto info = player->tabInfoViewController;
+    EXPECT_EQ(info->lblSongName.lock()->text(), "Bài 501");
+    EXPECT_EQ(info->lblSingerName.lock()->text(), "Ca sĩ 501");
+    EXPECT_EQ(queueTable()->numberOfSections(), 1) << "the walk regrouped the queue";
+
+    // Two swipes to the left reach the lyric page; the dots and the analytics follow.
+    const std::size_t seen = tabEvents().size();
+    for (int i = 0; i < 2; ++i) {
+        UIKit::TouchInjector::pan(player->parentTabViewController->containerView(),
+                                  {{-40, 0}, {-90, 0}, {-140, 0}, {-200, 0}});
+        settle(0.5);
+    }
+    EXPECT_EQ(page(), PlayerMp3ViewController::kLyricPage);
+    EXPECT_EQ(player->pageControl.lock()->currentPage(), 2);
+    const auto swiped = tabEvents();
+    ASSERT_GT(swiped.size(), seen);
+    EXPECT_EQ(swiped.back(), "User đã chuyển qua tab Lyric");
+
+    // Closed and shown again: back on the cover.
+    player->btnClosePlayerMp3(*player->btnClosePlayerMp3TouchUpInside.lock());
+    ASSERT_TRUE(shown(false));
+    screen->playSong(songs[1], ListentType::clickItemHavePlaylist, songs, true, false);
+    ASSERT_TRUE(playing("502"));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(page(), PlayerMp3ViewController::kInfoPage);
+}
+
+TEST_F(PlayerTabsTest, TheQueuePageMarksThePlayingRowAndPlaysATappedOne) {
+    auto songs = album(30);
+    screen->playSong(songs[19], ListentType::clickItemHavePlaylist, songs, true, true);
+    ASSERT_TRUE(playing("5020"));
+    ASSERT_TRUE(shown());
+    player->parentTabViewController->moveToViewController(0, false);
+    // The next track starts with the queue grouped: its row is marked and centred.
+    player->playNext();
+    ASSERT_TRUE(playing("5021"));
+    settle(0.5);
+    auto table = queueTable();
+    EXPECT_TRUE(songs[20]->isPlay);
+    EXPECT_FALSE(songs[19]->isPlay);
+    auto playingRow = table->rectForRow(IndexPath::forRow(20, 0));
+    EXPECT_NEAR(playingRow.origin.y + playingRow.size.height / 2 - table->contentOffset().y,
+                table->bounds().size.height / 2, 1);
+    auto rowImage = [&] {
+        auto cell = std::dynamic_pointer_cast<SongTypePlayListMp3TableViewCell>(
+            table->cellForRow(IndexPath::forRow(20, 0)));
+        auto holder = cell ? cell->viewImage.lock() : nullptr;
+        return holder && !holder->subviews().empty()
+                   ? std::dynamic_pointer_cast<UIKit::UIImageView>(holder->subviews().front())
+                   : nullptr;
+    };
+    ASSERT_TRUE(rowImage());
+    EXPECT_TRUE(GIFView::GIFManager::shared().gifImage(rowImage())) << "the wave";
+    player->togglePlayPause();
+    settle(0.5);
+    ASSERT_TRUE(rowImage());
+    EXPECT_FALSE(GIFView::GIFManager::shared().gifImage(rowImage()));
+    EXPECT_EQ(rowImage()->image()->name(), "wav");
+    player->togglePlayPause();
+
+    // The first row of the first section goes to the top, its section title in view.
+    songs[20]->isPlay = false;
+    songs[0]->isPlay = true;
+    queueTab()->reloadAndScrollToCurrent();
+    EXPECT_EQ(table->contentOffset().y, 0);
+
+    stub->clearRequests();
+    table->scrollToRow(IndexPath::forRow(2, 0), UIKit::UITableViewScrollPosition::middle, false);
+    ASSERT_TRUE(UIKit::TouchInjector::tap(table->cellForRow(IndexPath::forRow(2, 0))));
+    EXPECT_TRUE(songs[2]->isPlay);
+    EXPECT_FALSE(songs[0]->isPlay) << "cleared in the tapped section";
+    ASSERT_TRUE(playing("503"));
+    EXPECT_EQ(listenRequests().front(), "503");
+}
+
+TEST_F(PlayerTabsTest, AnArtistsSongsFillTheHeaderAndTheQueue) {
+    artistProfileRoute(
+        R"("profile": {"artist_id": 77, "artist_nickname": "Ca sĩ Bảy", "artist_avatar_thumb": "file:///etc/passwd"},)",
+        3);
+    auto user = std::make_shared<UserEntity>();
+    user->setSid("sid 1&x");
+    user->isUpdated = true;
+    GlobalEntity::setCurrentUser(user);
+    player->loadArtistSongs("77&a=b", nullptr);
+    ASSERT_TRUE(playing("801"));
+    std::optional<stub::LoggedRequest> profile;
+    for (const auto& r : stub->requests()) {
+        if (r.path == "/api/artist/profile")
+            profile = r;
+    }
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->method, "POST");
+    EXPECT_EQ(profile->queryValue("sid"), "sid 1&x");
+    EXPECT_EQ(profile->queryValue("artist_id"), "77&a=b");
+    EXPECT_EQ(profile->queryValue("page_music"), "2");
+    EXPECT_EQ(listenRequests(), std::vector<std::string>{"801"});
+    ASSERT_EQ(player->track_list.size(), 3u);
+    EXPECT_EQ(player->track_list[2]->musicId, "803");
+    auto tab = queueTab();
+    EXPECT_FALSE(tab->artistProfileViewGroup.lock()->isHidden());
+    EXPECT_EQ(tab->artistName.lock()->text(), "Ca sĩ Bảy");
+    EXPECT_EQ(tab->artistId, "77");
+    EXPECT_FALSE(ImageLoader::RemoteImageLoader::shared()->imageURL(tab->artistAvatar.lock()))
+        << "a file link loads nothing";
+    EXPECT_EQ(tab->playlist.lock()->numberOfRowsInSection(0), 3);
+    // A song's own reply hides the header again and forgets the artist.
+    player->resetArtistProfile("801");
+    EXPECT_TRUE(tab->artistProfileViewGroup.lock()->isHidden());
+    EXPECT_FALSE(tab->artistId);
+}
+
+TEST_F(PlayerTabsTest, AnArtistReplyWithoutAUsableProfileChangesNothingOrLeavesNoArtist) {
+    auto songs = album(2);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+    ASSERT_TRUE(playing("501"));
+    // No profile: nothing happens at all.
+    artistProfileRoute("", 2);
+    stub->clearRequests();
+    player->loadArtistSongs("77", nullptr);
+    ASSERT_TRUE(pollFor([&] { return stub->requestCount() > 0; }, "the artist request"));
+    settle(1);
+    EXPECT_TRUE(queueTab()->artistProfileViewGroup.lock()->isHidden());
+    EXPECT_EQ(player->track_list.size(), 2u);
+    EXPECT_TRUE(listenRequests().empty());
+    // Blank keys send nothing.
+    stub->clearRequests();
+    player->loadArtistSongs("  \n", nullptr);
+    settle(1);
+    EXPECT_EQ(stub->requestCount(), 0u);
+    // An id of 0 shows the header but holds no artist: a tap then plays the tapped song.
+    stub->clearRequests();
+    artistProfileRoute(R"("profile": {"artist_id": 0, "artist_nickname": "Không rõ"},)", 0);
+    player->loadArtistSongs("0", songs[0]);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return !queueTab()->artistProfileViewGroup.lock()->isHidden();
+        },
+        "the header"));
+    EXPECT_FALSE(queueTab()->artistId);
+    EXPECT_EQ(player->track_list.size(), 2u) << "an empty artist list keeps the queue";
+    stub->clearRequests();
+    queueTab()->didSelectRowAt(*queueTab()->playlist.lock(), IndexPath::forRow(0, 0));
+    settle(0.5);
+    queueTab()->reloadPlaylist();
+    queueTab()->didSelectRowAt(*queueTable(), IndexPath::forRow(1, 0));
+    ASSERT_TRUE(playing("502"));
+    for (const auto& r : stub->requests())
+        EXPECT_NE(r.path, "/api/artist/profile");
+}
+
+TEST_F(PlayerTabsTest, TheSliderShowsADragAndSeeksOnReleaseAlsoWhenPaused) {
+    auto songs = album(1);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, true, true);
+    ASSERT_TRUE(playing("501"));
+    ASSERT_TRUE(shown());
+    auto slider = player->sliderTime.lock();
+    settle(0.6);
+    player->togglePlayPause();
+    settle(0.2);
+    ASSERT_TRUE(player->playerAudio->state().is(Kind::paused));
+    const double before = position();
+    auto thumbAt = [&] {
+        auto track = slider->trackRect(slider->bounds());
+        auto thumb = slider->thumbRect(slider->bounds(), track, slider->value());
+        return slider->convertPointTo(
+            {thumb.origin.x + thumb.size.width / 2, thumb.origin.y + thumb.size.height / 2}, nullptr);
+    };
+    const double width = slider->trackRect(slider->bounds()).size.width;
+    const double target = 2.0;
+    const double dx = (target - slider->value()) / slider->maximumValue() * width;
+    {
+        UIKit::TouchSequence drag(thumbAt());
+        ASSERT_TRUE(drag.isActive());
+        drag.moveBy({static_cast<UIKit::CGFloat>(dx / 2), 0});
+        drag.moveBy({static_cast<UIKit::CGFloat>(dx), 0});
+        EXPECT_TRUE(player->isSliderMoving);
+        EXPECT_EQ(player->lblCurrentTime.lock()->text(), "00:02");
+        player->didUpdateProgression(*player->playerAudio, 0.7, 0);
+        EXPECT_EQ(player->lblCurrentTime.lock()->text(), "00:02") << "reports leave the dragged time alone";
+        EXPECT_NEAR(position(), before, 0.01) << "no seek yet";
+        drag.end();
+    }
+    EXPECT_FALSE(player->isSliderMoving);
+    EXPECT_EQ(player->tabLyricViewController->lastIndex, -1);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(Kind::playing);
+        },
+        "playing on"));
+    EXPECT_NEAR(position(), target, 0.6);
+
+    // A cancelled drag seeks nothing and lets the reports move the time again.
+    {
+        UIKit::TouchSequence drag(thumbAt());
+        drag.moveBy({-40, 0});
+        EXPECT_TRUE(player->isSliderMoving);
+        drag.cancel();
+    }
+    EXPECT_FALSE(player->isSliderMoving);
+    player->didUpdateProgression(*player->playerAudio, 1.0, 0);
+    EXPECT_EQ(player->lblCurrentTime.lock()->text(), "00:01");
+}
+
+TEST_F(PlayerTabsTest, TheCoverPageFitsSmallScreensShowsCoversAndClosesOnADownwardSwipe) {
+    const std::vector<std::tuple<UIKit::CGFloat, UIKit::CGFloat, UIKit::CGFloat, UIKit::CGFloat>> widths = {
+        {320, 180, 200, 30}, {375, 240, 220, 16}};
+    for (const auto& [width, blur, cover, top] : widths) {
+        SCOPED_TRACE(width);
+        UIKit::UIScreen::main().setSize({width, 667});
+        auto page = UIKit::make<TabInfoMp3ViewController>(screen, player, std::make_shared<TabEntity>());
+        page->loadViewIfNeeded();
+        EXPECT_EQ(page->heightImageBlurConstraint.lock()->constant(), blur);
+        EXPECT_EQ(page->widthImageConstraint.lock()->constant(), cover);
+        EXPECT_EQ(page->imageSongTopConstraint.lock()->constant(), top);
+    }
+    UIKit::UIScreen::main().setSize({375, 667});
+
+    auto info = player->tabInfoViewController;
+    auto local = std::make_shared<SongEntity>();
+    local->musicTitle = "Bài tải về";
+    auto picture = UIKit::UIImage::named("img_share_big");
+    local->imageLocal = picture->cgImage();
+    player->songListenEntity = std::make_shared<SongListenEntity>();
+    player->songListenEntity->data->music = local;
+    info->showLocalSong();
+    EXPECT_EQ(info->imgSong.lock()->image()->cgImage(), picture->cgImage()) << "the stored cover";
+    local->imageLocal = nullptr;
+    info->showSong();
+    EXPECT_EQ(info->imgSong.lock()->image()->name(), "img_default_song_album");
+    EXPECT_EQ(info->imgSongBlur.lock()->image()->name(), "img_default_song_album");
+
+    auto songs = album(1);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, true, true);
+    ASSERT_TRUE(playing("501"));
+    ASSERT_TRUE(shown());
+    UIKit::TouchInjector::swipe(info->lblSongName.lock(), UIKit::UISwipeGestureRecognizerDirectionDown);
+    settle(1);
+    EXPECT_TRUE(player->isShowPlayerMp3) << "only the cover takes the swipe";
+    UIKit::TouchInjector::swipe(info->viewImage.lock(), UIKit::UISwipeGestureRecognizerDirectionDown);
+    ASSERT_TRUE(shown(false));
+}
+
+TEST_F(PlayerTabsTest, TheArtistPageListsItsSongsUnderATitleRow) {
+    TabArtistViewController::registerInterfaceFile();
+    for (int count : {-1, 3}) {
+        SCOPED_TRACE(count);
+        auto page = UIKit::make<TabArtistViewController>(screen, std::make_shared<TabEntity>());
+        if (count >= 0) {
+            page->playlistSong = SongList{};
+            for (int i = 0; i < count; ++i)
+                page->playlistSong->push_back(grouped(std::to_string(i), "Playlist"));
+        }
+        page->loadViewIfNeeded();
+        auto table = page->playlist.lock();
+        table->layoutIfNeeded();
+        const long rows = table->numberOfRowsInSection(0);
+        ASSERT_EQ(rows, count < 0 ? 1 : count + 1);
+        auto title = std::dynamic_pointer_cast<PlaylistTitleMp3SectionTableViewCell>(
+            table->cellForRow(IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->lblPlaylistTitle.lock()->text(), "Danh sách bài hát");
+        for (long row = 0; row < rows; ++row)
+            EXPECT_EQ(table->rectForRow(IndexPath::forRow(row, 0)).size.height, row == 0 ? 25 : 50);
+    }
+}
+
+}  // namespace
+}  // namespace lvt::testing
