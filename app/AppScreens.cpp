@@ -7,6 +7,7 @@
 #include "account/SongLikeService.h"
 #include "browse/BXHViewController.h"
 #include "browse/CategoryViewController.h"
+#include "browse/PopupDetailViewController.h"
 #include "browse/SearchViewController.h"
 #include "browse/TabAlbumNewViewController.h"
 #include "browse/TabHomeViewController.h"
@@ -34,6 +35,7 @@ void AppScreens::install() {
     factory.loginService = [] { return LoginService::shared(); };
     factory.dowloadingViewController = [] { return UIKit::make<DowloadingViewController>(); };
     factory.popupDowloadViewController = [] { return UIKit::make<PopupDowloadViewController>(); };
+    factory.popupDetailViewController = [] { return UIKit::make<PopupDetailViewController>(); };
     factory.loginViewController = [] { return UIKit::make<LoginViewController>(); };
     factory.settingViewController = [] { return UIKit::make<SettingViewController>(); };
     factory.playlistOfflineViewController = [] { return UIKit::make<PlaylistOfflineViewController>(); };

@@ -224,13 +224,7 @@ Tasks::Task<bool> PopupDowloadViewController::confirm(const std::string& message
         host = player->view();
     else if (opener)
         host = opener->view();
-    if (!host)
-        return Tasks::Task<bool>::fromResult(false);
-    auto dialog = make<DialogBoxHelper>(host, DialogBoxHelper::kDefaultTitle, host->bounds());
-    dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
-    dialog->addMessage(message, UIColor::black(), DialogBoxHelper::kMessageFontSize);
-    dialog->build(DialogBoxHelper::kConfirmation, 30);
-    return dialog->_taskCompletionSource->task();
+    return DialogBoxHelper::showConfirmation(host, message);
 }
 
 void PopupDowloadViewController::confirmDownload() {

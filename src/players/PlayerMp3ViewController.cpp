@@ -468,6 +468,13 @@ void PlayerMp3ViewController::remotePlay() {
     showMiniPlayImage(false);
 }
 
+void PlayerMp3ViewController::stopPlayback() {
+    playerAudio->stop();
+    playerItem.reset();
+    setPlayPauseImage(true);
+    showMiniPlayImage(true);
+}
+
 void PlayerMp3ViewController::actionPlayMediaCenter() {
     if (playerAudio->state().is(AudioPlayerState::Kind::paused))
         remotePlay();

@@ -132,6 +132,7 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void playItem();
     void remotePause() override;
     void remotePlay() override;
+    void stopPlayback() override;
     void refreshShuffleRepeat();
     void refreshLikeButton();
     // "00:00", "mm:ss" or "hh:mm:ss" of whole seconds; "00:00" for a time that is not a 32-bit count.

@@ -34,6 +34,8 @@ class PlayerMp3ViewControllerBase : public BaseViewController {
     virtual void remotePlay() = 0;
     virtual void togglePlayPause() = 0;
     virtual void playPrevious() = 0;
+    // Stops the song and lets go of it (the queue has nothing left to play).
+    virtual void stopPlayback() = 0;
 
     // Replaces the queue; the play type decides what happens to shuffle and repeat.
     virtual void setTrackList(const std::vector<std::shared_ptr<SongEntity>>& list, ListentType type) = 0;

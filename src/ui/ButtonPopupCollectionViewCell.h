@@ -22,6 +22,9 @@ class ButtonPopupCollectionViewCell : public UIKit::UICollectionViewCell {
     std::weak_ptr<UIKit::UILabel> lblButtonName;
 
     void configure(const ButtonPopupEntity& entity);
+
+    // The tile at the action sheet's size: the icon centred above a label of up to two lines.
+    static void registerInterfaceFile();
 };
 
 }  // namespace lvt

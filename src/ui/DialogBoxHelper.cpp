@@ -56,6 +56,17 @@ DialogBoxHelper::DialogBoxHelper(std::shared_ptr<UIView> parentView, std::string
 
 DialogBoxHelper::DialogBoxHelper(const NSCoder& coder) : UIView(coder) {}
 
+Tasks::Task<bool> DialogBoxHelper::showConfirmation(const std::shared_ptr<UIView>& parentView,
+                                                    const std::string& message) {
+    if (!parentView)
+        return Tasks::Task<bool>::fromResult(false);
+    auto dialog = make<DialogBoxHelper>(parentView, kDefaultTitle, parentView->bounds());
+    dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
+    dialog->addMessage(message, UIColor::black(), kMessageFontSize);
+    dialog->build(kConfirmation, 30);
+    return dialog->_taskCompletionSource->task();
+}
+
 Tasks::Task<std::shared_ptr<DialogBoxHelper>> DialogBoxHelper::showInput(
     const std::shared_ptr<UIView>& parentView, const std::string& title, const std::string& placeholder,
     const std::string& initialValue, int maxLength) {

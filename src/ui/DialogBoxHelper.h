@@ -44,6 +44,11 @@ class DialogBoxHelper : public UIKit::UIView, public UIKit::UITextFieldDelegate 
     explicit DialogBoxHelper(const UIKit::NSCoder& coder);
     std::string className() const override { return "DialogBoxHelper"; }
 
+    // The confirmation over `parentView`'s bounds with one black line; the task gives true for OK. No
+    // view: false at once.
+    static Tasks::Task<bool> showConfirmation(const std::shared_ptr<UIKit::UIView>& parentView,
+                                              const std::string& message);
+
     // The input dialog over `parentView`; the task gives the dialog after either button (read isResult
     // and initValue).
     static Tasks::Task<std::shared_ptr<DialogBoxHelper>> showInput(

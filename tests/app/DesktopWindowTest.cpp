@@ -27,6 +27,7 @@
 #include "players/PlayerMp3ViewController.h"
 #include "service-stub/ServiceStub.h"
 #include "shell/AppDelegate.h"
+#include "support/PrerollAdWait.h"
 #include "support/TestSupport.h"
 #include "uikit/UIImage.h"
 #include "uikit/UITouchInjection.h"
@@ -299,6 +300,7 @@ TEST_F(AppWindowTest, AClickOnAHomeSongPlaysItInThePlayerWhosePauseButtonPauses)
     EXPECT_TRUE(shows("img_pause_white_mp3_another"));
     writePicture("app-window-player");
 
+    ASSERT_TRUE(lvt::testing::waitForThePrerollAdToEnd(*player)) << "the ad over the player has ended";
     click(UIKit::TouchInjector::centerInWindow(player->btnPlayPause.lock()));
     ASSERT_TRUE(waitFor([&] { return player->playerAudio->state().is(lvt::AudioPlayerState::Kind::paused); },
                         "the song paused"));

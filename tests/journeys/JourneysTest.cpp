@@ -19,6 +19,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
 #include "sidedrawer/SideDrawerController.h"
+#include "support/PrerollAdWait.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITextField.h"
@@ -74,15 +75,7 @@ class Journeys : public lvt::testing::JourneyTest {
     // The pre-roll ad that a signed-out listener's song brings over the player ends before the player's
     // buttons answer again.
     void waitForTheAdToEnd(const lvt::PlayerMp3ViewController& player) {
-        auto adUp = [&] {
-            auto ad = player.prerollAds->adsManager();
-            return ad && ad->adView();
-        };
-        for (int i = 0; i < 300 && adUp(); ++i) {
-            Foundation::RunLoop::main().runUntil([] { return false; }, 0.01);
-            settle(0.1);
-        }
-        ASSERT_FALSE(adUp()) << "the ad's end";
+        ASSERT_TRUE(lvt::testing::waitForThePrerollAdToEnd(player)) << "the ad's end and a song playing";
     }
 
     // From a screen pushed from the menu: back home, the menu, its last row.

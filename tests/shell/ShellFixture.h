@@ -21,7 +21,9 @@
 #include "shell/ShellFactory.h"
 #include "shell/SongLikeServiceBase.h"
 #include "support/TestSupport.h"
+#include "ui/ProcessView.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UILabel.h"
 
 namespace lvt::testing {
 
@@ -55,6 +57,7 @@ struct RecordingPlayer : PlayerMp3ViewControllerBase {
     void remotePlay() override { calls.push_back("remotePlay"); }
     void togglePlayPause() override { calls.push_back("togglePlayPause"); }
     void playPrevious() override { calls.push_back("playPrevious"); }
+    void stopPlayback() override { calls.push_back("stopPlayback"); }
 
     // The queue operations record their call and do what the shell relies on.
     static std::string typeName(ListentType type) { return std::to_string(static_cast<int>(type)); }
@@ -186,6 +189,29 @@ class ShellTest : public ::testing::Test {
     }
 
     static void settle(double seconds = 1.0) { Foundation::RunLoop::main().advance(seconds); }
+
+    // Takes down whatever the drawer at the window's root presents, top down.
+    void dismissPresented() {
+        if (!app)
+            return;
+        while (auto top = app->sideDrawerController()->presentedViewController()) {
+            while (auto above = top->presentedViewController())
+                top = above;
+            top->dismiss(false);
+            settle();
+            if (top->presentingViewController())
+                break;
+        }
+    }
+
+    // The text of the overlay's latest message; empty when none is on screen.
+    static std::string message() {
+        auto hud = ProcessView::sharedHud();
+        auto label = hud ? std::dynamic_pointer_cast<UIKit::UILabel>(hud->customView()) : nullptr;
+        if (!label || !hud->superview())
+            return "";
+        return label->text().value_or("");
+    }
 
     // How many requests the stub has seen for this raw path.
     std::size_t requestsTo(const std::string& path) const {

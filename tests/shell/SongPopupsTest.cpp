@@ -84,17 +84,7 @@ class SongPopupsTest : public ShellTest {
     }
 
     void TearDown() override {
-        // Whatever is still presented goes first, top down.
-        if (app) {
-            while (auto top = presentedOnTop()) {
-                while (auto above = top->presentedViewController())
-                    top = above;
-                top->dismiss(false);
-                settle();
-                if (top->presentingViewController())
-                    break;
-            }
-        }
+        dismissPresented();
         ShellTest::TearDown();
     }
 
@@ -107,15 +97,6 @@ class SongPopupsTest : public ShellTest {
     // What the drawer at the window's root presents (screens inside it present through it).
     std::shared_ptr<UIViewController> presentedOnTop() const {
         return app->sideDrawerController()->presentedViewController();
-    }
-
-    // The text of the overlay's latest message; empty when none is on screen.
-    static std::string message() {
-        auto hud = ProcessView::sharedHud();
-        auto label = hud ? std::dynamic_pointer_cast<UILabel>(hud->customView()) : nullptr;
-        if (!label || !hud->superview())
-            return "";
-        return label->text().value_or("");
     }
 
     static std::shared_ptr<SongEntity> localSong(const std::string& id) {
