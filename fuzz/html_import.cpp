@@ -3,9 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "AppFonts.h"
 #include "FuzzSupport.h"
 #include "foundation/RunLoop.h"
 #include "shell/StringExtension.h"
@@ -36,15 +36,6 @@ bool validUtf8(const std::string& s) {
 }
 
 }  // namespace
-
-// The app's own fonts, as the app finds them; fontconfig's caches live as long as the process.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ::setenv("LVT_RESOURCES_DIR", LVT_FUZZ_RESOURCES_DIR, 0);
-    return 0;
-}
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto input = lvt::fuzz::text(data, size);

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "AppFonts.h"
 #include "FuzzSupport.h"
 #include "foundation/RunLoop.h"
 #include "players/PlayerMp3ViewController.h"
@@ -35,15 +35,6 @@ void checkHighlight(const lvt::TabLyricMp3ViewController& page) {
 }
 
 }  // namespace
-
-// The app's own fonts, as the app finds them; fontconfig's caches live as long as the process.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ::setenv("LVT_RESOURCES_DIR", LVT_FUZZ_RESOURCES_DIR, 0);
-    return 0;
-}
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto player = makePlayer();
