@@ -165,13 +165,14 @@ NSTextLayout::NSTextLayout(const NSAttributedString& text, const UIFont& default
         if (a.underline && *a.underline)
             insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
     }
-    // Words broken between characters get no hyphen.
-    insert(attrs, pango_attr_insert_hyphens_new(FALSE), 0, all.size());
+    const bool wraps = isWrapWidth(options.width);
+    // Words broken between characters get no hyphen (text that does not wrap breaks only at "\n").
+    if (wraps)
+        insert(attrs, pango_attr_insert_hyphens_new(FALSE), 0, all.size());
     pango_layout_set_text(layout_, all.data(), static_cast<int>(all.size()));
     pango_layout_set_attributes(layout_, attrs);
     pango_attr_list_unref(attrs);
 
-    const bool wraps = isWrapWidth(options.width);
     if (wraps) {
         pango_layout_set_width(layout_, static_cast<int>(std::min(options.width, 1.0e6) * PANGO_SCALE));
         pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);

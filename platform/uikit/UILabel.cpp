@@ -1,12 +1,61 @@
 #include "uikit/UILabel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 
 #include "uikit/NSStringDrawing.h"
 #include "uikit/UIGraphics.h"
 
 namespace UIKit {
+
+namespace {
+
+// What a plain-text measurement depends on. One-line labels never wrap, so their width is left out.
+struct MeasureKey {
+    std::string text;
+    std::string fontName;
+    CGFloat pointSize = 0;
+    CGFloat width = 0;
+    int lines = 0;
+    friend bool operator==(const MeasureKey&, const MeasureKey&) = default;
+};
+
+// The last sizes measured on this thread, one per slot of the key's hash. Rows of a scrolled list show
+// the same qualities, singers and numbers again and again, and shaping a text is the costly part of
+// laying a label out; a repeated text is measured once while it keeps its slot.
+class MeasureCache {
+  public:
+    std::optional<CGSize> find(const MeasureKey& key, std::size_t hash) const {
+        const auto& slot = slots_[hash % kSlots];
+        if (slot && slot->first == key)
+            return slot->second;
+        return std::nullopt;
+    }
+    void store(MeasureKey key, std::size_t hash, CGSize size) {
+        slots_[hash % kSlots].emplace(std::move(key), size);
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 256;
+    std::array<std::optional<std::pair<MeasureKey, CGSize>>, kSlots> slots_;
+};
+
+MeasureCache& measureCache() {
+    thread_local MeasureCache cache;
+    return cache;
+}
+
+std::size_t hashOf(const MeasureKey& key) {
+    std::size_t h = std::hash<std::string>{}(key.text);
+    for (std::size_t part : {std::hash<std::string>{}(key.fontName), std::hash<CGFloat>{}(key.pointSize),
+                             std::hash<CGFloat>{}(key.width), std::hash<int>{}(key.lines)})
+        h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+}  // namespace
 
 void UILabel::didInit() {
     UIView::didInit();
@@ -48,13 +97,27 @@ NSAttributedString UILabel::content() const {
 }
 
 CGSize UILabel::measure(CGFloat width, int lines) const {
+    const CGFloat wrapWidth = lines == 1 ? 0 : width;
+    std::optional<MeasureKey> key;
+    std::size_t hash = 0;
+    if (!attributed_) {
+        if (!text_ || text_->empty())
+            return {};
+        key = MeasureKey{*text_, font_.fontName(), font_.pointSize(), wrapWidth, lines};
+        hash = hashOf(*key);
+        if (auto known = measureCache().find(*key, hash))
+            return *known;
+    }
     auto t = content();
     if (t.empty())
         return {};
-    auto laid = NSStringDrawing::lines(t, lines == 1 ? 0 : width, font_);
+    auto laid = NSStringDrawing::lines(t, wrapWidth, font_);
     const CGSize s = NSStringDrawing::sizeOfLines(laid, lines <= 0 ? 0 : static_cast<std::size_t>(lines));
     // Whole points, as labels report their fitting size.
-    return {std::ceil(s.width), std::ceil(s.height)};
+    const CGSize size{std::ceil(s.width), std::ceil(s.height)};
+    if (key)
+        measureCache().store(std::move(*key), hash, size);
+    return size;
 }
 
 CGRect UILabel::textRect(const CGRect& bounds, int limitedToNumberOfLines) const {

@@ -153,6 +153,7 @@ TEST_F(CategoryTest, EachChangeOfTheShownPageAsksForItOnce) {
 
     stub->clearRequests();
     screen->onRefeshData();
+    EXPECT_TRUE(pollFor([&] { return !asked().empty(); }, "the page asked again"));
     EXPECT_EQ(asked().size(), 1u) << "a pull asks for the shown page again";
 }
 

@@ -156,15 +156,16 @@ TEST_F(ListPageTest, FavouritesAndHistoryNeedASignedInUser) {
             p->songPageDevice = c.device;
             p->loadViewIfNeeded();
             settle();
-            const auto asked = sentTo(c.path);
             if (!signedIn) {
-                EXPECT_TRUE(asked.empty());
+                EXPECT_TRUE(sentTo(c.path).empty());
                 EXPECT_TRUE(p->songEntityArray.empty());
                 continue;
             }
+            // The rows come with the reply, so the request has reached the stub by then.
+            EXPECT_TRUE(waitFor([&] { return !p->songEntityArray.empty(); }, "the rows"));
+            const auto asked = sentTo(c.path);
             ASSERT_FALSE(asked.empty());
             EXPECT_EQ(asked[0].queryValue("sid"), "sid-42");
-            EXPECT_TRUE(waitFor([&] { return !p->songEntityArray.empty(); }, "the rows"));
             EXPECT_EQ(table(*p)->numberOfRowsInSection(0), static_cast<long>(p->songEntityArray.size()));
         }
     }

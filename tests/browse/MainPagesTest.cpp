@@ -284,8 +284,9 @@ TEST_F(MainPagesTest, HomeTapsPlayTheEntryAlone) {
         stub->clearRequests();
         player->calls.clear();
         c.tap();
-        EXPECT_EQ(sentTo(c.request).size(), 1u);
+        // The player hears of it once the reply is in, so the request has reached the stub by then.
         ASSERT_TRUE(waitFor([&] { return !player->calls.empty(); }, "the player"));
+        EXPECT_EQ(sentTo(c.request).size(), 1u);
         const bool queued = std::any_of(player->calls.begin(), player->calls.end(),
                                         [](const auto& call) { return call.starts_with("setTrackList"); });
         EXPECT_TRUE(queued);

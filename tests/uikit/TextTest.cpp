@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -90,6 +91,49 @@ TEST(Label, SizeToFitWrapsAtTheCurrentWidthInWholePoints) {
               (CGSize{std::ceil(std::max(half, NSStringDrawing::width("cac ban", f))), std::ceil(2 * line)}));
     label->setNumberOfLines(1);
     EXPECT_EQ(label->intrinsicContentSize(), (CGSize{std::ceil(whole), std::ceil(line)}));
+}
+
+// Labels remember sizes they measured; each step changes one thing the size depends on and must be
+// measured again, and a second label showing what the first showed gets the same size.
+TEST(Label, SizeFollowsEachChangeOfTextFontWidthAndLines) {
+    const UIFont small = UIFont::systemFont(10);
+    const CGFloat half = std::ceil(NSStringDrawing::width("xin chao", small)) + 1;
+    struct Step {
+        const char* text;
+        UIFont font;
+        CGFloat width;
+        int lines;
+        const char* why;
+    };
+    const std::vector<Step> steps = {
+        {"xin chao cac ban", small, 1000, 0, "one line within a wide label"},
+        {"xin chao cac ban", small, half, 0, "narrower: wraps"},
+        {"xin chao cac ban xin chao", small, half, 0, "three lines"},
+        {"xin chao cac ban xin chao", small, half, 2, "at most two lines"},
+        {"xin chao cac ban", small, half, 1, "one line: never wraps"},
+        {"xin chao cac ban", UIFont::systemFont(14), half, 1, "larger size"},
+        {"xin chao cac ban", UIFont::boldSystemFont(14), half, 1, "another face"},
+        {"xin chao", UIFont::boldSystemFont(14), half, 1, "another text"},
+        {"", UIFont::boldSystemFont(14), half, 1, "no text"},
+        {"xin chao cac ban", small, 1000, 0, "back to the first"},
+    };
+    auto label = make<UILabel>();
+    for (const auto& step : steps) {
+        label->setText(std::string(step.text));
+        label->setFont(step.font);
+        label->setNumberOfLines(step.lines);
+        const CGSize s = NSStringDrawing::sizeOfLines(
+            NSStringDrawing::lines(step.text, step.lines == 1 ? 0 : step.width, step.font),
+            static_cast<std::size_t>(std::max(step.lines, 0)));
+        // An empty label takes no room.
+        const CGSize expected = *step.text ? CGSize{std::ceil(s.width), std::ceil(s.height)} : CGSize{};
+        EXPECT_EQ(label->sizeThatFits({step.width, 1000}), expected) << step.why;
+        auto other = make<UILabel>();
+        other->setText(std::string(step.text));
+        other->setFont(step.font);
+        other->setNumberOfLines(step.lines);
+        EXPECT_EQ(other->sizeThatFits({step.width, 1000}), expected) << step.why;
+    }
 }
 
 TEST(Label, LayoutUsesTheOverridableTextRectAndCentresVertically) {
