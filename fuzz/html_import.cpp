@@ -1,11 +1,13 @@
 // HTML from the service (song notes, the about page, labels) imported as text: as raw bytes, through
-// the shell's import and into a label in its own font. Never a crash; what converts is valid UTF-8.
+// the shell's import and into a label in its own font, laid out. Never a crash; what converts is valid UTF-8.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "AppFonts.h"
 #include "FuzzSupport.h"
+#include "foundation/RunLoop.h"
 #include "shell/StringExtension.h"
 #include "shell/UILabelExtension.h"
 #include "uikit/HTMLTextImporter.h"
@@ -43,5 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)lvt::StringExtension::htmlToAttributedText(input);
     auto label = UIKit::make<UIKit::UILabel>();
     lvt::UILabelExtension::setHTML(*label, std::string(input), size % 2 == 0);
+    // The layout pass the label asked for, on the turn of the run loop that follows in the app.
+    Foundation::RunLoop::main().runUntilIdle();
     return 0;
 }

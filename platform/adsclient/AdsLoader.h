@@ -32,7 +32,7 @@ class AdsLoader : public std::enable_shared_from_this<AdsLoader> {
     void fetch(std::shared_ptr<AdsRequest> request, const std::string& url, int wrappers);
     void failed(const std::string& message);
 
-    AdsSettings settings_;
+    [[maybe_unused]] AdsSettings settings_;
     std::weak_ptr<AdsLoaderDelegate> delegate_;
 };
 

@@ -34,9 +34,10 @@ std::vector<ReadCode> QRCodeReader::read(const CameraFrame& frame) {
         std::string text(data ? data : "", zbar::zbar_symbol_get_data_length(symbol));
         const unsigned points = zbar::zbar_symbol_get_loc_size(symbol);
         double minX = frame.width, minY = frame.height, maxX = 0, maxY = 0;
+        // A corner the decoder places beyond the picture counts at its edge.
         for (unsigned i = 0; i < points; ++i) {
-            const double x = zbar::zbar_symbol_get_loc_x(symbol, i);
-            const double y = zbar::zbar_symbol_get_loc_y(symbol, i);
+            const double x = std::clamp<double>(zbar::zbar_symbol_get_loc_x(symbol, i), 0, frame.width);
+            const double y = std::clamp<double>(zbar::zbar_symbol_get_loc_y(symbol, i), 0, frame.height);
             minX = std::min(minX, x);
             minY = std::min(minY, y);
             maxX = std::max(maxX, x);

@@ -179,7 +179,14 @@ bool FileSecureStore::save(const Items& items) {
     nlohmann::json json = nlohmann::json::object();
     for (const auto& [account, value] : items)
         json[account] = value;
-    auto sealed = seal(*key, json.dump());
+    std::string plain;
+    try {
+        plain = json.dump();
+    } catch (const nlohmann::json::exception&) {
+        // A value that is not UTF-8 text: refused, the file stays as it was.
+        return false;
+    }
+    auto sealed = seal(*key, plain);
     return sealed && writePrivateFile(itemsFile(), *sealed);
 }
 

@@ -2,7 +2,8 @@
 // The secure store as a file encrypted with AES-256-GCM, its key in a file of its own beside it, both
 // readable only by the user (0600) and written through a temporary file and a rename. This is weaker
 // than a hardware or system keystore: whoever reads the user's files reads the items. A damaged file, or
-// one the key does not open, reads as empty and is kept aside; the next write starts a new one.
+// one the key does not open, reads as empty and is kept aside; the next write starts a new one. Values are
+// UTF-8 text; setItem refuses other bytes and leaves the file as it was.
 
 #include <filesystem>
 #include <map>

@@ -1,7 +1,8 @@
 #pragma once
 // The app's generic-password items ("SAVED_PASSWORD", "SAVED_QR_CODE", …): add or update, read at once,
 // delete. The store is chosen on first use: the Secret Service when it answers on the session bus,
-// otherwise the encrypted file under the data folder's Library/Keychain.
+// otherwise the encrypted file under the data folder's Library/Keychain. A value may be any bytes (a QR
+// code is kept as read): the stores hold text, so other bytes go to them base64-encoded behind a mark.
 
 #include <memory>
 #include <optional>

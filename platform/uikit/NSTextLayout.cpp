@@ -223,7 +223,8 @@ void NSTextLayout::collectLines() {
         while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\n'))
             --end;
         NSTextLine out;
-        out.height = static_cast<CGFloat>(bottom - top) / PANGO_SCALE;
+        // In floating point: a font's odd metrics can put the two ends further apart than an int holds.
+        out.height = (static_cast<CGFloat>(bottom) - static_cast<CGFloat>(top)) / PANGO_SCALE;
         PangoRectangle ink, logical;
         pango_layout_line_get_extents(line, &ink, &logical);
         out.width = static_cast<CGFloat>(logical.width) / PANGO_SCALE;

@@ -106,6 +106,8 @@ class TabHomeViewController : public TabBaseViewController,
                                                                const UIKit::IndexPath& indexPath) override;
     std::optional<UIKit::CGSize> sizeForItemAt(UIKit::UICollectionView& collection,
                                                const UIKit::IndexPath& indexPath) override;
+    // The table delegate's own willDisplayCell stays as it is beside the collections' one.
+    using UIKit::UITableViewDelegate::willDisplayCell;
     void willDisplayCell(UIKit::UICollectionView& collection,
                          const std::shared_ptr<UIKit::UICollectionViewCell>& cell,
                          const UIKit::IndexPath& indexPath) override;

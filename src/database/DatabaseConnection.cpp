@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
+#include <strings.h>
 
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -193,7 +194,8 @@ bool DatabaseConnection::addColumn(const std::string& table, const std::string& 
 bool DatabaseConnection::hasColumn(SQLite::Statement& columns, const std::string& name) {
     columns.reset();
     while (columns.executeStep()) {
-        if (columns.getColumn(1).getString() == name) {
+        // Column names are the same column in any case of their ASCII letters.
+        if (::strcasecmp(columns.getColumn(1).getString().c_str(), name.c_str()) == 0) {
             return true;
         }
     }

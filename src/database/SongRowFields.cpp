@@ -3,7 +3,7 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <cstring>
+#include <strings.h>
 
 namespace lvt {
 
@@ -61,7 +61,8 @@ void SongRowFields::Reader::read(SQLite::Statement& row, SongEntity& song) {
         for (int i = 0; i < columnCount; ++i) {
             const char* name = row.getColumnName(i);
             for (const SongTextField& field : textFields()) {
-                if (std::strcmp(name, field.column) == 0) {
+                // Names of columns are the same column in any case of their ASCII letters.
+                if (::strcasecmp(name, field.column) == 0) {
                     columns_.emplace_back(i, field.member);
                     break;
                 }

@@ -100,6 +100,27 @@ TEST_F(ConnectionTest, AnOldFileGainsTheMissingColumnsWithDefaultsAndKeepsItsRow
     EXPECT_EQ(songs[0]->id, "0");
 }
 
+// A file whose columns are named in another case, as SQL names go: the same columns, read and kept.
+TEST_F(ConnectionTest, ColumnsNamedInAnotherCaseAreTheSameColumns) {
+    {
+        SQLite::Database db = raw();
+        db.exec(
+            "CREATE TABLE OfflineSong (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, MUSICID TEXT NOT NULL, "
+            "musiCTitle TEXT NOT NULL, CatId TEXT NOT NULL)");
+        db.exec("INSERT INTO OfflineSong (MUSICID, musiCTitle, CatId) VALUES ('77', 'Cũ', '2')");
+    }
+    auto offline = OfflineSongService::shared();
+    EXPECT_EQ(columnsOf("OfflineSong").size(), 24u) << "no column added twice";
+    SongEntity song("Lạc Trôi", "Sơn Tùng M-TP", "320");
+    song.musicId = "1000123";
+    ASSERT_TRUE(offline->insert(song));
+
+    std::vector<std::string> read;
+    for (const auto& s : offline->getDownloadedSongs())
+        read.push_back(s->musicId + "|" + s->musicTitle);
+    EXPECT_EQ(read, (std::vector<std::string>{"77|Cũ", "1000123|Lạc Trôi"}));
+}
+
 TEST_F(ConnectionTest, MigrationAddsOnlyPlainColumnNames) {
     auto db = DatabaseConnection::shared();
     PlaylistService::shared();

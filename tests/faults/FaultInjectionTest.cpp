@@ -144,6 +144,7 @@ std::vector<RequestRow> everyRequest(const std::string& sid) {
         {"sign-out", Way::layer, layer(false, [sid] { return C::logoutUrl(sid, "42"); })},
         {"profile", Way::client, client(get, [sid] { return C::userProfileUrl("42", sid); })},
         {"like", Way::client, client(post, [sid] { return C::favouriteUrl("123", sid, "music", true); })},
+        {"unlike", Way::client, client(post, [sid] { return C::favouriteUrl("123", sid, "music", false); })},
         {"favourite songs", Way::client,
          client(post, [sid] { return C::userFavouritesUrl("music", sid, "42"); })},
         {"favourite videos", Way::client,

@@ -5,18 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "SecretSearch.h"
 #include "database/OfflineSongService.h"
 #include "database/SongHistoryLoadListener.h"
 #include "database/SongHistoryService.h"
@@ -42,45 +36,7 @@ const std::string sessionId = "sidS3CR3Tq7w2";
 const std::string token = "tokS3CR3Tz9k4";
 const std::string password = "pwS3CR3Tm1x8";
 const std::string qrCode = "qrS3CR3Tv5n3";
-const std::string secrets[] = {sessionId, token, password, qrCode};
-
-// Standard output and error of the process, at the level of their file descriptors, while it lives.
-class CapturedDescriptors {
-  public:
-    explicit CapturedDescriptors(const std::filesystem::path& folder) : folder_(folder) {
-        capture(1, "stdout.txt");
-        capture(2, "stderr.txt");
-    }
-    ~CapturedDescriptors() { restore(); }
-    void restore() {
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-        for (auto& [fd, saved] : saved_) {
-            ::dup2(saved, fd);
-            ::close(saved);
-        }
-        saved_.clear();
-    }
-    std::string text() const { return read("stdout.txt") + read("stderr.txt"); }
-
-  private:
-    void capture(int fd, const char* name) {
-        std::fflush(nullptr);
-        const int file = ::open((folder_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        saved_.emplace_back(fd, ::dup(fd));
-        ::dup2(file, fd);
-        ::close(file);
-    }
-    std::string read(const char* name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    std::filesystem::path folder_;
-    std::vector<std::pair<int, int>> saved_;
-};
+const std::vector<std::string> secrets = {sessionId, token, password, qrCode};
 
 struct NoListener : SongHistoryLoadListener {
     void onSongHistoryLoaded(const std::vector<std::shared_ptr<SongEntity>>&, const std::string&) override {}
@@ -92,7 +48,7 @@ TEST(Secrets, NoneInAnyOutputOrFile) {
     std::filesystem::create_directories(outputs);
     Foundation::LogCapture log;
     auto logFile = Foundation::Log::addFile(data / "Library" / "Logs" / "app.log");
-    CapturedDescriptors printed(outputs);
+    lvt::testing::CapturedDescriptors printed(outputs);
 
     stub::ServiceStub::Options options;
     options.catalogue = lvt::testing::stubCatalogue();
@@ -167,16 +123,7 @@ TEST(Secrets, NoneInAnyOutputOrFile) {
         EXPECT_EQ(capturedText.find(secret), std::string::npos) << secret << " in the log";
     }
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
-        if (!entry.is_regular_file())
-            continue;
-        ++files;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        for (const auto& secret : secrets)
-            EXPECT_EQ(bytes.str().find(secret), std::string::npos) << secret << " in " << entry.path();
-    }
+    EXPECT_EQ(lvt::testing::secretsInFiles(data, secrets, &files), std::vector<std::string>{});
     // The defaults file, the database and the log file were among them.
     EXPECT_TRUE(std::filesystem::exists(Foundation::UserDefaults::standard().file()));
     EXPECT_TRUE(std::filesystem::exists(Foundation::FileManager::defaultManager().documentsDirectory() /

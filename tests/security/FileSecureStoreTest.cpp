@@ -138,3 +138,57 @@ TEST(KeychainTest, WithoutASessionBusItemsGoToTheFileUnderTheDataFolder) {
     if (saved)
         ::setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
 }
+
+TEST_F(FileSecureStoreTest, AValueThatIsNotTextIsRefusedAndTheFileKept) {
+    ASSERT_TRUE(store.setItem("SAVED_PASSWORD", "pw"));
+    const auto before = readAll(store.itemsFile());
+    EXPECT_FALSE(store.setItem("SAVED_QR_CODE", "code\xff\xfe"));
+    EXPECT_EQ(readAll(store.itemsFile()), before);
+    EXPECT_EQ(store.item("SAVED_PASSWORD"), "pw");
+    EXPECT_FALSE(store.item("SAVED_QR_CODE"));
+    EXPECT_FALSE(anythingKeptAside(folder));
+}
+
+// A scanned code is kept as its bytes were read; text reaches the store as it is.
+TEST(KeychainTest, AnyBytesReadBackAsKeptAndTextReachesTheStoreUnchanged) {
+    auto store = std::make_shared<FileSecureStore>(lvt::testing::testDataFolder() / "Library" / "Keychain");
+    Security::Keychain::setStore(store);
+    struct Case {
+        const char* name;
+        std::string value;
+        bool text;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"Vietnamese", "mã đăng nhập ✓ 𝄞", true},
+        {"NUL inside", std::string("ab\0cd", 5), false},
+        {"byte 0xFF", "web\xff", false},
+        {"lone continuation byte", "\x80qr", false},
+        {"overlong slash", "a\xc0\xaf", false},
+        {"surrogate", "\xed\xa0\x80", false},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"cut sequence", "m\xe1\xba", false},
+        {"text that looks encoded",
+         "\x1b"
+         "bytes:AAAA",
+         false},
+        {"every byte once",
+         [] {
+             std::string all;
+             for (int b = 0; b < 256; ++b)
+                 all += static_cast<char>(b);
+             return all;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Security::Keychain::setPassword("SAVED_QR_CODE", c.value));
+        EXPECT_EQ(Security::Keychain::password("SAVED_QR_CODE"), c.value);
+        const auto held = store->item("SAVED_QR_CODE");
+        ASSERT_TRUE(held);
+        EXPECT_EQ(*held == c.value, c.text);
+    }
+    EXPECT_TRUE(Security::Keychain::deletePassword("SAVED_QR_CODE"));
+    EXPECT_FALSE(Security::Keychain::password("SAVED_QR_CODE"));
+}
