@@ -83,7 +83,9 @@ void JourneyTest::settle(double seconds) {
 }
 
 bool JourneyTest::waitFor(const std::function<bool()>& condition, const std::string& what) {
-    return lvt::testing::waitFor(condition, what);
+    // A journey's conditions often move the app's clock a little at each look while replies and decoders
+    // run in real time: on a loaded machine each look can take a good part of a second.
+    return lvt::testing::waitFor(condition, what, 30.0);
 }
 
 bool JourneyTest::shows(const std::string& text) const {
