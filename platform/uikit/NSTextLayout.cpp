@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string_view>
 
 #include "foundation/Bundle.h"
@@ -25,26 +26,42 @@ bool contains(std::string_view name, std::string_view part) {
     return name.find(part) != std::string_view::npos;
 }
 
+// The font configuration of a resources folder: its font files and nothing of the machine's, made once
+// per folder and shared by every thread's font map. The first one made becomes the process's current
+// configuration before any font map exists, so the font library never reads the machine's configuration
+// and font folders (several milliseconds, which the first text layout used to wait for).
+FcConfig* fontConfig(const std::filesystem::path& resources) {
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, FcConfig*> configs;
+    std::lock_guard lock(mutex);
+    if (auto it = configs.find(resources); it != configs.end())
+        return it->second;
+    FcConfig* config = FcConfigCreate();
+    const std::filesystem::path folder = resources / "fonts";
+    bool found = false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const auto ext = entry.path().extension().string();
+        if ((ext == ".ttf" || ext == ".otf") &&
+            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(entry.path().c_str())))
+            found = true;
+    }
+    if (!found)
+        Foundation::Log::warning("platform.uikit",
+                                 "No font files in " + folder.string() + "; text uses the fallback font.");
+    if (configs.empty())
+        FcConfigSetCurrent(config);
+    configs.emplace(resources, config);
+    return config;
+}
+
 // One font map and context per thread (pango objects are not shared between threads).
 class Engine {
   public:
     Engine() {
+        FcConfig* config = fontConfig(Foundation::Bundle::main().resourcePath());
         map_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        FcConfig* config = FcConfigCreate();
-        const std::filesystem::path folder = Foundation::Bundle::main().resourcePath() / "fonts";
-        bool found = false;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-            const auto ext = entry.path().extension().string();
-            if ((ext == ".ttf" || ext == ".otf") &&
-                FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(entry.path().c_str())))
-                found = true;
-        }
-        if (!found)
-            Foundation::Log::warning(
-                "platform.uikit", "No font files in " + folder.string() + "; text uses the fallback font.");
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map_), config);
-        FcConfigDestroy(config);
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map_), 72);
         context_ = pango_font_map_create_context(map_);
         cairo_font_options_t* options = cairo_font_options_create();
