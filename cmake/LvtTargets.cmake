@@ -25,6 +25,7 @@ function(lvt_library target)
     get_filename_component(parent "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
     target_include_directories(${target} PUBLIC "${parent}")
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    lvt_precompiled_headers(${target})
 endfunction()
 
 # lvt_test(<label> [LIBS <libs...>])
@@ -36,6 +37,7 @@ function(lvt_test label)
     set(target test_${label})
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} lvt_testsupport GTest::gtest GTest::gmock)
+    lvt_precompiled_headers(${target} TESTS)
     add_test(NAME ${label} COMMAND ${target})
     set_tests_properties(${label} PROPERTIES LABELS ${label} TIMEOUT 600
         ENVIRONMENT "LVT_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;LVT_SOURCE_DIR=${CMAKE_SOURCE_DIR};\
@@ -62,4 +64,43 @@ function(lvt_make_screens_library)
     add_library(lvt_screens STATIC ${sources})
     target_include_directories(lvt_screens PUBLIC "${CMAKE_SOURCE_DIR}/src")
     target_link_libraries(lvt_screens PUBLIC ${libs})
+    lvt_precompiled_headers(lvt_screens)
+endfunction()
+
+# Precompiled headers: the standard library and third-party headers that most sources include, parsed
+# once per build instead of once per source. Only outside headers go in (our own change too often, and
+# their paths would make the precompiled file differ between checkouts); a source still includes what it
+# uses. Every target reuses one of two precompiled files made with the tree's common flags: `lvt_pch` for
+# the libraries and programs, `lvt_test_pch` (with GoogleTest) for the test programs. GCC refuses a
+# precompiled file made with other flags (-Winvalid-pch, an error under -Werror), so a target whose flags
+# differ cannot pass unnoticed.
+set(LVT_PCH_HEADERS
+    <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <deque> <filesystem> <functional>
+    <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map>
+    <utility> <variant> <vector> <nlohmann/json.hpp>)
+
+function(lvt_make_precompiled_headers)
+    # The fuzz build (clang) compiles without them.
+    if(NOT LVT_PRECOMPILED_HEADERS OR LVT_FUZZ)
+        return()
+    endif()
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/pch/Precompiled.cpp" CONTENT "")
+    add_library(lvt_pch OBJECT "${CMAKE_BINARY_DIR}/pch/Precompiled.cpp")
+    target_precompile_headers(lvt_pch PRIVATE ${LVT_PCH_HEADERS})
+    if(LVT_BUILD_TESTS)
+        add_library(lvt_test_pch OBJECT "${CMAKE_BINARY_DIR}/pch/Precompiled.cpp")
+        target_link_libraries(lvt_test_pch PRIVATE GTest::gtest)
+        target_precompile_headers(lvt_test_pch PRIVATE ${LVT_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
+endfunction()
+
+# lvt_precompiled_headers(<target> [TESTS])
+# The target compiles with the shared precompiled headers (the test programs' set with TESTS).
+function(lvt_precompiled_headers target)
+    cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+    if(ARG_TESTS AND TARGET lvt_test_pch)
+        target_precompile_headers(${target} REUSE_FROM lvt_test_pch)
+    elseif(NOT ARG_TESTS AND TARGET lvt_pch)
+        target_precompile_headers(${target} REUSE_FROM lvt_pch)
+    endif()
 endfunction()
