@@ -504,6 +504,7 @@ TEST_F(ActionSheetTest, DeletingOnTheLikePageTellsWhetherTheServiceTookTheUnlike
             EXPECT_EQ(message(), c.said);
         } else {
             EXPECT_EQ(favourites->songEntityArray, before) << "nothing reloaded";
+            writePicture("action-sheet-unlike-failed");
         }
         settle(3);
     }
