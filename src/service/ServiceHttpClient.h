@@ -35,7 +35,7 @@ class ServiceHttpClient {
         return request(HTTPClient::HTTPMethod::post, url, parameters);
     }
     // A POST with no parameters whose reply text is delivered only under a 2xx status; any other status
-    // fails the task with `refusedReplyError(status)`.
+    // fails the task with the client's validation error (HTTPClient::responseValidationFailed).
     static Request postAction(const std::string& url);
 
     // Cancels every request of the default manager that is running now.
@@ -43,9 +43,6 @@ class ServiceHttpClient {
 
     // The error of a reply text that cannot be read as the JSON the request expects.
     static Foundation::NSError unreadableReplyError();
-    // The error of a reply whose HTTP status says the service did not do what was asked.
-    static Foundation::NSError refusedReplyError(int status);
-    static constexpr const char* refusedDomain = "ServiceHttpClient.status";
 
   private:
     static Request send(HTTPClient::HTTPMethod method, const std::string& url,
