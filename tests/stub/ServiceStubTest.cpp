@@ -160,6 +160,17 @@ TEST_F(CatalogueStub, FaultsHitTheirRoutesAsOftenAsAsked) {
     EXPECT_EQ(get(stub->apiBaseUrl() + "home").body, full) << "a trickle delivers everything, slowly";
 }
 
+// Sends a GET without waiting; `reply` is set when it comes.
+void startGet(const std::string& url, std::optional<Reply>& reply) {
+    URLSession::shared()
+        ->dataTask(
+            *URL::fromString(url),
+            [&reply](auto data, auto response, auto error) {
+                reply = Reply{response ? response->statusCode() : 0, data.value_or(""), response, error};
+            })
+        ->resume();
+}
+
 // A stub that stops is a service gone away: a reply it still held back, or was still sending, never comes
 // as a success.
 TEST_F(CatalogueStub, StoppingMidReplyLeavesTheClientWithoutAReply) {
@@ -176,13 +187,7 @@ TEST_F(CatalogueStub, StoppingMidReplyLeavesTheClientWithoutAReply) {
         stub->clearRequests();
         stub->setFault("GET", "/api/home", c.fault);
         std::optional<Reply> reply;
-        URLSession::shared()
-            ->dataTask(
-                *URL::fromString(stub->apiBaseUrl() + "home"),
-                [&](auto data, auto response, auto error) {
-                    reply = Reply{response ? response->statusCode() : 0, data.value_or(""), response, error};
-                })
-            ->resume();
+        startGet(stub->apiBaseUrl() + "home", reply);
         lvt::testing::pollFor([&] { return stub->requestCount() == 1; }, "the request to arrive");
         stub->stop();
         lvt::testing::waitFor([&] { return reply.has_value(); }, "the client to hear of it");
@@ -198,13 +203,7 @@ TEST_F(CatalogueStub, HeldRepliesComeWholeWhenLetGo) {
     const auto expected = get(stub->apiBaseUrl() + "home").body;
     stub->setFault("GET", "/api/home", Fault::delay(30));
     std::optional<Reply> reply;
-    URLSession::shared()
-        ->dataTask(
-            *URL::fromString(stub->apiBaseUrl() + "home"),
-            [&](auto data, auto response, auto error) {
-                reply = Reply{response ? response->statusCode() : 0, data.value_or(""), response, error};
-            })
-        ->resume();
+    startGet(stub->apiBaseUrl() + "home", reply);
     lvt::testing::pollFor([&] { return stub->requestCount() >= 2; }, "the request to arrive");
     EXPECT_FALSE(reply.has_value());
     const auto heldAt = std::chrono::steady_clock::now();
