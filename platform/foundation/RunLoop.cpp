@@ -136,11 +136,19 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval real
     using Steady = std::chrono::steady_clock;
     const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
                                               std::chrono::duration<double>(std::max(0.0, realTimeout)));
+    const auto fromNow = [](TimeInterval seconds) {
+        return Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                   std::chrono::duration<double>(std::max(0.0, seconds)));
+    };
     for (;;) {
         runUntilIdle();
+        const TimeInterval before = virtualNow_.load();
         if (condition())
             return true;
         std::unique_lock lock(mutex_);
+        // A condition that lets time pass at each look waits for what its next look makes due, which no
+        // worker may ever post: it is looked at again once as much real time has passed.
+        const TimeInterval movedByLook = virtual_ ? virtualNow_.load() - before : 0.0;
         const TimeInterval current = virtual_ ? virtualNow_.load() : realNow();
         if (!queue_.empty() && queue_.top().due <= current)
             continue;  // posted meanwhile
@@ -149,11 +157,10 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, TimeInterval real
             return condition();
         }
         auto wakeAt = deadline;
-        if (!virtual_ && !queue_.empty()) {
-            const auto untilDue = std::chrono::duration_cast<Steady::duration>(
-                std::chrono::duration<double>(queue_.top().due - current));
-            wakeAt = std::min(wakeAt, Steady::now() + untilDue);
-        }
+        if (!virtual_ && !queue_.empty())
+            wakeAt = std::min(wakeAt, fromNow(queue_.top().due - current));
+        if (movedByLook > 0)
+            wakeAt = std::min(wakeAt, fromNow(movedByLook));
         wake_.wait_until(lock, wakeAt);
     }
 }

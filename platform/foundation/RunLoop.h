@@ -59,7 +59,9 @@ class RunLoop {
     void runUntilIdle();
     // Runs due work and waits (in real time) for blocks posted by workers until `condition` holds or
     // `realTimeout` seconds have passed. On the real clock timers fire as they fall due. The virtual
-    // clock does not move. Returns the condition's last value.
+    // clock does not move by itself; a condition that moves it is looked at again, also when nothing is
+    // posted, once as much real time has passed as its look moved the clock. Returns the condition's
+    // last value.
     bool runUntil(const std::function<bool()>& condition, TimeInterval realTimeout = 10.0);
 
     // The app's loop: runs until stop() is called (from any thread or from a block). With a host, the

@@ -78,6 +78,11 @@ void DataRequest::start(const std::shared_ptr<Foundation::URLSession>& session,
         self->response_ = response;
         if (error)
             return self->finish(Result<std::string>::failure(*error));
+        if (const int status = response ? response->statusCode() : 0;
+            self->validated_ && (status < 200 || status > 299)) {
+            return self->finish(Result<std::string>::failure(Foundation::NSError{
+                HTTPClientErrorDomain, responseValidationFailed, "HTTP status " + std::to_string(status)}));
+        }
         auto text = decodeText(data.value_or(""), response ? response->textEncodingName() : std::nullopt);
         if (!text) {
             return self->finish(Result<std::string>::failure(
@@ -91,6 +96,11 @@ void DataRequest::start(const std::shared_ptr<Foundation::URLSession>& session,
 
 DataRequest& DataRequest::responseString(StringHandler handler) {
     handlers_.add(std::move(handler));
+    return *this;
+}
+
+DataRequest& DataRequest::validate() {
+    validated_ = true;
     return *this;
 }
 

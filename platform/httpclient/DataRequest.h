@@ -1,8 +1,10 @@
 #pragma once
 // One request of the client, started when it is made. Its reply is read as text: responseString
 // handlers run once each, on the main queue, also when added after the request ended. Any HTTP status
-// counts as a success here; the body is decoded by the charset of its Content-Type, else as UTF-8.
+// counts as a success here unless the request is validated; the body is decoded by the charset of its
+// Content-Type, else as UTF-8.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +23,9 @@ class DataRequest : public std::enable_shared_from_this<DataRequest> {
 
     // Returns this request, to chain.
     DataRequest& responseString(StringHandler handler);
+    // A reply whose HTTP status is outside 200-299 then fails the request (responseValidationFailed, the
+    // status in its message). Called at once after the request is made, before the reply can come.
+    DataRequest& validate();
     // The transfer ends with the cancelled error (-999); the handlers still run.
     void cancel();
 
@@ -42,6 +47,7 @@ class DataRequest : public std::enable_shared_from_this<DataRequest> {
 
     std::shared_ptr<Foundation::URLSessionDataTask> task_;
     std::shared_ptr<const Foundation::HTTPURLResponse> response_;
+    std::atomic<bool> validated_ = false;
     ResponseHandlers<Result<std::string>> handlers_;
 };
 

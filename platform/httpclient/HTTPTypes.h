@@ -29,11 +29,12 @@ struct RequestLimits {
 };
 
 // Failures of the client itself (not of the transfer): a reply whose text cannot be decoded, a downloaded
-// file that cannot be moved to its destination.
+// file that cannot be moved to its destination, a reply whose status a validated request does not take.
 inline constexpr const char* HTTPClientErrorDomain = "HTTPClient";
 enum HTTPClientErrorCode : long {
     responseSerializationFailed = 1,
     downloadedFileMoveFailed = 2,
+    responseValidationFailed = 3,
 };
 
 template <class T>

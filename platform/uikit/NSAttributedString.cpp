@@ -189,9 +189,21 @@ NSAttributes NSAttributedString::attributesAt(std::size_t location) const {
 }
 
 void NSAttributedString::append(const NSAttributedString& other) {
-    for (const auto& r : other.runs_)
-        runs_.push_back(r);
-    normalize();
+    if (&other == this) {
+        const NSAttributedString copy = other;
+        append(copy);
+        return;
+    }
+    // Both sides hold no empty runs and no two alike side by side: only the seam can merge, so a string
+    // built by many appends costs what it appends, not what it already holds.
+    for (const auto& r : other.runs_) {
+        if (r.text.empty())
+            continue;
+        if (!runs_.empty() && runs_.back().attributes == r.attributes)
+            runs_.back().text += r.text;
+        else
+            runs_.push_back(r);
+    }
 }
 
 void NSAttributedString::append(std::string text, NSAttributes attributes) {

@@ -31,8 +31,15 @@ bool contains(std::string_view name, std::string_view part) {
 // configuration before any font map exists, so the font library never reads the machine's configuration
 // and font folders (several milliseconds, which the first text layout used to wait for).
 FcConfig* fontConfig(const std::filesystem::path& resources) {
+    // Each configuration held once here; released when the program ends, after every font map.
+    struct Configs : std::map<std::filesystem::path, FcConfig*> {
+        ~Configs() {
+            for (auto& [folder, config] : *this)
+                FcConfigDestroy(config);
+        }
+    };
     static std::mutex mutex;
-    static std::map<std::filesystem::path, FcConfig*> configs;
+    static Configs configs;
     std::lock_guard lock(mutex);
     if (auto it = configs.find(resources); it != configs.end())
         return it->second;

@@ -131,8 +131,8 @@ Tasks::Task<std::optional<SongLikeService::SongList>> SongLikeService::like(cons
     const std::string url = ConstantsJson::favouriteUrl(item.keyId(), GlobalEntity::currentSid(), kind, true);
     Tasks::TaskCompletionSource<std::optional<SongList>> source;
     std::weak_ptr<SongLikeService> weakSelf = weak_from_this();
-    ServiceHttpClient::post(url).task.continueWith([source, weakSelf,
-                                                    kind](const Tasks::Task<std::string>& reply) mutable {
+    ServiceHttpClient::postAction(url).task.continueWith([source, weakSelf, kind](
+                                                             const Tasks::Task<std::string>& reply) mutable {
         auto self = weakSelf.lock();
         if (!self || !reply.isSucceeded()) {
             source.trySetCancelled();
@@ -158,7 +158,7 @@ Tasks::Task<std::optional<SongLikeService::SongList>> SongLikeService::unlike(co
     Tasks::TaskCompletionSource<std::optional<SongList>> source;
     std::weak_ptr<SongLikeService> weakSelf = weak_from_this();
     std::weak_ptr<UserEntity> sender = GlobalEntity::currentUser();
-    ServiceHttpClient::post(url).task.continueWith(
+    ServiceHttpClient::postAction(url).task.continueWith(
         [source, weakSelf, sender, id, kind](const Tasks::Task<std::string>& reply) mutable {
             auto self = weakSelf.lock();
             if (!self || !reply.isSucceeded()) {

@@ -7,7 +7,8 @@
 //
 // Every task ends: a load with the list or cancelled; a like or unlike with the list of its kind, with
 // nothing (an odd kind, a list not loaded, a reload that did not happen) or cancelled (a failed
-// exchange, a blank id or kind).
+// exchange, a reply whose HTTP status is not 2xx, a blank id or kind): a like or unlike the service
+// refused changes no list.
 //
 //   SongLikeService::shared()->like(song).continueWith([](const auto& t) { ... });
 

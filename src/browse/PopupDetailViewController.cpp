@@ -303,16 +303,27 @@ void PopupDetailViewController::deleteFromLibrary() {
 
 void PopupDetailViewController::deleteConfirmed(const std::shared_ptr<SongEntity>& song, bool playerShown,
                                                 SongPageDevice page) {
-    bool changed = false;
-    bool queueToo = true;
     if (page == SongPageDevice::like) {
         auto key = likeKey(*song);
         auto favourites = ShellFactory::shared().makeSongLikeService();
-        if (key && favourites) {
-            favourites->unlike(*key, song->kindText());
-            changed = true;
-        }
-    } else if (page == SongPageDevice::history) {
+        if (!key || !favourites)
+            return;
+        // The song has gone from the favourites only once the service has taken the unlike.
+        std::weak_ptr<PopupDetailViewController> weak = selfAs<PopupDetailViewController>();
+        favourites->unlike(*key, song->kindText()).continueWith([weak, song, playerShown](const auto& done) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (done.isCancelled() || done.isFaulted())
+                tell(playerShown, SongLikeServiceBase::kFailedText);
+            else
+                self->removed(*song, playerShown, true);
+        });
+        return;
+    }
+    bool changed = false;
+    bool queueToo = true;
+    if (page == SongPageDevice::history) {
         changed =
             SongHistoryService::shared()->deleteSong(song->musicTitle, song->musicArtist).value_or(0) > 0;
         queueToo = false;
@@ -320,17 +331,23 @@ void PopupDetailViewController::deleteConfirmed(const std::shared_ptr<SongEntity
         if (auto id = StringUtils::parseInt64(song->id))
             changed = OfflineSongService::shared()->deleteSong(*id) > 0;
     }
-    if (!changed)
-        return;
+    if (changed)
+        removed(*song, playerShown, queueToo);
+}
+
+void PopupDetailViewController::removed(const SongEntity& song, bool playerShown, bool queueToo) {
     if (queueToo)
-        updateQueue(*song);
-    // A page that fills its table takes the shared overlay down: the message comes after the reload.
-    reloadLibraryPages(*song);
+        updateQueue(song);
+    reloadLibraryPages(song);
+    tell(playerShown, kDeleted);
+}
+
+void PopupDetailViewController::tell(bool playerShown, const std::string& text) {
     auto player = BaseViewController::sharedPlayerMp3();
     if (playerShown && player)
-        showMessage(player->view(), kDeleted);
+        showMessage(player->view(), text);
     else if (!playerShown)
-        showAppMessage(kDeleted);
+        showAppMessage(text);
 }
 
 PopupDetailViewController::QueueAfterRemoval PopupDetailViewController::removeFromQueue(

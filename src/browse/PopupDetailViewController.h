@@ -118,6 +118,10 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
     // The view removal dialogs lie over: the player's while it shows, else the root navigation's.
     static std::shared_ptr<UIKit::UIView> dialogHost();
     void deleteConfirmed(const std::shared_ptr<SongEntity>& song, bool playerShown, SongPageDevice page);
+    // After a removal went: the queue update (when asked), the library pages' reload and the message.
+    void removed(const SongEntity& song, bool playerShown, bool queueToo);
+    // A message over the player while it shows, else over the app.
+    static void tell(bool playerShown, const std::string& text);
     // Removes the song from the player's queue and plays on as decided.
     void updateQueue(const SongEntity& song);
     // Reloads the presenting local-library screen's pages of the song's kind: videos at 1; songs at 0,

@@ -75,7 +75,9 @@ class TabHomeViewController : public TabBaseViewController,
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
-    // While the gesture begins the side drawer shows its menu; while it changes its place is logged.
+    // While the gesture begins the side drawer shows its menu; while it changes its place is logged. No
+    // gesture is bound to it: the page takes the drawer's own pan gesture through the page base, and a
+    // pan of its own would take the page's vertical scrolling.
     void tapHandler(UIKit::UIGestureRecognizer& gesture);
     void fillSlider();
     // Scrolls the slider to page `page` and marks it in the page control.

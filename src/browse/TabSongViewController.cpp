@@ -172,7 +172,7 @@ void TabSongViewController::finishLoading() {
         table->reloadData();
     }
     if (auto app = AppDelegate::shared(); app && app->processView) {
-        app->processView->hideLoading();
+        app->processView->hideLoadingIndicator();
     }
 }
 

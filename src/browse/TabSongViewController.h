@@ -75,7 +75,8 @@ class TabSongViewController : public TabBaseViewController,
     void didInit() override;
 
   private:
-    // Rewires the table to the page, reloads it and hides the shared loading indicator.
+    // Rewires the table to the page, reloads it and hides the shared loading indicator (a message another
+    // screen put up stays).
     void finishLoading();
     void playRow(const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<SongEntity>& song);
     void openVideo(const std::shared_ptr<SongEntity>& video);

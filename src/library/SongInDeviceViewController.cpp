@@ -209,7 +209,7 @@ void SongInDeviceViewController::removeConfirmed(const std::shared_ptr<SongEntit
     const std::size_t page = isVideo ? 1 : 0;
     const std::string done = isVideo ? kVideoRemovedText : kSongRemovedText;
     if (songPageDevice == SongPageDevice::like) {
-        // Success is told only once the service has taken the unlike.
+        // Success is told only once the service has taken the unlike; else that it did not.
         std::weak_ptr<SongInDeviceViewController> weak = selfAs<SongInDeviceViewController>();
         SongLikeService::shared()
             ->unlike(song->keyId(), song->kindText())
@@ -219,8 +219,7 @@ void SongInDeviceViewController::removeConfirmed(const std::shared_ptr<SongEntit
                     if (!self)
                         return;
                     self->reloadPage(page);
-                    if (task.isSucceeded())
-                        self->showToast(done, 2);
+                    self->showToast(task.isSucceeded() ? done : SongLikeServiceBase::kFailedText, 2);
                 });
         return;
     }

@@ -555,9 +555,13 @@ void PlayerControlView::btnLikeTouchUpInside(UIButton&) {
     auto task = song->isLike ? service->unlike(song->keyId(), song->kindText()) : service->like(*song);
     song->isLike = !song->isLike;
     std::weak_ptr<PlayerControlView> weak = selfAs<PlayerControlView>();
-    task.continueWith([weak](const auto&) {
-        if (auto self = weak.lock())
-            self->refreshLikeButton();
+    task.continueWith([weak](const auto& done) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->refreshLikeButton();
+        if ((done.isCancelled() || done.isFaulted()) && self->processView)
+            self->processView->showMessage(SongLikeServiceBase::kFailedText, false, 0, 2);
     });
 }
 

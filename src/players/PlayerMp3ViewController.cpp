@@ -576,9 +576,7 @@ void PlayerMp3ViewController::btnLikeTouchUpInside(UIButton&) {
     if (user)
         user->refreshProfileIfNeeded();
     if (!user || Libs::isEmpty(user->sid())) {
-        if (!likeOverlay_)
-            likeOverlay_ = std::make_shared<ProcessView>(view());
-        likeOverlay_->showMessage(kNotSignedInMessage, false, 0, 2);
+        showLikeMessage(kNotSignedInMessage);
         return;
     }
     auto song = currentSong();
@@ -590,15 +588,25 @@ void PlayerMp3ViewController::btnLikeTouchUpInside(UIButton&) {
     auto task = song->isLike ? service->unlike(song->keyId(), song->kindText()) : service->like(*song);
     song->isLike = !song->isLike;
     std::weak_ptr<PlayerMp3ViewController> weak = selfAs<PlayerMp3ViewController>();
-    task.continueWith([weak](const auto&) {
-        if (auto self = weak.lock())
-            self->refreshLikeButton();
+    task.continueWith([weak](const auto& done) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->refreshLikeButton();
+        if (done.isCancelled() || done.isFaulted())
+            self->showLikeMessage(SongLikeServiceBase::kFailedText);
     });
     // The heart follows the flag at once; the reply redraws it from the list.
     if (auto button = btnLike.lock())
         button->setImage(
             song->isLike ? tintedNamed("img_like_white_active", true) : tintedNamed("img_like_white", false),
             UIControlStateNormal);
+}
+
+void PlayerMp3ViewController::showLikeMessage(const std::string& text) {
+    if (!likeOverlay_)
+        likeOverlay_ = std::make_shared<ProcessView>(view());
+    likeOverlay_->showMessage(text, false, 0, 2);
 }
 
 void PlayerMp3ViewController::btnClosePlayerMp3(UIButton&) {

@@ -200,9 +200,11 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
 
     void onArtistListenReply(const Tasks::Task<std::string>& task);
     void reloadQueueTable();
+    // The like button's toasts (sign-in needed, a like that did not go through), 2 seconds.
+    void showLikeMessage(const std::string& text);
 
     Foundation::ObserverBag remoteObservers_;
-    // The one overlay the like button's sign-in toast uses.
+    // The one overlay the like button's toasts use.
     std::shared_ptr<ProcessView> likeOverlay_;
 };
 

@@ -16,9 +16,21 @@ Foundation::NSError ServiceHttpClient::unreadableReplyError() {
 
 ServiceHttpClient::Request ServiceHttpClient::request(HTTPClient::HTTPMethod method, const std::string& url,
                                                       const HTTPClient::Parameters& parameters) {
+    return send(method, url, parameters, false);
+}
+
+ServiceHttpClient::Request ServiceHttpClient::postAction(const std::string& url) {
+    return send(HTTPClient::HTTPMethod::post, url, {}, true);
+}
+
+ServiceHttpClient::Request ServiceHttpClient::send(HTTPClient::HTTPMethod method, const std::string& url,
+                                                   const HTTPClient::Parameters& parameters,
+                                                   bool onlySuccessStatus) {
     Tasks::TaskCompletionSource<std::string> source;
     auto request = HTTPClient::Session::defaultSession().request(
         url, method, parameters.empty() ? std::nullopt : std::optional(parameters));
+    if (onlySuccessStatus)
+        request->validate();
     request->responseString([source](const HTTPClient::Result<std::string>& result) mutable {
         if (result.isSuccess()) {
             source.trySetResult(result.value());

@@ -3,7 +3,8 @@
 // request manager (its default settings, no extra header fields, POST parameters as a form body), the
 // reply read as text. The URL text is used as given, never encoded again. A reply with any status is
 // delivered as text; only a failed exchange (transport error, time-out, cancellation, a URL that does
-// not parse) fails the task.
+// not parse) fails the task. A request whose reply is not read (a like, an unlike) goes through
+// `postAction` instead, where a status outside 2xx is the service refusing it and fails the task too.
 //
 //   ServiceHttpClient::get(ConstantsJson::homeUrl()).task.continueWith([](const auto& t) { ... });
 
@@ -33,12 +34,19 @@ class ServiceHttpClient {
     static Request post(const std::string& url, const HTTPClient::Parameters& parameters = {}) {
         return request(HTTPClient::HTTPMethod::post, url, parameters);
     }
+    // A POST with no parameters whose reply text is delivered only under a 2xx status; any other status
+    // fails the task with the client's validation error (HTTPClient::responseValidationFailed).
+    static Request postAction(const std::string& url);
 
     // Cancels every request of the default manager that is running now.
     static void cancelAll();
 
     // The error of a reply text that cannot be read as the JSON the request expects.
     static Foundation::NSError unreadableReplyError();
+
+  private:
+    static Request send(HTTPClient::HTTPMethod method, const std::string& url,
+                        const HTTPClient::Parameters& parameters, bool onlySuccessStatus);
 };
 
 }  // namespace lvt

@@ -20,6 +20,8 @@ class MessageHudWatcher : public HUD::HUDDelegate {
 
 struct OverlayState {
     std::shared_ptr<HUD::HUDView> sharedHud;
+    // Whether sharedHud is a loading indicator (else a message).
+    bool sharedIsLoading = false;
     Tasks::TaskCompletionSource<bool> messageCompletionSource;
     // The toast whose end completes messageCompletionSource.
     std::weak_ptr<HUD::HUDView> messageHud;
@@ -72,6 +74,7 @@ void ProcessView::showLoading(const std::string& text) {
         old->hide(false);
     auto hud = HUD::HUDView::forView(host);
     s.sharedHud = hud;
+    s.sharedIsLoading = true;
     styleBezel(*hud);
     hud->setActivityIndicatorColor(UIColor::white());
     hud->label()->setText(text);
@@ -87,6 +90,11 @@ void ProcessView::hide() {
         old->hide(true);
 }
 
+void ProcessView::hideLoadingIndicator() {
+    if (state().sharedIsLoading)
+        hide();
+}
+
 std::shared_ptr<HUD::HUDView> ProcessView::presentMessage(const std::string& text, bool takesTouches) {
     auto host = _view.lock();
     auto& s = state();
@@ -96,6 +104,7 @@ std::shared_ptr<HUD::HUDView> ProcessView::presentMessage(const std::string& tex
         return nullptr;
     auto hud = HUD::HUDView::forView(host);
     s.sharedHud = hud;
+    s.sharedIsLoading = false;
     hud->setUserInteractionEnabled(takesTouches);
     styleBezel(*hud);
     host->addSubview(hud);

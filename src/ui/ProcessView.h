@@ -39,6 +39,8 @@ class ProcessView {
     void hide();
     // The name some screens use for hide.
     void hideLoading() { hide(); }
+    // Hides the shared HUD only while it is a loading indicator; a message stays for its own time.
+    void hideLoadingIndicator();
     void showMessage(const std::string& text, bool takesTouches, int kind, double delay);
     Tasks::Task<bool> showMessageTask(const std::string& text, bool takesTouches, int kind, double delay);
 

@@ -249,6 +249,33 @@ TEST_F(SongLikeServiceTest, AnUnlikeIsSentAndRemovesEveryCopy) {
     EXPECT_FALSE(console.contains("favourite?")) << "never the address";
 }
 
+// The service answers a like or unlike it did not take with an error status: the task fails and the
+// lists stay as the service has them, so a heart drawn from them goes back.
+TEST_F(SongLikeServiceTest, ARefusedLikeOrUnlikeFailsAndKeepsTheLists) {
+    auto service = loaded();
+    struct Case {
+        const char* what;
+        bool unlike;
+        int status;
+    } cases[] = {
+        {"a like the service failed on", false, 500},
+        {"an unlike the service failed on", true, 500},
+        {"an unlike of an expired session", true, 401},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        route("POST", "/api/music/favourite", R"({"code": 500, "message": "Lỗi"})", c.status);
+        stub->clearRequests();
+        SongEntity song;
+        song.id = c.unlike ? "11" : "13";
+        auto task = c.unlike ? service->unlike("11", "music") : service->like(song);
+        ASSERT_TRUE(finish(task));
+        EXPECT_TRUE(task.isCancelled());
+        EXPECT_EQ(keys(service->musicLiked()), (std::vector<std::string>{"11", "12"}));
+        EXPECT_EQ(sent().size(), 1u) << "no reload after a refused like";
+    }
+}
+
 TEST_F(SongLikeServiceTest, UnlikesThatCannotEditAList) {
     struct Case {
         const char* what;

@@ -469,6 +469,47 @@ TEST_F(ActionSheetTest, DeletingOnTheHistoryAndLikePagesChangesOnlyTheirList) {
     EXPECT_EQ(OfflineSongService::shared()->getDownloadedSongs().size(), 1u);
 }
 
+// On the favourites page the song has gone only once the service took the unlike, and what is said
+// about it outlives the page's reload from the service.
+TEST_F(ActionSheetTest, DeletingOnTheLikePageTellsWhetherTheServiceTookTheUnlike) {
+    useFavourites();
+    onLibrary(true, SongPageDevice::like);
+    auto favourites = std::dynamic_pointer_cast<TabSongViewController>(library->tabViewController.at(0));
+    ASSERT_TRUE(waitFor([&] { return !favourites->songEntityArray.empty(); }, "the favourites page"));
+    struct Case {
+        const char* what;
+        std::optional<stub::Fault> fault;
+        std::string said;
+        bool reloads;
+    } cases[] = {
+        {"a refusal", stub::Fault::withStatus(500), SongLikeServiceBase::kFailedText, false},
+        {"a dropped connection", stub::Fault::drop(), SongLikeServiceBase::kFailedText, false},
+        {"an unlike the service took", std::nullopt, PopupDetailViewController::kDeleted, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stub->clearFaults();
+        if (c.fault)
+            stub->setFault("POST", "/api/music/favourite*", *c.fault);
+        const auto before = favourites->songEntityArray;
+        auto sheet = open(*library, online());
+        tap(*sheet, "Xoá bài hát");
+        answer("OK");
+        ASSERT_TRUE(waitFor([&] { return message() == c.said; }, "the answer"));
+        if (c.reloads) {
+            ASSERT_TRUE(waitFor([&] { return favourites->songEntityArray != before; }, "the page's reload"));
+            auto hud = ProcessView::sharedHud();
+            ASSERT_TRUE(hud) << "the reload took the message down";
+            EXPECT_EQ(hud->state(), HUD::HUDView::State::visible);
+            EXPECT_EQ(message(), c.said);
+        } else {
+            EXPECT_EQ(favourites->songEntityArray, before) << "nothing reloaded";
+            writePicture("action-sheet-unlike-failed");
+        }
+        settle(3);
+    }
+}
+
 TEST_F(ActionSheetTest, ADeletionReloadsTheLibraryPagesOfItsKind) {
     auto inAlbum = song("0");
     inAlbum->musicTitle = "Một";

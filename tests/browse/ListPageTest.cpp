@@ -113,6 +113,15 @@ TEST_F(ListPageTest, HandOverOfAnythingButASongListIsIgnored) {
     EXPECT_EQ(table(*p)->numberOfRowsInSection(0), 0);
     settle();
     EXPECT_EQ(ProcessView::sharedHud(), nullptr) << "the list hides the shared loading indicator";
+
+    // A message another screen put up just before stays its own time.
+    app->processView->showMessage("Xóa bài hát thành công!", false, 0, 2);
+    auto toast = ProcessView::sharedHud();
+    p->onloadDataFinish(songs(2));
+    EXPECT_EQ(ProcessView::sharedHud(), toast);
+    EXPECT_EQ(toast->state(), HUD::HUDView::State::visible);
+    settle(2.5);
+    EXPECT_NE(toast->state(), HUD::HUDView::State::visible);
 }
 
 TEST_F(ListPageTest, StoredListsComeFromTheLibraryWhateverIsHanded) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -86,6 +87,40 @@ TEST(RunLoop, RunUntilGivesUpAfterItsRealTimeoutWithoutMovingTheVirtualClock) {
     loop.asyncAfter(1.0, [&] { ran = true; });
     EXPECT_FALSE(loop.runUntil([&] { return ran; }, 0.05));
     EXPECT_DOUBLE_EQ(loop.now(), 0.0);
+}
+
+// A condition that lets time pass at each look (as screens' tests do while a reply or a decoder runs
+// in real time) must be looked at again also when no worker posts anything: the work it makes due at
+// its next look is what it waits for.
+TEST(RunLoop, RunUntilKeepsLookingWhileItsConditionMovesTheVirtualClock) {
+    auto& loop = RunLoop::main();
+    bool ran = false;
+    loop.asyncAfter(0.45, [&] { ran = true; });
+    int looks = 0;
+    EXPECT_TRUE(loop.runUntil(
+        [&] {
+            ++looks;
+            loop.advance(0.1);
+            return ran;
+        },
+        5.0));
+    EXPECT_EQ(looks, 5);
+    EXPECT_NEAR(loop.now(), 0.5, 1e-9);
+}
+
+// ... but the clock it moves does not run ahead of real time while it waits.
+TEST(RunLoop, RunUntilLetsAMovingConditionRunNoFasterThanRealTime) {
+    auto& loop = RunLoop::main();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(loop.runUntil(
+        [&] {
+            loop.advance(0.1);
+            return false;
+        },
+        0.3));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(loop.now(), 0.2);
+    EXPECT_LE(loop.now(), elapsed + 0.2 + 1e-9);  // one look at the start and one at the timeout
 }
 
 TEST(Timer, OneShotFiresOnceAtItsFireDateAndReleasesItsBlock) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -354,30 +355,43 @@ TEST_F(SongInDeviceTest, RemovingFromHistoryDeletesTheLocalRowByTitleAndArtist) 
     EXPECT_TRUE(SongHistoryService::shared()->getSongs().empty());
 }
 
-TEST_F(SongInDeviceTest, RemovingAFavouriteSaysSoOnlyOnceTheUnlikeWent) {
+// Each removal reloads the page from the service; what was said about the unlike outlives that reload.
+TEST_F(SongInDeviceTest, RemovingAFavouriteSaysWhetherTheUnlikeWent) {
     signIn();
     auto screen = open("music_like");
     ASSERT_TRUE(screen);
     ASSERT_TRUE(waitFor([&] { return !titles(*screen, 0).empty(); }, "the favourites"));
     settle(3);
-    auto song = page(*screen, 0)->songEntityArray.at(0);
-    const std::string list = "/api/user/music_favourite";
-
-    stub->setFault("POST", "/api/music/favourite*", stub::Fault::drop());
-    stub->setFault("POST", list + "*", stub::Fault::delay(1));
-    auto loads = requestsTo(list);
-    screen->removeSong(song);
-    EXPECT_FALSE(answerAndWatch("OK", Screen::kSongRemovedText, [&] { return requestsTo(list) > loads; }))
-        << "a failed unlike claims nothing; the page reloads all the same";
-    EXPECT_EQ(requestsTo("/api/music/favourite"), 1u);
-    settle(3);
-
-    stub->clearFaults();
-    stub->setFault("POST", list + "*", stub::Fault::delay(1));
-    loads = requestsTo(list);
-    screen->removeSong(song);
-    EXPECT_TRUE(answerAndWatch("OK", Screen::kSongRemovedText, [&] { return requestsTo(list) > loads; }));
-    EXPECT_EQ(requestsTo("/api/music/favourite"), 2u);
+    const std::string unlike = "/api/music/favourite";
+    struct Case {
+        const char* what;
+        std::optional<stub::Fault> fault;
+        std::string said;
+        std::string notSaid;
+    } cases[] = {
+        {"a dropped connection", stub::Fault::drop(), SongLikeServiceBase::kFailedText,
+         Screen::kSongRemovedText},
+        {"a refusal", stub::Fault::withStatus(500), SongLikeServiceBase::kFailedText,
+         Screen::kSongRemovedText},
+        {"an unlike the service took", std::nullopt, Screen::kSongRemovedText,
+         SongLikeServiceBase::kFailedText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stub->clearFaults();
+        if (c.fault)
+            stub->setFault("POST", unlike + "*", *c.fault);
+        const auto before = page(*screen, 0)->songEntityArray;
+        const auto unlikes = requestsTo(unlike);
+        screen->removeSong(before.at(0));
+        answer("OK", 0);
+        ASSERT_TRUE(
+            waitFor([&] { return page(*screen, 0)->songEntityArray != before; }, "the page's reload"));
+        EXPECT_EQ(requestsTo(unlike), unlikes + 1);
+        EXPECT_NE(hudText().find(c.said), std::string::npos);
+        EXPECT_EQ(hudText().find(c.notSaid), std::string::npos);
+        settle(3);
+    }
 }
 
 TEST_F(SongInDeviceTest, AStoredSongGoesIntoAChosenPlaylistOnce) {

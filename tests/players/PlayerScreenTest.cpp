@@ -206,6 +206,38 @@ TEST_F(PlayerTest, LikesNeedASignInAndFlipTheHeartAtOnce) {
     EXPECT_NE(like->target.find("music"), std::string::npos) << like->target;
 }
 
+// The service answers a like or unlike it did not take with an error status: the heart goes back to
+// what the favourites hold and the player says it did not work.
+TEST_F(PlayerTest, ALikeOrUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
+    auto songs = album(1);
+    auto user = std::make_shared<UserEntity>();
+    user->setSid("session-1");
+    GlobalEntity::setCurrentUser(user);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+    ASSERT_TRUE(playing("501"));
+    stub->setFault("POST", "/api/music/favourite*", stub::Fault::withStatus(500));
+    auto likesSent = [&] {
+        auto all = stub->requests();
+        return std::count_if(all.begin(), all.end(),
+                             [](const auto& r) { return r.path == "/api/music/favourite"; });
+    };
+    for (const bool liked : {false, true}) {
+        SCOPED_TRACE(liked ? "an unlike" : "a like");
+        settle(3);
+        auto current = player->songListenEntity->data->music;
+        SongLikeService::shared()->setFavourites(liked ? SongList{current} : SongList{}, "music");
+        player->refreshLikeButton();
+        ASSERT_EQ(current->isLike, liked);
+        const auto before = likesSent();
+        player->btnLikeTouchUpInside(*player->btnLike.lock());
+        EXPECT_EQ(current->isLike, !liked) << "flipped at once";
+        ASSERT_TRUE(pollFor([&] { return likesSent() > before; }, "the request"));
+        ASSERT_TRUE(waitFor([&] { return current->isLike == liked; }, "the heart back"));
+        EXPECT_EQ(SongLikeService::shared()->isLiked("501"), liked);
+        EXPECT_EQ(occurrences(player->view()->dump(), SongLikeServiceBase::kFailedText), 1u);
+    }
+}
+
 TEST_F(PlayerTest, ADownloadedSongPlaysFromItsFileAndAnEscapingPathDoesNot) {
     auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
     std::filesystem::create_directories(documents / "mp3 tải về");

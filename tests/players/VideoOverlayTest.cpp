@@ -150,6 +150,22 @@ TEST_F(VideoOverlayTest, LikingNeedsASignInAndAnUnlikeSendsTheKeyId) {
     }
 }
 
+TEST_F(VideoOverlayTest, AnUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
+    start();
+    auto user = std::make_shared<UserEntity>();
+    user->setSid("session-9");
+    GlobalEntity::setCurrentUser(user);
+    stub->setFault("POST", "/api/music/favourite*", stub::Fault::withStatus(500));
+    SongLikeService::shared()->setFavourites({overlay->songEntityPlay}, "video");
+    overlay->refreshLikeButton();
+    ASSERT_TRUE(overlay->songEntityPlay->isLike);
+    overlay->btnLikeTouchUpInside(*overlay->btnLike.lock());
+    EXPECT_FALSE(overlay->songEntityPlay->isLike);
+    ASSERT_TRUE(waitFor([&] { return overlay->songEntityPlay->isLike; }, "the heart back"));
+    EXPECT_TRUE(SongLikeService::shared()->isLiked(overlay->songEntityPlay->keyId()));
+    EXPECT_NE(overlay->dump().find(SongLikeServiceBase::kFailedText), std::string::npos);
+}
+
 TEST_F(VideoOverlayTest, TheFileFollowsTheNetworkAndTheSetting) {
     using namespace SystemConfiguration;
     constexpr SCNetworkReachabilityFlags wifi = kSCNetworkReachabilityFlagsReachable;

@@ -47,6 +47,8 @@ TEST_F(VideoTest, AListVideoPausesTheSongAsksOnceAndShowsTheClipsColours) {
     app->rootViewController->pushViewController(host, false);
     page->onloadDataFinish(list);
     settle(0.1);
+    // The clip's reply is held until the loading state has been seen.
+    stub->setFault("POST", "/api/listen_info_music*", lvt::stub::Fault::delay(30));
     page->didSelectRowAt(*page->tableView.lock(), UIKit::IndexPath{0, 0});
     settle(1.0);  // the animated push
     auto shown =
@@ -61,6 +63,8 @@ TEST_F(VideoTest, AListVideoPausesTheSongAsksOnceAndShowsTheClipsColours) {
     EXPECT_EQ(imageName(player->btnPlayPause), "img_play_mp3_another");
     EXPECT_EQ(imageName(bar->btnPlayPause), "img_play_mp3_bottom_black");
 
+    stub->clearFaults();
+    stub->releaseHeldReplies();
     ASSERT_TRUE(ready(*shown, "9001"));
     EXPECT_EQ(videoRequests(), std::vector<std::string>{"POST 9001"});
     EXPECT_TRUE(shown->playerControlView->processLoading.lock()->isHidden());

@@ -1,4 +1,5 @@
-// The plain client: any status delivers its body; cancellation and bad URLs fail the task.
+// The plain client: any status delivers its body; cancellation and bad URLs fail the task. An action
+// (a request whose reply is not read) fails under any status outside 2xx.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ class ServiceHttpClientTest : public testing::ServiceStubTest {};
 TEST_F(ServiceHttpClientTest, Outcomes) {
     route("GET", "/api/missing", "<html>không có</html>", 404);
     route("POST", "/api/slow", "{}");
+    route("POST", "/api/refused", "<html>lỗi máy chủ</html>", 500);
+    route("POST", "/api/moved", "", 302);
+    route("POST", "/api/taken", "Thành công", 201);
     stub->setFault("POST", "/api/slow*", lvt::stub::Fault::delay(5));
     struct Case {
         const char* what;
@@ -29,6 +33,17 @@ TEST_F(ServiceHttpClientTest, Outcomes) {
          std::nullopt, Foundation::NSURLErrorBadURL},
         {"a cancelled request", [&] { return ServiceHttpClient::post(stub->apiBaseUrl() + "slow"); }, true,
          std::nullopt, Foundation::NSURLErrorCancelled},
+        {"an action the service refused",
+         [&] { return ServiceHttpClient::postAction(stub->apiBaseUrl() + "refused"); }, false, std::nullopt,
+         HTTPClient::responseValidationFailed},
+        {"an action answered with a redirect",
+         [&] { return ServiceHttpClient::postAction(stub->apiBaseUrl() + "moved"); }, false, std::nullopt,
+         HTTPClient::responseValidationFailed},
+        {"an action the service took",
+         [&] { return ServiceHttpClient::postAction(stub->apiBaseUrl() + "taken"); }, false, "Thành công", 0},
+        {"an action that never reached the service",
+         [] { return ServiceHttpClient::postAction("http://h.test/a b"); }, false, std::nullopt,
+         Foundation::NSURLErrorBadURL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

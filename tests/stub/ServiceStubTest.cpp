@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -159,6 +160,17 @@ TEST_F(CatalogueStub, FaultsHitTheirRoutesAsOftenAsAsked) {
     EXPECT_EQ(get(stub->apiBaseUrl() + "home").body, full) << "a trickle delivers everything, slowly";
 }
 
+// Sends a GET without waiting; `reply` is set when it comes.
+void startGet(const std::string& url, std::optional<Reply>& reply) {
+    URLSession::shared()
+        ->dataTask(
+            *URL::fromString(url),
+            [&reply](auto data, auto response, auto error) {
+                reply = Reply{response ? response->statusCode() : 0, data.value_or(""), response, error};
+            })
+        ->resume();
+}
+
 // A stub that stops is a service gone away: a reply it still held back, or was still sending, never comes
 // as a success.
 TEST_F(CatalogueStub, StoppingMidReplyLeavesTheClientWithoutAReply) {
@@ -175,13 +187,7 @@ TEST_F(CatalogueStub, StoppingMidReplyLeavesTheClientWithoutAReply) {
         stub->clearRequests();
         stub->setFault("GET", "/api/home", c.fault);
         std::optional<Reply> reply;
-        URLSession::shared()
-            ->dataTask(
-                *URL::fromString(stub->apiBaseUrl() + "home"),
-                [&](auto data, auto response, auto error) {
-                    reply = Reply{response ? response->statusCode() : 0, data.value_or(""), response, error};
-                })
-            ->resume();
+        startGet(stub->apiBaseUrl() + "home", reply);
         lvt::testing::pollFor([&] { return stub->requestCount() == 1; }, "the request to arrive");
         stub->stop();
         lvt::testing::waitFor([&] { return reply.has_value(); }, "the client to hear of it");
@@ -190,6 +196,25 @@ TEST_F(CatalogueStub, StoppingMidReplyLeavesTheClientWithoutAReply) {
             << "status " << reply->status << ", body \"" << reply->body << "\"";
         stub->clearFaults();
     }
+}
+
+// A test holds a reply for long, looks at the waiting state, then lets the reply go: it comes whole, at once.
+TEST_F(CatalogueStub, HeldRepliesComeWholeWhenLetGo) {
+    const auto expected = get(stub->apiBaseUrl() + "home").body;
+    stub->setFault("GET", "/api/home", Fault::delay(30));
+    std::optional<Reply> reply;
+    startGet(stub->apiBaseUrl() + "home", reply);
+    lvt::testing::pollFor([&] { return stub->requestCount() >= 2; }, "the request to arrive");
+    EXPECT_FALSE(reply.has_value());
+    const auto heldAt = std::chrono::steady_clock::now();
+    stub->releaseHeldReplies();
+    lvt::testing::waitFor([&] { return reply.has_value(); }, "the reply");
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - heldAt, std::chrono::seconds(10));
+    EXPECT_FALSE(reply->error.has_value());
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, expected);
+    stub->clearFaults();
 }
 
 TEST(ServiceStubPatterns, StarsMatchAnyRun) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "WindowFixture.h"
 #include "uikit/UIButton.h"
 #include "uikit/UITouchInjection.h"
@@ -66,6 +68,36 @@ TEST_F(ProcessViewTest, ShowsReplaceEachOtherAcrossInstances) {
     EXPECT_EQ(host->subviews().size(), 1u);  // only the button: hidden HUDs leave their host
     overlay->hide();                         // nothing shown: nothing happens
     EXPECT_FALSE(ProcessView::sharedHud());
+}
+
+// What hiding the loading indicator takes down, whichever instance showed the last HUD.
+TEST_F(ProcessViewTest, HidingTheLoadingIndicatorLeavesAMessage) {
+    auto other = std::make_shared<ProcessView>(host);
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        bool hidden;
+    } cases[] = {
+        {"a loading indicator", [&] { other->showLoading(""); }, true},
+        {"a message", [&] { other->showMessage("Đã xoá", false, 0, 2); }, false},
+        {"a message with a task", [&] { other->showMessageTask("Đã xoá", false, 0, 2); }, false},
+        {"a message over a loading indicator",
+         [&] {
+             other->showLoading("");
+             other->showMessage("Đã xoá", false, 0, 2);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        auto shown = ProcessView::sharedHud();
+        overlay->hideLoadingIndicator();
+        EXPECT_EQ(ProcessView::sharedHud() == nullptr, c.hidden);
+        EXPECT_EQ(shown->state() == HUD::HUDView::State::visible, !c.hidden);
+        overlay->hide();
+        settle(3);
+    }
 }
 
 TEST_F(ProcessViewTest, HideForgetsTheHud) {

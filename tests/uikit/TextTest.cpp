@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -195,6 +196,58 @@ TEST(HTMLImport, StyledRuns) {
     EXPECT_EQ(s->attributesAt(5).foregroundColor, UIColor::cyan());
     EXPECT_EQ(s->attributesAt(9).font, UIFont::named("SFProDisplay-Bold", 20));
     EXPECT_EQ(s->attributesAt(4).font, UIFont::systemFont(12));
+}
+
+TEST(AttributedText, AppendingMergesRunsOnlyWhereTheyMeet) {
+    const auto red = NSAttributes::withColor(UIColor::red());
+    const auto blue = NSAttributes::withColor(UIColor::blue());
+    auto runsOf = [](const NSAttributedString& s) {
+        std::vector<std::string> texts;
+        for (const auto& r : s.runs())
+            texts.push_back(r.text);
+        return texts;
+    };
+    struct Case {
+        const char* what;
+        NSAttributedString start;
+        NSAttributedString added;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"alike at the seam", NSAttributedString("ab", red), NSAttributedString("cd", red), {"abcd"}},
+        {"different at the seam",
+         NSAttributedString("ab", red),
+         NSAttributedString("cd", blue),
+         {"ab", "cd"}},
+        {"nothing added", NSAttributedString("ab", red), NSAttributedString(), {"ab"}},
+        {"onto nothing", NSAttributedString(), NSAttributedString("cd", blue), {"cd"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.start.append(c.added);
+        EXPECT_EQ(runsOf(c.start), c.runs);
+    }
+    NSAttributedString twice("a", red);
+    twice.append("b", blue);
+    twice.append(twice);
+    EXPECT_EQ(twice.string(), "abab");
+    EXPECT_EQ(runsOf(twice), (std::vector<std::string>{"a", "b", "a", "b"}));
+    EXPECT_EQ(twice.attributesAt(2).foregroundColor, UIColor::red());
+}
+
+// A song's whole karaoke text is imported again at every highlight: a long one with a style per line
+// is imported in time that grows with its length, not with its square.
+TEST(HTMLImport, ManyStyledLinesImportInLinearTime) {
+    std::string html;
+    constexpr int lines = 20000;
+    for (int i = 0; i < lines; ++i)
+        html += std::string(i % 2 ? "<font color=\"white\">" : "<b><font color=\"cyan\">") + "dòng " +
+                std::to_string(i) + (i % 2 ? "</font>" : "</font></b>") + "<br/>";
+    const auto started = std::chrono::steady_clock::now();
+    auto s = NSAttributedString::fromHTML(html);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(s);
+    EXPECT_GE(s->runs().size(), static_cast<std::size_t>(lines));
+    EXPECT_LT(seconds, 30.0) << "minutes when each append merged the whole string again";
 }
 
 TEST(HTMLImport, BoldTakesTheBoldFaceOfTheSpansFamily) {

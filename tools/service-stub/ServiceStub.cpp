@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -196,6 +197,7 @@ struct ServiceStub::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopping;
     bool stopRequested = false;
+    std::uint64_t releases = 0;  // how many times held replies were let go
     std::vector<Route> addedRoutes;
     std::vector<Route> catalogueRoutes;
     std::vector<Mount> mounts;
@@ -327,11 +329,14 @@ struct ServiceStub::Impl {
         return std::nullopt;
     }
 
-    // Waits in real time, or less when the stub stops. Returns false when it stopped.
+    // Waits in real time, or less when the stub stops or held replies are let go. Returns false when it
+    // stopped.
     bool pause(double seconds) {
         std::unique_lock lock(mutex);
-        return !stopping.wait_for(lock, std::chrono::duration<double>(seconds),
-                                  [&] { return stopRequested; });
+        const std::uint64_t released = releases;
+        stopping.wait_for(lock, std::chrono::duration<double>(seconds),
+                          [&] { return stopRequested || releases != released; });
+        return !stopRequested;
     }
 
     void handle(const httplib::Request& req, httplib::Response& res) {
@@ -550,6 +555,14 @@ void ServiceStub::addRoute(Route route) {
 void ServiceStub::setFault(const std::string& method, const std::string& pattern, Fault fault) {
     std::lock_guard lock(impl_->mutex);
     impl_->faults.insert(impl_->faults.begin(), FaultRule{method, pattern, fault});
+}
+
+void ServiceStub::releaseHeldReplies() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        ++impl_->releases;
+    }
+    impl_->stopping.notify_all();
 }
 
 void ServiceStub::clearFaults() {

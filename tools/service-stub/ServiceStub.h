@@ -162,6 +162,9 @@ class ServiceStub {
     // as a path pattern (with "*").
     void setFault(const std::string& method, const std::string& pattern, Fault fault);
     void clearFaults();
+    // Replies held back by a delay now are sent at once (a test holds a reply for long and lets it go when
+    // it has seen the waiting state).
+    void releaseHeldReplies();
 
     std::vector<LoggedRequest> requests() const;
     std::size_t requestCount() const;
