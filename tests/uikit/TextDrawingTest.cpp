@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -202,4 +203,14 @@ TEST(TextDrawing, FontsComeOnlyFromTheResourcesFolder) {
     EXPECT_NEAR(UIFont::systemFont(100).lineHeight(), 136.2, 0.5);
     EXPECT_GT(NSTextLayout("abc", UIFont::boldSystemFont(17), {}).size().width,
               NSTextLayout("abc", UIFont::systemFont(17), {}).size().width);
+}
+
+// The font library's current configuration is the app's own: the machine's configuration and font
+// folders are never read (the first layout used to wait several milliseconds for them).
+TEST(TextDrawing, TheMachinesFontsAreNeverLoaded) {
+    EXPECT_GT(NSTextLayout("abc", UIFont::systemFont(17), {}).size().width, 0);
+    FcConfig* current = FcConfigGetCurrent();
+    ASSERT_NE(current, nullptr);
+    const FcFontSet* machine = FcConfigGetFonts(current, FcSetSystem);
+    EXPECT_TRUE(machine == nullptr || machine->nfont == 0) << machine->nfont << " fonts of the machine";
 }
