@@ -314,10 +314,10 @@ void PopupDetailViewController::deleteConfirmed(const std::shared_ptr<SongEntity
             auto self = weak.lock();
             if (!self)
                 return;
-            if (done.isCancelled() || done.isFaulted())
-                tell(playerShown, SongLikeServiceBase::kFailedText);
-            else
+            if (done.isSucceeded())
                 self->removed(*song, playerShown, true);
+            else
+                tell(playerShown, SongLikeServiceBase::kFailedText);
         });
         return;
     }

@@ -560,7 +560,7 @@ void PlayerControlView::btnLikeTouchUpInside(UIButton&) {
         if (!self)
             return;
         self->refreshLikeButton();
-        if ((done.isCancelled() || done.isFaulted()) && self->processView)
+        if (!done.isSucceeded() && self->processView)
             self->processView->showMessage(SongLikeServiceBase::kFailedText, false, 0, 2);
     });
 }

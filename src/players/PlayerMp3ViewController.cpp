@@ -593,7 +593,7 @@ void PlayerMp3ViewController::btnLikeTouchUpInside(UIButton&) {
         if (!self)
             return;
         self->refreshLikeButton();
-        if (done.isCancelled() || done.isFaulted())
+        if (!done.isSucceeded())
             self->showLikeMessage(SongLikeServiceBase::kFailedText);
     });
     // The heart follows the flag at once; the reply redraws it from the list.

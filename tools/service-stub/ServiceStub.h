@@ -162,8 +162,8 @@ class ServiceStub {
     // as a path pattern (with "*").
     void setFault(const std::string& method, const std::string& pattern, Fault fault);
     void clearFaults();
-    // Replies held back by a delay now are sent at once (a test holds a reply for long and lets it go when
-    // it has seen the waiting state).
+    // Replies waiting now (held by a delay, or between a trickle's pieces) go on at once (a test holds a
+    // reply for long and lets it go when it has seen the waiting state).
     void releaseHeldReplies();
 
     std::vector<LoggedRequest> requests() const;
