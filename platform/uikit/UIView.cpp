@@ -10,6 +10,7 @@
 #include "uikit/NSLayoutConstraint.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIGraphics.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
@@ -159,6 +160,10 @@ void UIView::didInit() {
         layer_ = QuartzCore::CALayer::layer();
     layer_->setDelegate(std::static_pointer_cast<UIView>(shared_from_this()));
     syncLayer();
+    // A scroll view, and so a table or collection view, clips its content to its bounds from the start
+    // (its owner may turn that off).
+    if (dynamic_cast<UIScrollView*>(this))
+        layer_->setMasksToBounds(true);
 }
 
 void UIView::syncGeometry() {

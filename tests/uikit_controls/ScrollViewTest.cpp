@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "uikit/UICollectionView.h"
+#include "uikit/UICollectionViewFlowLayout.h"
 #include "uikit/UIRefreshControl.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UITableView.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"
 
@@ -155,4 +160,38 @@ TEST_F(ScrollViewTest, TouchesDragTheContentAndCanPullToRefresh) {
     TouchInjector::pan(CGPoint{50, 20}, {{0, 50}, {0, 120}}, TouchEnd::ended, window);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(scroll->contentOffset().y, -60);
+}
+
+// Scrolled content stays inside the scroll area: a header above it and a footer below keep their
+// colour, whichever kind of scroll view holds the content and however far it is scrolled.
+TEST(ScrollViewClipping, ContentIsDrawnOnlyWithinTheBounds) {
+    const CGRect area{0, 50, 100, 100};
+    const std::vector<std::pair<const char*, std::function<std::shared_ptr<UIScrollView>()>>> kinds = {
+        {"scroll view", [&] { return make<UIScrollView>(area); }},
+        {"table view", [&] { return make<UITableView>(area); }},
+        {"collection view",
+         [&] { return make<UICollectionView>(area, std::make_shared<UICollectionViewFlowLayout>()); }},
+    };
+    const CoreGraphics::CGColor blue{0, 0, 1, 1}, red{1, 0, 0, 1};
+    for (const auto& [name, makeScroll] : kinds) {
+        for (const CGFloat offset : {0.0, 100.0, 200.0}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(offset));
+            auto window = make<UIWindow>(CGRect{0, 0, 100, 200});
+            window->setBackgroundColor(UIColor::blue());
+            auto scroll = makeScroll();
+            EXPECT_TRUE(scroll->clipsToBounds());
+            scroll->setContentSize({100, 300});
+            // Content taller than the area, reaching above and below it whatever the offset.
+            auto content = make<UIView>(CGRect{0, -100, 100, 500});
+            content->setBackgroundColor(UIColor::red());
+            scroll->addSubview(content);
+            window->addSubview(scroll);
+            scroll->setContentOffset({0, offset});
+            auto picture = window->snapshot(1);
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->pixel(50, 25), blue) << "above the area";
+            EXPECT_EQ(picture->pixel(50, 100), red) << "inside the area";
+            EXPECT_EQ(picture->pixel(50, 175), blue) << "below the area";
+        }
+    }
 }
