@@ -80,6 +80,10 @@ int LibsBase::anyToInt(const Json& value) {
 }
 
 std::string LibsBase::formatCount(double count) {
+    // A count that is no finite number ("NaN", "1e400" from the service) has no text.
+    if (!std::isfinite(count)) {
+        return {};
+    }
     char buffer[64];
     if (!(count >= 1000)) {
         std::snprintf(buffer, sizeof buffer, "%g", count);

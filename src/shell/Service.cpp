@@ -54,7 +54,8 @@ std::shared_ptr<UIKit::UIImage> localCover(const SongEntity& song) {
     return UIKit::UIImage::fromCGImage(song.imageLocal);
 }
 
-// The view count of a text that reads wholly as a floating-point number; empty otherwise.
+// The view count of a text that reads wholly as a finite floating-point number; empty otherwise
+// ("NaN" and "1e400" read wholly, but as no count).
 std::string viewCountText(const std::string& listens) {
     if (LibsBase::isEmpty(listens) || std::isspace(static_cast<unsigned char>(listens.front()))) {
         return {};

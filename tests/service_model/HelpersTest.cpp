@@ -147,9 +147,21 @@ TEST(LibsBase, FormatCount) {
         double count;
         const char* out;
     } cases[] = {
-        {0, "0"},          {999, "999"},          {12.5, "12.5"},     {1000, "1.0k"},
-        {1550, "1.5k"},    {12345, "12.3k"},      {999999, "999.9k"}, {1000000, "1.0m"},
-        {2500000, "2.5m"}, {123456789, "123.4m"}, {1e10, "10000.0m"},
+        {0, "0"},
+        {999, "999"},
+        {12.5, "12.5"},
+        {1000, "1.0k"},
+        {1550, "1.5k"},
+        {12345, "12.3k"},
+        {999999, "999.9k"},
+        {1000000, "1.0m"},
+        {2500000, "2.5m"},
+        {123456789, "123.4m"},
+        {1e10, "10000.0m"},
+        // A count that is no finite number has no text.
+        {std::numeric_limits<double>::quiet_NaN(), ""},
+        {std::numeric_limits<double>::infinity(), ""},
+        {-std::numeric_limits<double>::infinity(), ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LibsBase::formatCount(c.count), c.out) << c.count;
