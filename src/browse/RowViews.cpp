@@ -14,6 +14,18 @@ namespace lvt {
 
 using namespace UIKit;
 
+namespace {
+
+// The position number at a numbered row's left, before the content at x 42: centred in a column wide
+// enough for four digits ("1994": lists of thousands of rows are real).
+std::shared_ptr<UILabel> positionLabel(CGFloat rowHeight) {
+    auto position = RowViews::label({4, 0, 38, rowHeight}, 15, RowViews::secondaryColour(), true);
+    position->setTextAlignment(NSTextAlignment::center);
+    return position;
+}
+
+}  // namespace
+
 const UIColor& RowViews::titleColour() {
     static const UIColor colour = UIColorExtension::fromHex("#141414");
     return colour;
@@ -52,8 +64,7 @@ RowViews::SongRow RowViews::songRow(UIView& content, bool numbered, bool withCov
     SongRow row;
     CGFloat x = 16;
     if (numbered) {
-        row.position = label({8, 0, 30, songRowHeight}, 15, secondaryColour(), true);
-        row.position->setTextAlignment(NSTextAlignment::center);
+        row.position = positionLabel(songRowHeight);
         content.addSubview(row.position);
         x = 42;
     }
@@ -80,8 +91,7 @@ RowViews::VideoRow RowViews::videoRow(UIView& content, bool numbered, CGFloat he
     VideoRow row;
     CGFloat x = 16;
     if (numbered) {
-        row.position = label({8, 0, 30, height}, 15, secondaryColour(), true);
-        row.position->setTextAlignment(NSTextAlignment::center);
+        row.position = positionLabel(height);
         content.addSubview(row.position);
         x = 42;
     }

@@ -29,8 +29,9 @@ void SingerOfflineTableViewCell::registerInterfaceFile() {
     UINib::registerBuilder("SingerOfflineTableViewCell", [](const std::shared_ptr<UIResponder>&) {
         auto cell = make<SingerOfflineTableViewCell>();
         cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
+        // The numbered rows' position column, wide enough for four digits.
         auto position =
-            RowViews::label({8, 0, 30, RowViews::songRowHeight}, 15, RowViews::secondaryColour(), true);
+            RowViews::label({4, 0, 38, RowViews::songRowHeight}, 15, RowViews::secondaryColour(), true);
         position->setTextAlignment(NSTextAlignment::center);
         auto singer = RowViews::label({42, 13, 317, 22}, 16, RowViews::titleColour());
         auto count = RowViews::label({42, 37, 317, 18}, 13, RowViews::secondaryColour());

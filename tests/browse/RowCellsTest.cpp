@@ -101,6 +101,31 @@ TEST(RowCellsTest, SongRowVariantsShowTheirTitleAndPosition) {
     EXPECT_EQ(text(textOnly->lblMusicBitrate), "320kbps");
 }
 
+// Lists of thousands of rows are real: a four-digit position fits its column whole, left of the row's
+// content, in every numbered row.
+TEST(RowCellsTest, FourDigitPositionsFitTheirColumn) {
+    auto song = entry("2", "320");
+    song->position = "1994";
+    auto chart = load<SongTypeThreeTableViewCell>();
+    chart->configure(nullptr, song);
+    auto video = load<VideoTypeOneTableViewCell>();
+    video->configure(nullptr, song);
+    auto stored = load<SongTypeOfflineTableViewCell>();
+    stored->configure(IndexPath::forRow(1993, 0), song);
+    auto singer = load<SingerOfflineTableViewCell>();
+    singer->configure(IndexPath::forRow(1993, 0), song);
+    for (const auto& position : {chart->lblPosition.lock(), video->lblPosition.lock(),
+                                 stored->lblPosition.lock(), singer->lblPosition.lock()}) {
+        ASSERT_TRUE(position);
+        EXPECT_EQ(position->text(), "1994");
+        const CGFloat width = position->intrinsicContentSize().width;
+        EXPECT_LE(width, position->bounds().width()) << "the number is cut";
+        EXPECT_LE(position->frame().maxX(), 42);
+        // Centred where the column of three digits had its centre.
+        EXPECT_EQ(position->frame().midX(), 23);
+    }
+}
+
 TEST(RowCellsTest, StoredRowsShowVideoQualityOnlyWhenNotRemovable) {
     struct Case {
         const char* catId;
@@ -143,7 +168,11 @@ TEST(RowCellsTest, VideoRowsShowDurationAndViewCount) {
                           {"600", "1000", "10:00", "1.0k"},
                           {"3725", "2345678", "01:02:05", "2.3m"},
                           {"0", "1500", "00:00", "1.5k"},
-                          {"abc", "", "00:00", ""}};
+                          {"abc", "", "00:00", ""},
+                          // Counts that are no finite number show nothing.
+                          {"60", "NaN", "01:00", ""},
+                          {"60", "1e400", "01:00", ""},
+                          {"60", "-inf", "01:00", ""}};
     auto plain = load<VideoTypeTwoTableViewCell>();
     auto numbered = load<VideoTypeOneTableViewCell>();
     for (const auto& c : cases) {
