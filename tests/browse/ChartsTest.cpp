@@ -115,6 +115,24 @@ TEST_F(ChartsTest, PagesFollowTheFixedOrderOfChartKeys) {
     EXPECT_EQ(charts->menuValue, "bxh");
 }
 
+// Charts that are not objects (the service's placeholders for a chart it cannot give) leave out only
+// themselves: the others are shown, and the check view stays away.
+TEST_F(ChartsTest, ThePagesOfTheReadableChartsShowBesideOddOnes) {
+    serveCharts(
+        chartsReply({chartJson("3", 2, 1), R"("4":null)", R"("5":"tạm ngưng")", R"("6":[1,2])", R"("7":17)",
+                     chartJson("8", 1), R"("9":{"cat_name":"BXH 9","music":"không có"})"}));
+    auto charts = openCharts("8");
+    EXPECT_FALSE(charts->checkConnectView);
+    EXPECT_EQ(pageNames(*charts),
+              (std::vector<std::string>{"BXH 3", "Video BXH 3", "BXH 8", "BXH 9", "Video BXH 9"}));
+    ASSERT_EQ(charts->tabViewController.size(), 5u);
+    EXPECT_EQ(charts->parentTabViewController->currentIndex(), 2);
+    EXPECT_EQ(rowIds(*page(*charts, 0)), (std::vector<std::string>{"321", "322"}));
+    EXPECT_EQ(rowIds(*page(*charts, 1)), (std::vector<std::string>{"311"}));
+    EXPECT_EQ(rowIds(*page(*charts, 2)), (std::vector<std::string>{"821"}));
+    EXPECT_TRUE(page(*charts, 3)->songEntityArray.empty());
+}
+
 TEST_F(ChartsTest, OpensOnThePageOfTheRequestedChart) {
     serveAllCharts();
     struct Case {

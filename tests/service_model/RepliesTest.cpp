@@ -92,7 +92,12 @@ TEST(TopEntity, ChartsByKey) {
     EXPECT_EQ(top->data->titleBxh, "Bảng xếp hạng tuần 50");
 
     EXPECT_TRUE(from<TopEntity>(R"({"data": {}})")->data->dataBxh.empty());
-    EXPECT_TRUE(from<TopEntity>(R"({"data": {"dataBxh": {"3": {}, "4": 1}}})")->data->dataBxh.empty());
+    // A chart that is not an object is left out; the others are read.
+    const auto partly =
+        from<TopEntity>(R"({"data": {"dataBxh": {"3": {"cat_name": "A"}, "4": 1, "5": null}}})");
+    ASSERT_EQ(partly->data->dataBxh.size(), 1u);
+    EXPECT_EQ(partly->data->dataBxh.at("3")->catName, "A");
+    EXPECT_TRUE(from<TopEntity>(R"({"data": {"dataBxh": []}})")->data->dataBxh.empty());
 }
 
 TEST(ListCategoryEntity, Tree) {
