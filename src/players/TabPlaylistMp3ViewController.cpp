@@ -22,11 +22,17 @@ namespace {
 constexpr const char* kRowId = "SongTypePlayListMp3TableViewCell";
 constexpr const char* kTitleId = "PlaylistTitleMp3SectionTableViewCell";
 
-// The artist's picture from a web address; the placeholder for any other address, a failed load or a
+// The artist's picture from a web address only; the placeholder for any other address, a failed load or a
 // reply that is not an image, never the picture of the artist shown before (whose load, if still on its
 // way, is dropped).
 void loadPicture(const std::weak_ptr<UIImageView>& target, const std::optional<std::string>& link) {
-    ImageLoader::setImage(target.lock(), link.value_or(""), Constants::defaultSongImage());
+    auto url = link ? ImageLoader::imageURLFromText(*link) : std::nullopt;
+    std::string scheme = url ? url->scheme().value_or("") : "";
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https")
+        url.reset();
+    ImageLoader::setImage(target.lock(), url, Constants::defaultSongImage());
 }
 
 }  // namespace
