@@ -3,7 +3,8 @@
 //
 //   lvt-screens <screen|all> <output folder> [scale]
 //
-// Screens: bottom-sheet, dialog, hud, toast, tab-strip, side-drawer, check-radio, song-table.
+// Screens: bottom-sheet, dialog, hud, toast, tab-strip, side-drawer, check-radio, song-table, and the
+// app's screens of AppScreenSamples.h.
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AppScreenSamples.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "sidedrawer/SideDrawerController.h"
@@ -236,7 +238,7 @@ std::shared_ptr<UIWindow> songTable() {
 
 int main(int argc, char** argv) {
     auto terminal = Foundation::Log::addTerminal(Foundation::LogLevel::info);
-    const std::map<std::string, std::function<std::shared_ptr<UIWindow>()>> screens = {
+    std::map<std::string, std::function<std::shared_ptr<UIWindow>()>> screens = {
         {"bottom-sheet", bottomSheet},
         {"dialog", dialog},
         {"hud", hud},
@@ -246,6 +248,7 @@ int main(int argc, char** argv) {
         {"check-radio", checkRadio},
         {"song-table", songTable},
     };
+    screens.merge(appScreenSamples());
     if (argc < 3 || (screens.count(argv[1]) == 0 && std::string(argv[1]) != "all")) {
         std::string names;
         for (const auto& [name, build] : screens)
