@@ -87,7 +87,11 @@ void LoginStartViewController::registerInterfaceFile() {
 
         auto logo = make<UIImageView>(CGRect{(width - 96) / 2, 56, 96, 96});
         logo->setImage(UIImage::named("img_lvt_logo_popup"));
-        logo->setContentMode(UIViewContentMode::scaleAspectFit);
+        // The emblem is white: it sits on a disc of the accent colour.
+        logo->setContentMode(UIViewContentMode::center);
+        logo->setBackgroundColor(ConstantsColor::primary());
+        logo->layer()->setCornerRadius(48);
+        logo->setClipsToBounds(true);
         logo->setAutoresizingMask(centred);
 
         auto introduce = make<UILabel>(CGRect{32, 176, width - 64, 60});

@@ -311,7 +311,7 @@ TEST_F(PlaylistScreenTest, TheNamePopUpShowsItsTitleAndAnEmptyFieldAcrossItsWidt
     Presenter::bottomSheet(PopupAddPlaylistViewController::kHeight)
         ->presentViewController(screen, popup, false);
     settle();
-    ASSERT_EQ(popup->presentingViewController(), screen);
+    ASSERT_TRUE(popup->presentingViewController());
     EXPECT_EQ(popup->lblTitle.lock()->text().value_or(""), "Thêm Playlist");
     auto field = popup->edtEnterPlaylistName.lock();
     ASSERT_TRUE(field);

@@ -7,6 +7,7 @@
 // app's screens of AppScreenSamples.h.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "AppScreenSamples.h"
+#include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "sidedrawer/SideDrawerController.h"
@@ -262,6 +264,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     Foundation::RunLoop::main().useVirtualClock();
+    // The app's pictures and fonts from the source tree, unless the environment names another folder.
+    if (!std::getenv("LVT_RESOURCES_DIR"))
+        Foundation::Bundle::main().setResourcePath(LVT_RESOURCES_DIR);
     int failures = 0;
     for (const auto& [name, build] : screens) {
         if (std::string(argv[1]) != "all" && name != argv[1])
