@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "account/PopupAddPlaylistViewController.h"
 #include "service/model/PlaylistEntity.h"
 #include "shell/OnViewControllerReturnResultProtocol.h"
 #include "shell/PlaylistOfflineViewControllerBase.h"
@@ -66,6 +67,8 @@ class PlaylistOfflineViewController : public PlaylistOfflineViewControllerBase,
     std::weak_ptr<UIKit::UIView> viewCreate;
     std::weak_ptr<UIKit::NSLayoutConstraint> heightContraintViewCreate;
     std::weak_ptr<UIKit::NSLayoutConstraint> btnBackWidthConstraint;
+    // Stays empty: names are asked for through the input dialog.
+    std::shared_ptr<PopupAddPlaylistViewController> popupAddPlaylistViewController;
     PlaylistList playlistArrayEntity;
     bool isEditMode = false;
     std::string themeId;

@@ -41,6 +41,8 @@ std::shared_ptr<UITableViewCell> TabArtistViewController::cellForRowAt(UITableVi
             return make<UITableViewCell>();
         if (auto label = title->lblPlaylistTitle.lock()) {
             label->setText(kListTitle);
+            // The page is dark: the title reads in white, as the songs' titles do.
+            label->setTextColor(UIColor::white());
             CGRect frame = label->frame();
             label->setFrame({frame.origin.x, (kTitleRowHeight - frame.size.height) / 2, frame.size.width,
                              frame.size.height});

@@ -190,7 +190,8 @@ void SongInDeviceViewController::confirmRemoval(const std::shared_ptr<SongEntity
     if (!isVideo) {
         const bool ownList =
             songPageDevice == SongPageDevice::history || songPageDevice == SongPageDevice::like;
-        question = ownList ? kRemoveSongQuestion : kRemoveSongQuestion + "\n " + kRemoveEverywhereNote;
+        // The dialog's lines are HTML: a line break shows only as <br>.
+        question = ownList ? kRemoveSongQuestion : kRemoveSongQuestion + "<br> " + kRemoveEverywhereNote;
     }
     auto dialog = make<DialogBoxHelper>(host, DialogBoxHelper::kDefaultTitle, host->bounds());
     dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();

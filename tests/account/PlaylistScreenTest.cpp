@@ -9,6 +9,7 @@
 
 #include "ScreenFixture.h"
 #include "account/PlaylistOfflineViewController.h"
+#include "account/PopupAddPlaylistViewController.h"
 #include "browse/DetailPlaylistViewController.h"
 #include "browse/PlaylistOfTopicCollectionViewCell.h"
 #include "database/PlaylistService.h"
@@ -18,6 +19,7 @@
 #include "service/model/UserEntity.h"
 #include "support/FindView.h"
 #include "ui/DialogBoxHelper.h"
+#include "ui/Presenter.h"
 #include "uikit/UIWindow.h"
 
 namespace lvt {
@@ -164,6 +166,7 @@ TEST_F(PlaylistScreenTest, OfflineCreateStoresTrimmedNamesAndRefusesBlankOrTaken
     tap(screen->btnCreate.lock());
     ASSERT_TRUE(dialog());
     EXPECT_EQ(dialog()->maxLength, Screen::kNameMaxLength) << "longer names are refused as they are typed";
+    EXPECT_FALSE(screen->popupAddPlaylistViewController) << "the name comes from the dialog, not the pop-up";
     answer("Huỷ", "Bị huỷ");
     EXPECT_EQ(storedNames().size(), 2u) << "cancel stores nothing";
 }
@@ -297,6 +300,27 @@ TEST_F(PlaylistScreenTest, OutsideTheChooserTheCloseControlIsHiddenAndDoesNothin
     screen->btnBackTouchUpInside(sender);
     settle();
     EXPECT_EQ(top(), screen);
+}
+
+// The name pop-up is nowhere opened; shown as a sheet over the screen it holds its title and an empty
+// field across the sheet.
+TEST_F(PlaylistScreenTest, TheNamePopUpShowsItsTitleAndAnEmptyFieldAcrossItsWidth) {
+    auto screen = openFromMenu<Screen>("playlist_offline");
+    ASSERT_TRUE(screen);
+    auto popup = make<PopupAddPlaylistViewController>();
+    Presenter::bottomSheet(PopupAddPlaylistViewController::kHeight)
+        ->presentViewController(screen, popup, false);
+    settle();
+    ASSERT_TRUE(popup->presentingViewController());
+    EXPECT_EQ(popup->lblTitle.lock()->text().value_or(""), "Thêm Playlist");
+    auto field = popup->edtEnterPlaylistName.lock();
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(field->placeholder.value_or(""), "Nhập tên playlist");
+    const CGRect inSheet = field->convertRectTo(field->bounds(), popup->view());
+    EXPECT_GT(inSheet.origin.x, 0);
+    EXPECT_LT(inSheet.maxX(), popup->view()->bounds().size.width);
+    EXPECT_LT(inSheet.maxY(), popup->view()->bounds().size.height);
 }
 
 // --- Online playlists ---------------------------------------------------------------------------------

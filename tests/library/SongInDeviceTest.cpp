@@ -18,6 +18,7 @@
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "library/PopupDetailMp3OfflineViewController.h"
+#include "library/PopupPlayListOfflineViewController.h"
 #include "library/PopupRemoveMultipleSongViewController.h"
 #include "library/SongInDeviceViewController.h"
 #include "players/PopupDetailVideoOfflineViewController.h"
@@ -311,6 +312,13 @@ TEST_F(SongInDeviceTest, RemovingFromDownloadsDeletesTheRowAndSaysSoOnlyWhenOneW
     screen->removeSong(song);
     ASSERT_TRUE(dialog());
     EXPECT_NE(dialog()->_listMess.at(0).find(Screen::kRemoveEverywhereNote), std::string::npos);
+    // The dialog reads its lines as HTML: the note shows on a line of its own.
+    auto line = testing::findView<UILabel>(dialog(), [](UILabel& l) {
+        return l.text().value_or("").find(Screen::kRemoveEverywhereNote) != std::string::npos;
+    });
+    ASSERT_TRUE(line);
+    EXPECT_NE(line->text().value_or("").find(Screen::kRemoveSongQuestion + "\n"), std::string::npos)
+        << line->text().value_or("");
     answer("Huỷ");
     EXPECT_EQ(titles(*screen, 0).size(), 1u);
 
@@ -518,6 +526,20 @@ TEST_F(SongInDeviceTest, ThePopUpsOfStoredItemsHandTheirActionsToTheDelegate) {
             settle();
         }
     }
+}
+
+TEST_F(SongInDeviceTest, TheEmptyPopUpShowsAWhiteSheetOfTheScreensWidth) {
+    launchMenu();
+    auto popup = make<PopupPlayListOfflineViewController>();
+    app->rootViewController->topViewController()->present(popup, false);
+    settle();
+    auto view = popup->view();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->subviews().empty());
+    EXPECT_EQ(view->backgroundColor(), UIColor::white());
+    EXPECT_EQ(view->bounds().size.width, app->window->bounds().size.width);
+    popup->dismiss(false);
+    settle();
 }
 
 }  // namespace

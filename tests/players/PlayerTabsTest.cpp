@@ -458,6 +458,7 @@ TEST_F(PlayerTabsTest, TheArtistPageListsItsSongsUnderATitleRow) {
             table->cellForRow(IndexPath::forRow(0, 0)));
         ASSERT_TRUE(title);
         EXPECT_EQ(title->lblPlaylistTitle.lock()->text(), "Danh sách bài hát");
+        EXPECT_EQ(title->lblPlaylistTitle.lock()->textColor(), UIKit::UIColor::white()) << "on the dark page";
         for (long row = 0; row < rows; ++row)
             EXPECT_EQ(table->rectForRow(IndexPath::forRow(row, 0)).size.height, row == 0 ? 25 : 50);
     }

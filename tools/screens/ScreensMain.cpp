@@ -3,15 +3,19 @@
 //
 //   lvt-screens <screen|all> <output folder> [scale]
 //
-// Screens: bottom-sheet, dialog, hud, toast, tab-strip, side-drawer, check-radio, song-table.
+// Screens: bottom-sheet, dialog, hud, toast, tab-strip, side-drawer, check-radio, song-table, and the
+// app's screens of AppScreenSamples.h.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "AppScreenSamples.h"
+#include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "sidedrawer/SideDrawerController.h"
@@ -236,7 +240,7 @@ std::shared_ptr<UIWindow> songTable() {
 
 int main(int argc, char** argv) {
     auto terminal = Foundation::Log::addTerminal(Foundation::LogLevel::info);
-    const std::map<std::string, std::function<std::shared_ptr<UIWindow>()>> screens = {
+    std::map<std::string, std::function<std::shared_ptr<UIWindow>()>> screens = {
         {"bottom-sheet", bottomSheet},
         {"dialog", dialog},
         {"hud", hud},
@@ -246,6 +250,7 @@ int main(int argc, char** argv) {
         {"check-radio", checkRadio},
         {"song-table", songTable},
     };
+    screens.merge(appScreenSamples());
     if (argc < 3 || (screens.count(argv[1]) == 0 && std::string(argv[1]) != "all")) {
         std::string names;
         for (const auto& [name, build] : screens)
@@ -259,6 +264,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     Foundation::RunLoop::main().useVirtualClock();
+    // The app's pictures and fonts from the source tree, unless the environment names another folder.
+    if (!std::getenv("LVT_RESOURCES_DIR"))
+        Foundation::Bundle::main().setResourcePath(LVT_RESOURCES_DIR);
     int failures = 0;
     for (const auto& [name, build] : screens) {
         if (std::string(argv[1]) != "all" && name != argv[1])

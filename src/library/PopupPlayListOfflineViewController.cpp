@@ -1,0 +1,25 @@
+#include "library/PopupPlayListOfflineViewController.h"
+
+#include "uikit/UINib.h"
+#include "uikit/UIScreen.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+PopupPlayListOfflineViewController::PopupPlayListOfflineViewController()
+    : UIViewController(std::string("PopupPlayListOfflineViewController")) {
+    if (!UINib::hasBuilder(className()))
+        registerInterfaceFile();
+}
+
+void PopupPlayListOfflineViewController::registerInterfaceFile() {
+    UINib::registerBuilder("PopupPlayListOfflineViewController", [](const std::shared_ptr<UIResponder>&) {
+        auto root = make<UIView>(CGRect{0, 0, UIScreen::main().bounds().size.width, kHeight});
+        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        root->setBackgroundColor(UIColor::white());
+        return UINib::Objects{root};
+    });
+}
+
+}  // namespace lvt
