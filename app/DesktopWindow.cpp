@@ -178,7 +178,7 @@ void DesktopWindow::handle(const SDL_Event& event) {
 }
 
 void DesktopWindow::handlePendingEvents() {
-    SDL_Event event;
+    SDL_Event event{};
     while (SDL_PollEvent(&event))
         handle(event);
     flushMove();
@@ -226,7 +226,7 @@ void DesktopWindow::wait(Foundation::TimeInterval seconds) {
         const double untilFrame = std::max(0.0, frameInterval - (clockSeconds() - lastFrameAt_));
         timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
     }
-    SDL_Event event;
+    SDL_Event event{};
     const int ms = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000));
     if (ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, ms))
         handle(event);

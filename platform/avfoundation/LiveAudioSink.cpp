@@ -21,7 +21,7 @@ namespace {
 
 #ifdef LVT_HAVE_PULSE
 pa_simple* connect(int sampleRate, int channels) {
-    pa_sample_spec spec;
+    pa_sample_spec spec{};
     spec.format = PA_SAMPLE_S16LE;
     spec.rate = static_cast<uint32_t>(sampleRate);
     spec.channels = static_cast<uint8_t>(channels);

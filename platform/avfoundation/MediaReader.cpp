@@ -108,9 +108,9 @@ struct MediaReader::Impl {
         inFormat = -1;
         if (format < 0 || rate <= 0 || in.nb_channels <= 0)
             return false;
-        AVChannelLayout outLayout;
+        AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, outChannels);
-        AVChannelLayout inLayout;
+        AVChannelLayout inLayout{};
         if (in.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&inLayout, in.nb_channels);
         else
@@ -337,7 +337,7 @@ bool MediaReader::setUpDecoder() {
     if (info_.sampleRate <= 0)
         return false;
 
-    AVChannelLayout inLayout;
+    AVChannelLayout inLayout{};
     if (m.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || m.codec->ch_layout.nb_channels == 0)
         av_channel_layout_default(&inLayout, inChannels);
     else

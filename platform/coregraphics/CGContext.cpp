@@ -193,7 +193,7 @@ void CGContext::scaleBy(CGFloat sx, CGFloat sy) {
 void CGContext::concatCTM(const CGAffineTransform& t) {
     if (!cairo_ || t.a * t.d - t.b * t.c == 0)
         return;
-    cairo_matrix_t m;
+    cairo_matrix_t m{};
     cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
     cairo_transform(cairo_, &m);
 }

@@ -249,7 +249,7 @@ void NSTextLayout::collectLines() {
         NSTextLine out;
         // In floating point: a font's odd metrics can put the two ends further apart than an int holds.
         out.height = (static_cast<CGFloat>(bottom) - static_cast<CGFloat>(top)) / PANGO_SCALE;
-        PangoRectangle ink, logical;
+        PangoRectangle ink{}, logical{};
         pango_layout_line_get_extents(line, &ink, &logical);
         out.width = static_cast<CGFloat>(logical.width) / PANGO_SCALE;
         if (end < start + static_cast<std::size_t>(line->length) && end > start) {

@@ -2,23 +2,57 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "avfoundation/AVPlayer.h"
 #include "avfoundation/AVURLAsset.h"
+#include "avfoundation/MediaReader.h"
 #include "avfoundation/NullAudioSink.h"
 #include "avfoundation/WavFileAudioSink.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "support/TestSupport.h"
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
 using namespace AVFoundation;
 using CoreMedia::CMTime;
 using Foundation::RunLoop;
+
+namespace {
+std::atomic<int> copiesOverGarbage{0};
+}
+
+// The library's copy of a channel layout, watched: it first releases what its destination owns, so the
+// destination must hold a layout (zeroed at least). One that holds none, as an uninitialised local on a
+// dirty stack would, is counted and zeroed before the copy instead of crashing the test.
+extern "C" int av_channel_layout_copy(AVChannelLayout* dst, const AVChannelLayout* src) {
+    using Copy = int (*)(AVChannelLayout*, const AVChannelLayout*);
+    static const auto copy = reinterpret_cast<Copy>(dlsym(RTLD_NEXT, "av_channel_layout_copy"));
+    // Read as a number: garbage need not be one of the order's values.
+    int order = 0;
+    std::memcpy(&order, &dst->order, sizeof order);
+    const bool ordered = order == AV_CHANNEL_ORDER_UNSPEC || order == AV_CHANNEL_ORDER_NATIVE ||
+                         order == AV_CHANNEL_ORDER_AMBISONIC;
+    if (!ordered || dst->nb_channels < 0 || dst->nb_channels > 64) {
+        ++copiesOverGarbage;
+        *dst = AVChannelLayout{};
+    }
+    return copy(dst, src);
+}
 
 namespace {
 
@@ -58,6 +92,23 @@ void playToEnd(const std::shared_ptr<AVPlayer>& player, const std::shared_ptr<AV
     RunLoop::main().advance(seconds(item->duration()) + 0.5);
     ASSERT_TRUE(
         lvt::testing::waitFor([&] { return sink.finishedItems() == 1; }, "the sound to be written out"));
+}
+
+// Runs `body` on a thread whose stack holds nothing but `word` when it starts, as a stack that earlier
+// calls left dirty would.
+void onDirtyStack(std::uint64_t word, const std::function<void()>& body) {
+    std::vector<std::uint64_t> stack(8 * 1024 * 1024 / sizeof(std::uint64_t), word);
+    pthread_attr_t attributes{};
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstack(&attributes, stack.data(), stack.size() * sizeof(std::uint64_t)), 0);
+    pthread_t thread{};
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
 }
 
 TEST(MediaFile, TagsAndArtworkOfAnMp3AreReadAsCommonMetadata) {
@@ -128,6 +179,29 @@ TEST(MediaFile, Mp3AndM4aDecodeToAWavFileOfTheirDuration) {
         EXPECT_NEAR(frames, seconds(item->duration()) * rate, c.packetFrames);
         RunLoop::main().useVirtualClock(0);
     }
+}
+
+TEST(MediaFile, DecodingSetsUpOnAStackLeftDirty) {
+    // Every eight bytes read as a channel layout of custom order that owns a map at a bogus address: a
+    // layout left uninitialised where the stack still holds them makes the library free that address.
+    constexpr std::uint64_t customLayoutWithAMap = 0x0000000200000002;
+    for (const char* file : {"sample.mp3", "sample.m4a", "clip.mp4"}) {
+        SCOPED_TRACE(file);
+        bool opened = false;
+        MediaReader::Result first = MediaReader::Result::failed;
+        onDirtyStack(customLayoutWithAMap, [&] {
+            Foundation::NSError error;
+            auto reader = MediaReader::openFile(
+                lvt::testing::fixturePath(std::string("media/") + file).string(), &error);
+            opened = reader != nullptr;
+            PcmChunk chunk;
+            if (reader)
+                first = reader->next(chunk, &error);
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(first, MediaReader::Result::chunk);
+    }
+    EXPECT_EQ(copiesOverGarbage, 0) << "channel layouts copied into uninitialised memory";
 }
 
 TEST(MediaFile, SeeksLandExactlyOrOnAPacketAndWriteOnlyWhatFollows) {
