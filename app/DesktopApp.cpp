@@ -43,7 +43,7 @@ int DesktopApp::run(int argc, char** argv, const DesktopOptions& options, const 
         }
     }
     if (!host)
-        host = std::make_shared<TerminalHost>(input, messages);
+        host = std::make_shared<TerminalHost>(input, messages, options.verbose);
     messages << std::flush;
 
     loop.setHost(host);
