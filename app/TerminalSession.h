@@ -7,7 +7,7 @@
 // or longestSettle at the most) at the start and after each command that acts on it (and after a
 // `wait`), and at once on `show`; a screen equal to the one printed last is not printed again. A change
 // that comes later on its own (a reply, a download's progress) is not printed: once it has settled, one
-// line says that there is something new to touch. Verbose, every settled change is printed.
+// line says so when what there is to touch has changed. Verbose, every settled change is printed.
 //
 // Numbers refer to the screen printed last; an element keeps its number while it stays on the screen
 // (see ScreenDump). `tap N` touches that element only while a touch at its centre still reaches it.

@@ -156,10 +156,10 @@ TEST_F(TerminalSessionTest, TheScreenIsPrintedAgainOnlyWhenItChangedOrIsAskedFor
     EXPECT_EQ(count(out.str(), "---- screen"), 3u);
 }
 
-// A small scroll keeps every number; a long one brings rows that take numbers the screen before did not
-// give, and a cell reused for another row is another element.
+// A scroll of about a row keeps every number on the screen; a long one brings rows that take numbers the
+// screen before did not give, and a cell reused for another row is another element.
 TEST_F(TerminalSessionTest, AnElementKeepsItsNumberWhileItStaysOnTheScreen) {
-    const auto screens = lvt::testing::printedScreens(run("scroll 20\nscroll 600\nscroll -600\n"));
+    const auto screens = lvt::testing::printedScreens(run("scroll 60\nscroll 600\nscroll -600\n"));
     ASSERT_EQ(screens.size(), 4u);
     lvt::testing::expectStableNumbers(screens);
     const auto numberOf = [](const lvt::testing::PrintedScreen& screen, const std::string& text) {
