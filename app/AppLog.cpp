@@ -2,10 +2,11 @@
 
 namespace lvt {
 
-AppLog::AppLog(const std::filesystem::path& dataFolder, bool toTerminal) {
-    file_ = Foundation::Log::addFile(fileIn(dataFolder), Foundation::LogLevel::debug);
-    if (toTerminal) {
-        terminal_ = Foundation::Log::addTerminal(Foundation::LogLevel::debug);
+AppLog::AppLog(const std::filesystem::path& dataFolder, bool verbose) {
+    const auto level = verbose ? Foundation::LogLevel::debug : Foundation::LogLevel::info;
+    file_ = Foundation::Log::addFile(fileIn(dataFolder), level);
+    if (verbose) {
+        terminal_ = Foundation::Log::addTerminal(level);
     }
 }
 

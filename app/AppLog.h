@@ -1,6 +1,8 @@
 #pragma once
 // Where the app's log goes: always to "<data folder>/logs/lyravontel.log", and to the terminal too when
-// the user asked for it (--verbose). Destinations end with this object.
+// the user asked for it (--verbose). The file keeps information and above; with --verbose both keep the
+// details too (debug records, such as each piece of text an ad document's reader finds). Destinations
+// end with this object.
 
 #include <filesystem>
 
@@ -10,7 +12,7 @@ namespace lvt {
 
 class AppLog {
   public:
-    AppLog(const std::filesystem::path& dataFolder, bool toTerminal);
+    AppLog(const std::filesystem::path& dataFolder, bool verbose);
 
     static std::filesystem::path fileIn(const std::filesystem::path& dataFolder);
 

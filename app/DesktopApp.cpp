@@ -20,6 +20,8 @@ namespace lvt {
 int DesktopApp::run(int argc, char** argv, const DesktopOptions& options, const MakeDelegate& makeDelegate,
                     std::ostream& messages, int input) {
     auto& loop = Foundation::RunLoop::main();
+    // A person watches in real time: the terminal prints a screen once it has been still for a while.
+    loop.useRealClock();
     const auto points = options.tablet ? DesktopWindow::tabletSize : DesktopWindow::phoneSize;
     auto& screen = UIKit::UIScreen::main();
     screen.setSize(points);
@@ -43,7 +45,7 @@ int DesktopApp::run(int argc, char** argv, const DesktopOptions& options, const 
         }
     }
     if (!host)
-        host = std::make_shared<TerminalHost>(input, messages);
+        host = std::make_shared<TerminalHost>(input, messages, options.verbose);
     messages << std::flush;
 
     loop.setHost(host);

@@ -1,6 +1,7 @@
 #include "DesktopOptions.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace lvt {
 
@@ -14,6 +15,13 @@ DesktopOptions DesktopOptions::take(std::vector<std::string>& args) {
         return false;
     });
     return options;
+}
+
+bool DesktopOptions::hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
 }
 
 const char* DesktopOptions::usage() {

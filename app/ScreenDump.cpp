@@ -1,15 +1,24 @@
 #include "ScreenDump.h"
 
 #include <algorithm>
+#include <set>
 
+#include "ui/CheckboxButton.h"
+#include "uikit/UIAccessibility.h"
+#include "uikit/UIButton.h"
 #include "uikit/UICollectionViewCell.h"
 #include "uikit/UIControl.h"
 #include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UISwitch.h"
 #include "uikit/UITableViewCell.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"
 
 namespace lvt {
+
+using UIKit::CGRect;
 
 namespace {
 
@@ -17,20 +26,69 @@ bool shown(const UIKit::UIView& view) {
     return !view.isHidden() && view.alpha() >= 0.01;
 }
 
-void collectTexts(const UIKit::UIView& view, std::string& out) {
+CGRect inWindow(const UIKit::UIView& view) {
+    return view.convertRectTo(view.bounds(), nullptr);
+}
+
+// A button's own image view and title label: its line names it already.
+bool isButtonPart(const UIKit::UIView& view) {
+    auto button = dynamic_cast<const UIKit::UIButton*>(view.superview().get());
+    return button && (button->imageView().get() == &view || button->titleLabel().get() == &view);
+}
+
+// What the view is called on the screen, as a person would name it: its own text (a button's title),
+// else its label, else the picture it shows.
+std::optional<std::string> nameOf(const UIKit::UIView& view) {
+    const auto button = dynamic_cast<const UIKit::UIButton*>(&view);
+    const bool pictureOnly =
+        button ? !button->currentTitle() : dynamic_cast<const UIKit::UIImageView*>(&view) != nullptr;
+    auto content = view.dumpText();
+    if (!accessibilityLabel(view).empty() && (pictureOnly || !content))
+        return accessibilityLabel(view);
+    if (button && pictureOnly)
+        if (auto image = button->currentImage(); image && !image->name().empty())
+            return "image " + image->name();
+    return content;
+}
+
+void collectTexts(const UIKit::UIView& view, const CGRect& clip, std::string& out) {
     if (!shown(view))
         return;
-    if (auto text = view.dumpText())
-        out += *text + "\n";
+    const auto rect = inWindow(view);
+    const bool onScreen = rect.intersects(clip);
+    if (onScreen) {
+        if (auto name = nameOf(view))
+            out += *name + "\n";
+    }
+    const auto inner = view.clipsToBounds() ? rect.intersection(clip) : clip;
     for (const auto& sub : view.subviews())
-        collectTexts(*sub, out);
+        if (!isButtonPart(*sub))
+            collectTexts(*sub, inner, out);
+}
+
+// The part of the window `view` may show in: the window within every clipping view around it.
+CGRect clipAround(const UIKit::UIView& view, const CGRect& windowBounds) {
+    auto clip = windowBounds;
+    for (auto parent = view.superview(); parent && parent->superview(); parent = parent->superview())
+        if (parent->clipsToBounds())
+            clip = clip.intersection(inWindow(*parent));
+    return clip;
 }
 
 }  // namespace
 
-ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window) : window_(window) {
-    if (window_)
-        add(window_, 0);
+ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Options& options)
+    : window_(window), onScreenOnly_(options.onScreenOnly) {
+    if (!window_)
+        return;
+    add(window_, 0, window_->bounds());
+    number(options.previous);
+    for (const auto& line : lines_) {
+        text_.append(line.depth * 2, ' ');
+        if (line.element >= 0)
+            text_ += "[" + std::to_string(elements_[static_cast<std::size_t>(line.element)].number) + "] ";
+        text_ += line.text + "\n";
+    }
 }
 
 bool ScreenDump::reactsToTouches(const std::shared_ptr<UIKit::UIView>& view) const {
@@ -49,58 +107,146 @@ bool ScreenDump::reactsToTouches(const std::shared_ptr<UIKit::UIView>& view) con
     return hit && (hit == view || hit->isDescendant(view.get()));
 }
 
-void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, int depth) {
-    if (!shown(*view))
+std::string ScreenDump::describe(const UIKit::UIView& view) {
+    std::string text = view.className() + " " + CoreGraphics::toString(view.frame());
+    if (view.tag() != 0)
+        text += " tag=" + std::to_string(view.tag());
+    if (auto name = nameOf(view))
+        text += " \"" + *name + "\"";
+    if (auto box = dynamic_cast<const CheckboxButton*>(&view))
+        text += box->on() ? " [x]" : " [ ]";
+    else if (auto control = dynamic_cast<const UIKit::UIControl*>(&view);
+             control && control->isSelected() && !dynamic_cast<const UIKit::UISwitch*>(&view))
+        text += " selected";
+    return text;
+}
+
+void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t depth, const CGRect& clip) {
+    if (!shown(*view) || isButtonPart(*view))
         return;
-    text_.append(static_cast<std::size_t>(depth) * 2, ' ');
+    const auto rect = inWindow(*view);
+    const bool onScreen = depth == 0 || rect.intersects(clip);
+    const auto at = lines_.size();
+    lines_.push_back({depth, describe(*view)});
     if (depth > 0 && reactsToTouches(view)) {
-        elements_.push_back(view);
-        std::string texts;
-        collectTexts(*view, texts);
-        elementTexts_.push_back(std::move(texts));
-        text_ += "[" + std::to_string(elements_.size()) + "] ";
+        Element element;
+        element.view = view;
+        element.identity = view.get();
+        collectTexts(*view, clip, element.texts);
+        element.wholly = clip.contains(rect);
+        element.isCell = std::dynamic_pointer_cast<UIKit::UITableViewCell>(view) ||
+                         std::dynamic_pointer_cast<UIKit::UICollectionViewCell>(view);
+        element.line = at;
+        lines_[at].element = static_cast<long>(elements_.size());
+        elements_.push_back(std::move(element));
     }
-    text_ += view->className() + " " + CoreGraphics::toString(view->frame());
-    if (view->tag() != 0)
-        text_ += " tag=" + std::to_string(view->tag());
-    if (auto text = view->dumpText())
-        text_ += " \"" + *text + "\"";
-    text_ += "\n";
+    const auto inner = view->clipsToBounds() ? rect.intersection(clip) : clip;
     for (const auto& sub : view->subviews())
-        add(sub, depth + 1);
+        add(sub, depth + 1, inner);
+    // Off the screen with nothing inside it on the screen: left out.
+    if (onScreenOnly_ && !onScreen && lines_.size() == at + 1) {
+        if (lines_[at].element >= 0)
+            elements_.pop_back();
+        lines_.pop_back();
+    }
+}
+
+void ScreenDump::number(const ScreenDump* previous) {
+    std::set<long> taken;
+    if (previous) {
+        for (auto& element : elements_) {
+            for (const auto& before : previous->elements_) {
+                if (before.identity == element.identity && !before.view.expired() &&
+                    (!element.isCell || before.texts == element.texts)) {
+                    element.number = before.number;
+                    taken.insert(before.number);
+                    break;
+                }
+            }
+        }
+        // A number the earlier screen gave another element is not given again at once.
+        for (const auto& before : previous->elements_)
+            taken.insert(before.number);
+    }
+    long next = 1;
+    for (auto& element : elements_) {
+        if (element.number != 0)
+            continue;
+        while (taken.count(next))
+            ++next;
+        element.number = next;
+        taken.insert(next);
+    }
 }
 
 std::shared_ptr<UIKit::UIView> ScreenDump::element(long number) const {
-    if (number < 1 || static_cast<std::size_t>(number) > elements_.size())
-        return nullptr;
-    return elements_[static_cast<std::size_t>(number) - 1].lock();
+    for (const auto& element : elements_)
+        if (element.number == number)
+            return element.view.lock();
+    return nullptr;
+}
+
+bool ScreenDump::isStillThere(long number) const {
+    for (const auto& element : elements_) {
+        if (element.number != number)
+            continue;
+        auto view = element.view.lock();
+        if (!view || !window_ || view->window() != window_ || !reactsToTouches(view))
+            return false;
+        if (!element.isCell)
+            return true;
+        std::string texts;
+        collectTexts(*view, clipAround(*view, window_->bounds()), texts);
+        return texts == element.texts;
+    }
+    return false;
+}
+
+std::vector<long> ScreenDump::numbers() const {
+    std::vector<long> all;
+    for (const auto& element : elements_)
+        all.push_back(element.number);
+    return all;
+}
+
+bool ScreenDump::sameElements(const ScreenDump& other) const {
+    if (elements_.size() != other.elements_.size())
+        return false;
+    for (std::size_t i = 0; i < elements_.size(); ++i)
+        if (elements_[i].identity != other.elements_[i].identity ||
+            elements_[i].number != other.elements_[i].number ||
+            elements_[i].texts != other.elements_[i].texts)
+            return false;
+    return true;
 }
 
 std::shared_ptr<UIKit::UIView> ScreenDump::elementWithText(const std::string& text) const {
     if (text.empty())
         return nullptr;
     // An element holds the texts of all it contains (a drawer that closes on a tap holds the whole menu),
-    // so among the elements that match, the one holding the fewest texts is the one meant.
-    const auto mostSpecific = [this](const auto& matches) -> std::shared_ptr<UIKit::UIView> {
-        std::size_t best = elements_.size();
+    // so among the elements that match, the one wholly on the screen and holding the fewest texts is the
+    // one meant.
+    const auto best = [this](const auto& matches) -> std::shared_ptr<UIKit::UIView> {
+        const Element* found = nullptr;
         long fewest = 0;
-        for (std::size_t i = 0; i < elements_.size(); ++i) {
-            if (!matches(elementTexts_[i]))
+        for (const auto& element : elements_) {
+            if (!matches(element.texts))
                 continue;
-            const long lines = std::count(elementTexts_[i].begin(), elementTexts_[i].end(), '\n');
-            if (best == elements_.size() || lines < fewest) {
-                best = i;
+            const long lines = std::count(element.texts.begin(), element.texts.end(), '\n');
+            if (!found || (element.wholly && !found->wholly) ||
+                (element.wholly == found->wholly && lines < fewest)) {
+                found = &element;
                 fewest = lines;
             }
         }
-        return best < elements_.size() ? elements_[best].lock() : nullptr;
+        return found ? found->view.lock() : nullptr;
     };
     const std::string line = text + "\n";
-    if (auto exact = mostSpecific([&](const std::string& texts) {
+    if (auto exact = best([&](const std::string& texts) {
             return texts.compare(0, line.size(), line) == 0 || texts.find("\n" + line) != std::string::npos;
         }))
         return exact;
-    return mostSpecific([&](const std::string& texts) { return texts.find(text) != std::string::npos; });
+    return best([&](const std::string& texts) { return texts.find(text) != std::string::npos; });
 }
 
 }  // namespace lvt

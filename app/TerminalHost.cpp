@@ -11,10 +11,12 @@
 namespace lvt {
 
 namespace {
-constexpr Foundation::TimeInterval printInterval = 0.25;
-}
+// The screen is looked at no more often than this while the loop turns fast (an animation).
+constexpr Foundation::TimeInterval lookInterval = 0.05;
+}  // namespace
 
-TerminalHost::TerminalHost(int inputFd, std::ostream& out) : session_(out), input_(inputFd) {
+TerminalHost::TerminalHost(int inputFd, std::ostream& out, bool verbose)
+    : session_(out, verbose), input_(inputFd) {
     if (::pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0)
         wakePipe_[0] = wakePipe_[1] = -1;
 }
@@ -62,33 +64,23 @@ bool TerminalHost::runNextCommand(Foundation::TimeInterval now) {
         Foundation::RunLoop::main().stop();
     }
     resumeAt_ = now + outcome.wait;
-    commandRan_ = true;
     return true;
 }
 
 void TerminalHost::wait(Foundation::TimeInterval seconds) {
     auto& loop = Foundation::RunLoop::main();
-    const auto now = loop.now();
-    if (!started_) {
-        started_ = true;
-        session_.showScreen(true);
-        lastPrint_ = now;
+    auto now = loop.now();
+    if (lastLook_ < 0 || now - lastLook_ >= lookInterval) {
+        session_.update();
+        lastLook_ = now;
     }
 
-    // The screen as the last turn left it: after a command at once, else no more often than the interval.
-    Foundation::TimeInterval printDue = -1;
-    if (commandRan_ || now - lastPrint_ >= printInterval) {
-        if (session_.showScreen())
-            lastPrint_ = now;
-        commandRan_ = false;
-    } else {
-        printDue = lastPrint_ + printInterval - now;
-    }
-
-    // One command per turn, so that the work each causes runs before the next.
-    if (runNextCommand(now))
+    // One command per turn, so that the work each causes runs before the next; a screen due is printed
+    // before the next command runs.
+    const bool screenDue = session_.isScreenDue();
+    if (!screenDue && runNextCommand(now))
         return;
-    if (inputEnded_ && lines_.empty() && now >= resumeAt_) {
+    if (inputEnded_ && lines_.empty() && now >= resumeAt_ && !screenDue) {
         loop.stop();
         return;
     }
@@ -97,8 +89,8 @@ void TerminalHost::wait(Foundation::TimeInterval seconds) {
     auto limit = [&timeout](Foundation::TimeInterval t) { timeout = timeout < 0 ? t : std::min(timeout, t); };
     if (!lines_.empty() || inputEnded_)
         limit(std::max(0.0, resumeAt_ - now));
-    if (printDue >= 0)
-        limit(printDue);
+    if (const auto look = session_.nextLook(); look >= 0)
+        limit(std::max(look, lookInterval - (now - lastLook_)));
 
     pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {inputEnded_ ? -1 : input_, POLLIN, 0}};
     const int ms = timeout < 0 ? -1 : static_cast<int>(std::ceil(timeout * 1000));

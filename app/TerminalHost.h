@@ -1,9 +1,9 @@
 #pragma once
 // The terminal in real time: between the turns of the app's loop it reads command lines from a file
 // descriptor (standard input, a terminal or a redirected file) without blocking the app, runs one per
-// turn through a TerminalSession, holds the next ones back while a `wait` runs, and prints the screen
-// when it changed (at most four times a second while it keeps changing). `quit` or the end of the input
-// stops the app's loop.
+// turn through a TerminalSession, holds the next ones back while a `wait` runs, and lets the session
+// look at the screen as the loop turns (it prints the screen once it has settled after each command).
+// `quit` or the end of the input stops the app's loop, once the screen due has been printed.
 
 #include <atomic>
 #include <deque>
@@ -17,7 +17,7 @@ namespace lvt {
 
 class TerminalHost : public Foundation::RunLoopHost {
   public:
-    TerminalHost(int inputFd, std::ostream& out);
+    TerminalHost(int inputFd, std::ostream& out, bool verbose = false);
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
     TerminalHost& operator=(const TerminalHost&) = delete;
@@ -37,10 +37,8 @@ class TerminalHost : public Foundation::RunLoopHost {
     std::string partial_;
     std::deque<std::string> lines_;
     bool inputEnded_ = false;
-    bool started_ = false;
-    bool commandRan_ = false;
     Foundation::TimeInterval resumeAt_ = 0;
-    Foundation::TimeInterval lastPrint_ = 0;
+    Foundation::TimeInterval lastLook_ = -1;
 };
 
 }  // namespace lvt

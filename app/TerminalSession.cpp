@@ -1,13 +1,17 @@
 #include "TerminalSession.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <istream>
 #include <ostream>
 
 #include "ScreenActions.h"
 #include "WindowPicture.h"
 #include "foundation/RunLoop.h"
+#include "uikit/UITouchInjection.h"
+#include "uikit/UIViewAnimation.h"
 #include "uikit/UIWindow.h"
 
 namespace lvt {
@@ -16,7 +20,7 @@ namespace {
 
 const char* const helpText =
     "Commands: tap N | tap \"text\" | type TEXT | return | back | swipe left|right|up|down | "
-    "scroll N (points, negative: up) | shot FILE.png | wait SECONDS | quit";
+    "scroll N (points, negative: up) | shot FILE.png | wait SECONDS | show | quit";
 
 std::string trim(const std::string& s) {
     const auto begin = s.find_first_not_of(" \t\r\n");
@@ -42,35 +46,104 @@ void TerminalSession::answer(const std::string& text) {
     out_ << text << "\n" << std::flush;
 }
 
-const ScreenDump& TerminalSession::currentDump() {
+ScreenDump TerminalSession::dumpNow() const {
+    return ScreenDump(ScreenActions::window(),
+                      {.onScreenOnly = true, .previous = shown_ ? &*shown_ : nullptr});
+}
+
+const ScreenDump& TerminalSession::shownDump() {
     if (!shown_)
-        shown_.emplace(ScreenActions::window());
+        shown_.emplace(dumpNow());
     return *shown_;
 }
 
-bool TerminalSession::showScreen(bool force) {
-    ScreenDump dump(ScreenActions::window());
-    if (!force && shown_ && shown_->text() == dump.text())
-        return false;
+void TerminalSession::print(ScreenDump dump) {
+    dueFrom_.reset();
+    noted_ = false;
+    checked_ = observed_.value_or(0);
+    if (shown_ && shown_->text() == dump.text()) {
+        answer("The screen has not changed.");
+        return;
+    }
     out_ << "---- screen (" << dump.elementCount() << " to touch) ----\n" << dump.text() << std::flush;
     shown_ = std::move(dump);
-    return true;
+    ++printed_;
+}
+
+void TerminalSession::showScreen() {
+    auto dump = dumpNow();
+    shown_.reset();  // printed even when it has not changed
+    print(std::move(dump));
+}
+
+void TerminalSession::due(double after) {
+    dueFrom_ = Foundation::RunLoop::main().now() + after;
+}
+
+bool TerminalSession::update() {
+    const auto now = Foundation::RunLoop::main().now();
+    auto window = ScreenActions::window();
+    const auto look = std::hash<std::string>{}(window ? window->dump() : std::string());
+    if (observed_ != look) {
+        observed_ = look;
+        changedAt_ = now;
+    }
+    const bool animating = UIKit::UIViewAnimationRecorder::shared().runningCount() > 0;
+    if (dueFrom_) {
+        if (now < *dueFrom_)
+            return false;
+        const bool settled = !animating && now - std::max(changedAt_, *dueFrom_) >= settleTime;
+        if (!settled && now - *dueFrom_ < longestSettle)
+            return false;
+        const auto before = printed_;
+        print(dumpNow());
+        return printed_ != before;
+    }
+    // A change on its own, once it has settled: printed when verbose, else told once when it brings
+    // something new to touch or takes something away.
+    if (!shown_ || noted_ || look == checked_ || animating || now - changedAt_ < settleTime)
+        return false;
+    checked_ = look;
+    auto dump = dumpNow();
+    if (dump.text() == shown_->text())
+        return false;  // changed off the screen only
+    if (verbose_) {
+        print(std::move(dump));
+        return true;
+    }
+    if (!dump.sameElements(*shown_)) {
+        answer("The screen has changed: show prints it.");
+        noted_ = true;
+    }
+    return false;
+}
+
+Foundation::TimeInterval TerminalSession::nextLook() const {
+    const auto now = Foundation::RunLoop::main().now();
+    if (dueFrom_)
+        return std::max(*dueFrom_ - now, 0.05);
+    if (shown_ && !noted_ && observed_ != checked_)
+        return std::max(changedAt_ + settleTime - now, 0.05);
+    return -1;
 }
 
 TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
     std::shared_ptr<UIKit::UIView> view;
     if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
         const auto text = argument.substr(1, argument.size() - 2);
-        view = currentDump().elementWithText(text);
+        view = dumpNow().elementWithText(text);
         if (!view) {
             answer("Nothing to touch on the screen reads \"" + text + "\".");
             return {};
         }
     } else if (auto n = number<long>(argument)) {
-        view = currentDump().element(*n);
+        view = shownDump().element(*n);
         if (!view) {
-            answer("There is no element " + argument + ": the screen has " +
-                   std::to_string(currentDump().elementCount()) + ".");
+            answer("There is no element " + argument + " on the screen printed last.");
+            return {};
+        }
+        if (!shownDump().isStillThere(*n)) {
+            answer("Element " + argument + " has left the screen or is covered: show prints it as it is.");
             return {};
         }
     } else {
@@ -79,6 +152,8 @@ TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
     }
     if (!ScreenActions::tap(view))
         answer("The tap reached nothing (the screen is busy or the element has gone).");
+    else
+        due();
     return {};
 }
 
@@ -120,16 +195,22 @@ TerminalSession::Outcome TerminalSession::execute(const std::string& input) {
             answer("Nothing takes typing: tap a text field first.");
         else if (!ScreenActions::type(text))
             answer("The focused field did not take the text.");
+        else
+            due();
         return {};
     }
     if (command == "return" && argument.empty()) {
         if (!ScreenActions::submit())
             answer("Nothing focused to submit: tap a text field first.");
+        else
+            due();
         return {};
     }
     if (command == "back" && argument.empty()) {
         if (!ScreenActions::goBack())
             answer("There is nothing to go back from.");
+        else
+            due();
         return {};
     }
     if (command == "swipe") {
@@ -143,6 +224,8 @@ TerminalSession::Outcome TerminalSession::execute(const std::string& input) {
             if (argument == name) {
                 if (!ScreenActions::swipe(direction))
                     answer("The swipe reached nothing.");
+                else
+                    due();
                 return {};
             }
         }
@@ -159,6 +242,8 @@ TerminalSession::Outcome TerminalSession::execute(const std::string& input) {
         const auto b = window ? window->bounds() : UIKit::CGRect{};
         if (!ScreenActions::scroll({b.size.width / 2, b.size.height / 2}, {0, *points}))
             answer("Nothing in the middle of the screen scrolls that way.");
+        else
+            due();
         return {};
     }
     if (command == "shot") {
@@ -171,16 +256,27 @@ TerminalSession::Outcome TerminalSession::execute(const std::string& input) {
             answer("wait takes a number of seconds, up to an hour.");
             return {};
         }
+        due(*seconds);
         return {.wait = *seconds};
+    }
+    if (command == "show" && argument.empty()) {
+        showScreen();
+        return {};
     }
     answer("Unknown command \"" + line + "\". " + helpText);
     return {};
 }
 
-void TerminalSession::runScript(std::istream& in) {
+void TerminalSession::settle() {
     auto& loop = Foundation::RunLoop::main();
     loop.runUntilIdle();
-    showScreen();
+    while (!update() && dueFrom_)
+        loop.advance(0.05);
+}
+
+void TerminalSession::runScript(std::istream& in) {
+    auto& loop = Foundation::RunLoop::main();
+    settle();
     std::string line;
     while (std::getline(in, line)) {
         const auto outcome = execute(line);
@@ -189,7 +285,7 @@ void TerminalSession::runScript(std::istream& in) {
         loop.runUntilIdle();
         if (outcome.wait > 0)
             loop.advance(outcome.wait);
-        showScreen();
+        settle();
     }
 }
 

@@ -1,18 +1,29 @@
 #pragma once
-// The app at a terminal: the screen printed as its numbered text dump, and commands that act on it:
+// The app at a terminal: the screen printed as its numbered text dump (what lies on the screen), and
+// commands that act on it:
 //   tap N | tap "text" | type TEXT | return | back | swipe left|right|up|down | scroll N | shot FILE.png
-//   wait SECONDS | quit | help
-// Numbers refer to the screen printed last. A command that cannot be carried out (unknown, a number out
-// of range, a text that matches nothing, nothing focused) gets a one-line answer and changes nothing.
+//   wait SECONDS | show | quit | help
+// The screen is printed once it has settled (no animation running and nothing changed for settleTime,
+// or longestSettle at the most) at the start and after each command that acts on it (and after a
+// `wait`), and at once on `show`; a screen equal to the one printed last is not printed again. A change
+// that comes later on its own (a reply, a download's progress) is not printed: once it has settled, one
+// line says so when what there is to touch has changed. Verbose, every settled change is printed.
+//
+// Numbers refer to the screen printed last; an element keeps its number while it stays on the screen
+// (see ScreenDump). `tap N` touches that element only while a touch at its centre still reaches it.
+// `tap "text"` looks at the screen as it is now. A command that cannot be carried out (unknown, a number
+// out of range, a text that matches nothing, nothing focused) gets a one-line answer and changes nothing.
 // The session runs commands; who drives it (a script on the virtual clock in tests, the terminal in
-// real time) waits the seconds of `wait`.
+// real time) waits the seconds of `wait` and calls update() as the loop turns.
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "ScreenDump.h"
+#include "foundation/RunLoop.h"
 
 namespace lvt {
 
@@ -22,26 +33,52 @@ class TerminalSession {
         bool quit = false;
         double wait = 0;  // seconds to let pass before the next command
     };
+    static constexpr Foundation::TimeInterval settleTime = 0.3;
+    static constexpr Foundation::TimeInterval longestSettle = 3;
 
-    explicit TerminalSession(std::ostream& out) : out_(out) {}
+    explicit TerminalSession(std::ostream& out, bool verbose = false) : out_(out), verbose_(verbose) {}
 
     Outcome execute(const std::string& line);
-    // Prints the screen when it differs from the one printed last (or always, when `force`). Returns
-    // whether it printed.
-    bool showScreen(bool force = false);
+    // Looks at the screen on the main run loop's clock and prints it when it is due and has settled (or
+    // says once that it has changed). Returns whether it printed the screen.
+    bool update();
+    // Seconds until update() would like to look again, or a negative number when only a command can make
+    // it print.
+    Foundation::TimeInterval nextLook() const;
+    // Whether a screen is due (after a command, until it has been printed).
+    bool isScreenDue() const { return dueFrom_.has_value(); }
+    // Prints the screen now.
+    void showScreen();
+    // How many screens have been printed.
+    std::size_t screensPrinted() const { return printed_; }
 
-    // Runs the commands of `in` on the virtual clock: after each, the work it caused; `wait` advances
-    // the clock. Stops at `quit` or at the end of the input.
+    // Runs the commands of `in` on the virtual clock: after each, the work it caused, the `wait` it asks
+    // for, and the clock moved on until the screen has been printed. Stops at `quit` or at the end of the
+    // input.
     void runScript(std::istream& in);
+    // Moves the virtual clock on until no screen is due.
+    void settle();
 
   private:
-    const ScreenDump& currentDump();
+    const ScreenDump& shownDump();
+    ScreenDump dumpNow() const;
+    void print(ScreenDump dump);
+    void due(double after = 0);
     Outcome tap(const std::string& argument);
     void shot(const std::string& file);
     void answer(const std::string& text);
 
     std::ostream& out_;
+    bool verbose_;
     std::optional<ScreenDump> shown_;
+    std::size_t printed_ = 0;
+    // A screen is due from this time (the start, a command, the end of a wait).
+    std::optional<Foundation::TimeInterval> dueFrom_ = 0.0;
+    // The screen as last looked at, and when it last changed.
+    std::optional<std::size_t> observed_;
+    Foundation::TimeInterval changedAt_ = 0;
+    std::size_t checked_ = 0;  // the screen last compared with the printed one
+    bool noted_ = false;       // the change since the last print has been told
 };
 
 }  // namespace lvt

@@ -1,18 +1,22 @@
 // The Lyravontel client on a desktop: a window (or the terminal) over the app's screens, against the
 // service (the local stub in this process unless an API base URL is given or configured). The application
 // delegate builds the drawer over the swipe navigation with the main pager at its root. With --once (the
-// default when standard output is not a terminal) it launches headless, loads the first screen's lists,
-// prints their sections and exits with their outcome. `--help` lists the options.
+// default when standard output is not a terminal and there is no display to open a window on) it launches
+// headless, loads the first screen's lists, prints their sections and exits with their outcome. `--help`
+// lists the options.
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -112,6 +116,21 @@ const char* statusText(lvt::Reachability::NetworkStatus status) {
     return "not reachable";
 }
 
+// Why no file can be made in `folder` (created with its parents when missing), or nothing when one can.
+std::optional<std::string> unwritable(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return error.message();
+    auto probe = (folder / ".write-test-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return std::generic_category().message(errno);
+    ::close(fd);
+    std::filesystem::remove(probe, error);
+    return std::nullopt;
+}
+
 // The controllers from the window's root down to the screen on top.
 std::string screenPath(const std::shared_ptr<lvt::AppDelegate>& app) {
     if (!app || !app->window || !app->window->rootViewController())
@@ -139,17 +158,20 @@ bool chooseService(const lvt::AppOptions& options, std::unique_ptr<lvt::stub::Se
     }
     lvt::stub::ServiceStub::Options stubOptions;
     stubOptions.printRequests = true;  // to the log
-    if (auto catalogue =
-            options.catalogue ? options.catalogue : Foundation::Bundle::main().shippedFolder("catalogue")) {
+    auto& bundle = Foundation::Bundle::main();
+    if (auto catalogue = options.catalogue ? options.catalogue : bundle.shippedFolder("catalogue")) {
         stubOptions.catalogue = *catalogue;
     } else {
-        std::cerr << "The stub's catalogue is not next to the program; name it with --catalogue DIR."
-                  << std::endl;
+        const auto folder = bundle.bundlePath();
+        std::cerr << "The local service stub cannot start: its catalogue folder is neither "
+                  << (folder / "catalogue").string() << " (beside the program) nor "
+                  << (folder.parent_path() / "share" / "lyravontel" / "catalogue").string()
+                  << " (as installed); name it with --catalogue DIR." << std::endl;
         return false;
     }
     stub = std::make_unique<lvt::stub::ServiceStub>(stubOptions);
     if (!stub->start()) {
-        std::cerr << "The local service stub could not start." << std::endl;
+        std::cerr << "The local service stub could not start: " << stub->failure() << "." << std::endl;
         return false;
     }
     settings.set("api_base_url", stub->apiBaseUrl());
@@ -164,8 +186,9 @@ int main(int argc, char** argv) {
     using namespace Foundation;
     // The window's and terminal's options first, then --once, then the service's and log's.
     std::vector<std::string> args(argv + 1, argv + argc);
-    const auto desktop = lvt::DesktopOptions::take(args);
-    bool once = !::isatty(STDOUT_FILENO) && !desktop.terminal;
+    auto desktop = lvt::DesktopOptions::take(args);
+    // Output to a file or a pipe with nothing to show a window on: a script asks, and gets the summary.
+    bool once = !::isatty(STDOUT_FILENO) && !desktop.terminal && !lvt::DesktopOptions::hasDisplay();
     if (auto it = std::find(args.begin(), args.end(), "--once"); it != args.end()) {
         once = true;
         args.erase(it);
@@ -177,7 +200,7 @@ int main(int argc, char** argv) {
     const std::string usage =
         lvt::AppOptions::usage() + lvt::DesktopOptions::usage() +
         "  --once           load the first screen's lists, print them and exit (the default\n"
-        "                   when standard output is not a terminal)\n";
+        "                   when standard output is not a terminal and there is no display)\n";
     if (!parsed.error.empty()) {
         std::cerr << parsed.error << "\n" << usage;
         return 2;
@@ -192,7 +215,12 @@ int main(int argc, char** argv) {
     auto& bundle = Bundle::main();
     std::cout << "Lyravontel " << bundle.infoString("CFBundleShortVersionString").value_or("?") << " ("
               << bundle.infoString("CFBundleVersion").value_or("?") << ")\n";
-    std::cout << "Data folder: " << FileManager::defaultManager().dataFolder().string() << "\n";
+    const auto dataFolder = FileManager::defaultManager().dataFolder();
+    if (auto why = unwritable(dataFolder))
+        std::cout << "Data folder: " << dataFolder.string() << " cannot be written (" << *why
+                  << "): downloads, the local library, settings and the log are not kept.\n";
+    else
+        std::cout << "Data folder: " << dataFolder.string() << "\n";
     std::cout << "Platform: main run loop, timers, tasks, notifications, user defaults, files, URL session, "
                  "reachability.\n";
     std::cout << "Network: " << statusText(lvt::Reachability::make()->currentStatus()) << "\n";
@@ -203,6 +231,7 @@ int main(int argc, char** argv) {
     }
     std::cout << std::flush;
     lvt::AppScreens::install();
+    desktop.verbose = parsed.options.verbose;
     if (!once) {
         const int status = lvt::DesktopApp::run(
             argc, argv, desktop, [] { return UIKit::make<lvt::AppDelegate>(); }, std::cout);

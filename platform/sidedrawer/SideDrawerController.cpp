@@ -32,6 +32,9 @@ void SideDrawerController::loadView() {
     if (root_) {
         auto rootView = root_->view();
         rootView->setFrame(container->bounds());
+        // Slid aside, the root shows only itself: what its content holds beyond its edges (a pager's
+        // neighbouring pages) would otherwise be drawn over the left view.
+        rootView->setClipsToBounds(true);
         container->addSubview(rootView);
     }
     container->addGestureRecognizer(pan_);

@@ -1,7 +1,8 @@
 #pragma once
 // A container of a root controller and a left controller: showing the left view slides the root view
 // right by leftViewWidth (0.3 s on the run loop's clock when animated). The left view loads at the
-// container's first layout pass, or when it is first shown or dragged open, whichever comes first.
+// container's first layout pass, or when it is first shown or dragged open, whichever comes first. The
+// root view clips its content to its bounds, so nothing of it is drawn over the left view.
 //
 // Opening and closing: the calls below, a pan (panGesture, on the container's view at first; callers
 // may move it to another view), and a tap on the slid-aside root view, which closes. While

@@ -5,6 +5,7 @@
 #include "shell/PlayerMp3ViewControllerBase.h"
 #include "shell/Service.h"
 #include "shell/UIFontExtension.h"
+#include "uikit/UIAccessibility.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
 
@@ -46,9 +47,10 @@ UINib::Objects barInterface(const std::shared_ptr<UIResponder>& owner) {
         label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin |
                                    UIViewAutoresizingFlexibleBottomMargin);
 
-    auto buttonAt = [](CGFloat x, const char* image) {
+    auto buttonAt = [](CGFloat x, const char* image, const char* name) {
         auto button = make<UIButton>(CGRect{x, (kHeight - kButton) / 2, kButton, kButton});
         button->setImage(UIImage::named(image), UIControlStateNormal);
+        setAccessibilityLabel(*button, name);
         button->contentEdgeInsets = {12, 12, 12, 12};
         button->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin |
                                     UIViewAutoresizingFlexibleTopMargin |
@@ -56,10 +58,10 @@ UINib::Objects barInterface(const std::shared_ptr<UIResponder>& owner) {
         return button;
     };
     CGFloat right = kWidth - 4;
-    auto next = buttonAt(right - kButton, "img_next_mp3_bottom");
-    auto playPause = buttonAt(right - 2 * kButton, "img_play_mp3_bottom_black");
+    auto next = buttonAt(right - kButton, "img_next_mp3_bottom", "Bài tiếp");
+    auto playPause = buttonAt(right - 2 * kButton, "img_play_mp3_bottom_black", "Phát");
     playPause->contentEdgeInsets = {10, 12, 10, 12};
-    auto prev = buttonAt(right - 3 * kButton, "img_prev_mp3_bottom");
+    auto prev = buttonAt(right - 3 * kButton, "img_prev_mp3_bottom", "Bài trước");
 
     for (const std::shared_ptr<UIView>& v :
          std::vector<std::shared_ptr<UIView>>{cover, title, singer, prev, playPause, next, line})
@@ -144,6 +146,7 @@ void AudioSmallView::updatePlayPause(bool showPlay) {
         button->setImage(UIImage::named("img_pause_mp3_bottom"), UIControlStateNormal);
         button->contentEdgeInsets = {8, 8, 8, 8};
     }
+    setAccessibilityLabel(*button, showPlay ? "Phát" : "Tạm dừng");
     button->setNeedsLayout();
 }
 

@@ -23,6 +23,7 @@
 #include "shell/ShellFactory.h"
 #include "shell/SongLikeServiceBase.h"
 #include "ui/ViewExtensions.h"
+#include "uikit/UIAccessibility.h"
 #include "uikit/UIImage.h"
 
 namespace lvt {
@@ -296,8 +297,10 @@ void PlayerMp3ViewController::showMiniPlayImage(bool showPlay) {
 }
 
 void PlayerMp3ViewController::setPlayPauseImage(bool showPlay) {
-    if (auto button = btnPlayPause.lock())
+    if (auto button = btnPlayPause.lock()) {
         button->setImage(UIImage::named(showPlay ? kPlayImage : kPauseImage), UIControlStateNormal);
+        setAccessibilityLabel(*button, showPlay ? "Phát" : "Tạm dừng");
+    }
 }
 
 void PlayerMp3ViewController::setTimeLabels(const std::string& current, const std::string& end) {

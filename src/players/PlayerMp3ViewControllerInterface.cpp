@@ -10,6 +10,7 @@
 #include "shell/ConstantsColor.h"
 #include "shell/UIFontExtension.h"
 #include "ui/ViewExtensions.h"
+#include "uikit/UIAccessibility.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
@@ -27,9 +28,12 @@ using Action = void (Screen::*)(UIButton&);
 constexpr unsigned kBottomRow = UIViewAutoresizingFlexibleTopMargin;
 constexpr unsigned kCentred = UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin;
 
-std::shared_ptr<UIButton> imageButton(const CGRect& frame, const char* image, CGFloat inset) {
+// A button showing only an image, named for whoever does not see it.
+std::shared_ptr<UIButton> imageButton(const CGRect& frame, const char* image, CGFloat inset,
+                                      const char* name) {
     auto button = make<UIButton>(frame);
     button->setImage(UIImage::named(image), UIControlStateNormal);
+    setAccessibilityLabel(*button, name);
     button->contentEdgeInsets = {inset, inset, inset, inset};
     return button;
 }
@@ -65,12 +69,12 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
     shade->setAutoresizingMask(fill);
 
     // Top: close, title and singer, quality.
-    auto close = imageButton({6, 24, 44, 44}, "img_close_player", 8);
+    auto close = imageButton({6, 24, 44, 44}, "img_close_player", 8, "Đóng");
     auto title = label({56, 26, w - 112, 22}, 17, UIColor::white(), NSTextAlignment::center, true);
     auto singer = label({56, 49, w - 112, 18}, 14, UIColor::fromRGB(0xB7B5B4), NSTextAlignment::center);
     for (const auto& v : {title, singer})
         v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-    auto quality = imageButton({w - 50, 24, 44, 44}, "img_quality_white", 8);
+    auto quality = imageButton({w - 50, 24, 44, 44}, "img_quality_white", 8, "Chất lượng");
     quality->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
     auto table = make<UITableView>(CGRect{w - 136, 68, 124, 4 * MusicBitrateUITableViewCell::kRowHeight});
     table->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
@@ -103,11 +107,11 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
 
     // Shuffle, previous, play/pause, next, repeat.
     const CGFloat row = controlsTop + 50, mid = w / 2;
-    auto playPause = imageButton({mid - 38, row, 76, 76}, "img_play_mp3_another", 4);
-    auto prev = imageButton({mid - 38 - 72, row + 12, 52, 52}, "img_prev_mp3_white", 6);
-    auto next = imageButton({mid + 38 + 20, row + 12, 52, 52}, "img_next_mp3_white", 6);
-    auto random = imageButton({12, row + 16, 44, 44}, "img_random_white", 8);
-    auto repeat = imageButton({w - 56, row + 16, 44, 44}, "img_repeat_mp3_white", 8);
+    auto playPause = imageButton({mid - 38, row, 76, 76}, "img_play_mp3_another", 4, "Phát");
+    auto prev = imageButton({mid - 38 - 72, row + 12, 52, 52}, "img_prev_mp3_white", 6, "Bài trước");
+    auto next = imageButton({mid + 38 + 20, row + 12, 52, 52}, "img_next_mp3_white", 6, "Bài tiếp");
+    auto random = imageButton({12, row + 16, 44, 44}, "img_random_white", 8, "Phát ngẫu nhiên");
+    auto repeat = imageButton({w - 56, row + 16, 44, 44}, "img_repeat_mp3_white", 8, "Lặp lại");
     for (const auto& v : {playPause, prev, next})
         v->setAutoresizingMask(kCentred | kBottomRow);
     random->setAutoresizingMask(kBottomRow);
@@ -116,10 +120,12 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
     // Like, download, share, add to a playlist, and the lyric mode, titled by the lyric page.
     const char* actionImages[] = {"img_like_white", "img_download_white", "img_share_white",
                                   "img_add_playlist_white"};
+    const char* actionNames[] = {"Thích", "Tải về", "Chia sẻ", "Thêm vào playlist"};
     std::vector<std::shared_ptr<UIButton>> actions;
     const CGFloat step = (w - 24) / 5;
     for (int i = 0; i < 4; ++i) {
-        auto button = imageButton({12 + step * i + (step - 44) / 2, h - 80, 44, 44}, actionImages[i], 8);
+        auto button = imageButton({12 + step * i + (step - 44) / 2, h - 80, 44, 44}, actionImages[i], 8,
+                                  actionNames[i]);
         button->setAutoresizingMask(kCentred | kBottomRow);
         actions.push_back(button);
     }

@@ -238,13 +238,13 @@ void PrerollAds::didEndElement(Foundation::XMLParser&, const std::string& elemen
 }
 
 void PrerollAds::foundCharacters(Foundation::XMLParser&, const std::string& text) {
-    Foundation::Log::info(kCategory, "found character value: " + consoleText(text));
+    Foundation::Log::debug(kCategory, "found character value: " + consoleText(text));
     if (isParsingUriTag_)
         tagText_ += text;
 }
 
 void PrerollAds::foundCDATA(Foundation::XMLParser&, const std::string& bytes) {
-    Foundation::Log::info(kCategory, "CDATABlock value: " + consoleText(bytes));
+    Foundation::Log::debug(kCategory, "CDATABlock value: " + consoleText(bytes));
     if (isParsingUriTag_)
         tagText_ += bytes;
 }

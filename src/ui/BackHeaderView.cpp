@@ -1,5 +1,6 @@
 #include "ui/BackHeaderView.h"
 
+#include "uikit/UIAccessibility.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
@@ -29,9 +30,11 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
     auto back = make<UIView>(CGRect{0, 0, kControlWidth, kHeight});
     back->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
     back->addSubview(icon("ic_header_back", back->bounds()));
+    setAccessibilityLabel(*back, "Quay lại");
 
     auto home = icon("ic_header_home", {kControlWidth, 0, kControlWidth, kHeight});
     home->setUserInteractionEnabled(true);
+    setAccessibilityLabel(*home, "Trang chủ");
     auto homeTap = std::make_shared<UITapGestureRecognizer>();
     if (header)
         homeTap->addTarget(header, &BackHeaderView::btnHomeTapGestureRecognizer);
@@ -39,6 +42,7 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
 
     auto search = make<UIButton>(CGRect{kDesignWidth - kControlWidth, 0, kControlWidth, kHeight});
     search->setImage(UIImage::named("ic_header_search"));
+    setAccessibilityLabel(*search, "Tìm kiếm");
     search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleHeight);
     if (header)
         search->addTarget(header, &BackHeaderView::btnSearchTouchInside, UIControlEventTouchUpInside);

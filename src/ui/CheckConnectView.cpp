@@ -1,5 +1,6 @@
 #include "ui/CheckConnectView.h"
 
+#include "ui/ShellBridge.h"
 #include "uikit/UILabel.h"
 
 namespace lvt {
@@ -20,8 +21,11 @@ UINib::Objects checkConnectInterface(const std::shared_ptr<UIResponder>& owner) 
     message->setText("Kiểm tra kết nối internet");
     message->setTextAlignment(NSTextAlignment::center);
     message->setAutoresizingMask(kCentred);
-    auto reload = make<UIButton>(CGRect{(kWidth - 120) / 2, 50, 120, 40});
+    // A system button's title is drawn in the accent colour: the view's background is white.
+    auto reload = make<UIButton>(UIButtonType::system);
+    reload->setFrame(CGRect{(kWidth - 120) / 2, 50, 120, 40});
     reload->setTitle("Thử lại");
+    reload->setTitleColor(ShellBridge::accentColor());
     reload->setAutoresizingMask(kCentred);
     if (auto view = std::dynamic_pointer_cast<CheckConnectView>(owner))
         reload->addTarget(view, &CheckConnectView::btnReloadData, UIControlEventTouchUpInside);

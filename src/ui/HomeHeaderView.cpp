@@ -1,5 +1,6 @@
 #include "ui/HomeHeaderView.h"
 
+#include "uikit/UIAccessibility.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINib.h"
@@ -20,11 +21,13 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
     background->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     auto menu = make<UIButton>(CGRect{0, 0, 50, 50});
     menu->setImage(UIImage::named("ic_header_menu"), UIControlStateNormal);
+    setAccessibilityLabel(*menu, "Menu");
     auto emblem = make<UIImageView>(UIImage::named("img_lvt_logo_popup"));
     emblem->setFrame({137.5, 10, 100, 30});
     emblem->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin);
     auto search = make<UIButton>(CGRect{325, 0, 50, 50});
     search->setImage(UIImage::named("ic_header_search"), UIControlStateNormal);
+    setAccessibilityLabel(*search, "Tìm kiếm");
     search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
     for (const auto& v : std::vector<std::shared_ptr<UIView>>{background, menu, emblem, search})
         content->addSubview(v);

@@ -9,8 +9,10 @@
 #include "ScreenActions.h"
 #include "TerminalHost.h"
 #include "TerminalSession.h"
+#include "support/PrintedScreens.h"
 #include "support/TestSupport.h"
 #include "uikit/UIImage.h"
+#include "uikit/UILabel.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
 
@@ -125,9 +127,12 @@ TEST_F(TerminalSessionTest, ShotSavesThePictureOfTheScreenAndSaysWhereWhenItCann
 }
 
 TEST_F(TerminalSessionTest, WaitLetsTheClockRunAndQuitEndsTheScript) {
+    run("");
     const double start = Foundation::RunLoop::main().now();
     run("wait 2.5\nquit\ntap \"Bài hát 2\"\n");
-    EXPECT_DOUBLE_EQ(Foundation::RunLoop::main().now(), start + 2.5);
+    // The wait, then the screen's settling.
+    EXPECT_GE(Foundation::RunLoop::main().now(), start + 2.5 + TerminalSession::settleTime);
+    EXPECT_LT(Foundation::RunLoop::main().now(), start + 2.5 + TerminalSession::longestSettle);
     EXPECT_EQ(status(), "Sẵn sàng");
 }
 
@@ -141,11 +146,55 @@ TEST_F(TerminalSessionTest, BackDismissesWhatIsPresentedOverTheScreen) {
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
-TEST_F(TerminalSessionTest, TheScreenIsPrintedAgainOnlyWhenItChanged) {
+TEST_F(TerminalSessionTest, TheScreenIsPrintedAgainOnlyWhenItChangedOrIsAskedFor) {
     run("wait 1\nwait 1\n");
     EXPECT_EQ(count(out.str(), "---- screen"), 1u);
+    EXPECT_EQ(count(out.str(), "The screen has not changed."), 2u);
     run("tap \"Bài hát 5\"\n");
     EXPECT_EQ(count(out.str(), "---- screen"), 2u);
+    run("show\n");
+    EXPECT_EQ(count(out.str(), "---- screen"), 3u);
+}
+
+// A scroll of about a row keeps every number on the screen; a long one brings rows that take numbers the
+// screen before did not give, and a cell reused for another row is another element.
+TEST_F(TerminalSessionTest, AnElementKeepsItsNumberWhileItStaysOnTheScreen) {
+    const auto screens = lvt::testing::printedScreens(run("scroll 60\nscroll 600\nscroll -600\n"));
+    ASSERT_EQ(screens.size(), 4u);
+    lvt::testing::expectStableNumbers(screens);
+    const auto numberOf = [](const lvt::testing::PrintedScreen& screen, const std::string& text) {
+        for (const auto& [n, element] : screen.elements)
+            if (element.text == text)
+                return n;
+        return 0L;
+    };
+    for (const char* text : {"Bài hát 3", "Tạm dừng"}) {
+        EXPECT_NE(numberOf(screens[0], text), 0) << text;
+        EXPECT_EQ(numberOf(screens[1], text), numberOf(screens[0], text)) << text;
+    }
+    EXPECT_EQ(numberOf(screens[2], "Bài hát 3"), 0);  // scrolled away
+    for (const auto& [n, element] : screens[2].elements) {
+        if (element.className == "UITableViewCell") {
+            EXPECT_EQ(screens[1].elements.count(n), 0u) << element.text << " took a number in use";
+        }
+    }
+    EXPECT_EQ(numberOf(screens[2], "Tạm dừng"), numberOf(screens[0], "Tạm dừng"));
+}
+
+// The number typed is the one printed: once its element has gone or is covered, the tap is refused
+// rather than landing on what is there now.
+TEST_F(TerminalSessionTest, ANumberWhoseElementLeftTheScreenIsRefused) {
+    const auto screens = lvt::testing::printedScreens(run(""));
+    long row = 0;
+    for (const auto& [n, element] : screens.at(0).elements)
+        if (element.text == "Bài hát 2")
+            row = n;
+    ASSERT_NE(row, 0);
+    list()->setContentOffset({0, 600});  // not by a command: the screen printed last still shows the row
+    out.str("");
+    run("tap " + std::to_string(row) + "\n");
+    EXPECT_NE(out.str().find("has left the screen"), std::string::npos) << out.str();
+    EXPECT_EQ(status(), "Sẵn sàng");
 }
 
 // A mouse drag on the list is one touch: it scrolls the list and touches no row on the way.
@@ -167,23 +216,51 @@ TEST_F(TerminalSessionTest, APressMovedAndReleasedDragsTheListWithoutTappingARow
 
 namespace {
 
-// The terminal in real time: commands from a pipe, one per turn of the app's loop, `wait` holding the
-// next ones back; the end of the input ends the loop.
-TEST_F(TerminalSessionTest, TheTerminalHostRunsPipedCommandsBetweenTurnsOfTheLoop) {
-    auto& loop = Foundation::RunLoop::main();
-    loop.useRealClock();
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const std::string script = "tap \"Bài hát 2\"\nwait 0.2\ntap \"Tạm dừng\"\n";
-    ASSERT_EQ(::write(fds[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
-    ::close(fds[1]);
-    const double start = loop.now();
-    loop.setHost(std::make_shared<lvt::TerminalHost>(fds[0], out));
-    loop.run();
-    ::close(fds[0]);
-    EXPECT_GE(loop.now() - start, 0.2);  // the wait held the last command back
+// The terminal in real time: commands from a pipe, one per turn of the app's loop on the real clock.
+class TerminalHostTest : public TerminalSessionTest {
+  protected:
+    // Runs `script` until its end and returns what the terminal printed.
+    std::string runInTerminal(const std::string& script) {
+        auto& loop = Foundation::RunLoop::main();
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return "no pipe";
+        EXPECT_EQ(::write(fds[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+        ::close(fds[1]);
+        loop.setHost(std::make_shared<lvt::TerminalHost>(fds[0], out));
+        loop.run();
+        ::close(fds[0]);
+        return out.str();
+    }
+    void SetUp() override {
+        TerminalSessionTest::SetUp();
+        Foundation::RunLoop::main().useRealClock();
+    }
+};
+
+// `wait` holds the next commands back; the end of the input ends the loop.
+TEST_F(TerminalHostTest, RunsPipedCommandsBetweenTurnsOfTheLoop) {
+    const double start = Foundation::RunLoop::main().now();
+    const auto printed = runInTerminal("tap \"Bài hát 2\"\nwait 0.2\ntap \"Tạm dừng\"\n");
+    EXPECT_GE(Foundation::RunLoop::main().now() - start, 0.2);  // the wait held the last command back
     EXPECT_EQ(status(), "Đã tạm dừng");
-    EXPECT_EQ(count(out.str(), "---- screen"), 3u);  // at the start and after each change
+    EXPECT_EQ(count(printed, "---- screen"), 3u);  // at the start and after each change
+}
+
+// A sheet slides away over 0.3 seconds: the screen is printed once, when it has gone, not at each step.
+TEST_F(TerminalHostTest, PrintsTheScreenOnceItHasSettled) {
+    auto root = delegate->window->rootViewController();
+    auto sheet = UIKit::make<UIKit::UIViewController>();
+    auto title = UIKit::make<UIKit::UILabel>(UIKit::CGRect{20, 300, 200, 30});
+    title->setText("Tờ trên cùng");
+    sheet->view()->addSubview(title);
+    root->present(sheet, false);
+    Foundation::RunLoop::main().runUntilIdle();
+    const auto printed = runInTerminal("back\n");
+    ASSERT_EQ(count(printed, "---- screen"), 2u) << printed;
+    const auto last = printed.substr(printed.rfind("---- screen"));
+    EXPECT_EQ(last.find("Tờ trên cùng"), std::string::npos) << last;
+    EXPECT_NE(last.find("Bài hát 1"), std::string::npos) << last;
 }
 
 }  // namespace

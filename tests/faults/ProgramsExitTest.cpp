@@ -95,7 +95,7 @@ TEST(ProgramsExit, NonZeroWhenWhatTheyWereAskedFailed) {
         ASSERT_FALSE(stub.baseUrl().empty());
         const std::string env = "LVT_DATA_DIR='" + data + "' LVT_API_BASE_URL='" + stub.baseUrl() +
                                 "api/' LVT_STATIC_HOST='" + stub.baseUrl() + "' ";
-        EXPECT_EQ(exitStatus(env + LVT_APP_PROGRAM) == 0, c.appSucceeds);
+        EXPECT_EQ(exitStatus(env + LVT_APP_PROGRAM + std::string(" --once")) == 0, c.appSucceeds);
         EXPECT_EQ(exitStatus(env + LVT_PLAYER_PROGRAM + std::string(" --sink null --fast ") + stub.baseUrl() +
                              "media/sample.mp3") == 0,
                   c.playerSucceeds);

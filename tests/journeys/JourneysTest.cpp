@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "JourneyTest.h"
 #include "ScreenActions.h"
+#include "TerminalSession.h"
 #include "WindowPicture.h"
 #include "adsclient/AdsManager.h"
 #include "browse/SearchViewController.h"
@@ -28,6 +31,7 @@
 #include "sidedrawer/SideDrawerController.h"
 #include "support/OddReplies.h"
 #include "support/PrerollAdWait.h"
+#include "support/PrintedScreens.h"
 #include "support/TestSupport.h"
 #include "tabstrip/ButtonBarView.h"
 #include "ui/CheckConnectView.h"
@@ -639,6 +643,104 @@ TEST_F(OddReplyJourneys, APlaylistOfTwoThousandSongs) {
     ASSERT_TRUE(number);
     EXPECT_LE(number->intrinsicContentSize().width, number->bounds().width()) << "the number is cut";
     step("playlist-end");
+}
+
+// A person at the terminal browses, plays, pauses, downloads, searches, signs in and out by typed
+// commands alone. Each command prints at most one screen (once it has settled), and an element keeps
+// its number from one screen to the next while it stays on the screen.
+TEST_F(Journeys, ATerminalRunPrintsOneScreenPerCommandWithSteadyNumbers) {
+    using namespace lvt;
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    std::ostringstream out;
+    TerminalSession session(out);
+    std::size_t commands = 0;
+    // Looks at the screen as the terminal's loop would, while the clock moves on.
+    const auto look = [&](double seconds) {
+        settle(seconds);
+        session.update();
+    };
+    // A command, the work it causes until `done`, and the screen it prints once it has settled.
+    const auto command = [&](const std::string& line, const std::function<bool()>& done = {},
+                             const std::string& what = {}) {
+        SCOPED_TRACE(line);
+        const auto before = out.str().size();
+        ++commands;
+        EXPECT_FALSE(session.execute(line).quit);
+        Foundation::RunLoop::main().runUntilIdle();
+        if (done) {
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    look(0.1);
+                    return done();
+                },
+                what));
+        }
+        EXPECT_TRUE(waitFor(
+            [&] {
+                look(0.05);
+                return !session.isScreenDue();
+            },
+            "the screen"));
+        const auto answer = out.str().substr(before);
+        for (const char* refusal : {"Nothing to touch", "There is no element", "has left the screen",
+                                    "Unknown command", "reached nothing", "Nothing takes", "Nothing focused"})
+            EXPECT_EQ(answer.find(refusal), std::string::npos) << answer;
+    };
+    const auto player = [] {
+        return std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    };
+    const auto playing = [&](AudioPlayerState::Kind kind) {
+        auto p = player();
+        return p && p->playerAudio && p->playerAudio->state().is(kind);
+    };
+
+    ASSERT_TRUE(waitFor(
+        [&] {
+            look(0.1);
+            return shows("Lạc Trôi") && !session.isScreenDue();
+        },
+        "the home page"));
+    command(
+        "tap \"Lạc Trôi\"", [&] { return playing(AudioPlayerState::Kind::playing); }, "the song playing");
+    waitForTheAdToEnd(*player());
+    command(
+        "tap \"Tạm dừng\"", [&] { return playing(AudioPlayerState::Kind::paused); }, "the song paused");
+    command(
+        "tap \"Tải về\"", [&] { return shows("Download 2 MP3 320kbps"); }, "the download sheet");
+    command("tap \"Download 2 MP3 320kbps\"");
+    command(
+        "tap \"Tải về\"", [] { return !OfflineSongService::shared()->getDownloadedSongs().empty(); },
+        "the song to be stored");
+    command(
+        "tap \"Đóng\"", [&] { return !player()->isShowPlayerMp3; }, "the player closed");
+    command("tap \"Tìm kiếm\"");
+    command(
+        "type Lạc Trôi", [&] { return shows("Nghệ sĩ"); }, "the suggestions");
+    command(
+        "return", [&] { return shows("Người Lạ Ơi"); }, "the results");
+    command("back");
+    command(
+        "tap \"Menu\"", [&] { return shows("Đăng nhập"); }, "the menu");
+    command("tap \"Đăng nhập\"");
+    command("tap \"(Tên đăng nhập)\"");
+    command("type thuhuong92");
+    command("tap \"(Mật khẩu)\"");
+    command("type matkhau-01");
+    command(
+        "return", [] { return GlobalEntity::currentUser() != nullptr; }, "the sign-in");
+    command("wait 3");
+    command(
+        "tap \"Menu\"", [&] { return shows("Thu Hương"); }, "the signed-in menu");
+    command("scroll 300");
+    command(
+        "tap \"Đăng xuất\"", [] { return !GlobalEntity::currentUser(); }, "the sign-out");
+
+    const auto printed = out.str();
+    std::ofstream(outputFolder() / "terminal.txt") << printed;
+    const auto screens = lvt::testing::printedScreens(printed);
+    EXPECT_LE(screens.size(), commands + 1) << "more than one screen for a command";
+    EXPECT_GE(screens.size(), commands / 2) << "commands that changed the screen printed nothing";
+    lvt::testing::expectStableNumbers(screens);
 }
 
 // The harness itself, on the screen the app shows for now: touches at screen points, typing, and a

@@ -128,3 +128,20 @@ TEST_F(DrawerTest, ThePanGestureWorksWhereverItIsMoved) {
     RunLoop::main().advance(0.3);
     EXPECT_EQ(drawer->leftViewState(), State::shown);
 }
+
+// A pager on its second page holds the first one left of the screen: once the root slides aside, the
+// menu shows where that page would be, and the root's own page beside it.
+TEST_F(DrawerTest, TheMenuIsDrawnOverWhatTheRootHoldsBeyondItsEdge) {
+    RunLoop::main().runUntilIdle();
+    menu->view()->setBackgroundColor(UIKit::UIColor(0, 0, 1, 1));
+    root->view()->setBackgroundColor(UIKit::UIColor(1, 1, 1, 1));
+    auto neighbour = make<UIKit::UIView>(UIKit::CGRect{-320, 0, 320, 480});
+    neighbour->setBackgroundColor(UIKit::UIColor(1, 0, 0, 1));
+    root->view()->addSubview(neighbour);
+    drawer->showLeftView(false);
+    const auto picture = window->snapshot(1);
+    const auto blue = [](const CoreGraphics::CGColor& c) { return c.blue > 0.9 && c.red < 0.1; };
+    const auto white = [](const CoreGraphics::CGColor& c) { return c.blue > 0.9 && c.red > 0.9; };
+    EXPECT_TRUE(blue(picture->pixel(100, 240))) << "the neighbouring page is drawn over the menu";
+    EXPECT_TRUE(white(picture->pixel(300, 240)));
+}

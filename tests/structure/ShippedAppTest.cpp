@@ -24,11 +24,13 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-// Runs the app with its own data folder and nothing of the test's environment that steers it.
+// Runs the app with its own data folder and nothing of the test's environment that steers it (no
+// display either: with its output read here, it prints its summary and exits).
 lvt::testing::CommandOutput runApp(const std::filesystem::path& program, const std::string& arguments,
-                                   const std::filesystem::path& data) {
-    return lvt::testing::runCommand("cd / && env -u LVT_RESOURCES_DIR -u LVT_CONFIG LVT_DATA_DIR=" +
-                                    quoted(data) + " " + quoted(program) + " " + arguments + " 2>&1");
+                                   const std::filesystem::path& data, const std::string& environment = {}) {
+    return lvt::testing::runCommand(
+        "cd / && env -u LVT_RESOURCES_DIR -u LVT_CONFIG -u DISPLAY -u WAYLAND_DISPLAY LVT_DATA_DIR=" +
+        quoted(data) + " " + environment + " " + quoted(program) + " " + arguments + " </dev/null 2>&1");
 }
 
 TEST(ShippedApp, CopiedElsewhereWithItsCatalogueItRunsAgainstItsOwnStub) {
@@ -52,11 +54,17 @@ TEST(ShippedApp, CopiedElsewhereWithItsCatalogueItRunsAgainstItsOwnStub) {
     const std::string log = fileText(data / "logs" / "lyravontel.log");
     EXPECT_NE(log.find("[stub]"), std::string::npos) << log;
 
-    // Without its catalogue it says so instead of serving nothing.
+    // Without its catalogue it says so, and where it looked, instead of serving nothing.
     std::filesystem::remove_all(folder / "catalogue");
     const auto bare = runApp(folder / "lyravontel", "", data);
     EXPECT_NE(bare.status, 0);
     EXPECT_NE(bare.text.find("--catalogue DIR"), std::string::npos) << bare.text;
+    EXPECT_NE(bare.text.find((folder / "catalogue").string()), std::string::npos) << bare.text;
+    const auto missing = runApp(folder / "lyravontel", "--catalogue " + quoted(folder / "nowhere"), data);
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.text.find("the catalogue folder " + (folder / "nowhere").string() + " does not exist"),
+              std::string::npos)
+        << missing.text;
     const auto named = runApp(folder / "lyravontel", "--catalogue " + quoted(built / "catalogue"), data);
     EXPECT_EQ(named.status, 0) << named.text;
 }
@@ -70,6 +78,31 @@ TEST(ShippedApp, TheOptionsAreExplainedAndAnUnknownOneRefused) {
     const auto unknown = runApp(LVT_APP_PROGRAM, "--colour", data);
     EXPECT_NE(unknown.status, 0);
     EXPECT_NE(unknown.text.find("unknown option: --colour"), std::string::npos) << unknown.text;
+}
+
+// A data folder that cannot be written is told at the start, with what follows; the app still runs.
+TEST(ShippedApp, SaysAtTheStartThatTheDataFolderCannotBeWritten) {
+    const auto file = lvt::testing::testDataFolder() / "a-file";
+    std::ofstream(file) << "not a folder";
+    const auto run = runApp(LVT_APP_PROGRAM, "", file / "data");
+    EXPECT_EQ(run.status, 0) << run.text;
+    EXPECT_NE(run.text.find("Data folder: " + (file / "data").string() + " cannot be written"),
+              std::string::npos)
+        << run.text;
+    EXPECT_NE(run.text.find("downloads, the local library, settings and the log are not kept"),
+              std::string::npos);
+    const auto writable = runApp(LVT_APP_PROGRAM, "", lvt::testing::testDataFolder() / "data");
+    EXPECT_EQ(writable.text.find("cannot be written"), std::string::npos) << writable.text;
+}
+
+// Output read by a program, but a display named: the window is what a person asked for (here it cannot
+// open, so the app says why and runs in the terminal, whose input has ended).
+TEST(ShippedApp, WithADisplayItOpensTheWindowEvenWhenItsOutputIsNotATerminal) {
+    const auto run =
+        runApp(LVT_APP_PROGRAM, "", lvt::testing::testDataFolder() / "data", "DISPLAY=:4091 timeout 120");
+    EXPECT_EQ(run.status, 0) << run.text;
+    EXPECT_NE(run.text.find("No window could open"), std::string::npos) << run.text;
+    EXPECT_EQ(run.text.find("Home (code"), std::string::npos) << run.text;
 }
 
 TEST(ShippedApp, TheProgramCarriesNoPathOfTheSourceTree) {

@@ -82,6 +82,10 @@ TEST_F(SystemViewsTest, TheNoConnectionViewFillsWhatHoldsItAndAsksToReload) {
     ASSERT_TRUE(reload);
     const CGRect placed = reload->convertRectTo(reload->bounds(), view);
     EXPECT_DOUBLE_EQ(placed.midX(), view->bounds().midX());
+    // The screens give the view a white background: the button's title must stand out from it.
+    ASSERT_TRUE(reload->currentTitleColor());
+    const auto title = reload->currentTitleColor()->cgColor();
+    EXPECT_LT(0.2126 * title.red + 0.7152 * title.green + 0.0722 * title.blue, 0.6) << "white on white";
 
     auto receiver = std::make_shared<Reloads>();
     TouchInjector::tap(reload);  // no receiver: ignored

@@ -193,6 +193,7 @@ struct ServiceStub::Impl {
     std::thread thread;
     int port = 0;
     std::string baseUrl;
+    std::string failure;  // why start() failed last
 
     mutable std::mutex mutex;
     std::condition_variable stopping;
@@ -207,13 +208,23 @@ struct ServiceStub::Impl {
     std::size_t inFlight = 0;
     std::size_t peakInFlight = 0;
 
+    // False, with the reason in `failure`, when the catalogue cannot be read.
     bool loadCatalogue() {
         if (options.catalogue.empty())
             return true;
-        auto text = readFile(options.catalogue / "routes.json");
-        if (!text)
+        const auto file = options.catalogue / "routes.json";
+        std::error_code error;
+        if (!std::filesystem::is_directory(options.catalogue, error)) {
+            failure = "the catalogue folder " + options.catalogue.string() + " does not exist";
             return false;
+        }
+        auto text = readFile(file);
+        if (!text) {
+            failure = "the catalogue's route table " + file.string() + " cannot be read";
+            return false;
+        }
         auto json = nlohmann::json::parse(*text, nullptr, false);
+        failure = "the catalogue's route table " + file.string() + " is not a table of routes";
         if (!json.is_object())
             return false;
         try {
@@ -249,6 +260,7 @@ struct ServiceStub::Impl {
         } catch (const nlohmann::json::exception&) {
             return false;
         }
+        failure.clear();
         return true;
     }
 
@@ -471,6 +483,10 @@ ServiceStub::~ServiceStub() {
     stop();
 }
 
+const std::string& ServiceStub::failure() const {
+    return impl_->failure;
+}
+
 bool ServiceStub::start() {
     if (impl_->server)
         return true;
@@ -483,8 +499,10 @@ bool ServiceStub::start() {
     } else {
         server = std::make_unique<httplib::Server>();
     }
-    if (!server->is_valid())
+    if (!server->is_valid()) {
+        impl_->failure = "the certificate or key cannot be read";
         return false;
+    }
     server->new_task_queue = [] { return new httplib::ThreadPool(16); };
     // One request per connection: the client never waits on an idle connection when the stub stops.
     server->set_keep_alive_max_count(1);
@@ -499,11 +517,15 @@ bool ServiceStub::start() {
     server->Options(".*", handler);
     if (impl_->options.port == 0) {
         impl_->port = server->bind_to_any_port("127.0.0.1");
-        if (impl_->port <= 0)
+        if (impl_->port <= 0) {
+            impl_->failure = "no port is free on 127.0.0.1";
             return false;
+        }
     } else {
-        if (!server->bind_to_port("127.0.0.1", impl_->options.port))
+        if (!server->bind_to_port("127.0.0.1", impl_->options.port)) {
+            impl_->failure = "port " + std::to_string(impl_->options.port) + " on 127.0.0.1 is taken";
             return false;
+        }
         impl_->port = impl_->options.port;
     }
     {

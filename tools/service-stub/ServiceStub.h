@@ -146,8 +146,9 @@ class ServiceStub {
     ServiceStub& operator=(const ServiceStub&) = delete;
 
     // Reads the catalogue, binds 127.0.0.1 and serves on a thread of its own. False when the catalogue
-    // cannot be read or the port cannot be bound.
+    // cannot be read or the port cannot be bound; failure() then says which and why.
     bool start();
+    const std::string& failure() const;
     void stop();
 
     int port() const;

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     for (auto it = faults.rbegin(); it != faults.rend(); ++it)
         stub.setFault("", it->pattern, it->fault);
     if (!stub.start()) {
-        std::cerr << "service-stub: cannot read the catalogue or bind the port" << std::endl;
+        std::cerr << "service-stub: cannot start: " << stub.failure() << std::endl;
         return 1;
     }
     std::cout << "service-stub listening on " << stub.baseUrl() << " (API at " << stub.apiBaseUrl() << ")"

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ScreenDump.h"
+#include "ui/CheckboxButton.h"
+#include "uikit/UIAccessibility.h"
+#include "uikit/UIButton.h"
+#include "uikit/UIImage.h"
+#include "uikit/UILabel.h"
+#include "uikit/UISwitch.h"
+#include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+using namespace UIKit;
+
+// A screen of controls in a row, and a panel right of the screen.
+class ScreenDumpTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = make<UIWindow>(CGRect{0, 0, 320, 480});
+        auto root = make<UIViewController>();
+        window->setRootViewController(root);
+        view = root->view();
+        window->makeKeyAndVisible();
+        UIImage::registerNamed("ic_test_menu", UIImage::filled({2, 2}, UIColor::black()));
+    }
+    template <class T>
+    std::shared_ptr<T> place(std::shared_ptr<T> control, double x) {
+        control->setFrame({x, 40, 30, 30});
+        view->addSubview(control);
+        return control;
+    }
+    std::shared_ptr<UIButton> pictureButton(double x, const std::string& label) {
+        auto button = place(make<UIButton>(), x);
+        button->setImage(UIImage::named("ic_test_menu"));
+        setAccessibilityLabel(*button, label);
+        return button;
+    }
+    // The dump's line of `view`.
+    static std::string lineOf(const lvt::ScreenDump& dump, const std::shared_ptr<UIView>& view) {
+        const auto& text = dump.text();
+        for (std::size_t start = 0; start < text.size();) {
+            const auto end = text.find('\n', start);
+            const auto line = text.substr(start, end - start);
+            if (line.find(view->className() + " " + CoreGraphics::toString(view->frame())) !=
+                std::string::npos)
+                return line;
+            start = end + 1;
+        }
+        return {};
+    }
+
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIView> view;
+};
+
+TEST_F(ScreenDumpTest, ButtonsAreNamedAsAPersonWouldAndStatesAreShown) {
+    auto titled = place(make<UIButton>(), 0);
+    titled->setTitle("Phát");
+    setAccessibilityLabel(*titled, "Nút phát");
+    auto labelled = pictureButton(40, "Menu");
+    auto unnamed = pictureButton(80, "");
+    auto checked = place(make<lvt::CheckboxButton>(), 120);
+    checked->setOn(true);
+    auto unchecked = place(make<lvt::CheckboxButton>(), 160);
+    auto on = place(make<UISwitch>(), 200);
+    on->setOn(true);
+    auto selected = place(make<UIButton>(), 240);
+    selected->setTitle("128kbps");
+    selected->setSelected(true);
+
+    const lvt::ScreenDump dump(window);
+    const struct {
+        std::shared_ptr<UIView> view;
+        std::string shows;
+    } cases[] = {
+        {titled, "\"Phát\""}, {labelled, "\"Menu\""}, {unnamed, "\"image ic_test_menu\""}, {checked, "[x]"},
+        {unchecked, "[ ]"},   {on, "\"on\""},         {selected, "\"128kbps\" selected"},
+    };
+    for (const auto& c : cases) {
+        const auto line = lineOf(dump, c.view);
+        EXPECT_NE(line.find(c.shows), std::string::npos) << c.shows << " in: " << line;
+        EXPECT_EQ(line.find("[", 0), 0u + line.find_first_not_of(' ')) << "numbered: " << line;
+    }
+    EXPECT_EQ(dump.text().find("UIImageView"), std::string::npos) << "a button's own picture has a line";
+    EXPECT_EQ(dump.elementWithText("Menu"), labelled);
+    EXPECT_EQ(dump.elementWithText("Phát"), titled);
+}
+
+// A panel right of the screen is left out of what the terminal shows, and its rows are neither
+// numbered nor found by their text; a row wholly on the screen wins over one half off it.
+TEST_F(ScreenDumpTest, OnlyWhatIsOnTheScreenIsShownAndFound) {
+    auto panel = make<UIView>(CGRect{320, 0, 320, 480});
+    view->addSubview(panel);
+    auto hidden = make<UIButton>(CGRect{10, 10, 100, 30});
+    hidden->setTitle("Nhạc Trẻ Hot");
+    panel->addSubview(hidden);
+    auto half = make<UIButton>(CGRect{-50, 100, 100, 30});
+    half->setTitle("Bolero");
+    view->addSubview(half);
+    auto whole = make<UIButton>(CGRect{100, 100, 100, 30});
+    whole->setTitle("Bolero");
+    view->addSubview(whole);
+
+    const lvt::ScreenDump all(window);
+    EXPECT_NE(all.text().find("Nhạc Trẻ Hot"), std::string::npos);
+    const lvt::ScreenDump onScreen(window, {.onScreenOnly = true});
+    EXPECT_EQ(onScreen.text().find("Nhạc Trẻ Hot"), std::string::npos) << onScreen.text();
+    EXPECT_EQ(onScreen.elementWithText("Nhạc Trẻ Hot"), nullptr);
+    EXPECT_EQ(onScreen.elementWithText("Bolero"), whole);
+}
+
+}  // namespace
