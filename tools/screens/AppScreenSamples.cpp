@@ -73,8 +73,8 @@ std::vector<std::shared_ptr<SongEntity>> sampleSongs() {
     };
 }
 
-// Once per run: a fresh data folder with the sample songs stored and their covers under Documents, and
-// a service address on the loopback that answers nothing, so no screen reaches out.
+// Once per run: a fresh temporary data folder with the sample songs stored and their covers under Documents,
+// and a service address on the loopback that answers nothing, so no screen reaches out.
 void prepare() {
     static bool done = false;
     if (done)
@@ -83,6 +83,14 @@ void prepare() {
     std::string pattern = (std::filesystem::temp_directory_path() / "lvt-screens-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         return;
+    // Gone when the program ends.
+    static const struct Removal {
+        std::filesystem::path folder;
+        ~Removal() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } removal{pattern};
     auto& files = Foundation::FileManager::defaultManager();
     files.setDataFolder(pattern);
     auto& settings = Foundation::BuildSettings::shared();
