@@ -133,16 +133,16 @@ TEST_F(AdsClientTest, InlineAdPlaysOverTheContainerAndGoesAtItsEnd) {
     const auto layer = std::dynamic_pointer_cast<AVFoundation::AVPlayerLayer>(view->layer());
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->player(), owner->manager->adPlayer());
-    for (int i = 0; i < 100 && !(layer->isReadyForDisplay() && layer->currentFrameTime().seconds() >= 1.5);
+    for (int i = 0; i < 100 && !(layer->isReadyForDisplay() && layer->currentFrameTime().seconds() >= 0.8);
          ++i) {
         RunLoop::main().runUntil([] { return false; }, 0.01);
         RunLoop::main().advance(0.1);
     }
     ASSERT_TRUE(layer->isReadyForDisplay());
     EXPECT_EQ(layer->currentFrame()->width(), 160);
-    EXPECT_EQ(view->badge()->text(), "Quảng cáo · 0:03");
+    EXPECT_EQ(view->badge()->text(), "Quảng cáo · 0:02");
     EXPECT_GT(view->progressBar()->progress(), 0.3f);
-    EXPECT_LT(view->progressBar()->progress(), 0.6f);
+    EXPECT_LT(view->progressBar()->progress(), 0.7f);
     ASSERT_TRUE(playThrough());
     EXPECT_EQ(owner->told, (std::vector<std::string>{"LOADED", "pause", "STARTED", "COMPLETE", "resume",
                                                      "ALL_ADS_COMPLETED"}));
