@@ -11,10 +11,7 @@ AdsManager::AdsManager(std::string mediaUrl, std::shared_ptr<AdDisplayContainer>
     : mediaUrl_(std::move(mediaUrl)), container_(std::move(container)) {}
 
 AdsManager::~AdsManager() {
-    if (adView_)
-        adView_->removeFromSuperview();
-    if (player_)
-        player_->pause();
+    stopShowing();
 }
 
 void AdsManager::initialize(const std::optional<AdsRenderingSettings>&) {
@@ -31,7 +28,7 @@ void AdsManager::start() {
         return;
     started_ = true;
     auto container = container_ ? container_->adContainer() : nullptr;
-    adView_ = UIKit::make<UIKit::UIView>();
+    adView_ = UIKit::make<AdView>();
     if (container) {
         adView_->setFrame(container->bounds());
         container->addSubview(adView_);
@@ -46,8 +43,15 @@ void AdsManager::start() {
     if (!url)
         return fail("The ad's media URL cannot be read.");
     player_ = std::make_shared<AVFoundation::AVPlayer>(*url);
+    adView_->setPlayer(player_);
     auto item = player_->currentItem();
     const std::weak_ptr<AdsManager> weak = weak_from_this();
+    timeObserver_ =
+        player_->addPeriodicTimeObserver(CoreMedia::CMTimeMakeWithSeconds(kProgressInterval, 600),
+                                         Foundation::DispatchQueue::main(), [weak](CoreMedia::CMTime) {
+                                             if (auto self = weak.lock())
+                                                 self->showTime();
+                                         });
     observations_.push_back(player_->observe(
         "currentItem.status", AVFoundation::NSKeyValueObservingOptionNew, [weak](const auto& change) {
             auto self = weak.lock();
@@ -83,6 +87,15 @@ void AdsManager::destroy() {
     tearDown();
 }
 
+void AdsManager::showTime() {
+    if (!adView_ || !player_)
+        return;
+    const auto& item = player_->currentItem();
+    const auto length = item ? item->duration() : CoreMedia::CMTime();
+    adView_->setTime(CoreMedia::CMTimeGetSeconds(player_->currentTime()),
+                     length.isNumeric() ? CoreMedia::CMTimeGetSeconds(length) : 0);
+}
+
 void AdsManager::report(AdEventType type) {
     AdsCallRecord::add("event " + adEventTypeName(type));
     if (auto delegate = this->delegate())
@@ -114,15 +127,24 @@ void AdsManager::fail(const std::string& message) {
         delegate->adsManagerDidRequestContentResume(*this);
 }
 
+void AdsManager::stopShowing() {
+    if (adView_) {
+        adView_->setPlayer(nullptr);
+        adView_->removeFromSuperview();
+    }
+    if (player_) {
+        player_->pause();
+        if (timeObserver_)
+            player_->removeTimeObserver(timeObserver_);
+    }
+    timeObserver_.reset();
+}
+
 // The view goes now; the player and the observations go on a later turn, as this may run inside one of
 // the player's own reports.
 void AdsManager::tearDown() {
-    if (adView_) {
-        adView_->removeFromSuperview();
-        adView_.reset();
-    }
-    if (player_)
-        player_->pause();
+    stopShowing();
+    adView_.reset();
     struct Leftovers {
         std::shared_ptr<AVFoundation::AVPlayer> player;
         std::vector<AVFoundation::KeyValueObservation> observations;

@@ -5,13 +5,16 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "adsclient/AdView.h"
 #include "adsclient/AdsCallRecord.h"
 #include "adsclient/AdsLoader.h"
 #include "adsclient/VASTDocument.h"
+#include "avfoundation/AVPlayerLayer.h"
 #include "avkit/AVPlayerViewController.h"
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
@@ -122,13 +125,30 @@ TEST_F(AdsClientTest, InlineAdPlaysOverTheContainerAndGoesAtItsEnd) {
         << "the first playable file";
 
     ASSERT_TRUE(waitFor([&] { return owner->manager->adView() != nullptr; }, "the ad view"));
-    EXPECT_EQ(owner->manager->adView()->superview(), screen->view());
-    EXPECT_EQ(screen->view()->subviews().back(), owner->manager->adView()) << "the ad shows on top";
+    const auto view = owner->manager->adView();
+    EXPECT_EQ(view->superview(), screen->view());
+    EXPECT_EQ(view->frame(), screen->view()->bounds()) << "over the whole container";
+    EXPECT_EQ(screen->view()->subviews().back(), view) << "the ad shows on top";
+    // The ad's pictures and time left show as it plays.
+    const auto layer = std::dynamic_pointer_cast<AVFoundation::AVPlayerLayer>(view->layer());
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->player(), owner->manager->adPlayer());
+    for (int i = 0; i < 100 && !(layer->isReadyForDisplay() && layer->currentFrameTime().seconds() >= 0.8);
+         ++i) {
+        RunLoop::main().runUntil([] { return false; }, 0.01);
+        RunLoop::main().advance(0.1);
+    }
+    ASSERT_TRUE(layer->isReadyForDisplay());
+    EXPECT_EQ(layer->currentFrame()->width(), 160);
+    EXPECT_EQ(view->badge()->text(), "Quảng cáo · 0:02");
+    EXPECT_GT(view->progressBar()->progress(), 0.3f);
+    EXPECT_LT(view->progressBar()->progress(), 0.7f);
     ASSERT_TRUE(playThrough());
     EXPECT_EQ(owner->told, (std::vector<std::string>{"LOADED", "pause", "STARTED", "COMPLETE", "resume",
                                                      "ALL_ADS_COMPLETED"}));
     EXPECT_EQ(owner->manager->adView(), nullptr);
     EXPECT_TRUE(screen->view()->subviews().empty()) << "the ad view is gone";
+    EXPECT_FALSE(layer->player()) << "and holds none of the ad's pictures";
 
     const std::string tag = stub->baseUrl() + "ads/tag/inline.xml?slot=preroll&n=1";
     EXPECT_EQ(
@@ -233,6 +253,24 @@ TEST_F(AdsClientTest, MediaThatCannotPlayReportsAnErrorAndTheViewGoes) {
     ASSERT_TRUE(playThrough());
     EXPECT_EQ(owner->told, (std::vector<std::string>{"LOADED", "pause", "error", "resume"}));
     EXPECT_TRUE(screen->view()->subviews().empty());
+}
+
+TEST(AdView, TheBadgeTellsTheWholeSecondsLeft) {
+    struct Case {
+        double played, length;
+        const char* text;
+    } cases[] = {
+        {0, 0, "Quảng cáo"},  // the length not known yet
+        {0, 4, "Quảng cáo · 0:04"},
+        {0.2, 4, "Quảng cáo · 0:04"},
+        {1, 4, "Quảng cáo · 0:03"},
+        {3.99, 4, "Quảng cáo · 0:01"},
+        {5, 4, "Quảng cáo · 0:00"},
+        {0, 75, "Quảng cáo · 1:15"},
+        {0, std::numeric_limits<double>::infinity(), "Quảng cáo"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdView::badgeText(c.played, c.length), c.text) << c.played << " of " << c.length;
 }
 
 TEST(VASTDocument, ReadsMediaFilesAndTheWrapperTag) {

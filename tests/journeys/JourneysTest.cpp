@@ -2,9 +2,12 @@
 // reason; the screens' own work turns it on.
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <numbers>
 #include <sstream>
 #include <vector>
 
@@ -12,7 +15,10 @@
 #include "ScreenActions.h"
 #include "TerminalSession.h"
 #include "WindowPicture.h"
+#include "adsclient/AdView.h"
 #include "adsclient/AdsManager.h"
+#include "avfoundation/AVPlayerLayer.h"
+#include "avfoundation/AudioSink.h"
 #include "browse/SearchViewController.h"
 #include "database/OfflineSongService.h"
 #include "foundation/Log.h"
@@ -62,6 +68,65 @@ UIKit::CGPoint labelPoint(const std::shared_ptr<UIKit::UIView>& root, const std:
     return {-1, -1};
 }
 
+// Keeps what the players play, one take per item, to tell by ear which song played.
+class Ear : public AVFoundation::AudioSink {
+  public:
+    bool open(int sampleRate, int channels) override {
+        std::lock_guard lock(mutex_);
+        takes_.push_back({sampleRate, channels, {}});
+        return true;
+    }
+    void write(const std::int16_t* samples, std::size_t frames) override {
+        std::lock_guard lock(mutex_);
+        if (!takes_.empty())
+            takes_.back().samples.insert(takes_.back().samples.end(), samples,
+                                         samples + frames * static_cast<std::size_t>(takes_.back().channels));
+    }
+    void close() override {}
+
+    // The loudest frequency (100 to 1000 Hz, by 2 Hz) of the last take's first half second; 0 while
+    // that half second has not been played.
+    double lastTakeTone() const {
+        std::lock_guard lock(mutex_);
+        if (takes_.empty())
+            return 0;
+        const auto& take = takes_.back();
+        const auto frames = static_cast<std::size_t>(take.rate / 2);
+        if (take.samples.size() < frames * static_cast<std::size_t>(take.channels))
+            return 0;
+        double loudest = 0, tone = 0;
+        for (double f = 100; f <= 1000; f += 2) {
+            double re = 0, im = 0;
+            for (std::size_t i = 0; i < frames; ++i) {
+                const double v = take.samples[i * static_cast<std::size_t>(take.channels)];
+                const double angle = 2 * std::numbers::pi * f * static_cast<double>(i) / take.rate;
+                re += v * std::cos(angle);
+                im += v * std::sin(angle);
+            }
+            if (re * re + im * im > loudest) {
+                loudest = re * re + im * im;
+                tone = f;
+            }
+        }
+        return tone;
+    }
+
+  private:
+    struct Take {
+        int rate = 0;
+        int channels = 1;
+        std::vector<std::int16_t> samples;
+    };
+    mutable std::mutex mutex_;
+    std::vector<Take> takes_;
+};
+
+// The ad's view over the player, while one shows.
+std::shared_ptr<AdsClient::AdView> adOver(const lvt::PlayerMp3ViewController& player) {
+    auto ad = player.prerollAds ? player.prerollAds->adsManager() : nullptr;
+    return ad ? ad->adView() : nullptr;
+}
+
 // The steps the account journeys share, through the home header's menu button (where the back header
 // has its back button).
 class Journeys : public lvt::testing::JourneyTest {
@@ -92,6 +157,34 @@ class Journeys : public lvt::testing::JourneyTest {
     // buttons answer again.
     void waitForTheAdToEnd(const lvt::PlayerMp3ViewController& player) {
         ASSERT_TRUE(lvt::testing::waitForThePrerollAdToEnd(player)) << "the ad's end and a song playing";
+    }
+
+    // Taps the home page's row of a song and waits until the player plays it.
+    std::shared_ptr<lvt::PlayerMp3ViewController> playFromHome(const std::string& title) {
+        using namespace lvt;
+        EXPECT_TRUE(waitFor([&] { return shows(title); }, "the home page's row of " + title));
+        auto window = AppDelegate::shared()->window;
+        auto row = labelPoint(window, title);
+        if (row.y > window->bounds().size.height - 80) {  // below the fold: the page scrolls it up
+            ScreenActions::scroll({window->bounds().size.width / 2, 400}, {0, row.y - 400});
+            settle();
+            row = labelPoint(window, title);
+        }
+        EXPECT_GE(row.x, 0) << title;
+        tapAt(row);
+        auto player =
+            std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+        if (!player)
+            return nullptr;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                auto name = player->lblSongName.lock();
+                return player->isShowPlayerMp3 && name && name->text() == title && player->playerAudio &&
+                       player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+            },
+            title + " playing in the player"));
+        return player;
     }
 
     // From a screen pushed from the menu: back home, the menu, its last row.
@@ -157,6 +250,101 @@ TEST_F(Journeys, HomeToPlayerAndBackToTheMiniPlayer) {
     step("mini-player");
 }
 
+// Signed out, a song brings its pre-roll ad over the player: the ad's pictures, the time it has left and
+// its progress show until it ends, and nothing of it is left; then the player's buttons answer clicks.
+TEST_F(Journeys, ASignedOutListenerSeesTheAdThenUsesThePlayer) {
+    using namespace lvt;
+    auto player = playFromHome("Lạc Trôi");
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            auto ad = adOver(*player);
+            auto layer = ad ? std::dynamic_pointer_cast<AVFoundation::AVPlayerLayer>(ad->layer()) : nullptr;
+            return layer && layer->isReadyForDisplay() && ad->badge()->text() != "Quảng cáo";
+        },
+        "the ad's first pictures"));
+    auto ad = adOver(*player);
+    EXPECT_EQ(ad->superview(), player->view()) << "over the player's whole view";
+    EXPECT_EQ(ad->frame(), player->view()->bounds());
+    EXPECT_EQ(player->view()->subviews().back(), ad) << "on top of the player";
+    EXPECT_EQ(ad->badge()->text(), "Quảng cáo · 0:02");
+    step("ad");
+
+    // The ad's picture is in the window where its view is: one of the clip's saturated colours.
+    auto window = AppDelegate::shared()->window;
+    const auto centre = UIKit::TouchInjector::centerInWindow(ad);
+    auto picture = WindowPicture::paint(*window, 2);
+    const auto colour = picture->pixel(static_cast<int>(centre.x * 2), static_cast<int>(centre.y * 2));
+    const double strongest = std::max({colour.red, colour.green, colour.blue});
+    const double weakest = std::min({colour.red, colour.green, colour.blue});
+    EXPECT_GT(strongest - weakest, 0.6) << colour.red << " " << colour.green << " " << colour.blue;
+
+    // Its time left and progress move with the ad.
+    const float before = ad->progressBar()->progress();
+    for (int i = 0; i < 100 && ad->badge()->text() == "Quảng cáo · 0:02"; ++i) {
+        Foundation::RunLoop::main().runUntil([] { return false; }, 0.01);
+        settle(0.1);
+    }
+    EXPECT_EQ(ad->badge()->text(), "Quảng cáo · 0:01");
+    EXPECT_GT(ad->progressBar()->progress(), before);
+    step("ad-playing");
+
+    waitForTheAdToEnd(*player);
+    EXPECT_FALSE(adOver(*player));
+    EXPECT_EQ(ad->superview(), nullptr);
+    EXPECT_FALSE(shows("Quảng cáo"));
+    EXPECT_EQ(player->lblSongName.lock()->text(), "Lạc Trôi") << "the song outlasts its ad";
+    step("ad-ended");
+
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnPlayPause.lock()));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->playerAudio->state().is(AudioPlayerState::Kind::paused);
+        },
+        "the song paused by a click"));
+    step("paused");
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+    settle(1);
+    EXPECT_FALSE(player->isShowPlayerMp3) << "closed by a click on the chevron";
+    step("closed");
+}
+
+// Two songs of the sample catalogue, tapped one after the other: each shows its own title and singer
+// and sounds its own key note.
+TEST_F(Journeys, TwoSongsOfTheCatalogueShowAndSoundEachItsOwn) {
+    using namespace lvt;
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    auto ear = std::make_shared<Ear>();
+    AVFoundation::AudioSink::setDefaultFactory([ear] { return ear; });
+    struct Song {
+        std::string title, singer;
+        double key;  // the song's first note, Hz
+        std::string length;
+    } songs[] = {{"Lạc Trôi", "Sơn Tùng M-TP", 220, "00:34"}, {"Hồng Nhan", "Jack", 294, "00:33"}};
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.title);
+        auto player = playFromHome(song.title);
+        ASSERT_TRUE(player);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                return ear->lastTakeTone() > 0;
+            },
+            "half a second of the song"));
+        EXPECT_NEAR(ear->lastTakeTone(), song.key, 4);
+        settle(1);
+        EXPECT_EQ(player->lblSongName.lock()->text(), song.title);
+        EXPECT_EQ(player->lblSingerName.lock()->text(), song.singer);
+        EXPECT_EQ(player->lblEntime.lock()->text(), song.length);
+        step("playing-" + song.title);
+        tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+        settle(1);
+        ASSERT_FALSE(player->isShowPlayerMp3);
+    }
+}
+
 // A tapped notification of a song plays it at once; the mini player opens the full player, whose time
 // moves; closing it leaves the mini player showing the song.
 TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
@@ -186,7 +374,7 @@ TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
     settle(1);
     ASSERT_TRUE(player->isShowPlayerMp3);
     EXPECT_TRUE(shows("Sơn Tùng M-TP"));
-    EXPECT_TRUE(shows("00:03"));
+    EXPECT_TRUE(shows("00:34"));
     EXPECT_FALSE(shows("\"00:00\"")) << "the elapsed time has moved";
     step("player");
 
@@ -305,7 +493,7 @@ TEST_F(Journeys, DownloadASongAndPlayItOffline) {
 // No built screen lists songs yet: the sheet is opened on the screen in front the way the song action
 // sheet opens it, for the song the listen information describes.
 TEST_F(Journeys, DownloadASongAndWatchItOnTheDownloadsScreen) {
-    stub->setFault("GET", "/media-host/mp3/*", lvt::stub::Fault::trickle(3000));
+    stub->setFault("GET", "/media-host/mp3/*", lvt::stub::Fault::trickle(8000));
     auto reply = lvt::ServiceHttpClient::get(lvt::ConstantsJson::listenInfoUrl("1000123", "music"));
     ASSERT_TRUE(waitFor([&] { return reply.task.isCompleted(); }, "the listen information"));
     ASSERT_TRUE(reply.task.isSucceeded());

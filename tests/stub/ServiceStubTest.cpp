@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "network/URLSession.h"
 #include "service-stub/ServiceStub.h"
@@ -112,6 +114,90 @@ TEST_F(CatalogueStub, RepliesLeadBackToTheStubAndItsMedia) {
     EXPECT_EQ(reply.body, "ID3");
 }
 
+// Each song and video of the sample catalogue has its own listen information and cover; each song's files
+// are its own sound, small, and the same bytes in every quality the reply offers.
+TEST_F(CatalogueStub, EachItemOfTheSampleCatalogueHasItsOwnListenInformationAndSound) {
+    struct Case {
+        std::string id, type, title, singer;
+        bool lyric;
+    } cases[] = {
+        {"1000123", "music", "Lạc Trôi", "Sơn Tùng M-TP", true},
+        {"1000124", "music", "Em Của Ngày Hôm Qua", "Sơn Tùng M-TP", false},
+        {"1000125", "music", "Người Lạ Ơi", "Karik, Orange", true},
+        {"1000126", "music", "Hồng Nhan", "Jack", true},
+        {"1000127", "music", "Bạc Phận", "Jack; K-ICM", false},
+        {"1000128", "music", "Có Chắc Yêu Là Đây", "Sơn Tùng M-TP", true},
+        {"1000129", "music", "Đừng Như Thói Quen", "JayKii, Sara Lưu", false},
+        {"1000130", "music", "Ánh Nắng Của Anh", "Đức Phúc", false},
+        {"1000123", "video", "Lạc Trôi", "Sơn Tùng M-TP", true},
+        {"1000126", "video", "Hồng Nhan", "Jack", true},
+    };
+    std::map<std::string, std::string> sounds, covers;  // bytes, by song
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type + " " + c.id);
+        const auto reply = get(
+            stub->apiBaseUrl() + "listen_info_music?sid=s&music_id=" + c.id + "type=" + c.type, {}, "POST");
+        const auto music = nlohmann::json::parse(reply.body, nullptr, false)["data"]["music"];
+        ASSERT_TRUE(music.is_object()) << reply.body;
+        EXPECT_EQ(music.value("music_title", ""), c.title);
+        EXPECT_EQ(music.value("music_artist", ""), c.singer);
+        EXPECT_EQ(music.value("type", ""), c.type);
+        const auto cover = get(music.value("cover_img", ""));
+        EXPECT_EQ(cover.response ? cover.response->mimeType() : "", "image/png");
+        covers.emplace(c.id, cover.body);
+        EXPECT_EQ(music.value("music_lyric", "").empty(), !c.lyric);
+        ASSERT_FALSE(music["file_urls"].empty());
+        for (const auto& file : music["file_urls"]) {
+            const auto media = get(file.value("url", ""));
+            EXPECT_EQ(media.status, 200) << file.dump();
+            if (c.type == "video") {
+                EXPECT_EQ(media.response->mimeType(), "video/mp4");
+                continue;
+            }
+            EXPECT_EQ(media.response->mimeType(), "audio/mpeg");
+            EXPECT_LT(media.body.size(), 48u * 1024) << "a small file";
+            auto [at, added] = sounds.emplace(c.id, media.body);
+            EXPECT_EQ(at->second, media.body) << "one sound in every quality";
+        }
+    }
+    for (const auto* byId : {&sounds, &covers}) {
+        std::set<std::string> distinct;
+        for (const auto& [id, bytes] : *byId)
+            distinct.insert(bytes);
+        EXPECT_EQ(distinct.size(), byId->size()) << "every song sounds and looks its own";
+    }
+}
+
+// The sample account signs in with its own password only; anything else is refused as the service does,
+// with a code other than 200 and the reason.
+TEST_F(CatalogueStub, TheSampleAccountSignsInWithItsPasswordOnly) {
+    struct Case {
+        const char* form;
+        int code;
+    } cases[] = {
+        {"email=thuhuong92&password=matkhau-01", 200},
+        {"password=matkhau%2D01&email=thuhuong92", 200},
+        {"email=thuhuong92&password=matkhau-02", 401},
+        {"email=thuhuong92&password=", 401},
+        {"email=thuhuong92", 401},
+        {"email=nguoi.khac&password=matkhau-01", 401},
+        {"", 401},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const auto reply = get(stub->apiBaseUrl() + "auth/login",
+                               {{"Content-Type", "application/x-www-form-urlencoded"}}, "POST", c.form);
+        const auto json = nlohmann::json::parse(reply.body, nullptr, false);
+        EXPECT_EQ(json.value("code", 0), c.code);
+        if (c.code == 200) {
+            EXPECT_EQ(json["data"].value("username", ""), "thuhuong92");
+        } else {
+            EXPECT_TRUE(json["data"].is_null());
+            EXPECT_FALSE(json.value("error", "").empty());
+        }
+    }
+}
+
 TEST_F(CatalogueStub, LogsEveryRequestWithItsRawTargetAndDecodedQuery) {
     get(stub->apiBaseUrl() + "search?q=S%C6%A1n+T%C3%B9ng&code=AB&rows=3&flag", {{"User-Agent", "t"}}, "POST",
         "x=1");
@@ -143,6 +229,13 @@ TEST_F(CatalogueStub, RoutesAddedByTestsWinAndMatchOnQueryPatterns) {
     stub->addRoute(exact);
     EXPECT_EQ(get(stub->apiBaseUrl() + "home?x=1").body, "exact");
     EXPECT_NE(get(stub->apiBaseUrl() + "home?x=2").body, "exact");
+    lvt::stub::Route form = lvt::stub::Route::withBody("POST", "/api/form", "form");
+    form.form = {{"name", "Th*"}};
+    stub->addRoute(form);
+    EXPECT_EQ(get(stub->apiBaseUrl() + "form", {}, "POST", "a=1&name=Th%C6%B0").body, "form");
+    EXPECT_NE(get(stub->apiBaseUrl() + "form", {}, "POST", "a=1&name=Lan").body, "form");
+    EXPECT_NE(get(stub->apiBaseUrl() + "form?name=Thu", {}, "POST", "").body, "form")
+        << "the body's, not the query's";
 }
 
 // The odd replies served over the sample catalogue: their routes first (files from their own folder,

@@ -31,9 +31,8 @@ inline bool waitForThePrerollAdToEnd(const PlayerMp3ViewController& player) {
     return player.playerAudio->state().is(AudioPlayerState::Kind::playing);
 }
 
-// The sample songs last three seconds: one may end under its ad and the next bring another over the
-// buttons a test is about to tap. Tests that drive the player's buttons ask the stub for no ad list
-// (the ads have tests of their own).
+// Tests that drive the player's buttons at once, or songs of a few seconds that would bring an ad with
+// each, ask the stub for no ad list (the ads have tests and a journey of their own).
 inline void answerWithoutPrerollAds(stub::ServiceStub& stub) {
     stub.addRoute(stub::Route::withBody("*", "/api/code_ads/ios_preroll", "", 404));
 }

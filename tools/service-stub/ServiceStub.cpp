@@ -116,6 +116,16 @@ void dropConnection(int localPort, int remotePort) {
     ::closedir(fds);
 }
 
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+std::optional<std::string> valueOf(const Pairs& pairs, const std::string& key) {
+    for (const auto& [k, v] : pairs) {
+        if (k == key)
+            return v;
+    }
+    return std::nullopt;
+}
+
 struct Mount {
     std::string prefix;
     std::filesystem::path dir;
@@ -172,11 +182,7 @@ std::vector<std::pair<std::string, std::string>> decodeQuery(const std::string& 
 }
 
 std::optional<std::string> LoggedRequest::queryValue(const std::string& key) const {
-    for (const auto& [k, v] : query) {
-        if (k == key)
-            return v;
-    }
-    return std::nullopt;
+    return valueOf(query, key);
 }
 
 std::optional<std::string> LoggedRequest::header(const std::string& name) const {
@@ -234,9 +240,11 @@ struct ServiceStub::Impl {
                 route.method = r.value("method", "GET");
                 route.target = r.value("target", "");
                 route.path = r.value("path", "");
-                const auto query = r.value("query", nlohmann::json::object());
-                for (const auto& [key, value] : query.items()) {
-                    route.query.emplace_back(key, value.get<std::string>());
+                for (const auto& [key, pairs] :
+                     {std::pair<const char*, Pairs*>{"query", &route.query}, {"form", &route.form}}) {
+                    const auto patterns = r.value(key, nlohmann::json::object());
+                    for (const auto& [name, value] : patterns.items())
+                        pairs->emplace_back(name, value.get<std::string>());
                 }
                 route.file = r.value("file", "");
                 if (r.contains("body"))
@@ -276,6 +284,14 @@ struct ServiceStub::Impl {
         }
     }
 
+    // Every pattern's key is among the pairs, with a value that matches it.
+    static bool allMatch(const Pairs& patterns, const Pairs& pairs) {
+        return std::all_of(patterns.begin(), patterns.end(), [&](const auto& pattern) {
+            const auto value = valueOf(pairs, pattern.first);
+            return value && matchesPattern(pattern.second, *value);
+        });
+    }
+
     static bool routeMatches(const Route& route, const LoggedRequest& request) {
         if (!route.method.empty() && route.method != "*" && route.method != request.method &&
             !(route.method == "GET" && request.method == "HEAD")) {
@@ -285,12 +301,8 @@ struct ServiceStub::Impl {
             return route.target == request.target;
         if (route.path.empty() || !matchesPattern(route.path, request.path))
             return false;
-        for (const auto& [key, value] : route.query) {
-            auto actual = request.queryValue(key);
-            if (!actual || !matchesPattern(value, *actual))
-                return false;
-        }
-        return true;
+        return allMatch(route.query, request.query) &&
+               (route.form.empty() || allMatch(route.form, decodeQuery(request.body)));
     }
 
     std::optional<Route> findRoute(const LoggedRequest& request) const {

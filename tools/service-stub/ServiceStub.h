@@ -6,6 +6,8 @@
 //     "routes": [
 //       {"method": "GET", "path": "/api/home", "file": "api/home.json"},
 //       {"method": "POST", "path": "/api/user/playlist/cap-nhat/*", "query": {"sid": "*"}, "file": "..."},
+//       {"method": "POST", "path": "/api/auth/login", "form": {"email": "a", "password": "b"}, "file":
+//       "..."},
 //       {"method": "GET", "target": "/api/listen_info_music?sid=s&music_id=1type=music", "file": "...",
 //        "status": 200, "contentType": "application/json; charset=utf-8"}
 //     ],
@@ -14,7 +16,8 @@
 //   }
 // Routes are tried in order (routes added by tests first). "target" matches the raw request target
 // exactly; "path" matches the raw path (before "?"), where "*" stands for any run of characters; every
-// "query" key must be present with a decoded value that matches its pattern. Method "*" takes any. Paths of
+// "query" key must be present with a decoded value that matches its pattern, and so must every "form" key
+// in the request's body read as a URL-encoded form. Method "*" takes any. Paths of
 // files are relative to the catalogue folder. Mounts serve files below a prefix, with byte ranges; names with
 // ".." are refused. Everything else is 404.
 //
@@ -50,6 +53,7 @@ struct Route {
     std::string target;  // exact raw target, or empty
     std::string path;    // pattern of the raw path, or empty
     std::vector<std::pair<std::string, std::string>> query;
+    std::vector<std::pair<std::string, std::string>> form;  // fields of a URL-encoded body, as patterns
     // The reply: a file of the catalogue, or the body itself.
     std::string file;
     std::optional<std::string> body;
