@@ -12,11 +12,9 @@ namespace lvt {
 using namespace UIKit;
 
 void BXHCollectionViewCell::configure(const BXHEntity& chart) {
-    if (auto banner = imgBXH.lock()) {
-        if (auto url = Foundation::URL::fromString(chart.bxhImageUrl)) {
-            ImageLoader::setImage(banner, url, Constants::defaultSongImage());
-        }
-    }
+    // A reused tile whose chart has no usable picture shows the placeholder, not the chart before.
+    ImageLoader::setImage(imgBXH.lock(), Foundation::URL::fromString(chart.bxhImageUrl),
+                          Constants::defaultSongImage());
     if (auto name = lblBxhName.lock()) {
         name->setText(chart.bxhName);
     }

@@ -20,10 +20,7 @@ void TopicImage::load(const std::shared_ptr<UIKit::UIImageView>& imageView, cons
     if (!imageView) {
         return;
     }
-    if (LibsBase::isEmpty(image)) {
-        imageView->setImage(Constants::defaultSongImage());
-        return;
-    }
+    // Without a picture, any load still on its way for the tile's earlier topic is dropped too.
     ImageLoader::setImage(imageView, url(image), Constants::defaultSongImage());
 }
 

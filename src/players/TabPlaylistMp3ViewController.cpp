@@ -8,6 +8,7 @@
 #include "players/ArtistHeaderView.h"
 #include "players/PlayerMp3ViewController.h"
 #include "players/SongTypePlayListMp3TableViewCell.h"
+#include "shell/Constants.h"
 #include "shell/UIFontExtension.h"
 #include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
@@ -21,20 +22,17 @@ namespace {
 constexpr const char* kRowId = "SongTypePlayListMp3TableViewCell";
 constexpr const char* kTitleId = "PlaylistTitleMp3SectionTableViewCell";
 
-// Loads a picture only from a web address.
+// The artist's picture from a web address only; the placeholder for any other address, a failed load or a
+// reply that is not an image, never the picture of the artist shown before (whose load, if still on its
+// way, is dropped).
 void loadPicture(const std::weak_ptr<UIImageView>& target, const std::optional<std::string>& link) {
-    auto view = target.lock();
-    if (!view || !link)
-        return;
-    auto url = ImageLoader::imageURLFromText(*link);
-    if (!url)
-        return;
-    std::string scheme = url->scheme().value_or("");
+    auto url = link ? ImageLoader::imageURLFromText(*link) : std::nullopt;
+    std::string scheme = url ? url->scheme().value_or("") : "";
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (scheme != "http" && scheme != "https")
-        return;
-    ImageLoader::setImage(view, url, view->image());
+        url.reset();
+    ImageLoader::setImage(target.lock(), url, Constants::defaultSongImage());
 }
 
 }  // namespace

@@ -390,8 +390,8 @@ void LeftMenuViewController::autoLogin() {
             name->setText(user->name);
         if (auto email = lblUserEmail.lock())
             email->setText(user->email);
-        if (!isBlank(user->picture_url))
-            UIImageViewExtension::loadImage(imgUserPicture.lock(), user->picture_url);
+        // A user without a picture shows none, not the picture of the user before.
+        UIImageViewExtension::loadImage(imgUserPicture.lock(), user->picture_url);
         showBanner(true);
         updateLoginMenuTitle();
         if (user->loginProvider != LoginProviderType::Facebook &&

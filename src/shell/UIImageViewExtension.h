@@ -1,8 +1,9 @@
 #pragma once
 // Loading an image view's picture from the network: a fresh session per call (15-second request and
-// resource time-outs, no local cache), http and https addresses only. A reply that fails, is not 2xx or
-// is not an image leaves the view as it was; a good one sets the image and fades the view up to alpha 1.
-// A later call does not cancel an earlier one: the load that ends last decides.
+// resource time-outs, no local cache), http and https addresses only. The view shows no picture from the
+// call on until a 2xx reply that is an image arrives, which sets it and fades the view up to alpha 1; a
+// blank or other address, a failure or a reply that is not an image leaves it without one. Only the
+// view's latest call sets its picture: a reply for an earlier address never lands.
 
 #include <memory>
 #include <string>

@@ -615,9 +615,9 @@ TEST_F(MainPagesTest, TopicsOpenTheirPlaylists) {
     EXPECT_EQ(topScreen(), main);
 }
 
-// A chart banner whose address forms no URL leaves the picture shown; a blank entry shows the
-// placeholder and empty texts.
-TEST_F(MainPagesTest, TilesKeepWhatTheyShowForUnusableText) {
+// A chart banner whose address forms no URL shows the placeholder, not the chart's picture before; a
+// blank entry shows the placeholder and empty texts.
+TEST_F(MainPagesTest, TilesShowThePlaceholderForUnusableText) {
     auto grid = home->collectionViewBXH.lock();
     reveal(grid);
     auto chart = std::dynamic_pointer_cast<BXHCollectionViewCell>(grid->cellForItem(IndexPath{0, 0}));
@@ -627,7 +627,8 @@ TEST_F(MainPagesTest, TilesKeepWhatTheyShowForUnusableText) {
     const auto shown = loader->imageURL(banner);
     EXPECT_EQ(shown, stub->baseUrl() + "images/bxh/BXH_Vietnam_245x140.png");
     chart->configure(BXHEntity("VIỆT NAM", "vietnam", "", "http://[không hợp lệ", 0));
-    EXPECT_EQ(loader->imageURL(banner), shown);
+    EXPECT_FALSE(loader->imageURL(banner));
+    EXPECT_EQ(banner->image(), Constants::defaultSongImage());
     EXPECT_EQ(chart->lblBxhName.lock()->text(), "VIỆT NAM");
 
     auto slider = std::dynamic_pointer_cast<SliderCollectionViewCell>(

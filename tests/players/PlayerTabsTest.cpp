@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PlayerFixture.h"
 #include "analytics/GAI.h"
 #include "analytics/GAIFields.h"
@@ -16,6 +18,7 @@
 #include "players/TabPlaylistMp3ViewController.h"
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
+#include "shell/Constants.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITouchInjection.h"
@@ -230,6 +233,77 @@ TEST_F(PlayerTabsTest, AnArtistsSongsFillTheHeaderAndTheQueue) {
     player->resetArtistProfile("801");
     EXPECT_TRUE(tab->artistProfileViewGroup.lock()->isHidden());
     EXPECT_FALSE(tab->artistId);
+}
+
+// The header shows an artist's own pictures or the placeholders: an artist whose avatar and cover
+// cannot be shown never keeps the pictures of the artist opened before, nor gets them late.
+TEST_F(PlayerTabsTest, AnArtistWithoutUsablePicturesShowsThePlaceholdersNotTheArtistBefore) {
+    auto tab = queueTab();
+    const auto placeholder = Constants::defaultSongImage();
+    std::shared_ptr<UIKit::UIImageView> avatar, cover;
+    auto showArtist = [&](const std::string& id, const std::string& picture) {
+        artistProfileRoute(R"("profile": {"artist_id": )" + id + R"(, "artist_nickname": "Ca sĩ )" + id +
+                               R"(", "artist_avatar_thumb": ")" + picture + R"(", "artist_cover": ")" +
+                               picture + R"("},)",
+                           1);
+        player->loadArtistSongs(id, nullptr);
+        const bool shown = waitFor(
+            [&] {
+                auto name = tab->artistName.lock();
+                return name && name->text() == "Ca sĩ " + id;
+            },
+            "artist " + id);
+        avatar = tab->artistAvatar.lock();
+        cover = tab->artistCover.lock();
+        return shown && avatar && cover;
+    };
+    // Every load of an address has ended once the loader hands it over.
+    auto loaded = [&](const std::string& address) {
+        auto url = Foundation::URL::fromString(address);
+        if (!url)
+            return;
+        auto task = ImageLoader::RemoteImageLoader::shared()->fetch(*url);
+        waitFor([&] { return task.isCompleted(); }, "the load of " + address);
+        settle(0.1);
+    };
+    const std::string good = stub->baseUrl() + "media-host/artist/good.jpg";
+    struct Case {
+        const char* what;
+        std::string picture;
+    };
+    const Case cases[] = {
+        {"blank", ""},
+        {"no web address", "ftp://127.0.0.1/artist/2.jpg"},
+        {"a failed load", stub->baseUrl() + "no/such/picture.jpg"},
+        {"a reply that is no image", stub->baseUrl() + "app/gioithieu.php"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(showArtist("1", good));
+        ASSERT_TRUE(waitFor([&] { return avatar->image() != placeholder && cover->image() != placeholder; },
+                            "the first artist's pictures"));
+        ASSERT_TRUE(showArtist("2", c.picture));
+        loaded(c.picture);
+        EXPECT_EQ(avatar->image(), placeholder);
+        EXPECT_EQ(cover->image(), placeholder);
+    }
+
+    // The picture of the artist before, held back until the next artist is shown, does not land.
+    const std::string late = stub->baseUrl() + "media-host/artist/late.jpg";
+    stub->setFault("GET", "/media-host/artist/late.jpg", stub::Fault::delay(60).only(1));
+    ASSERT_TRUE(showArtist("3", late));
+    ASSERT_TRUE(pollFor(
+        [&] {
+            const auto all = stub->requests();
+            return std::any_of(all.begin(), all.end(),
+                               [](const auto& r) { return r.path == "/media-host/artist/late.jpg"; });
+        },
+        "the held picture's request"));
+    ASSERT_TRUE(showArtist("4", ""));
+    stub->releaseHeldReplies();
+    loaded(late);
+    EXPECT_EQ(avatar->image(), placeholder);
+    EXPECT_EQ(cover->image(), placeholder);
 }
 
 TEST_F(PlayerTabsTest, AnArtistReplyWithoutAUsableProfileChangesNothingOrLeavesNoArtist) {

@@ -69,6 +69,33 @@ TEST_F(PictureTest, OnlyAGoodImageReplyIsShownAndFadedIn) {
     }
 }
 
+// A view given another address shows no picture until that one comes: a blank or unusable address
+// leaves it without one, and the reply for an earlier address never lands (the menu's user picture after
+// a user with a picture signed out).
+TEST_F(PictureTest, TheLatestAddressDecidesAndAnUnusableOneShowsNoPicture) {
+    const std::string png = pngBytes();
+    stub->addRoute(stub::Route::withBody("GET", "/pic/ok.png", png, 200, "image/png"));
+    stub->addRoute(stub::Route::withBody("GET", "/pic/late.png", png, 200, "image/png"));
+    stub->setFault("GET", "/pic/late.png", stub::Fault::delay(60).only(1));
+    auto view = make<UIImageView>(CGRect{0, 0, 40, 40});
+    for (const std::string unusable : {"", "   ", "ftp://127.0.0.1/pic/ok.png"}) {
+        SCOPED_TRACE("\"" + unusable + "\"");
+        UIImageViewExtension::loadImage(view, stub->baseUrl() + "pic/ok.png");
+        waitFor([&view] { return view->image() != nullptr; }, "the picture");
+        UIImageViewExtension::loadImage(view, unusable);
+        EXPECT_FALSE(view->image());
+    }
+    stub->clearRequests();
+    UIImageViewExtension::loadImage(view, stub->baseUrl() + "pic/late.png");
+    pollFor([this] { return stub->requestCount() > 0; }, "the held request");
+    UIImageViewExtension::loadImage(view, "");
+    stub->releaseHeldReplies();
+    for (int i = 0; i < 5; ++i)
+        pollFor([] { return true; }, "");
+    settle(1);
+    EXPECT_FALSE(view->image()) << "the held picture landed";
+}
+
 class AboutTest : public MenuTest {
   protected:
     std::shared_ptr<IntroduceViewController> openAbout() {
