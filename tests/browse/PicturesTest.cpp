@@ -11,6 +11,7 @@
 #include "browse/SearchViewController.h"
 #include "browse/TabAlbumViewController.h"
 #include "browse/TabSongViewController.h"
+#include "support/OddReplies.h"
 
 namespace lvt::testing {
 namespace {
@@ -18,7 +19,22 @@ namespace {
 using namespace UIKit;
 using LayoutId = ConstantsLayoutId::LayoutId;
 
-class PicturesTest : public BrowseTest {};
+class PicturesTest : public BrowseTest {
+  protected:
+    // The signed-in user's online playlist 77 pushed, once its `count` songs are shown.
+    std::shared_ptr<DetailPlaylistViewController> openPlaylist(const std::string& title, std::size_t count) {
+        signIn();
+        auto playlist = std::make_shared<PlaylistEntity>();
+        playlist->playlistId = 77;
+        playlist->playlistTitle = title;
+        playlist->isPlaylistOnline = true;
+        auto detail = make<DetailPlaylistViewController>(playlist, PlaylistType::online);
+        app->rootViewController->pushViewController(detail, false);
+        EXPECT_TRUE(waitFor([&] { return detail->songEntityArray.size() == count; }, "the songs"));
+        settle(2);
+        return detail;
+    }
+};
 
 TEST_F(PicturesTest, SongAndVideoLists) {
     struct Case {
@@ -54,15 +70,7 @@ TEST_F(PicturesTest, AlbumGrid) {
 }
 
 TEST_F(PicturesTest, OnlinePlaylistDetail) {
-    signIn();
-    auto playlist = std::make_shared<PlaylistEntity>();
-    playlist->playlistId = 77;
-    playlist->playlistTitle = "Tình ca";
-    playlist->isPlaylistOnline = true;
-    auto detail = make<DetailPlaylistViewController>(playlist, PlaylistType::online);
-    app->rootViewController->pushViewController(detail, false);
-    ASSERT_TRUE(waitFor([&] { return detail->songEntityArray.size() == 3; }, "the songs"));
-    settle(2);
+    openPlaylist("Tình ca", 3);
     writePicture("playlist-detail");
 }
 
@@ -90,6 +98,35 @@ TEST_F(PicturesTest, ChartsAndCategory) {
     settle();
     writePicture("category-songs");
     EXPECT_GT(songsPage->tableView.lock()->visibleCells().size(), 2u);
+}
+
+// Odd replies of the service: a playlist of 2,000 songs scrolled part of a row and to its end (its
+// rows under its header, the last numbers whole), the charts of a partly odd reply and their videos
+// whose counts are no number.
+TEST_F(PicturesTest, OddReplies) {
+    serveOddReplies(*stub);
+    stub::Route longPlaylist;
+    longPlaylist.path = "/api/user/playlist/cap-nhat/77";
+    longPlaylist.file = (oddRepliesFolder() / "api/user_playlist_2000_songs.json").string();
+    stub->addRoute(longPlaylist);
+    auto detail = openPlaylist("Hai Nghìn Bài Hát", 2000);
+    auto table = detail->tableView.lock();
+    table->setContentOffset({0, 35});
+    settle();
+    writePicture("playlist-detail-2000-scrolled");
+    table->setContentOffset(table->maximumContentOffset());
+    settle();
+    writePicture("playlist-detail-2000-end");
+
+    auto charts = make<BXHViewController>();
+    charts->catIdActive = "3";
+    app->rootViewController->pushViewController(charts, false);
+    ASSERT_TRUE(waitFor([&] { return charts->bxhListCategoryEntity != nullptr; }, "the charts"));
+    settle();
+    writePicture("charts-partly-odd");
+    charts->parentTabViewController->moveToViewController(1, false);
+    settle();
+    writePicture("charts-partly-odd-videos");
 }
 
 TEST_F(PicturesTest, SearchAndResults) {

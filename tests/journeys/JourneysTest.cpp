@@ -3,26 +3,37 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "JourneyTest.h"
 #include "ScreenActions.h"
+#include "WindowPicture.h"
 #include "adsclient/AdsManager.h"
+#include "browse/SearchViewController.h"
 #include "database/OfflineSongService.h"
 #include "foundation/Log.h"
 #include "players/AudioSmallView.h"
 #include "players/PlayerMp3ViewController.h"
+#include "players/TabPlaylistMp3ViewController.h"
 #include "service/ConstantsJson.h"
 #include "service/GlobalEntity.h"
 #include "service/JsonMapper.h"
 #include "service/ServiceHttpClient.h"
 #include "service/model/SongListenEntity.h"
 #include "shell/AppDelegate.h"
+#include "shell/Constants.h"
 #include "shell/MainViewController.h"
+#include "shell/SwipeNavigationController.h"
 #include "sidedrawer/SideDrawerController.h"
+#include "support/OddReplies.h"
 #include "support/PrerollAdWait.h"
 #include "support/TestSupport.h"
+#include "tabstrip/ButtonBarView.h"
+#include "ui/CheckConnectView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UILabel.h"
+#include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"
@@ -431,6 +442,203 @@ TEST_F(Journeys, SignInChangeASettingAndSignOut) {
     EXPECT_FALSE(shows("Chọn chất lượng nghe bài hát"));
     signOutFromTheMenu();
     step("signed-out");
+}
+
+// Journeys against the odd replies a real service sends now and then, served over the sample catalogue.
+class OddReplyJourneys : public Journeys {
+  protected:
+    void SetUp() override {
+        Journeys::SetUp();
+        lvt::testing::serveOddReplies(*stub);
+    }
+
+    // The first view of class V under `root` that `accept` takes, depth first.
+    template <class V>
+    static std::shared_ptr<V> find(const std::shared_ptr<UIKit::UIView>& root,
+                                   const std::function<bool(V&)>& accept = {}) {
+        if (auto view = std::dynamic_pointer_cast<V>(root);
+            view && !view->isHidden() && (!accept || accept(*view)))
+            return view;
+        for (const auto& child : root->subviews()) {
+            if (auto found = find<V>(child, accept))
+                return found;
+        }
+        return nullptr;
+    }
+    static std::shared_ptr<UIKit::UIWindow> window() { return lvt::AppDelegate::shared()->window; }
+
+    // The texts of the labels on the screen.
+    static void labelTexts(const std::shared_ptr<UIKit::UIView>& root, std::vector<std::string>& texts) {
+        if (root->isHidden())
+            return;
+        if (auto label = std::dynamic_pointer_cast<UIKit::UILabel>(root))
+            texts.push_back(label->text().value_or(""));
+        for (const auto& child : root->subviews())
+            labelTexts(child, texts);
+    }
+
+    // Scrolls the list under `point` by `delta` and checks that the window's picture above `bottom` (the
+    // header and tab strip over the list) is the same as before: the rows stay inside their list.
+    void scrollKeepingTheTopAsItWas(UIKit::CGPoint point, UIKit::CGFloat delta, UIKit::CGFloat bottom) {
+        const auto before = lvt::WindowPicture::paint(*window(), 1);
+        ASSERT_TRUE(lvt::ScreenActions::scroll(point, {0, delta}));
+        settle();
+        const auto after = lvt::WindowPicture::paint(*window(), 1);
+        int changed = 0;
+        for (int y = 0; y < static_cast<int>(bottom); ++y) {
+            for (int x = 0; x < static_cast<int>(before->width()); ++x)
+                changed += before->pixel(x, y) == after->pixel(x, y) ? 0 : 1;
+        }
+        EXPECT_EQ(changed, 0) << "pixels above y " << bottom << " changed by the scroll";
+    }
+};
+
+// A charts reply with some odd charts shows the charts it could read. The scrolled rows stay under the
+// header and the tab strip, and view counts that are no number ("NaN", "1e400") show nothing.
+TEST_F(OddReplyJourneys, PartlyOddChartsShowTheChartsThatCanBeRead) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    tapAt(menuButton);
+    settle();
+    tapLabel("Bảng Xếp Hạng");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Bài Hát Lạ");
+        },
+        "the readable charts"));
+    settle();
+    EXPECT_TRUE(shows("BXH Việt Nam"));
+    EXPECT_TRUE(shows("BXH Âu Mỹ"));
+    EXPECT_FALSE(find<lvt::CheckConnectView>(window())) << "the failure view is for unreadable replies";
+    step("charts");
+
+    auto strip = find<TabStrip::ButtonBarView>(window());
+    ASSERT_TRUE(strip);
+    scrollKeepingTheTopAsItWas({187, 500}, 150, strip->convertRectTo(strip->bounds(), nullptr).maxY());
+    step("charts-scrolled");
+
+    tapLabel("Video BXH Việt Nam");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Lượt xem quá lớn");
+        },
+        "the chart's videos"));
+    std::vector<std::string> texts;
+    labelTexts(window(), texts);
+    for (const auto& text : texts) {
+        for (const char* odd : {"nan", "inf", "NaN", "1e400"})
+            EXPECT_EQ(text.find(odd), std::string::npos) << text;
+    }
+    step("chart-videos");
+}
+
+// An artist whose pictures cannot be shown, opened after one whose pictures could, shows the
+// placeholders in the player's artist header.
+TEST_F(OddReplyJourneys, AnArtistWithUnusablePicturesAfterOneWithGoodOnes) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    auto app = lvt::AppDelegate::shared();
+    auto openArtist = [&](const std::string& query, const std::string& artist, const std::string& name) {
+        tapAt(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnSearch.lock()));
+        settle(1);
+        type(query);
+        auto search = std::dynamic_pointer_cast<lvt::SearchViewController>(
+            app->rootViewController->topViewController());
+        ASSERT_TRUE(search);
+        // The artist's row, not a song of the artist's.
+        const auto artistRow = [&] {
+            auto table = search->tableViewArtist.lock();
+            return table ? labelPoint(table, artist) : UIKit::CGPoint{-1, -1};
+        };
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                return artistRow().x >= 0;
+            },
+            "the artist among the suggestions"));
+        step(name + "-search");
+        tapAt(artistRow());
+        settle();
+        auto player = std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(
+            lvt::BaseViewController::sharedPlayerMp3());
+        ASSERT_TRUE(player);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                auto queue = player->tabPlaylistViewController;
+                auto header = queue ? queue->artistName.lock() : nullptr;
+                return player->isShowPlayerMp3 && header && header->text() == artist;
+            },
+            "the artist's header"));
+        settle(2);
+    };
+    auto player =
+        std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(lvt::BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    const auto placeholder = lvt::Constants::defaultSongImage();
+
+    openArtist("Sơn Tùng", "Sơn Tùng M-TP", "good-pictures");
+    auto queue = player->tabPlaylistViewController;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return queue->artistAvatar.lock()->image() != placeholder &&
+                   queue->artistCover.lock()->image() != placeholder;
+        },
+        "the first artist's pictures"));
+    player->parentTabViewController->moveToViewController(0, false);
+    settle();
+    step("artist-with-pictures");
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+    settle(1);
+    lvt::ScreenActions::goBack();
+    settle(1);
+
+    openArtist("Nghệ Sĩ Lạ", "Nghệ Sĩ Lạ", "unusable-pictures");
+    settle(2);
+    EXPECT_EQ(queue->artistAvatar.lock()->image(), placeholder);
+    EXPECT_EQ(queue->artistCover.lock()->image(), placeholder);
+    player->parentTabViewController->moveToViewController(0, false);
+    settle();
+    step("artist-without-pictures");
+}
+
+// A playlist of 2,000 songs: the last rows show their whole numbers, and the rows scroll under the
+// playlist's header without covering it.
+TEST_F(OddReplyJourneys, APlaylistOfTwoThousandSongs) {
+    tapAt(menuButton);
+    settle();
+    tapLabel("Đăng nhập");
+    signInWithTheTestAccount();
+    tapLabel("Playlist");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Hai Nghìn Bài Hát");
+        },
+        "the user's playlists"));
+    step("playlists");
+    tapLabel("Hai Nghìn Bài Hát");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("2000 bài hát") && shows("Bài hát số 1");
+        },
+        "the playlist's songs"));
+    step("playlist");
+
+    auto table = find<UIKit::UITableView>(
+        window(), [](UIKit::UITableView& t) { return t.numberOfRowsInSection(0) == 2000; });
+    ASSERT_TRUE(table);
+    const auto top = table->convertRectTo(table->bounds(), nullptr).minY();
+    scrollKeepingTheTopAsItWas({187, top + 200}, 300, top);
+    ASSERT_TRUE(lvt::ScreenActions::scroll({187, top + 200}, {0, 200000}));
+    settle();
+    EXPECT_TRUE(shows("Bài hát số 2000"));
+    auto number = find<UIKit::UILabel>(window(), [](UIKit::UILabel& l) { return l.text() == "1994"; });
+    ASSERT_TRUE(number);
+    EXPECT_LE(number->intrinsicContentSize().width, number->bounds().width()) << "the number is cut";
+    step("playlist-end");
 }
 
 // The harness itself, on the screen the app shows for now: touches at screen points, typing, and a
