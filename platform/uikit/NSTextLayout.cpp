@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -18,6 +19,9 @@ namespace UIKit {
 
 namespace {
 
+// The family every app font name maps to.
+constexpr const char* kFamily = "Noto Sans";
+
 bool isWrapWidth(CGFloat w) {
     return std::isfinite(w) && w > 0 && w < CGFloatGreatestFiniteMagnitude / 2;
 }
@@ -25,6 +29,28 @@ bool isWrapWidth(CGFloat w) {
 bool contains(std::string_view name, std::string_view part) {
     return name.find(part) != std::string_view::npos;
 }
+
+// A font without outlines (the colour emoji font's bitmaps) is drawn at the asked size: the matrix scales
+// its nearest bitmap size to the size the text asks for, as the machine's own configuration would.
+constexpr const char* bitmapScaling = R"(<?xml version="1.0"?>
+<fontconfig>
+  <match target="font">
+    <test name="outline" compare="eq"><bool>false</bool></test>
+    <edit name="pixelsizefixupfactor" mode="assign">
+      <divide><name target="pattern">pixelsize</name><name target="font">pixelsize</name></divide>
+    </edit>
+    <edit name="matrix" mode="assign">
+      <times>
+        <name>matrix</name>
+        <matrix>
+          <name>pixelsizefixupfactor</name><double>0</double>
+          <double>0</double><name>pixelsizefixupfactor</name>
+        </matrix>
+      </times>
+    </edit>
+    <edit name="size" mode="assign"><divide><name>size</name><name>pixelsizefixupfactor</name></divide></edit>
+  </match>
+</fontconfig>)";
 
 // The font configuration of a resources folder: its font files and nothing of the machine's, made once
 // per folder and shared by every thread's font map. The first one made becomes the process's current
@@ -44,6 +70,7 @@ FcConfig* fontConfig(const std::filesystem::path& resources) {
     if (auto it = configs.find(resources); it != configs.end())
         return it->second;
     FcConfig* config = FcConfigCreate();
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(bitmapScaling), FcTrue);
     const std::filesystem::path folder = resources / "fonts";
     bool found = false;
     std::error_code ec;
@@ -67,6 +94,17 @@ class Engine {
   public:
     Engine() {
         FcConfig* config = fontConfig(Foundation::Bundle::main().resourcePath());
+        textCharacters_ = FcCharSetCreate();
+        if (const FcFontSet* fonts = FcConfigGetFonts(config, FcSetApplication)) {
+            for (int i = 0; i < fonts->nfont; ++i) {
+                FcChar8* family = nullptr;
+                FcCharSet* characters = nullptr;
+                if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch &&
+                    std::string_view(reinterpret_cast<const char*>(family)) == kFamily &&
+                    FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch)
+                    FcCharSetMerge(textCharacters_, characters, nullptr);
+            }
+        }
         map_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map_), config);
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map_), 72);
@@ -80,6 +118,7 @@ class Engine {
         pango_context_set_round_glyph_positions(context_, FALSE);
     }
     ~Engine() {
+        FcCharSetDestroy(textCharacters_);
         for (auto& [key, desc] : descriptions_)
             pango_font_description_free(desc);
         g_object_unref(context_);
@@ -90,6 +129,16 @@ class Engine {
 
     PangoContext* context() const { return context_; }
 
+    // Whether `text` holds a character that the text family lacks, drawn by a font it falls back to (an
+    // emoji): the font library's own truncation then cuts emoji sequences apart or drops the whole text.
+    bool fallsBack(std::string_view text) const {
+        for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
+            if (!FcCharSetHasChar(textCharacters_, g_utf8_get_char(at)))
+                return true;
+        }
+        return false;
+    }
+
     // The shipped face for an app font name, at its size in points.
     const PangoFontDescription* description(const UIFont& font) {
         auto key = std::make_pair(font.fontName(), font.pointSize());
@@ -97,7 +146,7 @@ class Engine {
         if (it != descriptions_.end())
             return it->second;
         PangoFontDescription* d = pango_font_description_new();
-        pango_font_description_set_family_static(d, "Noto Sans");
+        pango_font_description_set_family_static(d, kFamily);
         const std::string& n = font.fontName();
         PangoWeight weight = PANGO_WEIGHT_NORMAL;
         if (contains(n, "Bold") || contains(n, "Semibold") || contains(n, "SemiBold") ||
@@ -119,6 +168,7 @@ class Engine {
   private:
     PangoFontMap* map_ = nullptr;
     PangoContext* context_ = nullptr;
+    FcCharSet* textCharacters_ = nullptr;
     std::map<std::pair<std::string, CGFloat>, PangoFontDescription*> descriptions_;
 };
 
@@ -221,6 +271,12 @@ NSTextLayout::NSTextLayout(const NSAttributedString& text, const UIFont& default
         default:
             break;
     }
+    // (Counting the lines lays the text out.)
+    if (pango_layout_get_line_count(layout_) > 0 && pango_layout_is_ellipsized(layout_)) {
+        truncated_ = true;
+        if (e.fallsBack(all))
+            truncateByCharacters(options);
+    }
     collectLines();
     if (options.maximumLines > 0 && lines_.size() > static_cast<std::size_t>(options.maximumLines))
         lines_.resize(static_cast<std::size_t>(options.maximumLines));
@@ -233,6 +289,68 @@ NSTextLayout::NSTextLayout(const NSAttributedString& text, const UIFont& default
 NSTextLayout::~NSTextLayout() {
     if (layout_)
         g_object_unref(layout_);
+}
+
+void NSTextLayout::truncateByCharacters(const Options& options) {
+    const std::string text = pango_layout_get_text(layout_);
+    PangoAttrList* attrs = pango_attr_list_ref(pango_layout_get_attributes(layout_));
+    // The whole text as it wraps: the last shown line and what follows it is the part to truncate.
+    pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
+    pango_layout_set_height(layout_, -1);
+    const int shown = std::max(1, options.maximumLines);
+    const int count = pango_layout_get_line_count(layout_);
+    const std::size_t start = static_cast<std::size_t>(
+        pango_layout_get_line_readonly(layout_, std::min(shown, count) - 1)->start_index);
+    // The places between characters as a reader sees them, from the line's start to the text's end.
+    std::vector<std::size_t> cuts;
+    int attributeCount = 0;
+    const PangoLogAttr* logAttrs = pango_layout_get_log_attrs_readonly(layout_, &attributeCount);
+    std::size_t at = 0;
+    for (int i = 0; i < attributeCount; ++i) {
+        if (at >= start && logAttrs[i].is_cursor_position)
+            cuts.push_back(at);
+        if (at >= text.size())
+            break;
+        at = static_cast<std::size_t>(g_utf8_next_char(text.data() + at) - text.data());
+    }
+    const std::size_t characters = cuts.empty() ? 0 : cuts.size() - 1;
+    const char* ellipsis = "…";
+    const std::size_t ellipsisSize = std::strlen(ellipsis);
+    const auto edge = [&](std::size_t kept) -> std::pair<std::size_t, std::size_t> {
+        const std::size_t front = options.truncation == Truncation::head     ? 0
+                                  : options.truncation == Truncation::middle ? (kept + 1) / 2
+                                                                             : kept;
+        return {cuts[front], cuts[characters - (kept - front)]};
+    };
+    // The text of the line alone with [from, to) replaced by "…", its attributes moved along.
+    const auto setCut = [&](PangoLayout* layout, std::size_t from, std::size_t to, std::size_t lineStart) {
+        const std::string cut = text.substr(lineStart, from - lineStart) + ellipsis + text.substr(to);
+        PangoAttrList* moved = pango_attr_list_copy(attrs);
+        pango_attr_list_update(moved, static_cast<int>(from), static_cast<int>(to - from),
+                               static_cast<int>(ellipsisSize));
+        pango_attr_list_update(moved, 0, static_cast<int>(lineStart), 0);
+        pango_layout_set_text(layout, cut.data(), static_cast<int>(cut.size()));
+        pango_layout_set_attributes(layout, moved);
+        pango_attr_list_unref(moved);
+    };
+    // The most characters kept whose line fits the width: a line narrower for fewer, found by halving.
+    PangoLayout* line = pango_layout_copy(layout_);
+    pango_layout_set_width(line, -1);
+    const int limit = static_cast<int>(std::min(options.width, 1.0e6) * PANGO_SCALE);
+    std::size_t low = 0, high = characters;  // `low` fits (or nothing does), `high` does not
+    while (characters > 0 && high - low > 1) {
+        const std::size_t mid = (low + high) / 2;
+        const auto [from, to] = edge(mid);
+        setCut(line, from, to, start);
+        int width = 0;
+        pango_layout_get_size(line, &width, nullptr);
+        (width <= limit ? low : high) = mid;
+    }
+    g_object_unref(line);
+    if (characters > 0) {
+        const auto [from, to] = edge(low);
+        setCut(layout_, from, to, 0);
+    }
 }
 
 void NSTextLayout::collectLines() {
@@ -295,7 +413,24 @@ void NSTextLayout::draw(CoreGraphics::CGContext& context, CGPoint origin,
 }
 
 bool NSTextLayout::isTruncated() const {
-    return layout_ && pango_layout_is_ellipsized(layout_);
+    return truncated_;
+}
+
+int NSTextLayout::glyphCount() const {
+    if (!layout_)
+        return 0;
+    int count = 0;
+    const int shown = static_cast<int>(lines_.size());
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    int line = 0;
+    do {
+        if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter))
+            count += run->glyphs->num_glyphs;
+        else
+            ++line;  // the end of a line
+    } while (line < shown && pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    return count;
 }
 
 CGFloat NSTextLayout::lineHeight(const UIFont& font) {

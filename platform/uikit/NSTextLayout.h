@@ -5,8 +5,9 @@
 // Fonts come only from the resources folder's "fonts" (registered with a private fontconfig set on first
 // use, never the machine's fonts). Every app font name maps to the shipped family "Noto Sans": names with
 // "Bold", "Semibold", "Heavy" or "Black" take the bold face, "Medium" the medium weight, "Italic" the
-// slanted style, the rest the regular face. When the folder has no usable font a warning is logged once
-// and text still lays out with whatever fallback fontconfig gives.
+// slanted style, the rest the regular face. Characters the family lacks fall back to the folder's other
+// fonts, emoji to the colour emoji font, whose bitmaps are scaled to the text's size. When the folder has
+// no usable font a warning is logged once and text still lays out with whatever fallback fontconfig gives.
 //
 // Text that is not valid UTF-8 is laid out with U+FFFD for each invalid byte. Wrapping is by word (a word
 // longer than a line breaks between characters); "\n" always breaks. A width of 0 or less, or the
@@ -56,6 +57,9 @@ class NSTextLayout {
     CGSize size() const { return size_; }
     // Whether some text was replaced by "…".
     bool isTruncated() const;
+    // The number of glyphs shown, the "…" of a truncation included. An emoji sequence (a family, a flag,
+    // a skin tone) is one glyph of the colour emoji font.
+    int glyphCount() const;
     // Draws the text with its top left at `origin` in `colour` (runs with their own colour keep it).
     void draw(CoreGraphics::CGContext& context, CGPoint origin, const CoreGraphics::CGColor& colour) const;
 
@@ -64,8 +68,13 @@ class NSTextLayout {
 
   private:
     void collectLines();
+    // Truncates the last shown line at whole characters as a reader sees them (an emoji sequence is one),
+    // for when the font library's own truncation would leave missing glyphs: it cuts emoji sequences
+    // apart and looks for the "…" in the emoji font.
+    void truncateByCharacters(const Options& options);
 
     PangoLayout* layout_ = nullptr;
+    bool truncated_ = false;
     std::vector<NSTextLine> lines_;
     CGSize size_;
 };

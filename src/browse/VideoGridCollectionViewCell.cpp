@@ -1,5 +1,7 @@
 #include "browse/VideoGridCollectionViewCell.h"
 
+#include <cmath>
+
 #include "browse/RowViews.h"
 #include "shell/ConstantsSize.h"
 #include "shell/Service.h"
@@ -32,8 +34,14 @@ void VideoGridCollectionViewCell::registerInterfaceFile() {
             badge->layer()->setCornerRadius(3);
             badge->setClipsToBounds(true);
         }
-        auto title = RowViews::label({0, h + 8, w, 17}, 14, RowViews::titleColour(), true);
-        auto singer = RowViews::label({0, h + 25, w, 16}, 12, RowViews::secondaryColour());
+        // The title and the singer stand at the foot of the tile, each as tall as its font's line, so that
+        // marks above and descenders below are drawn whole.
+        auto title = RowViews::label({0, h, w, 0}, 14, RowViews::titleColour(), true);
+        auto singer = RowViews::label({0, h, w, 0}, 12, RowViews::secondaryColour());
+        const CGFloat singerHeight = std::ceil(singer->font().lineHeight());
+        const CGFloat titleHeight = std::ceil(title->font().lineHeight());
+        singer->setFrame({0, size.height - singerHeight, w, singerHeight});
+        title->setFrame({0, size.height - singerHeight - titleHeight, w, titleHeight});
         for (const std::shared_ptr<UIView>& v :
              {std::static_pointer_cast<UIView>(thumbnail), std::static_pointer_cast<UIView>(watch),
               std::static_pointer_cast<UIView>(timer), std::static_pointer_cast<UIView>(title),

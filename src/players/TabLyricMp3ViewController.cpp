@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/Log.h"
+#include "players/KaraokeLineTableViewCell.h"
 #include "players/PlayerMp3ViewController.h"
 #include "service/GlobalEntity.h"
 #include "shell/Libs.h"
@@ -25,7 +26,23 @@ constexpr const char* kSubOpen = "[SUB]";
 constexpr const char* kSubClose = "[/SUB]";
 constexpr const char* kNoSubOpen = "[NOSUB]";
 constexpr const char* kNoSubClose = "[/NOSUB]";
-constexpr CGFloat kMargin = 16;
+constexpr CGFloat kMargin = KaraokeLineTableViewCell::kMargin;
+constexpr const char* kLineId = "KaraokeLineTableViewCell";
+
+// A karaoke line's HTML: white, or for the sung line its first part bold cyan and a second part (after
+// "<br/>") cyan under it; further parts are dropped.
+std::string lineHtml(std::string_view text, bool sung) {
+    if (!sung)
+        return "<font color=\"white\">" + std::string(text) + "</font>";
+    const auto br = text.find("<br/>");
+    std::string html = "<b><font color=\"cyan\">" + std::string(text.substr(0, br)) + "</font></b>";
+    if (br != std::string_view::npos) {
+        const auto second = text.substr(br + 5);
+        html +=
+            "<br/><font color=\"cyan\">" + std::string(second.substr(0, second.find("<br/>"))) + "</font>";
+    }
+    return html;
+}
 
 // A run of decimal digits, wholly read; none for empty text, other characters or an overflow.
 std::optional<int64_t> decimal(std::string_view text) {
@@ -170,6 +187,7 @@ void TabLyricMp3ViewController::showFirstAvailableMode() {
 void TabLyricMp3ViewController::showNoLyric() {
     loadViewIfNeeded();
     displayKaraoke = false;
+    showTable(false);
     if (auto label = lblLyric.lock()) {
         label->setAttributedText(std::nullopt);
         label->setText(kNoLyricText);
@@ -208,11 +226,11 @@ void TabLyricMp3ViewController::showKaraoke() {
     setButtonHidden(false);
     setButtonTitle(kar);
     karaokeLines.clear();
-    paragraphHeight_.clear();
     lastIndex = -1;
+    rows_.clear();
+    rowsNotKeptDropped_ = false;
+    sungRow_ = -1;
     const std::string text = s->musicKara ? s->musicKara->musicKara : std::string();
-    std::string html = "<font color=\"white\">";
-    html.reserve(text.size() + text.size() / 4 + 32);
     std::string_view rest = text;
     for (;;) {
         auto newline = rest.find('\n');
@@ -226,10 +244,10 @@ void TabLyricMp3ViewController::showKaraoke() {
                 std::string_view code = line.substr(open + 1, close - open - 1);
                 if (auto start = Libs::isEmpty(code) ? std::nullopt : parseTimeCode(code)) {
                     std::string_view sung = line.substr(close + 1);
-                    html.append(sung);
-                    html += "<br/>";
-                    if (karaokeLines.empty() || karaokeLines.back().startTime < *start)
+                    const bool kept = karaokeLines.empty() || karaokeLines.back().startTime < *start;
+                    if (kept)
                         karaokeLines.push_back({*start, std::string(sung), std::nullopt});
+                    rows_.push_back({lineHtml(sung, false), std::nullopt, std::nullopt, kept});
                 }
             }
         }
@@ -237,8 +255,14 @@ void TabLyricMp3ViewController::showKaraoke() {
             break;
         rest.remove_prefix(newline + 1);
     }
-    html += "</font>";
-    render(html);
+    if (auto label = lblLyric.lock())
+        label->setText(std::nullopt);
+    lyricHeight_.reset();
+    showTable(true);
+    if (auto table = tblKaraoke.lock()) {
+        table->reloadData();
+        table->setContentOffset({0, 0}, false);
+    }
 }
 
 std::optional<int64_t> TabLyricMp3ViewController::parseTimeCode(std::string_view code) {
@@ -285,155 +309,105 @@ void TabLyricMp3ViewController::updateKaraoke(double seconds) {
         return;
     const long found = static_cast<long>(next - karaokeLines.begin()) - 1;
     lastIndex = found;
-
-    std::size_t size = 0;
-    for (const auto& line : karaokeLines)
-        size += line.text.size() + 40;
-    std::string html;
-    html.reserve(size + 64);
-    std::size_t prefixEnd = 0;
-    for (long k = 0; k < static_cast<long>(karaokeLines.size()); ++k) {
-        const std::string& text = karaokeLines[static_cast<std::size_t>(k)].text;
-        if (k == found) {
-            const std::string_view sung = text;
-            const auto br = sung.find("<br/>");
-            html += "<b><font color=\"cyan\">";
-            html += sung.substr(0, br);
-            html += "</font></b>";
-            if (br != std::string_view::npos) {
-                const auto second = sung.substr(br + 5);
-                html += "<br/><font color=\"cyan\">";
-                html += second.substr(0, second.find("<br/>"));
-                html += "</font>";
-            }
-            prefixEnd = html.size();
-        } else {
-            html += "<font color=\"white\">";
-            html += text;
-            html += "</font>";
+    // From here on, row and line numbers are the same.
+    dropRowsNotKept();
+    const long row = found;
+    auto table = tblKaraoke.lock();
+    std::vector<IndexPath> changed;
+    if (sungRow_ != row) {
+        if (sungRow_ >= 0) {
+            restyleRow(sungRow_, false);
+            changed.push_back({0, sungRow_});
         }
-        html += "<br/>";
+        restyleRow(row, true);
+        changed.push_back({0, row});
+        sungRow_ = row;
+        if (table)
+            table->reloadRows(changed, UITableViewRowAnimation::none);
     }
-    render(html);
-    const CGFloat width = lyricWidth();
-    CGFloat total = 0;
-    const CGFloat measured = highlightedHeight(std::string_view(html).substr(0, prefixEnd), width, &total);
-    applyLyricHeight(width, total);
-    const long y = static_cast<long>(measured) - static_cast<long>(kScrollLead);
-    if (y >= 1) {
-        if (auto scroll = scrolView.lock())
-            scroll->setContentOffset({0, static_cast<CGFloat>(y)}, true);
-    }
+    if (!table)
+        return;
+    // The height of the lines up to the sung one, as the table places them under its top margin (a sung
+    // line without text adds none).
+    const CGRect sung = table->rectForRow({0, row});
+    const bool blank = karaokeRowText(row).empty();
+    const long y = static_cast<long>(sung.origin.y + (blank ? 0 : sung.size.height) - kMargin) -
+                   static_cast<long>(kScrollLead);
+    if (y >= 1)
+        table->setContentOffset({0, static_cast<CGFloat>(y)}, true);
 }
 
-CGFloat TabLyricMp3ViewController::highlightedHeight(std::string_view prefixHtml, CGFloat width,
-                                                     CGFloat* total) {
-    auto label = lblLyric.lock();
-    const auto text = label ? label->attributedText() : std::nullopt;
-    *total = 0;
-    if (!text)
-        return 0;
-    // The sung line is the last text in cyan: what comes before it and the whole text are measured in
-    // one walk over the paragraphs.
-    const auto& runs = text->runs();
-    std::optional<std::size_t> cut;
-    for (std::size_t i = runs.size(); i-- > 0;) {
-        if (runs[i].attributes.foregroundColor == UIColor::cyan()) {
-            cut = i;
-            break;
-        }
+void TabLyricMp3ViewController::dropRowsNotKept() {
+    if (rowsNotKeptDropped_)
+        return;
+    rowsNotKeptDropped_ = true;
+    if (rows_.size() == karaokeLines.size())
+        return;
+    std::erase_if(rows_, [](const Row& r) { return !r.kept; });
+    sungRow_ = -1;
+    if (auto table = tblKaraoke.lock())
+        table->reloadData();
+}
+
+void TabLyricMp3ViewController::restyleRow(long row, bool sung) {
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    r.html = lineHtml(karaokeLines[static_cast<std::size_t>(row)].text, sung);
+    r.text.reset();
+    r.height.reset();
+}
+
+TabLyricMp3ViewController::Row& TabLyricMp3ViewController::preparedRow(long row) {
+    const CGFloat width = lyricWidth();
+    if (rowWidth_ != width) {
+        // Every height was measured at another width.
+        for (auto& r : rows_)
+            r.height.reset();
+        rowWidth_ = width;
     }
-    CGFloat upTo = 0;
-    *total = paragraphHeights(*text, width, cut, &upTo);
+    Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.text && r.height)
+        return r;
     auto hidden = lblLyricsHidden.lock();
     if (!hidden)
-        return upTo;
-    if (cut) {
-        std::size_t units = 0;
-        for (std::size_t i = 0; i <= *cut; ++i)
-            units += utf16Length(runs[i].text);
-        NSAttributedString prefix = *text;
-        prefix.replaceCharacters({units, prefix.length() - units}, "");
-        hidden->setAttributedText(std::move(prefix));
-    } else {
-        // The sung line shows no text: the lines up to it are imported and measured on their own.
-        UILabelExtension::setHTML(*hidden, std::string(prefixHtml), true);
-        upTo = hidden->sizeThatFits({width, 1e7}).height;
+        return r;
+    if (!r.text) {
+        UILabelExtension::setHTML(*hidden, r.html, true);
+        r.text = hidden->attributedText().value_or(NSAttributedString());
     }
-    return upTo;
+    // Unrounded, so that the rows stand as the lines of one text would; a line without text keeps its
+    // place as an empty line.
+    const UIFont font = hidden->font();
+    r.height = r.text->empty()
+                   ? font.lineHeight()
+                   : NSStringDrawing::sizeOfLines(NSStringDrawing::lines(*r.text, width, font)).height;
+    return r;
 }
 
-CGFloat TabLyricMp3ViewController::paragraphHeights(const NSAttributedString& text, CGFloat width,
-                                                    std::optional<std::size_t> cutRun, CGFloat* cutHeight) {
-    if (cutHeight)
-        *cutHeight = 0;
-    if (text.empty())
+NSAttributedString TabLyricMp3ViewController::karaokeRowText(long row) {
+    if (row < 0 || row >= numberOfKaraokeRows())
+        return {};
+    return preparedRow(row).text.value_or(NSAttributedString());
+}
+
+std::shared_ptr<UITableViewCell> TabLyricMp3ViewController::cellForRowAt(UITableView& table,
+                                                                         const IndexPath& indexPath) {
+    auto cell =
+        std::dynamic_pointer_cast<KaraokeLineTableViewCell>(table.dequeueReusableCell(kLineId, indexPath));
+    if (cell && indexPath.row >= 0 && indexPath.row < numberOfKaraokeRows())
+        cell->lblLine()->setAttributedText(preparedRow(indexPath.row).text);
+    return cell;
+}
+
+std::optional<CGFloat> TabLyricMp3ViewController::heightForRowAt(UITableView&, const IndexPath& indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= numberOfKaraokeRows())
         return 0;
-    if (paragraphWidth_ != width) {
-        paragraphHeight_.clear();
-        paragraphWidth_ = width;
-    }
-    auto label = lblLyric.lock();
-    const UIFont font = label ? label->font() : UIFontExtension::mySystemFontOfSize(16);
-    const auto& runs = text.runs();
-    // The paragraph being read: its pieces (run and text) and a key of its text and fonts.
-    std::vector<std::pair<std::size_t, std::string_view>> pieces;
-    std::string key;
-    const auto height = [&]() -> CGFloat {
-        auto [at, added] = paragraphHeight_.try_emplace(key, 0);
-        if (added) {
-            NSAttributedString paragraph;
-            for (const auto& [run, piece] : pieces)
-                paragraph.append(std::string(piece), runs[run].attributes);
-            at->second = NSStringDrawing::sizeOfLines(NSStringDrawing::lines(paragraph, width, font)).height;
-        }
-        return at->second;
-    };
-    CGFloat sum = 0;
-    char number[32];
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const NSAttributes& attributes = runs[i].attributes;
-        std::string_view rest = runs[i].text;
-        for (;;) {
-            const auto newline = rest.find('\n');
-            const std::string_view piece = rest.substr(0, newline);
-            if (!piece.empty()) {
-                pieces.emplace_back(i, piece);
-                if (attributes.font) {
-                    key += attributes.font->fontName();
-                    key += '\x1f';
-                    key.append(
-                        number,
-                        std::to_chars(number, number + sizeof number, attributes.font->pointSize()).ptr);
-                }
-                key += '\x1f';
-                if (attributes.kern)
-                    key.append(number, std::to_chars(number, number + sizeof number, *attributes.kern).ptr);
-                key += '\x1f';
-                // The text's length first: no text can pass for another piece.
-                key.append(number, std::to_chars(number, number + sizeof number, piece.size()).ptr);
-                key += '\x1f';
-                key += piece;
-            }
-            if (newline == std::string_view::npos)
-                break;
-            sum += height();
-            pieces.clear();
-            key.clear();
-            rest.remove_prefix(newline + 1);
-        }
-        if (cutRun && cutHeight && i == *cutRun)
-            *cutHeight = std::ceil(sum + height());
-    }
-    // The last paragraph, empty when the text ends with a line break.
-    sum += height();
-    // Whole points, as labels measure.
-    return std::ceil(sum);
+    return preparedRow(indexPath.row).height.value_or(0);
 }
 
 void TabLyricMp3ViewController::showPart(int mode, const std::string& text) {
     loadViewIfNeeded();
     displayKaraoke = false;
+    showTable(false);
     setButtonHidden(false);
     setButtonTitle(mode);
     renderLyric(text);
@@ -459,6 +433,7 @@ void TabLyricMp3ViewController::showLyric() {
         return;
     loadViewIfNeeded();
     displayKaraoke = false;
+    showTable(false);
     const std::string stripped = strippedLyric(s->musicLyric);
     if (Libs::isEmpty(s->musicLyric) || Libs::isEmpty(stripped))
         return showNoLyric();
@@ -499,10 +474,17 @@ void TabLyricMp3ViewController::renderLyric(const std::string& text) {
 void TabLyricMp3ViewController::render(const std::string& html) {
     if (auto label = lblLyric.lock())
         UILabelExtension::setHTML(*label, html, true);
-    // Measured when the page is next laid out, or when a highlight needs it.
+    // Measured when the page is next laid out.
     lyricHeight_.reset();
     if (isViewLoaded())
         view()->setNeedsLayout();
+}
+
+void TabLyricMp3ViewController::showTable(bool karaoke) {
+    if (auto table = tblKaraoke.lock())
+        table->setHidden(!karaoke);
+    if (auto scroll = scrolView.lock())
+        scroll->setHidden(karaoke);
 }
 
 CGFloat TabLyricMp3ViewController::lyricWidth() const {
@@ -516,36 +498,27 @@ void TabLyricMp3ViewController::layoutLyric() {
     if (!scroll || !label)
         return;
     const CGFloat width = lyricWidth();
-    if (lyricHeight_ && lyricHeightWidth_ == width)
-        return applyLyricHeight(width, *lyricHeight_);
-    const auto text = label->attributedText();
-    // Karaoke text is measured by paragraph so that the highlight finds the heights of the lines it
-    // leaves unchanged.
-    applyLyricHeight(width, displayKaraoke && text ? paragraphHeights(*text, width)
-                                                   : label->sizeThatFits({width, 1e7}).height);
-}
-
-void TabLyricMp3ViewController::applyLyricHeight(CGFloat width, CGFloat height) {
-    lyricHeight_ = height;
-    lyricHeightWidth_ = width;
-    auto scroll = scrolView.lock();
-    auto label = lblLyric.lock();
-    if (!scroll || !label)
-        return;
-    label->setFrame({kMargin, kMargin, width, height});
-    if (auto hidden = lblLyricsHidden.lock())
-        hidden->setFrame({kMargin, kMargin, width, hidden->frame().size.height});
-    scroll->setContentSize({scroll->bounds().size.width, height + 2 * kMargin});
+    if (!lyricHeight_ || lyricHeightWidth_ != width) {
+        lyricHeight_ = label->sizeThatFits({width, 1e7}).height;
+        lyricHeightWidth_ = width;
+    }
+    label->setFrame({kMargin, kMargin, width, *lyricHeight_});
+    scroll->setContentSize({scroll->bounds().size.width, *lyricHeight_ + 2 * kMargin});
 }
 
 void TabLyricMp3ViewController::viewDidLayoutSubviews() {
     TabBaseViewController::viewDidLayoutSubviews();
     layoutLyric();
+    // Rows measured at another width are measured again.
+    if (auto table = tblKaraoke.lock(); table && displayKaraoke && rowWidth_ != lyricWidth())
+        table->reloadData();
 }
 
 void TabLyricMp3ViewController::scrollToTop() {
     if (auto scroll = scrolView.lock())
         scroll->setContentOffset({0, 0}, false);
+    if (auto table = tblKaraoke.lock())
+        table->setContentOffset({0, 0}, false);
 }
 
 void TabLyricMp3ViewController::registerInterfaceFile() {
@@ -572,11 +545,24 @@ void TabLyricMp3ViewController::registerInterfaceFile() {
         scroll->addSubview(lyric);
         scroll->addSubview(hidden);
         root->addSubview(scroll);
+        auto table = make<UITableView>(root->bounds());
+        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        table->setBackgroundColor(UIColor::clear());
+        table->separatorStyle = UITableViewCellSeparatorStyle::none;
+        table->allowsSelection = false;
+        table->setSectionHeaderHeight(kMargin);
+        table->setSectionFooterHeight(kMargin);
+        table->registerClass<KaraokeLineTableViewCell>(kLineId);
+        table->setHidden(true);
+        root->addSubview(table);
         if (page) {
             page->setView(root);
             page->scrolView = scroll;
             page->lblLyric = lyric;
             page->lblLyricsHidden = hidden;
+            page->tblKaraoke = table;
+            table->setDataSource(page);
+            table->setDelegate(page);
         }
         return UINib::Objects{root};
     });

@@ -8,14 +8,17 @@
 // Karaoke lines read "[mm:ss.ff]text": minutes are two digits, the fraction is scaled by its digit count
 // (".5" and ".50" are 500 ms, digits past the third are cut); a code without a fraction reads its
 // seconds to the end. Lines whose code cannot be read are skipped; a line that does not start later than
-// the last kept one is shown but never highlighted.
+// the last kept one is shown until the first highlight, and never highlighted.
+//
+// The karaoke is a table of one row per line, each line's text imported and measured when its row is
+// first asked for, so that a highlight restyles and measures only the line it leaves and the one it
+// reaches, however long the song. SUB and LYR show their text in one label in the scroll view.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "browse/TabBaseViewController.h"
@@ -24,12 +27,16 @@
 #include "service/model/SongEntity.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UITableView.h"
 
 namespace lvt {
 
 class PlayerMp3ViewController;
 
-class TabLyricMp3ViewController : public TabBaseViewController, public OnChangeDataFinishProtocol {
+class TabLyricMp3ViewController : public TabBaseViewController,
+                                  public OnChangeDataFinishProtocol,
+                                  public UIKit::UITableViewDataSource,
+                                  public UIKit::UITableViewDelegate {
   public:
     enum Mode : int { kar = 0, sub = 1, lyr = 2, none = 3 };
     static constexpr const char* kNoLyricText = "Chưa có lời bài hát";
@@ -44,8 +51,10 @@ class TabLyricMp3ViewController : public TabBaseViewController, public OnChangeD
     std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
     std::weak_ptr<UIKit::UIScrollView> scrolView;
     std::weak_ptr<UIKit::UILabel> lblLyric;
-    // Kept hidden: measures the height of the lines up to the sung one.
+    // Kept hidden: imports and measures the karaoke lines one at a time.
     std::weak_ptr<UIKit::UILabel> lblLyricsHidden;
+    // The karaoke lines, shown instead of the scroll view in mode KAR.
+    std::weak_ptr<UIKit::UITableView> tblKaraoke;
     bool displayKaraoke = false;
     std::vector<KaraokeLine> karaokeLines;
     // The highlighted line; -1 while none is (after a parse and after a seek).
@@ -70,6 +79,16 @@ class TabLyricMp3ViewController : public TabBaseViewController, public OnChangeD
     // The first mode the song has after `mode`, cyclically; `mode` itself when there is no other.
     int nextAvailableMode(int mode) const;
 
+    // The karaoke rows and the text of one as shown (empty outside the rows).
+    long numberOfKaraokeRows() const { return static_cast<long>(rows_.size()); }
+    UIKit::NSAttributedString karaokeRowText(long row);
+
+    long numberOfRowsInSection(UIKit::UITableView&, long) override { return numberOfKaraokeRows(); }
+    std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
+                                                         const UIKit::IndexPath& indexPath) override;
+    std::optional<UIKit::CGFloat> heightForRowAt(UIKit::UITableView&,
+                                                 const UIKit::IndexPath& indexPath) override;
+
     // The start of a time code in milliseconds; none when it cannot be read.
     static std::optional<int64_t> parseTimeCode(std::string_view code);
     static const char* modeName(int mode);
@@ -91,28 +110,38 @@ class TabLyricMp3ViewController : public TabBaseViewController, public OnChangeD
     void render(const std::string& html);
     // The same for a lyric part, in white with its line breaks kept.
     void renderLyric(const std::string& text);
+    // Shows the karaoke table or the scroll view with the label.
+    void showTable(bool karaoke);
     // Sizes the label and the scrolled content to the text, measuring it only when it changed or the
     // width did since the last measure.
     void layoutLyric();
-    void applyLyricHeight(UIKit::CGFloat width, UIKit::CGFloat height);
     UIKit::CGFloat lyricWidth() const;
-    // The height of `text` laid out at `width`, summed paragraph by paragraph from the heights kept for
-    // paragraphs seen before; with `cutRun`, also the height of the runs up to and including that one.
-    UIKit::CGFloat paragraphHeights(const UIKit::NSAttributedString& text, UIKit::CGFloat width,
-                                    std::optional<std::size_t> cutRun = std::nullopt,
-                                    UIKit::CGFloat* cutHeight = nullptr);
-    // The height of the label's text up to the end of its highlighted (cyan) part, whose runs the hidden
-    // label is given, and in `total` the height of the whole text; 0 for a label without text.
-    UIKit::CGFloat highlightedHeight(std::string_view prefixHtml, UIKit::CGFloat width,
-                                     UIKit::CGFloat* total);
     void scrollToTop();
+
+    // One karaoke row: its HTML, and once asked for, its imported text and its height at `rowWidth_`;
+    // whether its line is kept.
+    struct Row {
+        std::string html;
+        std::optional<UIKit::NSAttributedString> text;
+        std::optional<UIKit::CGFloat> height;
+        bool kept = true;
+    };
+    // The row with its text and height.
+    Row& preparedRow(long row);
+    // Gives a kept line's row (once the others are dropped) the look of the sung line or of the others,
+    // to be imported and measured anew.
+    void restyleRow(long row, bool sung);
+    // Drops the rows of the lines not kept (once, at the first highlight after a parse).
+    void dropRowsNotKept();
 
     // The label's measured text height and the width it was measured at; none once the text changed.
     std::optional<UIKit::CGFloat> lyricHeight_;
     UIKit::CGFloat lyricHeightWidth_ = 0;
-    // Paragraph heights by their text and fonts, at `paragraphWidth_`.
-    std::unordered_map<std::string, UIKit::CGFloat> paragraphHeight_;
-    UIKit::CGFloat paragraphWidth_ = 0;
+    std::vector<Row> rows_;
+    bool rowsNotKeptDropped_ = false;
+    // The row shown as sung; -1 for none.
+    long sungRow_ = -1;
+    UIKit::CGFloat rowWidth_ = 0;
 };
 
 }  // namespace lvt

@@ -14,6 +14,7 @@
 #include "browse/SongTypeOneTableViewCell.h"
 #include "browse/SongTypeThreeTableViewCell.h"
 #include "browse/SongTypeTwoTableViewCell.h"
+#include "browse/VideoGridCollectionViewCell.h"
 #include "browse/VideoTypeOneTableViewCell.h"
 #include "browse/VideoTypeTwoTableViewCell.h"
 #include "shell/Constants.h"
@@ -214,6 +215,24 @@ TEST(RowCellsTest, PlayerListsDrawThePlayingVideoTitleInTheAccent) {
     video->isPlay = false;
     cell->configure(nullptr, video, true);
     EXPECT_EQ(colour(cell->lblSongName), hex("#000000")) << "a reused row goes back to black";
+}
+
+// The home page's video tiles: under the picture, the title and the singer each as tall as their font's
+// line, so that descenders ("g", "y", "ộ") are drawn whole, and both inside the tile.
+TEST(RowCellsTest, VideoTileTextsAreAsTallAsTheirFontsLines) {
+    auto cell = load<VideoGridCollectionViewCell>();
+    cell->configure(entry("2", "320"));
+    auto title = cell->lblSongName.lock();
+    auto singer = cell->lblSingerName.lock();
+    auto picture = cell->imgSong.lock();
+    ASSERT_TRUE(title && singer && picture);
+    for (const auto& label : {title, singer}) {
+        SCOPED_TRACE(label->text().value_or(""));
+        EXPECT_GE(label->frame().size.height, label->font().lineHeight());
+        EXPECT_GE(label->frame().origin.y, picture->frame().origin.y + picture->frame().size.height);
+        EXPECT_LE(label->frame().origin.y + label->frame().size.height, cell->bounds().size.height);
+    }
+    EXPECT_LE(title->frame().origin.y + title->frame().size.height, singer->frame().origin.y);
 }
 
 TEST(RowCellsTest, ArtistAndAlbumCountRows) {

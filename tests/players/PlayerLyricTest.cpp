@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
+
 #include "PlayerFixture.h"
 #include "foundation/UserDefaults.h"
+#include "players/KaraokeLineTableViewCell.h"
 #include "players/TabLyricMp3ViewController.h"
 #include "service/GlobalEntity.h"
+#include "shell/UILabelExtension.h"
 #include "uikit/UIColor.h"
 
 namespace lvt::testing {
@@ -61,7 +67,14 @@ class PlayerLyricTest : public PlayerTest {
         else
             Foundation::UserDefaults::standard().removeObject("CURRENT_LYRICS_MODE");
     }
+    // The text shown: the label's, or the karaoke rows' one under another.
     std::string lyricText() const {
+        if (tab()->displayKaraoke) {
+            std::string text;
+            for (long row = 0; row < tab()->numberOfKaraokeRows(); ++row)
+                text += (row ? "\n" : "") + tab()->karaokeRowText(row).string();
+            return text;
+        }
         auto label = tab()->lblLyric.lock();
         return label->attributedText() ? label->attributedText()->string() : label->text().value_or("");
     }
@@ -69,20 +82,47 @@ class PlayerLyricTest : public PlayerTest {
         return player->btnSub.lock()->title(UIKit::UIControlStateNormal).value_or("");
     }
     bool buttonHidden() const { return player->btnSub.lock()->isHidden(); }
+    // The cyan text of one karaoke row.
+    std::string cyanOfRow(long row) const {
+        std::string text;
+        const auto shown = tab()->karaokeRowText(row);
+        for (const auto& run : shown.runs())
+            if (run.attributes.foregroundColor == UIKit::UIColor::cyan())
+                text += run.text;
+        return text;
+    }
     // The text shown in bold cyan, and the text shown in cyan at all.
     std::string cyanText(bool boldOnly) const {
         std::string text;
-        auto attributed = tab()->lblLyric.lock()->attributedText();
-        if (!attributed)
-            return text;
-        for (const auto& run : attributed->runs()) {
-            if (run.attributes.foregroundColor != UIKit::UIColor::cyan())
-                continue;
-            if (boldOnly && !(run.attributes.font && run.attributes.font->fontName().ends_with("-Bold")))
-                continue;
-            text += run.text;
+        for (long row = 0; row < tab()->numberOfKaraokeRows(); ++row) {
+            const auto shown = tab()->karaokeRowText(row);
+            for (const auto& run : shown.runs()) {
+                if (run.attributes.foregroundColor != UIKit::UIColor::cyan())
+                    continue;
+                if (boldOnly && !(run.attributes.font && run.attributes.font->fontName().ends_with("-Bold")))
+                    continue;
+                text += run.text;
+            }
         }
         return text;
+    }
+    // Karaoke of `count` lines a second apart from 00:00, line i's text `text(i)`.
+    static std::string karaokeOf(int count, const std::function<std::string(int)>& text) {
+        std::string karaoke;
+        for (int i = 0; i < count; ++i) {
+            char code[32];
+            std::snprintf(code, sizeof code, "[%02d:%02d.00]", i / 60, i % 60);
+            karaoke += code + text(i) + "\n";
+        }
+        return karaoke;
+    }
+    // The height of `html` in the lyric's font at the rows' width, centred, as one label would show it.
+    UIKit::CGFloat measuredHeight(const std::string& html) const {
+        auto label = UIKit::make<UIKit::UILabel>(tab()->lblLyricsHidden.lock()->frame());
+        label->setFont(tab()->lblLyricsHidden.lock()->font());
+        label->setNumberOfLines(0);
+        UILabelExtension::setHTML(*label, html, true);
+        return label->sizeThatFits({label->frame().size.width, 1e7}).height;
     }
 };
 
@@ -210,30 +250,26 @@ TEST_F(PlayerLyricTest, TheHighlightIsTheLatestLineStartedBeforeEachReport) {
 
     struct Step {
         double seconds;
-        std::optional<std::string> bold;  // none: nothing is rendered
+        std::string bold;  // what is bold cyan after the report
         std::string cyan;
     };
     const std::vector<Step> steps = {
-        {0.5, std::nullopt, ""},   // equal to the first start: not yet
+        {0.5, "", ""},             // equal to the first start: not yet
         {0.6, "Một", "Một"},       // the first line highlights
-        {0.9, std::nullopt, ""},   // no new line
+        {0.9, "Một", "Một"},       // no new line
         {1.7, "Ba", "BaDịch ba"},  // a line passed over; the second part in cyan, not bold
-        {1.2, std::nullopt, ""},   // backwards: the highlight stays
-        {std::numeric_limits<double>::quiet_NaN(), std::nullopt, ""},
+        {1.2, "Ba", "BaDịch ba"},  // backwards: the highlight stays
+        {std::numeric_limits<double>::quiet_NaN(), "Ba", "BaDịch ba"},
         {2.1, "Bốn", "Bốn"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.seconds);
-        tab()->lblLyric.lock()->setAttributedText(std::nullopt);
-        tab()->lblLyric.lock()->setText("unchanged");
         player->didUpdateProgression(*player->playerAudio, step.seconds, 0);
-        if (!step.bold) {
-            EXPECT_EQ(lyricText(), "unchanged");
-            continue;
-        }
-        EXPECT_EQ(cyanText(true), *step.bold);
+        EXPECT_EQ(cyanText(true), step.bold);
         EXPECT_EQ(cyanText(false), step.cyan);
-        EXPECT_EQ(lyricText().find("Lùi lại"), std::string::npos) << "a line not later is not kept";
+        if (!step.bold.empty()) {
+            EXPECT_EQ(lyricText().find("Lùi lại"), std::string::npos) << "a line not later is not kept";
+        }
     }
 
     // A slider release lets the next report find the latest started line again, backwards too.
@@ -248,81 +284,125 @@ TEST_F(PlayerLyricTest, TheHighlightIsTheLatestLineStartedBeforeEachReport) {
 }
 
 TEST_F(PlayerLyricTest, TheSungLineScrollsIntoViewOnlyPastTheLead) {
-    std::string karaoke;
-    for (int i = 0; i < 60; ++i) {
-        char code[16];
-        std::snprintf(code, sizeof code, "[%02d:%02d.00]", i / 60, i % 60);
-        karaoke += std::string(code) + "Dòng số " + std::to_string(i) + "\n";
-    }
-    setCurrent("", karaoke);
+    setCurrent("", karaokeOf(60, [](int i) { return "Dòng số " + std::to_string(i); }));
     setPreference(0);
     tab()->showLyricsForPreferredMode();
-    auto scroll = tab()->scrolView.lock();
-    auto hidden = tab()->lblLyricsHidden.lock();
+    settle(1);
+    auto table = tab()->tblKaraoke.lock();
     for (double seconds : {2.5, 40.5, 55.5}) {
         SCOPED_TRACE(seconds);
-        scroll->setContentOffset({0, 0}, false);
+        table->setContentOffset({0, 0}, false);
         tab()->updateKaraoke(seconds);
         settle(1);
-        const auto measured =
-            static_cast<long>(hidden->sizeThatFits({hidden->frame().size.width, 1e7}).height);
-        const long expected = measured - 200 >= 1 ? measured - 200 : 0;
-        EXPECT_EQ(static_cast<long>(scroll->contentOffset().y), expected) << "measured " << measured;
-        EXPECT_TRUE(seconds < 10 ? expected == 0 : expected > 0);
+        const auto sung = table->rectForRow({0, tab()->lastIndex});
+        // The sung line ends 200 points below the top of the view, less the top margin.
+        const long lead = static_cast<long>(sung.origin.y + sung.size.height - 16) - 200;
+        EXPECT_EQ(static_cast<long>(table->contentOffset().y), lead >= 1 ? lead : 0);
+        EXPECT_TRUE(seconds < 10 ? lead < 1 : lead > 0);
     }
 }
 
-// The page sizes its label and scrolls from heights it keeps line by line; they must agree with the
-// label measuring its whole text, for lines that wrap, carry a second line or show nothing.
-TEST_F(PlayerLyricTest, TheLabelAndTheScrollAgreeWithTheMeasuredText) {
+// The rows stand as the lines of one text would: the table's height and its scroll agree with a label
+// measuring the whole text, for lines that wrap, carry a second line or show nothing.
+TEST_F(PlayerLyricTest, TheRowsAndTheScrollAgreeWithTheMeasuredText) {
     const std::string wrapping =
         "Một câu hát rất dài cứ kéo dài mãi qua nhiều dòng trên màn hình hẹp của điện thoại";
     struct Case {
         const char* name;
-        std::string (*text)(int line, const std::string& wrapping);
+        std::function<std::string(int)> text;
     };
     const std::vector<Case> cases = {
-        {"long lines wrap",
-         [](int i, const std::string& w) { return i % 3 ? "Dòng " + std::to_string(i) : w; }},
-        {"second lines",
-         [](int i, const std::string&) { return "Câu " + std::to_string(i) + "<br/>Dịch câu"; }},
+        {"long lines wrap", [&](int i) { return i % 3 ? "Dòng " + std::to_string(i) : wrapping; }},
+        {"second lines", [](int i) { return "Câu " + std::to_string(i) + "<br/>Dịch câu"; }},
         {"empty and spaced lines",
-         [](int i, const std::string& w) {
-             return i % 4 == 0 ? std::string() : i % 4 == 1 ? w + "   " : "  Câu  ";
-         }},
+         [&](int i) { return i % 4 == 0   ? std::string()
+                             : i % 4 == 1 ? wrapping + "   "
+                                          : "  Câu  "; }},
         {"tags of the text itself",
-         [](int i, const std::string&) { return "<b>Đậm</b> " + std::to_string(i) + "<p>đoạn</p>&amp;"; }},
+         [](int i) { return "<b>Đậm</b> " + std::to_string(i) + "<p>đoạn</p>&amp;"; }},
+        {"emoji", [](int i) { return "Câu " + std::to_string(i) + " \U0001F3B6\U0001F469\u200D\U0001F3A4"; }},
     };
-    auto label = tab()->lblLyric.lock();
-    auto hidden = tab()->lblLyricsHidden.lock();
-    auto scroll = tab()->scrolView.lock();
-    const auto fits = [](const UIKit::UILabel& l) {
-        return l.sizeThatFits({l.frame().size.width, 1e7}).height;
-    };
+    auto table = tab()->tblKaraoke.lock();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string karaoke;
-        for (int i = 0; i < 40; ++i) {
-            char code[16];
-            std::snprintf(code, sizeof code, "[00:%02d.00]", i);
-            karaoke += code + c.text(i, wrapping) + "\n";
-        }
-        setCurrent("", karaoke);
+        setCurrent("", karaokeOf(40, c.text));
         setPreference(0);
         tab()->showLyricsForPreferredMode();
         settle(1);
-        EXPECT_EQ(label->frame().size.height, fits(*label)) << "laid out once shown";
         for (double seconds : {0.5, 4.5, 20.5, 39.5}) {
             SCOPED_TRACE(seconds);
-            scroll->setContentOffset({0, 0}, false);
+            table->setContentOffset({0, 0}, false);
             tab()->updateKaraoke(seconds);
-            EXPECT_EQ(label->frame().size.height, fits(*label));
-            EXPECT_EQ(scroll->contentSize().height, label->frame().size.height + 32);
-            const long measured = static_cast<long>(fits(*hidden));
-            EXPECT_EQ(static_cast<long>(scroll->contentOffset().y), measured - 200 >= 1 ? measured - 200 : 0);
-            EXPECT_TRUE(label->text()->starts_with(hidden->text().value_or("-")))
-                << "the lines up to the sung one";
+            settle(1);
+            // The text as one label would hold it, the sung line styled; and the lines up to that one.
+            std::string whole, upToSung;
+            for (long k = 0; k < 40; ++k) {
+                const std::string line = c.text(static_cast<int>(k));
+                if (k == tab()->lastIndex) {
+                    const auto br = line.find("<br/>");
+                    whole += "<b><font color=\"cyan\">" + line.substr(0, br) + "</font></b>";
+                    if (br != std::string::npos)
+                        whole += "<br/><font color=\"cyan\">" + line.substr(br + 5) + "</font>";
+                    upToSung = whole;
+                } else {
+                    whole += "<font color=\"white\">" + line + "</font>";
+                }
+                if (k < 39)
+                    whole += "<br/>";
+            }
+            EXPECT_NEAR(table->contentSize().height, measuredHeight(whole) + 32, 1);
+            const long lead = static_cast<long>(measuredHeight(upToSung)) - 200;
+            EXPECT_NEAR(table->contentOffset().y, lead >= 1 ? lead : 0, 1);
+            // Each shown row's label holds its text whole.
+            for (const auto& cell : table->visibleCells()) {
+                auto line = std::dynamic_pointer_cast<KaraokeLineTableViewCell>(cell)->lblLine();
+                EXPECT_GE(std::ceil(line->frame().size.height),
+                          line->sizeThatFits({line->frame().size.width, 1e7}).height);
+            }
         }
+    }
+}
+
+// A long karaoke steps as a short one does: a highlight restyles the line it leaves and the one it
+// reaches, and every other row shown stays as it was drawn.
+TEST_F(PlayerLyricTest, AHighlightInALongKaraokeRestylesOnlyTheLinesItChanges) {
+    setCurrent("", karaokeOf(3000, [](int i) { return "Câu hát số " + std::to_string(i); }));
+    setPreference(0);
+    tab()->showLyricsForPreferredMode();
+    settle(1);
+    auto table = tab()->tblKaraoke.lock();
+    ASSERT_EQ(tab()->numberOfKaraokeRows(), 3000);
+    EXPECT_LT(table->visibleCells().size(), 40u) << "rows are made for the shown area only";
+    for (double seconds : {5.5, 6.5, 7.5, 1500.5, 1501.5, 2999.5}) {
+        SCOPED_TRACE(seconds);
+        const long before = tab()->lastIndex;
+        std::map<long, std::pair<std::shared_ptr<UIKit::UILabel>, int>> drawn;
+        for (const auto& path : table->indexPathsForVisibleRows()) {
+            auto line =
+                std::dynamic_pointer_cast<KaraokeLineTableViewCell>(table->cellForRow(path))->lblLine();
+            drawn[path.row] = {line, line->drawCount()};
+        }
+        tab()->updateKaraoke(seconds);
+        settle(1);
+        const long sung = static_cast<long>(seconds - 0.5);
+        EXPECT_EQ(tab()->lastIndex, sung);
+        EXPECT_EQ(cyanOfRow(sung), "Câu hát số " + std::to_string(sung));
+        if (before >= 0) {
+            EXPECT_EQ(cyanOfRow(before), "") << "the line left is white again";
+        }
+        for (const auto& path : table->indexPathsForVisibleRows()) {
+            auto it = drawn.find(path.row);
+            if (it == drawn.end() || path.row == sung || path.row == before)
+                continue;
+            auto line =
+                std::dynamic_pointer_cast<KaraokeLineTableViewCell>(table->cellForRow(path))->lblLine();
+            EXPECT_EQ(line, it->second.first) << "row " << path.row;
+            EXPECT_EQ(line->drawCount(), it->second.second) << "row " << path.row;
+        }
+        const auto rect = table->rectForRow({0, sung});
+        EXPECT_NEAR(rect.origin.y, 16 + sung * UIKit::UIFont::systemFont(16).lineHeight(), 0.01);
+        EXPECT_GE(rect.origin.y, table->contentOffset().y);
+        EXPECT_LE(rect.origin.y + rect.size.height, table->contentOffset().y + table->bounds().size.height);
     }
 }
 

@@ -214,3 +214,100 @@ TEST(TextDrawing, TheMachinesFontsAreNeverLoaded) {
     const FcFontSet* machine = FcConfigGetFonts(current, FcSetSystem);
     EXPECT_TRUE(machine == nullptr || machine->nfont == 0) << machine->nfont << " fonts of the machine";
 }
+
+namespace {
+
+// A family, a flag, a skin tone and a heart with its emoji presentation: sequences of several code points
+// that the colour emoji font draws as one picture.
+const std::vector<std::pair<const char*, std::string>> kEmojiSequences = {
+    {"family", "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"},
+    {"flag", "\U0001F1FB\U0001F1F3"},
+    {"skin tone", "\U0001F44D\U0001F3FD"},
+    {"heart", "\u2764\uFE0F"},
+};
+
+// The pixels of `image` that are clearly coloured: opaque, with one channel well above another.
+int colouredPixels(const CoreGraphics::CGImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const auto p = image.pixel(x, y);
+            const double high = std::max({p.red, p.green, p.blue});
+            const double low = std::min({p.red, p.green, p.blue});
+            n += p.alpha > 0.9 && high - low > 0.4;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(TextDrawing, AnEmojiSequenceIsOneGlyphOfTheTextsLineHeight) {
+    const UIFont font = UIFont::systemFont(17);
+    const CGFloat single = NSTextLayout("\U0001F600", font, {}).size().width;
+    EXPECT_GT(single, 17 * 0.9);
+    EXPECT_LT(single, 17 * 1.5);
+    for (const auto& [name, sequence] : kEmojiSequences) {
+        SCOPED_TRACE(name);
+        NSTextLayout layout(sequence, font, {});
+        EXPECT_EQ(layout.glyphCount(), 1);
+        EXPECT_NEAR(layout.size().width, single, 0.01);
+        // Among Vietnamese words the line keeps the text font's height.
+        NSTextLayout title("Gộp " + sequence + " bài", font, {});
+        EXPECT_EQ(title.glyphCount(), 9);
+        EXPECT_NEAR(title.size().height, font.lineHeight(), 0.01);
+    }
+}
+
+TEST(TextDrawing, EmojiAreDrawnInColourAtTheTextsSize) {
+    struct Case {
+        CGFloat size;
+        int minInk, maxInk;  // the picture's height in pixels at scale 1
+    };
+    for (const Case& c : {Case{17, 12, 23}, Case{40, 30, 52}}) {
+        SCOPED_TRACE(c.size);
+        auto l = make<UILabel>(CGRect{10, 10, 200, 80});
+        l->setText("\u2764\uFE0F");
+        l->setFont(UIFont::systemFont(c.size));
+        l->setTextColor(UIColor::black());
+        auto window = make<UIWindow>(CGRect{0, 0, 220, 100});
+        window->addSubview(l);
+        window->layoutIfNeeded();
+        const auto image = window->snapshot(1);
+        const Ink ink = inkOf(*image);
+        ASSERT_FALSE(ink.empty());
+        EXPECT_GE(ink.bottom - ink.top, c.minInk);
+        EXPECT_LE(ink.bottom - ink.top, c.maxInk) << "the bitmap is scaled to the size";
+        // A red heart, whatever the label's text colour.
+        EXPECT_GT(colouredPixels(*image), (ink.bottom - ink.top) * (ink.right - ink.left) / 3);
+        const auto p = image->pixel((ink.left + ink.right) / 2, ink.top + (ink.bottom - ink.top) * 2 / 5);
+        EXPECT_GT(p.red, 0.7);
+        EXPECT_LT(p.green, 0.4);
+    }
+}
+
+TEST(TextDrawing, TruncationNeverSplitsAnEmojiSequence) {
+    const UIFont font = UIFont::systemFont(17);
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        for (const auto& [name, sequence] : kEmojiSequences)
+            text += sequence;
+    const CGFloat emoji = NSTextLayout("\U0001F600", font, {}).size().width;
+    const CGFloat dots = NSTextLayout("…", font, {}).size().width;
+    for (auto truncation :
+         {NSTextLayout::Truncation::head, NSTextLayout::Truncation::middle, NSTextLayout::Truncation::tail}) {
+        for (CGFloat width = 30; width < 12 * emoji; width += 7) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(truncation) << " at " << width);
+            NSTextLayout::Options options;
+            options.width = width;
+            options.maximumLines = 1;
+            options.truncation = truncation;
+            NSTextLayout layout(text, font, options);
+            ASSERT_TRUE(layout.isTruncated());
+            EXPECT_LE(layout.size().width, width + 0.01);
+            // What is shown is whole pictures and the "…": one glyph each, nothing left of a cut one.
+            const double pictures = (layout.size().width - dots) / emoji;
+            EXPECT_NEAR(pictures, std::round(pictures), 0.01);
+            EXPECT_EQ(layout.glyphCount(), static_cast<int>(std::round(pictures)) + 1);
+        }
+    }
+}
