@@ -13,8 +13,6 @@ struct DesktopOptions {
 
     // Takes the options it knows out of `args`, leaving the others.
     static DesktopOptions take(std::vector<std::string>& args);
-    // Their lines of the usage text.
-    static const char* usage();
 };
 
 }  // namespace lvt
