@@ -32,16 +32,12 @@ AppOptions::Parsed AppOptions::parse(int argc, const char* const* argv) {
     return parsed;
 }
 
-std::string AppOptions::usage() {
-    return "usage: lyravontel [--stub | --api URL] [--catalogue DIR] [--verbose] [--help]\n"
-           "  --stub           run against the local service stub in this process (the default)\n"
-           "  --api URL        run against the service whose REST API is at URL\n"
-           "  --catalogue DIR  the stub's catalogue folder (default: the one shipped with the program)\n"
-           "  --verbose        show the log on the terminal too (it always goes to\n"
-           "                   <data folder>/logs/lyravontel.log)\n"
-           "  --help           show this text\n"
-           "Settings: $LVT_CONFIG or <data folder>/config.json, then LVT_<NAME> environment variables;\n"
-           "the data folder is $LVT_DATA_DIR, else ~/.local/share/lyravontel.\n";
+std::string_view AppOptions::usage() {
+    // app/usage.txt as a string literal, made by the build.
+    static constexpr std::string_view text =
+#include "AppUsage.inc"
+        ;
+    return text;
 }
 
 }  // namespace lvt

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lvt {
 
@@ -18,7 +19,8 @@ struct AppOptions {
     // The options, or the error text of the first argument that is not understood.
     struct Parsed;
     static Parsed parse(int argc, const char* const* argv);
-    static std::string usage();
+    // The usage text of every option of the program (app/usage.txt, which scripts/run prints too).
+    static std::string_view usage();
 };
 
 struct AppOptions::Parsed {

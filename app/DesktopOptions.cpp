@@ -24,11 +24,4 @@ bool DesktopOptions::hasDisplay() {
     return false;
 }
 
-const char* DesktopOptions::usage() {
-    return "  --terminal   show the screen as text and read commands (tap N, type TEXT, back, quit, "
-           "help...)\n"
-           "               from standard input; the default when no window can open\n"
-           "  --tablet     a tablet-sized screen instead of a phone's\n";
-}
-
 }  // namespace lvt

@@ -16,8 +16,6 @@ struct DesktopOptions {
     static DesktopOptions take(std::vector<std::string>& args);
     // Whether the environment names a display a window could open on ($DISPLAY or $WAYLAND_DISPLAY).
     static bool hasDisplay();
-    // Their lines of the usage text.
-    static const char* usage();
 };
 
 }  // namespace lvt

@@ -197,10 +197,7 @@ int main(int argc, char** argv) {
     for (const auto& arg : args)
         rest.push_back(arg.c_str());
     const auto parsed = lvt::AppOptions::parse(static_cast<int>(rest.size()), rest.data());
-    const std::string usage =
-        lvt::AppOptions::usage() + lvt::DesktopOptions::usage() +
-        "  --once           load the first screen's lists, print them and exit (the default\n"
-        "                   when standard output is not a terminal and there is no display)\n";
+    const auto usage = lvt::AppOptions::usage();
     if (!parsed.error.empty()) {
         std::cerr << parsed.error << "\n" << usage;
         return 2;

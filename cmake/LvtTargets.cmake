@@ -71,13 +71,16 @@ endfunction()
 # once per build instead of once per source. Only outside headers go in (our own change too often, and
 # their paths would make the precompiled file differ between checkouts); a source still includes what it
 # uses. Every target reuses one of two precompiled files made with the tree's common flags: `lvt_pch` for
-# the libraries and programs, `lvt_test_pch` (with GoogleTest) for the test programs. GCC refuses a
+# the libraries and programs, `lvt_test_pch` (with nlohmann-json and GoogleTest) for the test programs.
+# nlohmann-json stays out of `lvt_pch`: a header does not carry the library's template instantiations, so
+# every source that saw it would instantiate its parser again (seconds per source, most of a small one's
+# cost); the app's sources that read or build JSON include it themselves. GCC refuses a
 # precompiled file made with other flags (-Winvalid-pch, an error under -Werror), so a target whose flags
 # differ cannot pass unnoticed.
 set(LVT_PCH_HEADERS
     <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <deque> <filesystem> <functional>
     <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <unordered_map>
-    <utility> <variant> <vector> <nlohmann/json.hpp>)
+    <utility> <variant> <vector>)
 
 function(lvt_make_precompiled_headers)
     # The fuzz build (clang) compiles without them.
@@ -90,7 +93,7 @@ function(lvt_make_precompiled_headers)
     if(LVT_BUILD_TESTS)
         add_library(lvt_test_pch OBJECT "${CMAKE_BINARY_DIR}/pch/Precompiled.cpp")
         target_link_libraries(lvt_test_pch PRIVATE GTest::gtest)
-        target_precompile_headers(lvt_test_pch PRIVATE ${LVT_PCH_HEADERS} <gtest/gtest.h>)
+        target_precompile_headers(lvt_test_pch PRIVATE ${LVT_PCH_HEADERS} <nlohmann/json.hpp> <gtest/gtest.h>)
     endif()
 endfunction()
 

@@ -2,6 +2,7 @@
 // alone. The reply is generated: 2,000 songs with their files, lyrics and karaoke text, about 2 MB.
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pushmessaging/MessagingDelegate.h"
+#include "pushmessaging/MessagingRemoteMessage.h"
 
 namespace PushMessaging {
 

@@ -1,11 +1,10 @@
 #pragma once
 // The receiver of the push client's data messages.
 
-#include "pushmessaging/MessagingRemoteMessage.h"
-
 namespace PushMessaging {
 
 class Messaging;
+struct MessagingRemoteMessage;
 
 class MessagingDelegate {
   public:

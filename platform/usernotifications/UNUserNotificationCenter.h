@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "foundation/NSError.h"
+#include "usernotifications/UNNotification.h"
+#include "usernotifications/UNNotificationResponse.h"
 #include "usernotifications/UNUserNotificationCenterDelegate.h"
 
 namespace UserNotifications {

@@ -6,12 +6,12 @@
 #include <functional>
 
 #include "usernotifications/UNAuthorizationOptions.h"
-#include "usernotifications/UNNotification.h"
-#include "usernotifications/UNNotificationResponse.h"
 
 namespace UserNotifications {
 
 class UNUserNotificationCenter;
+struct UNNotification;
+struct UNNotificationResponse;
 
 class UNUserNotificationCenterDelegate {
   public:

@@ -1,6 +1,7 @@
 #include "account/LoginService.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"

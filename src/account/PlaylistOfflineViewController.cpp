@@ -1,5 +1,7 @@
 #include "account/PlaylistOfflineViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "browse/DetailPlaylistViewController.h"
 #include "browse/PlaylistOfTopicCollectionViewCell.h"
 #include "browse/RowViews.h"

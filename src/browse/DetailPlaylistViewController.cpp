@@ -1,5 +1,7 @@
 #include "browse/DetailPlaylistViewController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "browse/RowViews.h"
 #include "browse/SongTypeOfflineTableViewCell.h"
 #include "database/PlaylistDetailService.h"

@@ -1,6 +1,7 @@
 #include "library/PopupRemoveMultipleSongViewController.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "account/SongLikeService.h"
 #include "database/DatabaseConnection.h"

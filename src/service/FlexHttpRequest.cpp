@@ -1,5 +1,7 @@
 #include "service/FlexHttpRequest.h"
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/URLEncoding.h"

@@ -1,6 +1,7 @@
 #include "service/JsonMapper.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace lvt {
 
@@ -15,6 +16,26 @@ std::optional<Json> JsonMapper::parse(std::string_view text) {
 bool JsonMapper::isArrayOfObjects(const Json& value) {
     return value.is_array() &&
            std::all_of(value.begin(), value.end(), [](const Json& element) { return element.is_object(); });
+}
+
+bool JsonMapper::isObject(const Json& value) {
+    return value.is_object();
+}
+
+std::size_t JsonMapper::arraySize(const Json& array) {
+    return array.size();
+}
+
+void JsonMapper::forEachElement(const Json& array, const std::function<void(const Json&)>& each) {
+    for (const Json& element : array) {
+        each(element);
+    }
+}
+
+void JsonMapper::withParsed(std::string_view text, const std::function<void(const Json&)>& use) {
+    if (const std::optional<Json> value = parse(text)) {
+        use(*value);
+    }
 }
 
 }  // namespace lvt

@@ -1,6 +1,9 @@
 #pragma once
-// Turns reply texts and JSON values into entities.
+// Turns reply texts and JSON values into entities. Only the declarations of the JSON value are needed
+// here: the templates hand the value to functions of the mapper's source, so that a screen mapping a
+// reply does not compile the JSON library.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -20,7 +23,7 @@ class JsonMapper {
     template <class T>
     static std::shared_ptr<T> mapObject(const Json& object) {
         static_assert(std::is_base_of_v<Mappable, T>);
-        if (!object.is_object()) {
+        if (!isObject(object)) {
             return nullptr;
         }
         std::shared_ptr<T> entity;
@@ -41,28 +44,35 @@ class JsonMapper {
             return std::nullopt;
         }
         std::vector<std::shared_ptr<T>> list;
-        list.reserve(array.size());
-        for (const Json& element : array) {
-            list.push_back(mapObject<T>(element));
-        }
+        list.reserve(arraySize(array));
+        forEachElement(array, [&list](const Json& element) { list.push_back(mapObject<T>(element)); });
         return list;
     }
 
     // The reply text mapped onto a reply class; none when the text is not a JSON object.
     template <class T>
     static std::shared_ptr<T> map(std::string_view text) {
-        const std::optional<Json> value = parse(text);
-        return value ? mapObject<T>(*value) : nullptr;
+        std::shared_ptr<T> entity;
+        withParsed(text, [&entity](const Json& value) { entity = mapObject<T>(value); });
+        return entity;
     }
 
     // The reply text mapped as a list; none when the text is not a JSON array of objects.
     template <class T>
     static std::optional<std::vector<std::shared_ptr<T>>> mapList(std::string_view text) {
-        const std::optional<Json> value = parse(text);
-        return value ? mapArray<T>(*value) : std::nullopt;
+        std::optional<std::vector<std::shared_ptr<T>>> list;
+        withParsed(text, [&list](const Json& value) { list = mapArray<T>(value); });
+        return list;
     }
 
     static bool isArrayOfObjects(const Json& value);
+
+  private:
+    static bool isObject(const Json& value);
+    static std::size_t arraySize(const Json& array);
+    static void forEachElement(const Json& array, const std::function<void(const Json&)>& each);
+    // Calls `use` with the parsed text, unless it is not JSON.
+    static void withParsed(std::string_view text, const std::function<void(const Json&)>& use);
 };
 
 }  // namespace lvt

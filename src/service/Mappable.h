@@ -1,7 +1,8 @@
 #pragma once
-// The base of every class that is filled from a JSON object of the service's replies.
+// The base of every class that is filled from a JSON object of the service's replies. The JSON value is
+// only declared here; a source that reads or builds one includes <nlohmann/json.hpp>.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace lvt {
 

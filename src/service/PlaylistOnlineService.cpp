@@ -1,5 +1,7 @@
 #include "service/PlaylistOnlineService.h"
 
+#include <nlohmann/json.hpp>
+
 #include "service/FlexHttpRequest.h"
 #include "service/JsonMapper.h"
 #include "service/ServiceHttpClient.h"

@@ -2,6 +2,7 @@
 // playlist.
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 #include "database/PlaylistDetailService.h"
 #include "foundation/Log.h"

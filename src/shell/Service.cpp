@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 
 #include "foundation/Log.h"
 #include "imageloader/RemoteImageLoader.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A generic result: a status flag, a message and a data value of any JSON kind.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
