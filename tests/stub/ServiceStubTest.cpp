@@ -266,34 +266,6 @@ TEST_F(CatalogueStub, OddRepliesComeFirstAndTheCatalogueAnswersTheRest) {
     EXPECT_EQ(get(stub->apiBaseUrl() + "home").status, 200);
 }
 
-// The odd replies served over the sample catalogue: their routes first (files from their own folder,
-// addresses rewritten by the catalogue's rules), every other request answered by the catalogue.
-TEST_F(CatalogueStub, OddRepliesComeFirstAndTheCatalogueAnswersTheRest) {
-    std::ifstream in(lvt::testing::oddRepliesFolder() / "routes.json");
-    const auto routes = nlohmann::json::parse(in);
-    for (const auto& route : routes.at("routes")) {
-        EXPECT_TRUE(std::filesystem::is_regular_file(lvt::testing::oddRepliesFolder() /
-                                                     route.at("file").get<std::string>()))
-            << route.dump();
-    }
-    lvt::testing::serveOddReplies(*stub);
-    const auto charts = get(stub->apiBaseUrl() + "nhac-hot.html");
-    EXPECT_EQ(charts.status, 200);
-    EXPECT_NE(charts.body.find("\"NaN\""), std::string::npos);
-    EXPECT_EQ(charts.body.find("https://media.lyravontel.vn/"), std::string::npos);
-    const auto profile = [&](const std::string& id) {
-        return get(stub->apiBaseUrl() + "artist/profile?sid=&artist_id=" + id, {}, "POST").body;
-    };
-    EXPECT_NE(profile("9001").find("Nghệ Sĩ Lạ"), std::string::npos);
-    EXPECT_NE(profile("2001").find("Sơn Tùng"), std::string::npos);
-    const auto playlist = [&](const std::string& id) {
-        return get(stub->apiBaseUrl() + "user/playlist/cap-nhat/" + id + "?sid=s").body;
-    };
-    EXPECT_NE(playlist("7999").find("Bài hát số 2000"), std::string::npos);
-    EXPECT_NE(playlist("7001").find("Lạc Trôi"), std::string::npos);
-    EXPECT_EQ(get(stub->apiBaseUrl() + "home").status, 200);
-}
-
 TEST_F(CatalogueStub, FaultsHitTheirRoutesAsOftenAsAsked) {
     stub->setFault("GET", "/api/home", Fault::withStatus(503).only(1));
     EXPECT_EQ(get(stub->apiBaseUrl() + "home").status, 503);
