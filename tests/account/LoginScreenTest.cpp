@@ -82,6 +82,13 @@ TEST_F(LoginScreenTest, SignInSavesTheKeysClosesAndShowsTheUserInTheMenu) {
     Foundation::LogCapture log;
     open();
     const std::string password = " mật khẩu&=1 ";
+    // The sample account with a password of awkward characters, which the service takes as typed.
+    stub::Route accepted;
+    accepted.method = "POST";
+    accepted.path = "/api/auth/login";
+    accepted.form = {{"email", "thuhuong92"}, {"password", password}};
+    accepted.file = "api/login.json";
+    stub->addRoute(accepted);
     type(screen->loginView->username, "  thuhuong92 ");
     type(screen->loginView->password, password);
     EXPECT_EQ(screen->loginView->password.lock()->dump().find("mật khẩu"), std::string::npos)

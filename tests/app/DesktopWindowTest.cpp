@@ -298,14 +298,14 @@ TEST_F(AppWindowTest, AClickOnAHomeSongPlaysItInThePlayerWhosePauseButtonPauses)
         "the song playing in the player"));
     EXPECT_GT(window->framesDrawn(), framesBefore) << "the window shows the player";
     EXPECT_TRUE(shows("Lạc Trôi"));
-    EXPECT_TRUE(shows("img_pause_white_mp3_another"));
+    EXPECT_TRUE(shows("Tạm dừng")) << "the pause button";
     writePicture("app-window-player");
 
     ASSERT_TRUE(lvt::testing::waitForThePrerollAdToEnd(*player)) << "the ad over the player has ended";
     click(UIKit::TouchInjector::centerInWindow(player->btnPlayPause.lock()));
     ASSERT_TRUE(waitFor([&] { return player->playerAudio->state().is(lvt::AudioPlayerState::Kind::paused); },
                         "the song paused"));
-    EXPECT_TRUE(shows("img_play_mp3_another"));
+    EXPECT_FALSE(shows("Tạm dừng")) << "the play button in its place";
     writePicture("app-window-paused");
 }
 

@@ -432,6 +432,13 @@ TEST_F(RequestCatalogueTest, EveryRequestArrivesAsComposedAndItsReplyMaps) {
          nonEmpty},
     };
 
+    // An account other than the sample one, whose password the service takes.
+    stub::Route accepted;
+    accepted.method = "POST";
+    accepted.path = "/api/auth/login";
+    accepted.form = {{"email", "nguoi.nghe@lyravontel.vn"}, {"password", "mật khẩu"}};
+    accepted.file = "api/login.json";
+    stub->addRoute(accepted);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.purpose);
         stub->clearRequests();
