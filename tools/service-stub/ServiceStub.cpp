@@ -316,8 +316,8 @@ struct ServiceStub::Impl {
         return std::nullopt;
     }
 
+    // Called with the mutex held.
     std::optional<Fault> takeFault(const LoggedRequest& request) {
-        std::lock_guard lock(mutex);
         for (auto& rule : faults) {
             if (!rule.method.empty() && rule.method != request.method)
                 continue;
@@ -353,13 +353,12 @@ struct ServiceStub::Impl {
         return std::nullopt;
     }
 
-    // Waits in real time, or less when the stub stops or held replies are let go. Returns false when it
-    // stopped.
-    bool pause(double seconds) {
+    // Waits in real time, or less when the stub stops or held replies have been let go since the request
+    // came (`releasedWhenLogged`). Returns false when it stopped.
+    bool pause(double seconds, std::uint64_t releasedWhenLogged) {
         std::unique_lock lock(mutex);
-        const std::uint64_t released = releases;
         stopping.wait_for(lock, std::chrono::duration<double>(seconds),
-                          [&] { return stopRequested || releases != released; });
+                          [&] { return stopRequested || releases != releasedWhenLogged; });
         return !stopRequested;
     }
 
@@ -378,10 +377,16 @@ struct ServiceStub::Impl {
             }
         }
         request.body = req.body;
+        // A test that has seen the request in the log may set the next fault or let held replies go: the
+        // fault this request meets and the releases it waits for are fixed in the same step as its logging.
+        std::optional<Fault> fault;
+        std::uint64_t releasedWhenLogged = 0;
         {
             std::lock_guard lock(mutex);
             log.push_back(request);
             peakInFlight = std::max(peakInFlight, ++inFlight);
+            fault = takeFault(request);
+            releasedWhenLogged = releases;
         }
         struct Leaving {
             Impl* impl;
@@ -428,9 +433,9 @@ struct ServiceStub::Impl {
             contentType = "text/plain";
         }
 
-        auto fault = takeFault(request);
         // A reply still held back when the stub stops never comes: the service is gone, not answering.
-        const bool stoppedWhileHeld = fault && fault->delaySeconds > 0 && !pause(fault->delaySeconds);
+        const bool stoppedWhileHeld =
+            fault && fault->delaySeconds > 0 && !pause(fault->delaySeconds, releasedWhenLogged);
         if (stoppedWhileHeld || (fault && fault->dropConnection)) {
             dropConnection(req.local_port, req.remote_port);
             res.status = 500;
@@ -470,14 +475,14 @@ struct ServiceStub::Impl {
             auto data = std::make_shared<std::string>(std::move(body));
             res.set_content_provider(
                 data->size(), contentType,
-                [this, data, limit, chunk, interval](std::size_t offset, std::size_t length,
-                                                     httplib::DataSink& sink) {
+                [this, data, limit, chunk, interval, releasedWhenLogged](
+                    std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                     const std::size_t end = std::min({offset + length, limit, offset + chunk});
                     if (offset < end && !sink.write(data->data() + offset, end - offset))
                         return false;
                     if (end >= limit && limit < data->size())
                         return false;  // cut here: the connection closes
-                    return interval <= 0 || pause(interval);
+                    return interval <= 0 || pause(interval, releasedWhenLogged);
                 });
             return;
         }
