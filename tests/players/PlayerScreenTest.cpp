@@ -209,6 +209,9 @@ TEST_F(PlayerTest, LikesNeedASignInAndFlipTheHeartAtOnce) {
 // The service answers a like or unlike it did not take with an error status: the heart goes back to
 // what the favourites hold and the player says it did not work.
 TEST_F(PlayerTest, ALikeOrUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
+    // Made before anyone signs in, the favourites service loads nothing whose reply could land over the
+    // favourites the test sets below.
+    SongLikeService::shared();
     auto songs = album(1);
     auto user = std::make_shared<UserEntity>();
     user->setSid("session-1");
@@ -232,7 +235,9 @@ TEST_F(PlayerTest, ALikeOrUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
         player->btnLikeTouchUpInside(*player->btnLike.lock());
         EXPECT_EQ(current->isLike, !liked) << "flipped at once";
         ASSERT_TRUE(pollFor([&] { return likesSent() > before; }, "the request"));
-        ASSERT_TRUE(waitFor([&] { return current->isLike == liked; }, "the heart back"));
+        // The song may have come round again meanwhile, under a fresh entry: the heart is the shown song's.
+        ASSERT_TRUE(waitFor([&] { return player->songListenEntity->data->music->isLike == liked; },
+                            "the heart back"));
         EXPECT_EQ(SongLikeService::shared()->isLiked("501"), liked);
         EXPECT_EQ(occurrences(player->view()->dump(), SongLikeServiceBase::kFailedText), 1u);
     }
