@@ -256,58 +256,111 @@ void LeftMenuViewController::handleMenuSelection(UITableView& table, const Index
     hideDrawer();
 }
 
-void LeftMenuViewController::openRow(const SubMenuEntity& selected) {
-    auto app = AppDelegate::shared();
-    auto navigation = app ? app->rootViewController : nullptr;
-    auto push = [&navigation](const std::shared_ptr<UIViewController>& screen) {
-        if (navigation && screen)
-            navigation->pushViewController(screen, true);
-    };
-    const auto& factory = ShellFactory::shared();
-    const auto& key = selected.menuValue;
-    if (key == "login") {
-        if (GlobalEntity::currentUser())
-            logout(false);
-        else
-            push(factory.makeLoginViewController());
-    } else if (key == "playlist_online" || key == "playlist_offline") {
-        auto screen = factory.makePlaylistOfflineViewController();
+namespace {
+
+// What a menu row does, by its key: most open a screen (returned, and pushed by the caller); a few act in
+// place and return null.
+using MenuOpener = std::shared_ptr<UIViewController> (*)(LeftMenuViewController& menu,
+                                                         const std::string& key);
+
+std::shared_ptr<UIViewController> openSignIn(LeftMenuViewController& menu, const std::string&) {
+    if (!GlobalEntity::currentUser())
+        return ShellFactory::shared().makeLoginViewController();
+    menu.logout(false);
+    return nullptr;
+}
+
+std::shared_ptr<UIViewController> openPlaylists(LeftMenuViewController&, const std::string& key) {
+    auto screen = ShellFactory::shared().makePlaylistOfflineViewController();
+    if (screen)
         screen->playlistType = key == "playlist_online" ? PlaylistType::online : PlaylistType::offline;
-        push(screen);
-    } else if (key == "music_listening" || key == "music_like" || key == "music_device") {
-        auto screen = factory.makeSongInDeviceViewController();
+    return screen;
+}
+
+std::shared_ptr<UIViewController> openStoredSongs(LeftMenuViewController&, const std::string& key) {
+    auto screen = ShellFactory::shared().makeSongInDeviceViewController();
+    if (screen)
         screen->songPageDevice = key == "music_listening" ? SongPageDevice::history
                                  : key == "music_like"    ? SongPageDevice::like
                                                           : SongPageDevice::offline;
-        push(screen);
-    } else if (key == "music_downloading") {
-        auto downloads = app ? app->dowloadingViewController : nullptr;
-        if (downloads) {
-            downloads->downloadManager();
-            if (downloads->isViewLoaded()) {
-                if (auto table = downloads->tableView())
-                    table->reloadData();
-            }
-            push(downloads);
-        }
-    } else if (key == "bxh") {
-        push(factory.makeBXHViewController());
-    } else if (auto category = categoryRows().find(key); category != categoryRows().end()) {
-        push(factory.makeCategoryViewController(category->second.id, key, key, category->second.name));
-    } else if (key == "setting") {
-        push(factory.makeSettingViewController());
-    } else if (key == "introduce") {
-        push(make<IntroduceViewController>());
-    } else if (key == "upgrade") {
-        std::weak_ptr<BaseViewController> screen = BaseViewController::currentBaseViewController();
-        if (screen.lock()) {
-            UpgradeService::shared().checkUpgrade().continueWith(
-                [screen](const Tasks::Task<UpgradeInfo>& task) {
-                    if (auto current = screen.lock())
-                        current->handleUpgradeCheck(task, true, true);
-                });
-        }
+    return screen;
+}
+
+std::shared_ptr<UIViewController> openDownloads(LeftMenuViewController&, const std::string&) {
+    auto app = AppDelegate::shared();
+    auto downloads = app ? app->dowloadingViewController : nullptr;
+    if (!downloads)
+        return nullptr;
+    downloads->downloadManager();
+    if (downloads->isViewLoaded()) {
+        if (auto table = downloads->tableView())
+            table->reloadData();
     }
+    return downloads;
+}
+
+std::shared_ptr<UIViewController> openCharts(LeftMenuViewController&, const std::string&) {
+    return ShellFactory::shared().makeBXHViewController();
+}
+
+std::shared_ptr<UIViewController> openCategory(LeftMenuViewController&, const std::string& key) {
+    const auto& category = categoryRows().at(key);
+    return ShellFactory::shared().makeCategoryViewController(category.id, key, key, category.name);
+}
+
+std::shared_ptr<UIViewController> openSettings(LeftMenuViewController&, const std::string&) {
+    return ShellFactory::shared().makeSettingViewController();
+}
+
+std::shared_ptr<UIViewController> openIntroduction(LeftMenuViewController&, const std::string&) {
+    return make<IntroduceViewController>();
+}
+
+std::shared_ptr<UIViewController> checkUpgrade(LeftMenuViewController&, const std::string&) {
+    std::weak_ptr<BaseViewController> screen = BaseViewController::currentBaseViewController();
+    if (screen.lock()) {
+        UpgradeService::shared().checkUpgrade().continueWith([screen](const Tasks::Task<UpgradeInfo>& task) {
+            if (auto current = screen.lock())
+                current->handleUpgradeCheck(task, true, true);
+        });
+    }
+    return nullptr;
+}
+
+const std::map<std::string, MenuOpener>& menuOpeners() {
+    static const auto openers = [] {
+        std::map<std::string, MenuOpener> table{
+            {"login", &openSignIn},
+            {"playlist_online", &openPlaylists},
+            {"playlist_offline", &openPlaylists},
+            {"music_listening", &openStoredSongs},
+            {"music_like", &openStoredSongs},
+            {"music_device", &openStoredSongs},
+            {"music_downloading", &openDownloads},
+            {"bxh", &openCharts},
+            {"setting", &openSettings},
+            {"introduce", &openIntroduction},
+            {"upgrade", &checkUpgrade},
+        };
+        // The genre rows of the service's list.
+        for (const auto& [key, category] : categoryRows())
+            table.emplace(key, &openCategory);
+        return table;
+    }();
+    return openers;
+}
+
+}  // namespace
+
+void LeftMenuViewController::openRow(const SubMenuEntity& selected) {
+    const auto& key = selected.menuValue;
+    const auto opener = menuOpeners().find(key);
+    if (opener == menuOpeners().end())
+        return;
+    auto screen = opener->second(*this, key);
+    auto app = AppDelegate::shared();
+    if (auto navigation = app ? app->rootViewController : nullptr; navigation && screen)
+        navigation->pushViewController(screen, true);
 }
 
 long LeftMenuViewController::numberOfSections(UITableView&) {
