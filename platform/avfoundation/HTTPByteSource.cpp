@@ -7,6 +7,8 @@
 
 #include "avfoundation/MediaReader.h"
 #include "foundation/RunLoop.h"
+#include "network/TransferLimits.h"
+#include "network/URLError.h"
 
 namespace AVFoundation {
 
@@ -42,7 +44,7 @@ HTTPByteSource::~HTTPByteSource() {
 void HTTPByteSource::start(Progress progress, Failure failure) {
     progress_ = std::move(progress);
     failure_ = std::move(failure);
-    auto configuration = Foundation::URLSessionConfiguration::defaultConfiguration();
+    auto configuration = Foundation::kMediaStreamLimits.configuration();
     configuration.requestCachePolicy =
         Foundation::URLRequest::CachePolicy::reloadIgnoringLocalAndRemoteCacheData;
     session_ = Foundation::URLSession::make(configuration, weak_from_this());
@@ -200,8 +202,10 @@ void HTTPByteSource::didCompleteWithError(const std::shared_ptr<Foundation::URLS
         reportProgress();
         return;
     }
-    // Cut short: take it up again where it stopped.
-    if (++resumes_ > kMaxResumes) {
+    // Cut short: take it up again where it stopped. A transfer that timed out (no bytes for long, or
+    // bytes so slow that it ran past its deadline) is not: the stream fails.
+    const bool timedOut = error && error->code == Foundation::NSURLErrorTimedOut;
+    if (timedOut || ++resumes_ > kMaxResumes) {
         fail(error.value_or(
             Foundation::NSError{"NSURLErrorDomain", -1005, "The network connection was lost."}));
         return;

@@ -2,7 +2,8 @@
 // Bytes of an http(s) resource, fetched with the URL session from start to end. A read far from what has
 // arrived (a seek) restarts the transfer there with a byte range. A transfer that ends early or fails is
 // taken up again where it stopped, a few times in a row, before the reads fail; meanwhile the reader
-// waits (the player stalls and recovers). A reply that is not a success, or a web page, fails at once.
+// waits (the player stalls and recovers). A reply that is not a success, or a web page, fails at once;
+// so does a transfer that timed out (the media stream's limits: a wait for bytes, a deadline).
 //
 // Session callbacks and progress run on the main thread; reads on the decoder's worker.
 

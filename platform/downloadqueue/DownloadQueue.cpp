@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
+#include "network/TransferLimits.h"
 #include "network/URLError.h"
 
 namespace DownloadQueue {
@@ -90,8 +91,15 @@ DownloadQueue::DownloadQueue(std::string sessionIdentifier, std::weak_ptr<Downlo
       delegate_(std::move(delegate)),
       completionHandler_(std::move(completionHandler)),
       sessionDelegate_(std::make_shared<SessionDelegate>(this)) {
-    session_ =
-        URLSession::make(Foundation::URLSessionConfiguration::background(identifier_), sessionDelegate_);
+    auto configuration = Foundation::URLSessionConfiguration::background(identifier_);
+    Foundation::kDownloadLimits.applyTo(configuration);
+    session_ = URLSession::make(configuration, sessionDelegate_);
+    // A run that ended without finishing its transfers (killed) left their partial files: none of them
+    // goes on, so they go.
+    if (const auto removed = URLSessionDownloadTask::removeAbandonedPartialFiles()) {
+        Foundation::Log::info(kLogCategory,
+                              "Removed " + std::to_string(removed) + " partial files left by an earlier run");
+    }
     auto found = seeds().find(identifier_);
     if (found == seeds().end())
         return;
@@ -117,6 +125,11 @@ DownloadQueue::DownloadQueue(std::string sessionIdentifier, std::weak_ptr<Downlo
 DownloadQueue::~DownloadQueue() {
     sessionDelegate_->owner = nullptr;
     session_->invalidateAndCancel();
+    // Nothing goes on in a later run: the partial files of paused and failed tasks go now.
+    for (const auto& task : tasks_) {
+        if (task->resumeData_)
+            URLSessionDownloadTask::discardResumeData(*task->resumeData_);
+    }
 }
 
 void DownloadQueue::seedTasksForTesting(const std::string& identifier, std::vector<Seed> list) {
@@ -227,6 +240,12 @@ void DownloadQueue::pauseTaskAtIndex(std::size_t index) {
             if (!t)
                 return;
             t->awaitingResumeData_ = false;
+            if (t->status == TaskStatus::cancelled) {
+                // Cancelled while it stopped: nothing will go on from its file.
+                if (data)
+                    URLSessionDownloadTask::discardResumeData(*data);
+                return;
+            }
             t->resumeData_ = std::move(data);
             auto r = relay.lock();
             if (t->resumeWhenStopped_ && r && r->owner && r->owner->indexOf(t.get())) {
@@ -262,7 +281,8 @@ void DownloadQueue::cancelTaskAtIndex(std::size_t index) {
     task->resumeWhenStopped_ = false;
     if (auto transfer = std::move(task->task_))
         transfer->cancel();
-    task->resumeData_.reset();
+    if (auto data = std::exchange(task->resumeData_, std::nullopt))
+        URLSessionDownloadTask::discardResumeData(*data);
     postRemoval(task, [task](DownloadQueueDelegate& d, std::size_t i) { d.taskCancelled(task, i); });
 }
 

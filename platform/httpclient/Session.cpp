@@ -2,6 +2,7 @@
 
 #include "foundation/ProcessReset.h"
 #include "httpclient/ParameterEncoding.h"
+#include "network/TransferLimits.h"
 
 namespace HTTPClient {
 
@@ -19,9 +20,7 @@ std::unique_ptr<Session>& slot() {
 Session& Session::defaultSession() {
     auto& s = slot();
     if (!s) {
-        auto configuration = Foundation::URLSessionConfiguration::defaultConfiguration();
-        configuration.timeoutIntervalForRequest = 60;
-        s = std::make_unique<Session>(configuration);
+        s = std::make_unique<Session>(Foundation::kReplyLimits.configuration());
     }
     return *s;
 }

@@ -6,6 +6,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
+#include "network/TransferLimits.h"
 #include "network/URLError.h"
 
 namespace ImageLoader {
@@ -53,7 +54,7 @@ RemoteImageLoader::RemoteImageLoader(Options options)
     : options_(std::move(options)),
       memory_(options_.memoryCostLimit),
       disk_(std::make_shared<DiskImageCache>(options_.diskFolder, options_.diskSizeLimit)),
-      session_(Foundation::URLSession::make()),
+      session_(Foundation::URLSession::make(Foundation::kPictureLimits.configuration())),
       worker_(std::make_unique<WorkQueue>()) {}
 
 RemoteImageLoader::~RemoteImageLoader() {

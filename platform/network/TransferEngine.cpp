@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -72,6 +73,10 @@ struct TransferEngine::Worker {
         TransferSpec spec;
         Deliver deliver;
         Clock::time_point lastActivity;
+        // When the transfer began (its first request, before any redirect), and how long it was held.
+        Clock::time_point started;
+        Clock::duration heldFor{};
+        Clock::time_point heldSince;
         bool paused = false;
         // The header block being read (a redirect or an interim reply starts another).
         int blockStatus = 0;
@@ -81,6 +86,7 @@ struct TransferEngine::Worker {
         std::string validator;
         std::FILE* file = nullptr;
         bool writeFailed = false;
+        int fileError = 0;  // errno of the failed write
         std::int64_t fileBytes = 0;
         std::int64_t expected = -1;
         // The first redirect is followed here rather than by the library, so that a "Host" field of the
@@ -148,6 +154,7 @@ struct TransferEngine::Worker {
             file = std::fopen(spec.downloadPath.c_str(), append ? "r+b" : "wb");
             if (file == nullptr) {
                 writeFailed = true;
+                fileError = errno;
                 return;
             }
             if (append) {
@@ -206,6 +213,8 @@ struct TransferEngine::Worker {
                 return n;
             }
             if (t->writeFailed || t->file == nullptr || std::fwrite(buffer, 1, n, t->file) != n) {
+                if (!t->writeFailed)
+                    t->fileError = errno;
                 t->writeFailed = true;
                 return 0;
             }
@@ -252,7 +261,7 @@ struct TransferEngine::Worker {
             int running = 0;
             curl_multi_perform(multi, &running);
             collectFinished();
-            expireIdle();
+            expireStalled();
             curl_multi_poll(multi, nullptr, 0, transfers.empty() ? 1000 : 20, nullptr);
         }
     }
@@ -278,9 +287,6 @@ struct TransferEngine::Worker {
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
         const auto idleMs = static_cast<long>(std::max(1.0, spec.idleTimeout * 1000));
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, idleMs);
-        if (spec.totalTimeout > 0 && spec.totalTimeout < 1e6) {
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(spec.totalTimeout * 1000));
-        }
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
@@ -318,6 +324,8 @@ struct TransferEngine::Worker {
         }
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
         t->lastActivity = Clock::now();
+        if (t->started == Clock::time_point{})
+            t->started = t->lastActivity;
         curl_multi_add_handle(multi, easy);
         const auto id = t->id;
         transfers.emplace(id, std::move(t));
@@ -343,6 +351,8 @@ struct TransferEngine::Worker {
         auto next = std::make_unique<Transfer>();
         next->id = t->id;
         next->deliver = t->deliver;
+        next->started = t->started;
+        next->heldFor = t->heldFor;
         next->spec = t->spec;
         next->spec.url = location;
         next->spec.maxRedirects = t->spec.maxRedirects - 1;
@@ -357,18 +367,22 @@ struct TransferEngine::Worker {
     }
 
     void end(std::unique_ptr<Transfer> t, CURLcode result, bool timedOut) {
+        TransferEvent event;
         if (t->tooLarge)
             result = CURLE_FILESIZE_EXCEEDED;
         if (result == CURLE_OK)
             t->sendResponse();
         if (t->file != nullptr) {
-            if (std::fclose(t->file) != 0 && result == CURLE_OK)
-                result = CURLE_WRITE_ERROR;
+            if (std::fclose(t->file) != 0 && !t->writeFailed) {
+                t->writeFailed = true;
+                t->fileError = errno;
+            }
             t->file = nullptr;
         }
-        if (t->writeFailed && result == CURLE_OK)
+        if (t->writeFailed && (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
             result = CURLE_WRITE_ERROR;
-        TransferEvent event;
+            event.fileError = t->fileError != 0 ? t->fileError : EIO;
+        }
         event.type = TransferEvent::Type::complete;
         event.result = timedOut ? CURLE_OPERATION_TIMEDOUT : result;
         event.timedOut = timedOut;
@@ -408,14 +422,18 @@ struct TransferEngine::Worker {
         }
     }
 
-    void expireIdle() {
+    // Ends the transfers that waited too long for their next bytes, or ran past their deadline (the time
+    // they were held does not count).
+    void expireStalled() {
         const auto now = Clock::now();
         std::vector<std::uint64_t> expired;
         for (const auto& [id, t] : transfers) {
             if (t->paused)
                 continue;
             const std::chrono::duration<double> idle = now - t->lastActivity;
-            if (idle.count() > t->spec.idleTimeout)
+            const std::chrono::duration<double> running = now - t->started - t->heldFor;
+            if (idle.count() > t->spec.idleTimeout ||
+                (t->spec.totalTimeout > 0 && running.count() > t->spec.totalTimeout))
                 expired.push_back(id);
         }
         for (auto id : expired) {
@@ -468,9 +486,15 @@ void TransferEngine::setPaused(std::uint64_t id, bool paused) {
         auto it = w->transfers.find(id);
         if (it == w->transfers.end())
             return;
-        it->second->paused = paused;
-        it->second->lastActivity = Clock::now();
-        curl_easy_pause(it->second->easy, paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
+        auto& t = *it->second;
+        const auto now = Clock::now();
+        if (paused && !t.paused)
+            t.heldSince = now;
+        if (!paused && t.paused)
+            t.heldFor += now - t.heldSince;
+        t.paused = paused;
+        t.lastActivity = now;
+        curl_easy_pause(t.easy, paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
     });
 }
 

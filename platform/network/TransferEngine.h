@@ -46,6 +46,7 @@ struct TransferEvent {
     int result = 0;
     bool timedOut = false;
     bool offline = false;
+    int fileError = 0;  // download: errno of the write that failed, which ended the transfer
     std::int64_t sent = 0;
 };
 

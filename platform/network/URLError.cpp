@@ -35,6 +35,20 @@ NSError makeURLError(long code) {
                    it != descriptions.end() ? it->second : "An unknown error occurred."};
 }
 
+namespace {
+constexpr const char* kDiskFullDescription =
+    "The file could not be written: there is no space left on the disk.";
+}  // namespace
+
+NSError makeDiskFullError() {
+    return NSError{NSURLErrorDomain, NSURLErrorCannotWriteToFile, kDiskFullDescription};
+}
+
+bool isDiskFullError(const NSError& error) {
+    return error.domain == NSURLErrorDomain && error.code == NSURLErrorCannotWriteToFile &&
+           error.localizedDescription == kDiskFullDescription;
+}
+
 long urlErrorCodeForTransferResult(int result, bool offline) {
     static const std::map<int, long> table = {
         {CURLE_OK, 0},

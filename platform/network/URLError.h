@@ -36,6 +36,11 @@ enum NSURLErrorCode : long {
 // An error of the URL domain with the platform's description of `code`.
 NSError makeURLError(long code);
 
+// A download whose file could not be written because the disk is full (or the file may grow no larger):
+// "cannot write to file" (-3003) with its own description, which `isDiskFullError` recognises.
+NSError makeDiskFullError();
+bool isDiskFullError(const NSError& error);
+
 // The URL error code for a result code of the transfer library (its numeric value). Failures to
 // resolve or to connect read as "not connected" while the machine is offline. 0 (success) gives 0.
 long urlErrorCodeForTransferResult(int result, bool offline);

@@ -24,7 +24,25 @@ Sessions& sessions() {
 
 namespace {
 std::atomic<double> timeoutLimit{0};
+// Main thread only, like every task's start.
+URLSession::TimeScale& timeScale() {
+    static URLSession::TimeScale scale;
+    return scale;
+}
 }  // namespace
+
+void URLSession::setTimeScaleForTesting(TimeScale scale) {
+    static const bool resetRegistered = [] {
+        ProcessReset::add("Foundation.URLSession.timeScale", [] { timeScale() = {}; });
+        return true;
+    }();
+    (void)resetRegistered;
+    timeScale() = scale;
+}
+
+URLSession::TimeScale URLSession::timeScaleForTesting() {
+    return timeScale();
+}
 
 void URLSession::setTimeoutLimitForTesting(double seconds) {
     static const bool resetRegistered = [] {

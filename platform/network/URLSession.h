@@ -68,6 +68,15 @@ class URLSession : public std::enable_shared_from_this<URLSession> {
     // most `seconds`; 0 lifts the limit (also done by the process reset).
     static void setTimeoutLimitForTesting(double seconds);
     static double timeoutLimitForTesting();
+    // For tests: every task's wait for its next bytes is multiplied by `idle`, the time its whole transfer
+    // may take by `deadline`, so that a test keeps each kind's limits in proportion and quick (1 and 1:
+    // as set, also after the process reset). Applied before the limit above.
+    struct TimeScale {
+        double idle = 1;
+        double deadline = 1;
+    };
+    static void setTimeScaleForTesting(TimeScale scale);
+    static TimeScale timeScaleForTesting();
 
     // Cancels every task; the session makes no new ones (their resume fails with -999).
     void invalidateAndCancel();

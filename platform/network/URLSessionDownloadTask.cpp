@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <set>
 
 #include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
@@ -28,7 +29,37 @@ bool isOurPartialFile(const std::string& path) {
     const auto name = p.filename().string();
     return p.parent_path() == downloadsFolder() && name.starts_with(kFilePrefix) && name.ends_with(".tmp");
 }
+
+// The partial files this process made (main thread only).
+std::set<std::string>& partialFilesOfThisRun() {
+    static auto* files = new std::set<std::string>();
+    return *files;
+}
 }  // namespace
+
+void URLSessionDownloadTask::discardResumeData(const std::string& resumeData) {
+    auto data = nlohmann::json::parse(resumeData, nullptr, false);
+    if (!data.is_object() || !data.contains("path") || !data["path"].is_string())
+        return;
+    const auto path = data["path"].get<std::string>();
+    if (!isOurPartialFile(path))
+        return;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+std::size_t URLSessionDownloadTask::removeAbandonedPartialFiles() {
+    std::error_code ec;
+    std::size_t removed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(downloadsFolder(), ec)) {
+        const auto path = entry.path().string();
+        if (!isOurPartialFile(path) || partialFilesOfThisRun().contains(path))
+            continue;
+        if (std::filesystem::remove(path, ec))
+            ++removed;
+    }
+    return removed;
+}
 
 URLSessionDownloadTask::URLSessionDownloadTask(const std::shared_ptr<URLSession>& session,
                                                std::uint64_t identifier, URLRequest request,
@@ -99,6 +130,7 @@ void URLSessionDownloadTask::prepare(TransferSpec& spec) {
         std::error_code ec;
         std::filesystem::create_directories(downloadsFolder(), ec);
         path_ = (downloadsFolder() / (kFilePrefix + UUID::uuidString() + ".tmp")).string();
+        partialFilesOfThisRun().insert(path_);
     }
     spec.downloadPath = path_;
 }
@@ -129,7 +161,8 @@ void URLSessionDownloadTask::didReceiveBytes(const TransferEvent& event) {
 
 void URLSessionDownloadTask::transferEnded(const TransferEvent& event) {
     const bool resumable = response() && (response()->statusCode() == 200 || response()->statusCode() == 206);
-    if (event.result != 0 && event.total > 0 && resumable) {
+    // A file that could not be written is not kept to go on from: what was written goes with the task.
+    if (event.result != 0 && event.total > 0 && resumable && event.fileError == 0) {
         validator_ = event.validator;
         failureResumeData_ = encodeResumeData(event.total);
         keepFile_ = true;

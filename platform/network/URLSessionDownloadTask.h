@@ -26,6 +26,12 @@ class URLSessionDownloadTask : public URLSessionTask {
     // After a transfer failure that left part of the file: resume data for it; none otherwise.
     const std::optional<std::string>& resumeDataAfterFailure() const { return failureResumeData_; }
 
+    // Removes the partial file that resume data keeps, when no task will go on from it.
+    static void discardResumeData(const std::string& resumeData);
+    // Removes the partial files in the temporary folder that no download of this process wrote: those
+    // of a run that ended without finishing its transfers (killed). Returns how many went.
+    static std::size_t removeAbandonedPartialFiles();
+
   private:
     friend class URLSession;
     struct Partial {

@@ -1,6 +1,7 @@
 #include "network/URLSessionTask.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "foundation/RunLoop.h"
 #include "network/TransferEngine.h"
@@ -75,6 +76,9 @@ void URLSessionTask::resume() {
     const double requestTimeout = request_.timeoutInterval() > 0 ? request_.timeoutInterval() : 60;
     spec.idleTimeout = std::min(requestTimeout, configuration.timeoutIntervalForRequest);
     spec.totalTimeout = configuration.timeoutIntervalForResource;
+    const auto scale = URLSession::timeScaleForTesting();
+    spec.idleTimeout *= scale.idle;
+    spec.totalTimeout *= scale.deadline;
     if (const double limit = URLSession::timeoutLimitForTesting(); limit > 0) {
         spec.idleTimeout = std::min(spec.idleTimeout, limit);
         spec.totalTimeout = spec.totalTimeout > 0 ? std::min(spec.totalTimeout, limit) : limit;
@@ -196,6 +200,8 @@ void URLSessionTask::transferEnded(const TransferEvent& event) {
     transferId_ = 0;
     if (event.result == 0) {
         finish(std::nullopt);
+    } else if (event.fileError == ENOSPC || event.fileError == EDQUOT || event.fileError == EFBIG) {
+        finish(makeDiskFullError());
     } else {
         finish(makeURLError(urlErrorCodeForTransferResult(event.result, event.offline)));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "avfoundation/AVURLAsset.h"
+#include "network/TransferLimits.h"
 
 namespace lvt {
 
@@ -107,7 +108,7 @@ void CachingPlayerItem::ResourceLoaderDelegate::didCancel(
 }
 
 void CachingPlayerItem::ResourceLoaderDelegate::beginDownload(const Foundation::URL& url) {
-    auto configuration = Foundation::URLSessionConfiguration::defaultConfiguration();
+    auto configuration = Foundation::kMediaStreamLimits.configuration();
     configuration.requestCachePolicy =
         Foundation::URLRequest::CachePolicy::reloadIgnoringLocalAndRemoteCacheData;
     session_ = Foundation::URLSession::make(configuration, weak_from_this());

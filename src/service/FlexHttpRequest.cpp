@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/URLEncoding.h"
+#include "network/TransferLimits.h"
 #include "network/URLError.h"
 #include "service/ServiceHttpClient.h"
 #include "service/StringUtils.h"
@@ -28,7 +29,7 @@ std::shared_ptr<Foundation::URLSession> FlexHttpRequest::sharedManager() {
     if (!slot) {
         auto configuration = Foundation::URLSessionConfiguration::defaultConfiguration();
         configuration.timeoutIntervalForRequest = defaultTimeout;
-        configuration.timeoutIntervalForResource = defaultTimeout;
+        configuration.timeoutIntervalForResource = Foundation::kReplyLimits.deadline;
         slot = Foundation::URLSession::make(configuration);
     }
     return slot;

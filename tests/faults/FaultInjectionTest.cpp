@@ -1,6 +1,8 @@
-// Every request of the service layer against every fault the service can show: each ends once, in a
-// short time, with the app's own outcome. For the time-out and trickle rows the time-outs are limited
-// to two seconds, so that they stay quick; every request of one fault runs at the same time.
+// Every kind of transfer (the service's replies, pictures, media streams, downloads) against every fault
+// the service can show: each ends once, in bounded time, with the ending the app must reach. Each kind's
+// limits are scaled, in proportion, to a couple of seconds, and the faults are set between them: a reply
+// held longer than the wait for the next bytes but shorter than the deadline, a trickle that keeps the
+// wait satisfied and outlasts the deadline, a body larger than the cap. So a removed guard turns a row red.
 
 #include <gtest/gtest.h>
 
@@ -9,15 +11,22 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "avfoundation/AVPlayer.h"
+#include "avfoundation/AVPlayerItem.h"
+#include "avfoundation/NullAudioSink.h"
+#include "downloadqueue/DownloadQueue.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
+#include "imageloader/RemoteImageLoader.h"
+#include "network/TransferLimits.h"
 #include "network/URLError.h"
 #include "network/URLSession.h"
 #include "service-stub/ServiceStub.h"
@@ -55,12 +64,16 @@ struct Outcome {
 using Ending = std::function<void(Outcome)>;
 using Send = std::function<void(Ending)>;
 
-enum class Way { client, layer, service };
+// The way a request is sent, which decides the outcome it reports: the plain client, the request layer,
+// one of the services over them, the image loader, the media player, the download queue.
+enum class Way { client, layer, service, picture, stream, download };
 
 struct RequestRow {
     const char* purpose;
     Way way;
     Send send;
+    // A playlist service's list request, which ends cancelled when its request failed.
+    bool cancelsOnFailure = false;
 };
 
 template <class T>
@@ -158,10 +171,12 @@ std::vector<RequestRow> everyRequest(const std::string& sid) {
          service<UpgradeInfo>([] { return UpgradeService::shared().checkUpgrade(); })},
         {"user playlists", Way::service, service<PlaylistList>([] {
              return PlaylistOnlineService::shared().loadUserPlaylists(C::userPlaylistsUrl("42"));
-         })},
+         }),
+         true},
         {"topic playlists", Way::service, service<PlaylistList>([] {
              return PlaylistOnlineService::shared().loadTopicPlaylists(C::topicPlaylistsUrl("tam-trang"));
-         })},
+         }),
+         true},
         {"playlist creation", Way::service, service<Json>([sid] {
              return PlaylistOnlineService::shared().savePlaylist(
                  C::createPlaylistUrl(sid, PlaylistTitle{"Mới"}));
@@ -175,7 +190,8 @@ std::vector<RequestRow> everyRequest(const std::string& sid) {
          })},
         {"playlist detail", Way::service, service<SongList>([sid] {
              return PlaylistOnlineDetailService::shared().loadSongs(C::userPlaylistDetailUrl(9, sid));
-         })},
+         }),
+         true},
         {"song added to a playlist", Way::service, service<Json>([sid] {
              return PlaylistOnlineDetailService::shared().addMusic(
                  C::addMusicToPlaylistUrl(sid, 9, "123", "77", "Sơn Tùng M-TP"));
@@ -187,62 +203,204 @@ std::vector<RequestRow> everyRequest(const std::string& sid) {
     };
 }
 
-// What a fault must give on each way.
-using Expectation = std::function<bool(Way, const Outcome&)>;
+// What a picture, a stream or a download leaves behind until its fault's rows are over: the objects
+// that must live while their transfer runs.
+struct Keep {
+    std::vector<std::shared_ptr<void>> objects;
+    std::vector<AVFoundation::KeyValueObservation> observations;
+};
+
+Send picture(Keep& keep, std::function<std::string()> url) {
+    return [&keep, url](Ending end) {
+        auto loader = ImageLoader::RemoteImageLoader::make(
+            {lvt::testing::testDataFolder() / "ImageCache", 64u << 20, 256u << 20, 6});
+        keep.objects.push_back(loader);
+        loader->loadImage(
+            *Foundation::URL::fromString(url()),
+            [end](std::shared_ptr<UIKit::UIImage> image, std::optional<Foundation::NSError> error) {
+                Outcome outcome;
+                outcome.succeeded = image != nullptr;
+                outcome.readable = outcome.succeeded;
+                if (error) {
+                    outcome.domain = error->domain;
+                    outcome.code = error->code;
+                }
+                end(outcome);
+            });
+    };
+}
+
+// A stream is ready once its media have been read far enough to play; it fails with its error.
+Send stream(Keep& keep, std::function<std::string()> url) {
+    return [&keep, url](Ending end) {
+        auto item = std::make_shared<AVFoundation::AVPlayerItem>(*Foundation::URL::fromString(url()));
+        auto player = std::make_shared<AVFoundation::AVPlayer>(item);
+        player->setAudioSink(std::make_shared<AVFoundation::NullAudioSink>());
+        keep.objects.push_back(item);
+        keep.objects.push_back(player);
+        auto ended = std::make_shared<bool>(false);
+        keep.observations.push_back(item->observe(
+            "status", AVFoundation::NSKeyValueObservingOptionNew,
+            [end, ended, weak = std::weak_ptr(item)](const AVFoundation::KeyValueChange&) {
+                auto item = weak.lock();
+                if (!item || *ended || item->status() == AVFoundation::AVPlayerItemStatus::unknown)
+                    return;
+                *ended = true;
+                Outcome outcome;
+                outcome.succeeded = item->status() == AVFoundation::AVPlayerItemStatus::readyToPlay;
+                outcome.readable = outcome.succeeded;
+                if (item->error()) {
+                    outcome.domain = item->error()->domain;
+                    outcome.code = item->error()->code;
+                }
+                end(outcome);
+            }));
+        player->play();
+    };
+}
+
+// A download ends finished (its file in the folder, `readable` when it holds every byte of the
+// catalogue's song) or failed (nothing left in the folder, nor in the temporary folder).
+class DownloadEnding : public DownloadQueue::DownloadQueueDelegate {
+  public:
+    DownloadEnding(Ending end, std::filesystem::path folder, std::string expected)
+        : end_(std::move(end)), folder_(std::move(folder)), expected_(std::move(expected)) {}
+    void taskFinished(const DownloadQueue::TaskPtr& task, std::size_t) override {
+        Outcome outcome;
+        outcome.succeeded = true;
+        const auto bytes =
+            Foundation::FileManager::defaultManager().contentsOfFile(folder_ / task->fileName.value_or(""));
+        outcome.readable = bytes == expected_;
+        end_(outcome);
+    }
+    void taskFailed(const Foundation::NSError& error, const DownloadQueue::TaskPtr&, std::size_t) override {
+        Outcome outcome;
+        outcome.domain = error.domain;
+        outcome.code = error.code;
+        // What was written is gone.
+        outcome.readable = !std::filesystem::is_empty(folder_);
+        end_(outcome);
+    }
+
+  private:
+    Ending end_;
+    std::filesystem::path folder_;
+    std::string expected_;
+};
+
+Send download(Keep& keep, std::function<std::string()> url) {
+    return [&keep, url](Ending end) {
+        static int made = 0;
+        const auto folder = lvt::testing::testDataFolder() / ("downloads-" + std::to_string(++made));
+        std::filesystem::create_directories(folder);
+        auto delegate = std::make_shared<DownloadEnding>(
+            end, folder,
+            Foundation::FileManager::defaultManager()
+                .contentsOfFile(lvt::testing::stubCatalogue() / "media/songs/1000123.mp3")
+                .value_or(""));
+        auto queue = std::make_shared<DownloadQueue::DownloadQueue>(
+            "vn.faults.downloads." + std::to_string(made), delegate, nullptr);
+        keep.objects.push_back(delegate);
+        keep.objects.push_back(queue);
+        queue->addDownloadTask("song.mp3", url(), folder.string());
+    };
+}
+
+// Every kind with its limits: the longest wait for the next bytes among its requests, and its deadline.
+struct KindRow {
+    const char* name;
+    Foundation::TransferLimits limits;
+    std::vector<RequestRow> rows;
+};
+
+std::vector<KindRow> everyKind(const std::string& sid, Keep& keep, const std::function<std::string()>& base) {
+    const auto at = [base](std::string path) { return [base, path] { return base() + path; }; };
+    return {
+        {"service reply",
+         {Foundation::kReplyLimits.idle, Foundation::kReplyLimits.deadline},
+         everyRequest(sid)},
+        {"picture",
+         Foundation::kPictureLimits,
+         {{"cover", Way::picture, picture(keep, at("media-host/cover/1000123.jpg"))}}},
+        {"media stream",
+         Foundation::kMediaStreamLimits,
+         {{"song stream", Way::stream, stream(keep, at("media-host/mp3/1000123/128.mp3"))}}},
+        {"download",
+         Foundation::kDownloadLimits,
+         {{"song download", Way::download, download(keep, at("media-host/mp3/1000123/320.mp3"))}}},
+    };
+}
+
+// What a fault must give on each row.
+using Expectation = std::function<bool(const RequestRow&, const Outcome&)>;
 
 bool failsWith(const Outcome& o, const std::string& domain, long code) {
     return !o.succeeded && o.domain == domain && o.code == code;
 }
 
-// The playlist services' list requests end cancelled when their request failed.
-bool cancelledByService(Way way, const Outcome& o) {
-    return way == Way::service && o.domain == "cancelled";
+bool cancelledByService(const RequestRow& row, const Outcome& o) {
+    return row.cancelsOnFailure && o.domain == "cancelled";
 }
 
-// Transport failures reach the plain client unchanged; the request layer turns a time-out into its own
-// error, and a service passes the layer's or client's error on.
+// A download that failed left nothing in its folder.
+bool cleanFailure(const RequestRow& row, const Outcome& o) {
+    return row.way != Way::download || !o.readable;
+}
+
+// Transport failures reach the plain client, pictures, streams and downloads unchanged; the request
+// layer turns a time-out into its own error, and a service passes the layer's or client's error on.
 Expectation transportFailure(long code) {
-    return [code](Way way, const Outcome& o) {
-        if (way == Way::client)
-            return failsWith(o, Foundation::NSURLErrorDomain, code);
+    return [code](const RequestRow& row, const Outcome& o) {
+        if (row.way != Way::layer && row.way != Way::service)
+            return failsWith(o, Foundation::NSURLErrorDomain, code) && cleanFailure(row, o);
         if (code == Foundation::NSURLErrorTimedOut && failsWith(o, FlexHttpRequest::errorDomain, 500))
             return true;
-        return failsWith(o, Foundation::NSURLErrorDomain, code) || cancelledByService(way, o);
+        return failsWith(o, Foundation::NSURLErrorDomain, code) || cancelledByService(row, o);
     };
 }
 
-// A reply came but is not the service's JSON: the plain client delivers the text, which does not read
+// A reply came but is not what was asked for: the plain client delivers the text, which does not read
 // (or fails as text that cannot be decoded); the request layer fails as unreadable; a service fails or
-// ends without entries.
-bool unreadable(Way way, const Outcome& o) {
-    switch (way) {
+// ends without entries; a picture does not decode; a download keeps what came, which is not the song, or
+// fails on its status.
+bool unreadable(const RequestRow& row, const Outcome& o) {
+    switch (row.way) {
         case Way::client:
             return (o.succeeded && !o.readable) ||
                    failsWith(o, Foundation::NSURLErrorDomain, Foundation::NSURLErrorCannotDecodeContentData);
         case Way::layer:
             return failsWith(o, Foundation::NSCocoaErrorDomain, 3840);
         case Way::service:
-            return !o.succeeded || o.empty;
+            return failsWith(o, Foundation::NSCocoaErrorDomain, 3840) || (o.succeeded && o.empty) ||
+                   cancelledByService(row, o);
+        case Way::picture:
+        case Way::stream:
+            return !o.succeeded;
+        case Way::download:
+            return (o.succeeded && !o.readable) || (!o.succeeded && cleanFailure(row, o));
     }
     return false;
 }
 
 // Fails as a transport failure of any kind.
-bool connectionLost(Way way, const Outcome& o) {
-    return (!o.succeeded && o.domain == Foundation::NSURLErrorDomain &&
-            o.code != Foundation::NSURLErrorCancelled) ||
-           cancelledByService(way, o);
+bool connectionLost(const RequestRow& row, const Outcome& o) {
+    return ((!o.succeeded && o.domain == Foundation::NSURLErrorDomain &&
+             o.code != Foundation::NSURLErrorCancelled) ||
+            cancelledByService(row, o)) &&
+           cleanFailure(row, o);
 }
 
 struct FaultRow {
     const char* name;
     std::function<void(stub::ServiceStub&)> set;  // empty: the stub is not there
     Expectation expected;
-    bool outlastsTimeouts = false;  // the time-outs are shortened for it
 };
 
-// Seconds: every time-out of the table (the delay and trickle faults outlast it).
-constexpr double timeLimit = 2;
+// Seconds, once scaled: the longest wait for the next bytes of a kind, and its deadline. A held reply
+// comes between the two.
+constexpr double scaledIdle = 6;
+constexpr double scaledDeadline = 12;
+constexpr double heldFor = 8;
 
 class FaultInjectionTest : public lvt::testing::ServiceStubTest {
   protected:
@@ -265,7 +423,7 @@ class FaultInjectionTest : public lvt::testing::ServiceStubTest {
                 (*outcomes)[purpose].push_back(o);
             });
         }
-        lvt::testing::waitFor([&] { return outcomes->size() == rows.size(); }, "every request to end", 20);
+        lvt::testing::waitFor([&] { return outcomes->size() == rows.size(); }, "every request to end", 30);
         // Anything that would end a request twice has had its chance by now.
         Foundation::RunLoop::main().runUntil([] { return false; }, 0.2);
         return *outcomes;
@@ -285,50 +443,73 @@ int closedPort() {
     return ntohs(address.sin_port);
 }
 
-TEST_F(FaultInjectionTest, EveryRequestAgainstEveryFault) {
+TEST_F(FaultInjectionTest, EveryKindOfTransferAgainstEveryFault) {
     using stub::Fault;
     const auto any = [](Fault fault) {
         return [fault](stub::ServiceStub& s) { s.setFault("", "*", fault); };
     };
     const FaultRow faults[] = {
-        {"no fault", any(Fault()), [](Way, const Outcome& o) { return o.succeeded; }},
-        {"time-out", any(Fault::delay(4)), transportFailure(Foundation::NSURLErrorTimedOut), true},
+        {"no fault", any(Fault()),
+         [](const RequestRow& row, const Outcome& o) {
+             return o.succeeded && (row.way != Way::download || o.readable);
+         }},
+        {"held past the wait for bytes", any(Fault::delay(heldFor)),
+         transportFailure(Foundation::NSURLErrorTimedOut)},
         {"connection refused", {}, transportFailure(Foundation::NSURLErrorCannotConnectToHost)},
         {"dropped before the reply", any(Fault::drop()), connectionLost},
         {"dropped mid-body", any(Fault::cutAfter(1)), connectionLost},
         {"cut body", any(Fault::cutAfter(8)), connectionLost},
         {"500 with an HTML body",
          any(Fault::replaced(500, "<html><body>Internal Server Error</body></html>")), unreadable},
-        {"garbage body", any(Fault::malformed()), unreadable},
-        {"trickle slower than the time-out", any(Fault::trickle(1)),
-         transportFailure(Foundation::NSURLErrorTimedOut), true},
+        // Half of a song with garbage after it: the half plays.
+        {"garbage body", any(Fault::malformed()),
+         [](const RequestRow& row, const Outcome& o) {
+             return row.way == Way::stream ? o.succeeded : unreadable(row, o);
+         }},
+        // A byte a second keeps the wait for bytes satisfied; the deadline must end it.
+        {"trickle past the deadline", any(Fault::trickle(1)),
+         transportFailure(Foundation::NSURLErrorTimedOut)},
         {"body of 100 MB", any(Fault::oversize(100u * 1024 * 1024)),
-         transportFailure(Foundation::NSURLErrorDataLengthExceedsMaximum)},
+         [](const RequestRow& row, const Outcome& o) {
+             if (row.way == Way::stream || row.way == Way::download)
+                 return unreadable(row, o);
+             return transportFailure(Foundation::NSURLErrorDataLengthExceedsMaximum)(row, o);
+         }},
     };
-    const auto rows = everyRequest("sid-42");
     for (const auto& fault : faults) {
         SCOPED_TRACE(fault.name);
-        // A fresh stub for each fault: no reply held back by the fault before reaches this one.
-        stub->stop();
-        ASSERT_TRUE(stub->start());
-        stub->clearFaults();
-        Foundation::URLSession::setTimeoutLimitForTesting(fault.outlastsTimeouts ? timeLimit : 0);
-        if (fault.set) {
-            fault.set(*stub);
-            pointAt(stub->baseUrl());
-        } else {
-            pointAt("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+        Keep keep;
+        std::string base;
+        for (const auto& kind : everyKind("sid-42", keep, [&base] { return base; })) {
+            SCOPED_TRACE(kind.name);
+            // A fresh stub for each: no reply held back by the fault before reaches this one.
+            stub->stop();
+            ASSERT_TRUE(stub->start());
+            stub->clearFaults();
+            Foundation::URLSession::setTimeScaleForTesting(
+                {scaledIdle / kind.limits.idle, scaledDeadline / kind.limits.deadline});
+            if (fault.set) {
+                fault.set(*stub);
+                base = stub->baseUrl();
+            } else {
+                base = "http://127.0.0.1:" + std::to_string(closedPort()) + "/";
+            }
+            pointAt(base);
+            const auto outcomes = sendAll(kind.rows);
+            for (const auto& row : kind.rows) {
+                const auto it = outcomes.find(row.purpose);
+                ASSERT_NE(it, outcomes.end()) << row.purpose << " did not end";
+                ASSERT_EQ(it->second.size(), 1u) << row.purpose << " ended more than once";
+                EXPECT_TRUE(fault.expected(row, it->second.front()))
+                    << row.purpose << ": " << it->second.front().text();
+            }
         }
-        const auto started = std::chrono::steady_clock::now();
-        const auto outcomes = sendAll(rows);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-        for (const auto& row : rows) {
-            const auto it = outcomes.find(row.purpose);
-            ASSERT_NE(it, outcomes.end()) << row.purpose;
-            ASSERT_EQ(it->second.size(), 1u) << row.purpose << " ended more than once";
-            EXPECT_TRUE(fault.expected(row.way, it->second.front()))
-                << row.purpose << ": " << it->second.front().text();
-        }
+        // Nothing of a download is left in the temporary folder once its queue has gone, whatever its
+        // ending.
+        keep = {};
+        Foundation::RunLoop::main().runUntil([] { return false; }, 0.1);
+        const auto temporary = Foundation::FileManager::defaultManager().temporaryDirectory();
+        EXPECT_TRUE(!std::filesystem::exists(temporary) || std::filesystem::is_empty(temporary));
     }
 }
 

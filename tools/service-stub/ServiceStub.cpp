@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// A burst of connections (a screen's requests at once) is taken, not left to the client's retries.
+#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
