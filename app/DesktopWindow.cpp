@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include "WindowPicture.h"
 #include "uikit/UIViewAnimation.h"
 #include "uikit/UIWindow.h"
 
@@ -195,11 +194,21 @@ bool DesktopWindow::redrawIfNeeded() {
         inputAt_.reset();
         return false;
     }
-    auto picture = WindowPicture::paint(*window, scale_);
+    const UIKit::CGSize size = window->bounds().size;
+    if (frame_ && frame_->size() == size && frame_->scale() == scale_)
+        frame_->clear();
+    else
+        frame_ = std::make_unique<CoreGraphics::CGContext>(size, scale_);
+    window->render(*frame_);
     int width = 0, height = 0;
     SDL_QueryTexture(texture_, nullptr, nullptr, &width, &height);
-    if (picture->width() == width && picture->height() == height)
-        SDL_UpdateTexture(texture_, nullptr, picture->rgba().data(), width * 4);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (frame_->pixelWidth() == width && frame_->pixelHeight() == height &&
+        SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+        frame_->copyRGBA(static_cast<std::uint8_t*>(pixels), pitch);
+        SDL_UnlockTexture(texture_);
+    }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

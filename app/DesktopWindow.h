@@ -16,6 +16,7 @@
 #include <string>
 
 #include "ScreenActions.h"
+#include "coregraphics/CGContext.h"
 #include "foundation/RunLoop.h"
 #include "uikit/UIGeometry.h"
 
@@ -80,6 +81,8 @@ class DesktopWindow : public Foundation::RunLoopHost {
     double lastFrameAt_ = -1;
     bool checkPending_ = true;
     int frames_ = 0;
+    // The frame drawn into, kept from frame to frame (made again when the window's size or scale changes).
+    std::unique_ptr<CoreGraphics::CGContext> frame_;
     std::optional<double> inputAt_;
     std::optional<double> inputToFrame_;
 };

@@ -107,3 +107,15 @@ function(lvt_precompiled_headers target)
         target_precompile_headers(${target} REUSE_FROM lvt_pch)
     endif()
 endfunction()
+
+# lvt_bench(<program> <sources...> [LIBS <libs...>])
+# A benchmark program over the shared comparison support, built beside the others in bench/bin of the
+# build tree, where the app's resources are copied so that it finds them as the app does.
+set(LVT_BENCH_OUTPUT "${CMAKE_BINARY_DIR}/bench/bin")
+function(lvt_bench program)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_executable(${program} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${program} PRIVATE ${ARG_LIBS} lvt_bench_support)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${LVT_BENCH_OUTPUT}")
+    add_dependencies(${program} lvt_bench_shipped)
+endfunction()

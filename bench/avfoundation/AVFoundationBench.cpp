@@ -2,17 +2,17 @@
 // same file over loopback HTTP, through the player and through bare libavformat/libavcodec; and decoding
 // speed in times real time.
 //
-// The first-sound benchmarks run three openings in turn in every iteration, so that all three see the
-// same state of the machine: the bare decoder on the calling thread, the same bare decoder on a decoding
-// worker (where the player has to decode, off the main thread), and the player. The time column is the
-// player's; the counters give each in milliseconds and the player's ratios to both bare ones.
+// A first-sound run is twenty openings in a row, in wall-clock time: through the player, through the bare
+// decoder on the calling thread, and (recorded, without a goal) through the same bare decoder on a
+// decoding worker, where the player has to decode, off the main thread.
 //
 // Video pictures: every picture of a clip decoded and converted to RGBA through the media stand-in's
-// reader and converter, beside bare libavcodec + libswscale on the same file, both in every iteration;
-// the counters give pictures per second of each and the stand-in's time per bare time (goal: 1.3 at most).
+// reader and converter, beside bare libavcodec + libswscale on the same file.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include "Comparison.h"
 
 #include <atomic>
 #include <chrono>
@@ -125,54 +125,40 @@ bool bareFirstFrameOnWorker(const std::string& url) {
     return done->load() == 1;
 }
 
-template <class F>
-double millisecondsOf(F&& f, bool& ok) {
-    const auto start = std::chrono::steady_clock::now();
-    ok = f() && ok;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr int kOpenings = 20;
 
-void firstSound(benchmark::State& state, const std::string& bareUrl, const Foundation::URL& playerUrl) {
-    double bare = 0, onWorker = 0, player = 0;
+// Seconds of `kOpenings` openings by `open`; failed when one gives no sound.
+template <class Open>
+double openings(Open&& open) {
     bool ok = true;
-    for (auto _ : state) {
-        bare += millisecondsOf([&] { return bareFirstFrame(bareUrl); }, ok);
-        onWorker += millisecondsOf([&] { return bareFirstFrameOnWorker(bareUrl); }, ok);
-        const double p = millisecondsOf([&] { return playerFirstSound(playerUrl); }, ok);
-        player += p;
-        state.SetIterationTime(p / 1000);
-    }
-    if (!ok)
-        state.SkipWithError("no sound");
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bare / n;
-    state.counters["bare_on_worker_ms"] = onWorker / n;
-    state.counters["player_ms"] = player / n;
-    state.counters["player_per_bare"] = player / bare;
-    state.counters["player_per_bare_on_worker"] = player / onWorker;
+    const double seconds = lvt::bench::wallSeconds([&] {
+        for (int i = 0; i < kOpenings; ++i)
+            ok = open() && ok;
+    });
+    return ok ? seconds : -1;
 }
 
-void BM_FirstSound_Mp3File(benchmark::State& state) {
-    firstSound(state, kMp3, Foundation::URL::fileURLWithPath(kMp3));
+void addFirstSound(const std::string& what, const std::string& bareUrl, const Foundation::URL& playerUrl,
+                   double goal) {
+    lvt::bench::add({"first sound, " + what,
+                     [=] { return openings([&] { return playerFirstSound(playerUrl); }); },
+                     [=] { return openings([&] { return bareFirstFrame(bareUrl); }); }, goal});
+    lvt::bench::add({"first sound, " + what + ", bare on a decoding worker",
+                     [=] { return openings([&] { return playerFirstSound(playerUrl); }); },
+                     [=] { return openings([&] { return bareFirstFrameOnWorker(bareUrl); }); }, 0});
 }
 
-void BM_FirstSound_Mp3Http(benchmark::State& state) {
-    firstSound(state, stubURL("sample.mp3"), *Foundation::URL::fromString(stubURL("sample.mp3")));
-}
-
-// Decodes a whole 30 s track; the counter is seconds of sound per second of work.
-void BM_DecodeSpeed_M4a_Player(benchmark::State& state) {
-    double audio = 0;
-    for (auto _ : state) {
+// Seconds to decode the whole 30 s track through the player's reader; failed when it gives no sound.
+double decodeThroughPlayer() {
+    std::size_t frames = 0;
+    const double seconds = lvt::bench::wallSeconds([&] {
         Foundation::NSError error;
         auto reader = MediaReader::openFile(kLong, &error);
         PcmChunk chunk;
-        std::size_t frames = 0;
         while (reader && reader->next(chunk, &error) == MediaReader::Result::chunk)
             frames += chunk.frames(1);
-        audio += static_cast<double>(frames) / 22050;
-    }
-    state.counters["x_realtime"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
+    });
+    return frames > 0 ? seconds : -1;
 }
 
 // The first track of a kind in a file, opened with bare libavformat and libavcodec.
@@ -222,15 +208,13 @@ struct BareDecoder {
     int stream = -1;
 };
 
-void BM_DecodeSpeed_M4a_Bare(benchmark::State& state) {
-    double audio = 0;
-    for (auto _ : state) {
+double decodeBare() {
+    std::size_t frames = 0;
+    const double seconds = lvt::bench::wallSeconds([&] {
         BareDecoder bare(kLong, AVMEDIA_TYPE_AUDIO);
-        std::size_t frames = 0;
         bare.decodeAll([&](const AVFrame& frame) { frames += static_cast<std::size_t>(frame.nb_samples); });
-        audio += static_cast<double>(frames) / 22050;
-    }
-    state.counters["x_realtime"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
+    });
+    return frames > 0 ? seconds : -1;
 }
 
 // A 640x360 clip of 10 s at 25 pictures per second, written once per run.
@@ -292,46 +276,25 @@ std::size_t barePictures(const std::string& path) {
     return count;
 }
 
-void BM_VideoPictures(benchmark::State& state) {
+double picturesTimed(std::size_t (*convertAll)(const std::string&)) {
     const std::string& path = videoClip();
-    if (path.empty()) {
-        state.SkipWithError("the clip could not be written");
-        return;
-    }
-    double bare = 0, standIn = 0;
-    std::size_t barePictureCount = 0, standInPictureCount = 0;
-    for (auto _ : state) {
-        bool ok = true;
-        bare += millisecondsOf([&] { return (barePictureCount += barePictures(path)) > 0; }, ok);
-        const double s =
-            millisecondsOf([&] { return (standInPictureCount += standInPictures(path)) > 0; }, ok);
-        standIn += s;
-        state.SetIterationTime(s / 1000);
-        if (!ok) {
-            state.SkipWithError("no pictures");
-            return;
-        }
-    }
-    if (barePictureCount != standInPictureCount)
-        state.SkipWithError("the stand-in converted a different number of pictures");
-    state.counters["bare_fps"] = static_cast<double>(barePictureCount) / (bare / 1000);
-    state.counters["stand_in_fps"] = static_cast<double>(standInPictureCount) / (standIn / 1000);
-    state.counters["stand_in_per_bare"] = standIn / bare;
+    std::size_t count = 0;
+    const double seconds = lvt::bench::wallSeconds([&] { count = convertAll(path); });
+    // The same pictures, every one converted, on both sides.
+    static std::size_t expected = count;
+    return count > 0 && count == expected ? seconds : -1;
 }
 
 }  // namespace
 
-BENCHMARK(BM_FirstSound_Mp3File)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
-BENCHMARK(BM_FirstSound_Mp3Http)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
-BENCHMARK(BM_DecodeSpeed_M4a_Bare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeSpeed_M4a_Player)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VideoPictures)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
-
 int main(int argc, char** argv) {
     av_log_set_level(AV_LOG_QUIET);
     avformat_network_init();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    addFirstSound("local MP3", kMp3, Foundation::URL::fileURLWithPath(kMp3), 1.1);
+    addFirstSound("MP3 over loopback HTTP", stubURL("sample.mp3"),
+                  *Foundation::URL::fromString(stubURL("sample.mp3")), 1.25);
+    lvt::bench::add({"decoding a 30 s M4A", decodeThroughPlayer, decodeBare, 1.25});
+    lvt::bench::add({"video pictures decoded and converted", [] { return picturesTimed(standInPictures); },
+                     [] { return picturesTimed(barePictures); }, 1.3});
+    return lvt::bench::runMain(argc, argv);
 }

@@ -1,8 +1,10 @@
 // The home page from a home reply's text (generated, 200 entries in each list) to the page laid out in a
 // 375 x 667 window with its visible cells bound, against the bare mapping of the same text to the home
-// entity. The page should take no more than three times the mapping.
+// entity, in processor time. The page should take no more than three times the mapping.
 
 #include <benchmark/benchmark.h>
+
+#include "Comparison.h"
 
 #include <iostream>
 #include <memory>
@@ -20,8 +22,7 @@ namespace {
 
 constexpr int kEntries = 200;
 
-double pageSeconds = 0;
-double mappingSeconds = 0;
+constexpr int kRepeats = 10;
 
 // One list of `kEntries` entries; every third of a song list is a video.
 std::string list(const std::string& kind, bool songs) {
@@ -45,53 +46,37 @@ const std::string& replyText() {
     return text;
 }
 
-void HomePage(benchmark::State& state) {
-    auto window = make<UIWindow>(CGRect{0, 0, 375, 667});
-    auto page = make<lvt::TabHomeViewController>(nullptr,
-                                                 std::make_shared<lvt::TabEntity>("Home", "home", 0, "", ""));
-    window->setRootViewController(page);
-    window->makeKeyAndVisible();
-    window->layoutIfNeeded();
-    for (auto _ : state) {
-        page->onloadDataFinish(lvt::JsonMapper::map<lvt::HomeEntity>(replyText()));
+double homePage() {
+    static auto window = make<UIWindow>(CGRect{0, 0, 375, 667});
+    static auto page = [] {
+        auto p = make<lvt::TabHomeViewController>(
+            nullptr, std::make_shared<lvt::TabEntity>("Home", "home", 0, "", ""));
+        window->setRootViewController(p);
+        window->makeKeyAndVisible();
         window->layoutIfNeeded();
-        benchmark::DoNotOptimize(page->sliderArray.size());
-    }
-}
-
-void Mapping(benchmark::State& state) {
-    for (auto _ : state) {
-        auto entity = lvt::JsonMapper::map<lvt::HomeEntity>(replyText());
-        benchmark::DoNotOptimize(entity);
-    }
-}
-
-// Keeps each benchmark's time per iteration for the ratio.
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e3;  // reported in milliseconds
-            if (run.benchmark_name() == "HomePage")
-                pageSeconds = seconds;
-            if (run.benchmark_name() == "Mapping")
-                mappingSeconds = seconds;
+        return p;
+    }();
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < kRepeats; ++i) {
+            page->onloadDataFinish(lvt::JsonMapper::map<lvt::HomeEntity>(replyText()));
+            window->layoutIfNeeded();
+            benchmark::DoNotOptimize(page->sliderArray.size());
         }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+    });
+}
+
+double mapping() {
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < kRepeats; ++i) {
+            auto entity = lvt::JsonMapper::map<lvt::HomeEntity>(replyText());
+            benchmark::DoNotOptimize(entity);
+        }
+    });
+}
 
 }  // namespace
 
-BENCHMARK(HomePage)->Unit(benchmark::kMillisecond);
-BENCHMARK(Mapping)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (mappingSeconds > 0)
-        std::cout << "home page / mapping: " << pageSeconds / mappingSeconds << " (goal: 3 or less)\n";
-    return 0;
+    lvt::bench::add({"home page from its reply, laid out", homePage, mapping, 3});
+    return lvt::bench::runMain(argc, argv);
 }

@@ -1,8 +1,11 @@
 // A numbered song list page (the charts' layout) handed 2,000 rows in a 375 x 667 window, scrolled to
-// its end one screen per step, against a bare table of plain cells with the same rows and steps. Reports
-// the cells configured per step, which should stay near the visible rows whatever the list's length.
+// its end one screen per step, against a bare table of plain cells with the same rows and steps, in
+// processor time. A run fails when either side configures more than the visible rows and two per step:
+// that should hold whatever the list's length.
 
 #include <benchmark/benchmark.h>
+
+#include "Comparison.h"
 
 #include <memory>
 #include <string>
@@ -81,46 +84,51 @@ long scrollToEnd(UITableView& table) {
     return steps;
 }
 
-// Scrolls to the end while the state runs; reports the cells configured and the time per step.
-void measure(benchmark::State& state, UITableView& table, long& configured) {
+// Seconds of scrolling `table` to its end three times; failed when a step configured too many cells.
+double measure(UITableView& table, long& configured) {
     long steps = 0;
     configured = 0;
-    for (auto _ : state) {
-        steps += scrollToEnd(table);
-    }
-    state.counters["cells_per_step"] = static_cast<double>(configured) / static_cast<double>(steps);
-    state.counters["time_per_step"] = benchmark::Counter(
-        static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double seconds = lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < 3; ++i)
+            steps += scrollToEnd(table);
+    });
+    const long visible = static_cast<long>(kScreenHeight / table.rowHeight()) + 1;
+    return steps > 0 && configured <= steps * (visible + 2) ? seconds : -1;
 }
 
-void ListPage(benchmark::State& state) {
-    auto window = make<UIWindow>(CGRect{0, 0, 375, kScreenHeight});
-    auto page = make<CountingPage>();
-    window->setRootViewController(page);
-    window->makeKeyAndVisible();
-    page->onloadDataFinish(generatedRows());
-    auto table = page->tableView.lock();
-    measure(state, *table, page->configured);
+double listPage() {
+    static auto window = make<UIWindow>(CGRect{0, 0, 375, kScreenHeight});
+    static auto page = [] {
+        auto p = make<CountingPage>();
+        window->setRootViewController(p);
+        window->makeKeyAndVisible();
+        p->onloadDataFinish(generatedRows());
+        return p;
+    }();
+    return measure(*page->tableView.lock(), page->configured);
 }
 
-void BareTable(benchmark::State& state) {
-    auto window = make<UIWindow>(CGRect{0, 0, 375, kScreenHeight});
-    auto root = make<UIViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-    auto table = make<UITableView>(root->view()->bounds());
-    table->registerClass<UITableViewCell>("plain");
-    table->setRowHeight(lvt::TabSongViewController::rowHeight(
-        lvt::ConstantsLayoutId::LayoutId::SONG_TYPE_THREE_TABLEVIEW_CELL));
-    auto rows = std::make_shared<PlainRows>(generatedRows());
-    table->setDataSource(rows);
-    root->view()->addSubview(table);
-    measure(state, *table, rows->configured);
+double bareTable() {
+    static auto window = make<UIWindow>(CGRect{0, 0, 375, kScreenHeight});
+    static auto rows = std::make_shared<PlainRows>(generatedRows());
+    static auto table = [] {
+        auto root = make<UIViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        auto t = make<UITableView>(root->view()->bounds());
+        t->registerClass<UITableViewCell>("plain");
+        t->setRowHeight(lvt::TabSongViewController::rowHeight(
+            lvt::ConstantsLayoutId::LayoutId::SONG_TYPE_THREE_TABLEVIEW_CELL));
+        t->setDataSource(rows);
+        root->view()->addSubview(t);
+        return t;
+    }();
+    return measure(*table, rows->configured);
 }
 
 }  // namespace
 
-BENCHMARK(ListPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareTable)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    lvt::bench::add({"list page: 2,000 rows scrolled to the end", listPage, bareTable, 2});
+    return lvt::bench::runMain(argc, argv);
+}

@@ -1,9 +1,13 @@
 // 5,000 offline songs stored one statement each (as the download queue stores them), then listed by
 // title, by artist and by album: once through the services, once with bare sqlite3 prepared statements
-// on a file of the same tables.
+// on a file of the same tables. Both sides are timed in processor time, with their files in memory
+// (/dev/shm where there is one): a disk's syncs are the machine's, not either side's work, and would make
+// each run last many seconds on a busy disk.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include "Comparison.h"
 
 #include <unistd.h>
 #include <filesystem>
@@ -54,11 +58,18 @@ const std::vector<SongEntity>& songs() {
     return list;
 }
 
+// The program's own folder, in memory where the machine has a memory file system.
+fs::path benchFolder() {
+    std::error_code error;
+    const fs::path base =
+        fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    return base / ("lvt-bench-db-" + std::to_string(::getpid()));
+}
+
 // A fresh, empty data folder for the services.
 fs::path freshFolder() {
     static int run = 0;
-    const fs::path folder =
-        fs::temp_directory_path() / ("lvt-bench-db-" + std::to_string(::getpid())) / std::to_string(++run);
+    const fs::path folder = benchFolder() / std::to_string(++run);
     fs::remove_all(folder);
     fs::create_directories(folder);
     Foundation::ProcessReset::resetAll();
@@ -107,6 +118,7 @@ class Bare {
                                        " FROM OfflineSong WHERE NOT (catId = '1') ORDER BY musicTitle";
         sqlite3_stmt* statement = prepared(1, sql);
         std::vector<SongEntity> list;
+        list.reserve(kSongs);
         while (sqlite3_step(statement) == SQLITE_ROW) {
             SongEntity& song = list.emplace_back();
             song.id = std::to_string(sqlite3_column_int64(statement, 0));
@@ -143,6 +155,7 @@ class Bare {
             " AND catId <> 1 GROUP BY musicAlbum ORDER BY musicAlbum";
         sqlite3_stmt* statement = prepared(3, sql);
         std::vector<SongEntity> list;
+        list.reserve(kSongs);
         while (sqlite3_step(statement) == SQLITE_ROW) {
             SongEntity& album = list.emplace_back();
             album.musicAlbum = text(statement, 0);
@@ -182,79 +195,86 @@ class Bare {
     std::vector<sqlite3_stmt*> statements_;
 };
 
-void BM_InsertThroughServices(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        freshFolder();
-        auto service = lvt::OfflineSongService::shared();
-        state.ResumeTiming();
-        for (const SongEntity& song : songs()) {
-            benchmark::DoNotOptimize(service->insert(song));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kSongs);
-}
+// The services print their console lines (the artist list prints each row): kept off the report.
+class QuietConsole {
+  public:
+    QuietConsole() : previous_(std::cout.rdbuf(console_.rdbuf())) {}
+    ~QuietConsole() { std::cout.rdbuf(previous_); }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
 
-void BM_InsertBare(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path folder = freshFolder();
-        Bare bare(folder / "bare.sqlite3");
-        state.ResumeTiming();
-        for (const SongEntity& song : songs()) {
-            bare.insert(song);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kSongs);
-}
+  private:
+    std::ostringstream console_;
+    std::streambuf* previous_;
+};
 
-void BM_ListThroughServices(benchmark::State& state) {
+double insertThroughServices() {
+    QuietConsole quiet;
     freshFolder();
     auto service = lvt::OfflineSongService::shared();
-    for (const SongEntity& song : songs()) {
-        service->insert(song);
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(service->getDownloadedSongs());
-        benchmark::DoNotOptimize(service->getArtists());
-        benchmark::DoNotOptimize(service->getAlbums());
-    }
+    return lvt::bench::cpuSeconds([&] {
+        for (const SongEntity& song : songs())
+            benchmark::DoNotOptimize(service->insert(song));
+    });
 }
 
-void BM_ListBare(benchmark::State& state) {
+double insertBare() {
     const fs::path folder = freshFolder();
     Bare bare(folder / "bare.sqlite3");
-    for (const SongEntity& song : songs()) {
-        bare.insert(song);
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bare.byTitle());
-        benchmark::DoNotOptimize(bare.byArtist());
-        benchmark::DoNotOptimize(bare.byAlbum());
-    }
+    return lvt::bench::cpuSeconds([&] {
+        for (const SongEntity& song : songs())
+            bare.insert(song);
+    });
 }
 
-BENCHMARK(BM_InsertThroughServices)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_InsertBare)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ListThroughServices)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListBare)->Unit(benchmark::kMillisecond);
+// The listings of a library of 5,000 songs, ten times.
+constexpr int kListings = 10;
+
+double listThroughServices() {
+    QuietConsole quiet;
+    static const auto service = [] {
+        freshFolder();
+        auto s = lvt::OfflineSongService::shared();
+        for (const SongEntity& song : songs())
+            s->insert(song);
+        return s;
+    }();
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < kListings; ++i) {
+            benchmark::DoNotOptimize(service->getDownloadedSongs());
+            benchmark::DoNotOptimize(service->getArtists());
+            benchmark::DoNotOptimize(service->getAlbums());
+        }
+    });
+}
+
+double listBare() {
+    static Bare* bare = [] {
+        const fs::path folder = benchFolder();
+        fs::create_directories(folder);
+        auto* b = new Bare(folder / "bare-list.sqlite3");
+        for (const SongEntity& song : songs())
+            b->insert(song);
+        return b;
+    }();
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < kListings; ++i) {
+            benchmark::DoNotOptimize(bare->byTitle());
+            benchmark::DoNotOptimize(bare->byArtist());
+            benchmark::DoNotOptimize(bare->byAlbum());
+        }
+    });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The services print their console lines (the artist list prints each row); keep them off the report.
-    std::ostringstream console;
-    std::streambuf* previous = std::cout.rdbuf(console.rdbuf());
-    std::ostream report(previous);
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&report);
-    reporter.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::cout.rdbuf(previous);
+    lvt::bench::add(
+        {"database: store 5,000 songs one statement each", insertThroughServices, insertBare, 1.05});
+    lvt::bench::add({"database: list by title, artist and album", listThroughServices, listBare, 1.25});
+    const int status = lvt::bench::runMain(argc, argv);
     Foundation::ProcessReset::resetAll();
     std::error_code ignored;
-    fs::remove_all(fs::temp_directory_path() / ("lvt-bench-db-" + std::to_string(::getpid())), ignored);
-    return 0;
+    fs::remove_all(benchFolder(), ignored);
+    return status;
 }

@@ -1,8 +1,11 @@
 // Sixteen songs of 4 MB from the local stub on loopback: through the download queue, from the first add
-// to the last finished event, and with bare libcurl multi writing the same files to disk, in one program.
+// to the last finished event, and with bare libcurl multi writing the same files to disk, in one program,
+// in wall-clock time (the transfers run on a worker thread on both sides).
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+
+#include "Comparison.h"
 
 #include <unistd.h>
 #include <cstdio>
@@ -44,33 +47,26 @@ class Counter : public DownloadQueue::DownloadQueueDelegate {
     int failed = 0;
 };
 
-void ThroughTheQueue(benchmark::State& state, const std::string& base) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path folder = freshFolder("queue");
-        auto counter = std::make_shared<Counter>();
-        DownloadQueue::DownloadQueue queue("vn.bench.downloads", counter, nullptr);
-        state.ResumeTiming();
+double throughTheQueue(const std::string& base) {
+    const fs::path folder = freshFolder("queue");
+    auto counter = std::make_shared<Counter>();
+    DownloadQueue::DownloadQueue queue("vn.bench.downloads", counter, nullptr);
+    const double seconds = lvt::bench::wallSeconds([&] {
         for (int i = 0; i < kSongs; ++i)
             queue.addDownloadTask(std::to_string(i) + ".mp3", songUrl(base, i), folder.string());
         Foundation::RunLoop::main().runUntil([&] { return counter->finished + counter->failed == kSongs; },
                                              120);
-        if (counter->failed > 0)
-            state.SkipWithError("a transfer failed");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSongs *
-                            static_cast<int64_t>(kSongBytes));
+    });
+    return counter->finished == kSongs ? seconds : -1;
 }
 
 std::size_t writeToFile(char* data, std::size_t size, std::size_t count, void* file) {
     return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
 }
 
-void BareCurlMulti(benchmark::State& state, const std::string& base) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path folder = freshFolder("curl");
-        state.ResumeTiming();
+double bareCurlMulti(const std::string& base) {
+    const fs::path folder = freshFolder("curl");
+    return lvt::bench::wallSeconds([&] {
         CURLM* multi = curl_multi_init();
         std::vector<CURL*> handles;
         std::vector<std::FILE*> files;
@@ -96,9 +92,7 @@ void BareCurlMulti(benchmark::State& state, const std::string& base) {
             std::fclose(files[i]);
         }
         curl_multi_cleanup(multi);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSongs *
-                            static_cast<int64_t>(kSongBytes));
+    });
 }
 
 }  // namespace
@@ -115,17 +109,11 @@ int main(int argc, char** argv) {
     const std::string song(kSongBytes, 's');
     server.addRoute(lvt::stub::Route::withBody("GET", "/songs/*", song, 200, "audio/mpeg"));
     const std::string base = server.baseUrl();
-    benchmark::RegisterBenchmark("DownloadQueue/16x4MB", ThroughTheQueue, base)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("BareCurlMulti/16x4MB", BareCurlMulti, base)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    lvt::bench::add({"downloads: 16 x 4 MB through the queue", [&] { return throughTheQueue(base); },
+                     [&] { return bareCurlMulti(base); }, 1.25});
+    const int status = lvt::bench::runMain(argc, argv);
     server.stop();
     fs::remove_all(fs::temp_directory_path() / ("lvt-bench-" + std::to_string(getpid())));
     curl_global_cleanup();
-    return 0;
+    return status;
 }

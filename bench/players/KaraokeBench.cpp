@@ -1,14 +1,15 @@
 // The lyric page's karaoke with generated timed lines, against a bare loop doing the least the same
-// result needs. Parse (2,000 lines): the page's showKaraoke against codes read with from_chars and the
-// same HTML built in one reserved string and imported once. Highlight: a report that finds a new line,
-// with 60 and with 3,000 lines; Shown: the same followed by the page's layout and picture, as each step
-// reaches the screen. Bare highlight: a binary search and one import of the rebuilt text (what stepping
-// cost when each step imported the whole text again). No new line: a report that finds nothing new
-// against the bare binary search. Goals: parse at most 1.5 times its bare counterpart, a step (highlight
+// result needs, in processor time. Parse (2,000 lines): the page's showKaraoke against codes read with
+// from_chars and the same HTML built in one reserved string and imported once. A highlight step: a
+// report that finds a new line, with 3,000 lines against 60; shown: the same followed by the page's
+// layout and picture, as each step reaches the screen. No new line: a report that finds nothing new,
+// against a bare binary search. Goals: parse at most 1.5 times its bare counterpart, a step (highlight
 // and shown) with 3,000 lines at most 1.5 times one with 60, a report without a new line at most 3 times
 // the bare search.
 
 #include <benchmark/benchmark.h>
+
+#include "Comparison.h"
 
 #include <algorithm>
 #include <charconv>
@@ -124,127 +125,100 @@ long bareFind(const std::vector<BareLine>& lines, int64_t now) {
     return static_cast<long>(next - lines.begin()) - 1;
 }
 
-void bareHighlight(const std::vector<BareLine>& lines, long current, UILabel& label) {
-    std::string html;
-    html.reserve(lines.size() * 64);
-    for (long k = 0; k < static_cast<long>(lines.size()); ++k) {
-        html += k == current ? "<b><font color=\"cyan\">" : "<font color=\"white\">";
-        html += lines[static_cast<std::size_t>(k)].text;
-        html += k == current ? "</font></b><br/>" : "</font><br/>";
-    }
-    lvt::UILabelExtension::setHTML(label, html, true);
+double parse() {
+    static auto page = makePage(kParsedLines);
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < 5; ++i)
+            page.tab->showKaraoke();
+    });
 }
 
-void Parse(benchmark::State& state) {
-    auto page = makePage(kParsedLines);
-    for (auto _ : state)
-        page.tab->showKaraoke();
-    state.counters["lines"] = static_cast<double>(page.tab->karaokeLines.size());
-}
-
-void BareParse(benchmark::State& state) {
-    const std::string text = generatedKaraoke(kParsedLines);
-    auto label = bareLabel();
+double bareParseRun() {
+    static const std::string text = generatedKaraoke(kParsedLines);
+    static auto label = bareLabel();
     std::size_t kept = 0;
-    for (auto _ : state)
-        kept = bareParse(text, *label).size();
-    state.counters["lines"] = static_cast<double>(kept);
+    const double seconds = lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < 5; ++i)
+            kept = bareParse(text, *label).size();
+    });
+    return kept > 0 ? seconds : -1;
 }
 
-// Each report half a second later than the last finds the next line; the song starts again at its end.
-// With `shown`, the page is laid out and drawn after each report.
-void step(benchmark::State& state, bool shown) {
-    const int lines = static_cast<int>(state.range(0));
-    auto page = makePage(lines);
-    page.tab->showKaraoke();
-    page.window->layoutIfNeeded();
-    double seconds = 0;
-    for (auto _ : state) {
-        seconds += kTick;
-        if (seconds * 1000 > lines * 500) {
-            seconds = kTick;
-            page.tab->lastIndex = -1;
-        }
-        page.tab->updateKaraoke(seconds);
-        if (shown)
-            benchmark::DoNotOptimize(page.window->snapshot(1));
+// A page of `lines` lines that steps on every report half a second later than the last; the song starts
+// again at its end.
+class Stepping {
+  public:
+    explicit Stepping(int lines) : lines_(lines), page_(makePage(lines)) {
+        page_.tab->showKaraoke();
+        page_.window->layoutIfNeeded();
     }
-}
-
-void Highlight(benchmark::State& state) {
-    step(state, false);
-}
-
-void Shown(benchmark::State& state) {
-    step(state, true);
-}
-
-void BareHighlight(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    auto label = bareLabel();
-    const auto lines = bareParse(generatedKaraoke(count), *label);
-    double seconds = 0;
-    for (auto _ : state) {
-        seconds += kTick;
-        if (seconds * 1000 > count * 500)
-            seconds = kTick;
-        bareHighlight(lines, bareFind(lines, static_cast<int64_t>(seconds * 1000)), *label);
+    // Seconds of 100 steps; with `shown`, the page is laid out and drawn after each.
+    double run(bool shown) {
+        return lvt::bench::cpuSeconds([&] {
+            for (int i = 0; i < 100; ++i) {
+                seconds_ += kTick;
+                if (seconds_ * 1000 > lines_ * 500) {
+                    seconds_ = kTick;
+                    page_.tab->lastIndex = -1;
+                }
+                page_.tab->updateKaraoke(seconds_);
+                if (shown)
+                    benchmark::DoNotOptimize(page_.window->snapshot(1));
+            }
+        });
     }
+
+  private:
+    int lines_;
+    Page page_;
+    double seconds_ = 0;
+};
+
+Stepping& stepping(int lines) {
+    static std::map<int, std::unique_ptr<Stepping>> pages;
+    auto& page = pages[lines];
+    if (!page)
+        page = std::make_unique<Stepping>(lines);
+    return *page;
 }
+
+constexpr int kReports = 100000;
 
 // A report between two starts: the highlight stays.
-void NoNewLine(benchmark::State& state) {
-    auto page = makePage(kParsedLines);
-    page.tab->showKaraoke();
-    page.tab->updateKaraoke(100.6);
-    for (auto _ : state)
-        page.tab->updateKaraoke(100.7);
+double noNewLine() {
+    static auto page = [] {
+        auto p = makePage(kParsedLines);
+        p.tab->showKaraoke();
+        p.tab->updateKaraoke(100.6);
+        return p;
+    }();
+    const double seconds = lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < kReports; ++i)
+            page.tab->updateKaraoke(100.7);
+    });
     benchmark::DoNotOptimize(page.tab->lastIndex);
+    return seconds;
 }
 
-void BareSearch(benchmark::State& state) {
-    auto label = bareLabel();
-    const auto lines = bareParse(generatedKaraoke(kParsedLines), *label);
-    long found = 0;
-    for (auto _ : state) {
-        found = bareFind(lines, 100700);
-        benchmark::DoNotOptimize(found);
-    }
+double bareSearch() {
+    static auto label = bareLabel();
+    static const auto lines = bareParse(generatedKaraoke(kParsedLines), *label);
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < kReports; ++i) {
+            long found = bareFind(lines, 100700);
+            benchmark::DoNotOptimize(found);
+        }
+    });
 }
-
-// Keeps each benchmark's time per iteration for the ratios.
-std::map<std::string, double> seconds;
-
-class Reporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
-BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(Highlight)->Arg(60)->Arg(3000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Shown)->Arg(60)->Arg(3000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareHighlight)->Arg(3000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(NoNewLine)->Unit(benchmark::kNanosecond);
-BENCHMARK(BareSearch)->Unit(benchmark::kNanosecond);
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    for (const char* name : {"Highlight", "Shown"}) {
-        const double shortSong = seconds[std::string(name) + "/60"];
-        if (shortSong > 0)
-            std::cout << name
-                      << " step, 3,000 lines / 60 lines: " << seconds[std::string(name) + "/3000"] / shortSong
-                      << " (goal: 1.5 or less)\n";
-    }
-    return 0;
+    lvt::bench::add({"karaoke: parse 2,000 lines", parse, bareParseRun, 1.5});
+    lvt::bench::add({"karaoke: a highlight step, 3,000 lines / 60", [] { return stepping(3000).run(false); },
+                     [] { return stepping(60).run(false); }, 1.5});
+    lvt::bench::add({"karaoke: a step shown, 3,000 lines / 60", [] { return stepping(3000).run(true); },
+                     [] { return stepping(60).run(true); }, 1.5});
+    lvt::bench::add({"karaoke: a report without a new line", noNewLine, bareSearch, 3});
+    return lvt::bench::runMain(argc, argv);
 }

@@ -1,12 +1,16 @@
 // One 375 x 667 screen at scale 2 with a twelve-row song table (a cover and two lines of text a row),
-// drawn through the view tree's snapshot, against the same rectangles, images and texts drawn with bare
-// cairo and pango calls.
+// drawn through the view tree, against the same rectangles, images and texts drawn with bare cairo and
+// pango calls with the options the drawing context and the text engine set (smooth filtering with the
+// picture's edge padded, grey antialiasing, unhinted outlines and metrics, unrounded glyph positions).
+// A run draws the screen twenty times, in processor time.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
+#include "Comparison.h"
 
 #include <filesystem>
 #include <string>
@@ -77,96 +81,124 @@ std::shared_ptr<UIWindow> songScreen(const std::shared_ptr<Songs>& songs) {
     return window;
 }
 
-// What the window hands out: the picture as straight RGBA.
-void ViewTreeSnapshot(benchmark::State& state) {
-    auto songs = std::make_shared<Songs>();
-    auto window = songScreen(songs);
-    for (auto _ : state) {
-        auto image = window->snapshot(scale);
-        benchmark::DoNotOptimize(image);
-    }
+constexpr int kFrames = 20;
+
+// The picture left in the context's own surface, as the bare calls leave it.
+double viewTreeRender() {
+    static auto songs = std::make_shared<Songs>();
+    static auto window = songScreen(songs);
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            CoreGraphics::CGContext context(window->bounds().size, scale);
+            window->layer()->render(context);
+            benchmark::DoNotOptimize(context.native());
+        }
+    });
 }
 
-// The same drawing left in the context's own surface, as the bare calls leave it.
-void ViewTreeRender(benchmark::State& state) {
-    auto songs = std::make_shared<Songs>();
-    auto window = songScreen(songs);
-    for (auto _ : state) {
-        CoreGraphics::CGContext context(window->bounds().size, scale);
-        window->layer()->render(context);
-        benchmark::DoNotOptimize(context.native());
-    }
+// What the window hands out: the picture as straight RGBA.
+double viewTreeSnapshot() {
+    static auto songs = std::make_shared<Songs>();
+    static auto window = songScreen(songs);
+    return lvt::bench::cpuSeconds([&] {
+               for (int i = 0; i < kFrames; ++i)
+                   benchmark::DoNotOptimize(window->snapshot(scale));
+           }) /
+           kFrames;
 }
 
 cairo_surface_t* loadCover(int row) {
     return cairo_image_surface_create_from_png(coverPath(row).c_str());
 }
 
-void BareCairoAndPango(benchmark::State& state) {
-    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    FcConfig* config = FcConfigCreate();
-    for (const auto& entry :
-         std::filesystem::directory_iterator(Foundation::Bundle::main().resourcePath() / "fonts"))
-        if (entry.path().extension() == ".ttf")
-            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(entry.path().c_str()));
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
-    FcConfigDestroy(config);
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
-    PangoContext* context = pango_font_map_create_context(map);
-    PangoFontDescription* big = pango_font_description_from_string("Noto Sans");
-    pango_font_description_set_absolute_size(big, 15 * PANGO_SCALE);
-    PangoFontDescription* small = pango_font_description_copy(big);
-    pango_font_description_set_absolute_size(small, 12 * PANGO_SCALE);
-    cairo_surface_t* covers[2] = {loadCover(0), loadCover(1)};
-    for (auto _ : state) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, scale, scale);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        for (int row = 0; row < rows; ++row) {
-            const double top = 20 + row * rowHeight;
-            cairo_save(cr);
-            cairo_rectangle(cr, 16, top + 6, 40, 40);
-            cairo_clip(cr);
-            cairo_surface_t* cover = covers[row % 2];
-            const double w = cairo_image_surface_get_width(cover), h = cairo_image_surface_get_height(cover);
-            const double k = std::max(40 / w, 40 / h);
-            cairo_translate(cr, 36 - w * k / 2, top + 26 - h * k / 2);
-            cairo_scale(cr, k, k);
-            cairo_set_source_surface(cr, cover, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_paint(cr);
-            cairo_restore(cr);
-            int line = 0;
-            for (const auto& [text, font] : {std::pair{title(row), big}, std::pair{artist(row), small}}) {
-                PangoLayout* layout = pango_layout_new(context);
-                pango_layout_set_font_description(layout, font);
-                pango_layout_set_text(layout, text.c_str(), -1);
-                pango_layout_set_width(layout, 290 * PANGO_SCALE);
-                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-                cairo_set_source_rgb(cr, 0, 0, 0);
-                cairo_move_to(cr, 68, top + (line++ ? 28 : 8));
-                pango_cairo_show_layout(cr, layout);
-                g_object_unref(layout);
-            }
-        }
-        cairo_destroy(cr);
-        benchmark::DoNotOptimize(surface);
-        cairo_surface_destroy(surface);
+// The bare side's fonts, contexts and covers, made once.
+struct BareText {
+    BareText() {
+        map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        FcConfig* config = FcConfigCreate();
+        for (const auto& entry :
+             std::filesystem::directory_iterator(Foundation::Bundle::main().resourcePath() / "fonts"))
+            if (entry.path().extension() == ".ttf")
+                FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(entry.path().c_str()));
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+        FcConfigDestroy(config);
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
+        context = pango_font_map_create_context(map);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(context, FALSE);
+        big = pango_font_description_from_string("Noto Sans");
+        pango_font_description_set_absolute_size(big, 15 * PANGO_SCALE);
+        small = pango_font_description_copy(big);
+        pango_font_description_set_absolute_size(small, 12 * PANGO_SCALE);
+        covers[0] = loadCover(0);
+        covers[1] = loadCover(1);
     }
-    for (auto* c : covers)
-        cairo_surface_destroy(c);
-    pango_font_description_free(big);
-    pango_font_description_free(small);
-    g_object_unref(context);
-    g_object_unref(map);
+    PangoFontMap* map;
+    PangoContext* context;
+    PangoFontDescription* big;
+    PangoFontDescription* small;
+    cairo_surface_t* covers[2];
+};
+
+void bareFrame(const BareText& bare) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    for (int row = 0; row < rows; ++row) {
+        const double top = 20 + row * rowHeight;
+        cairo_save(cr);
+        cairo_rectangle(cr, 16, top + 6, 40, 40);
+        cairo_clip(cr);
+        cairo_surface_t* cover = bare.covers[row % 2];
+        const double w = cairo_image_surface_get_width(cover), h = cairo_image_surface_get_height(cover);
+        const double k = std::max(40 / w, 40 / h);
+        cairo_translate(cr, 36 - w * k / 2, top + 26 - h * k / 2);
+        cairo_scale(cr, k, k);
+        cairo_set_source_surface(cr, cover, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        int line = 0;
+        for (const auto& [text, font] :
+             {std::pair{title(row), bare.big}, std::pair{artist(row), bare.small}}) {
+            PangoLayout* layout = pango_layout_new(bare.context);
+            pango_layout_set_font_description(layout, font);
+            pango_layout_set_text(layout, text.c_str(), -1);
+            pango_layout_set_width(layout, 290 * PANGO_SCALE);
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_move_to(cr, 68, top + (line++ ? 28 : 8));
+            pango_cairo_show_layout(cr, layout);
+            g_object_unref(layout);
+        }
+    }
+    cairo_destroy(cr);
+    benchmark::DoNotOptimize(surface);
+    cairo_surface_destroy(surface);
 }
 
-BENCHMARK(ViewTreeSnapshot)->Unit(benchmark::kMillisecond);
-BENCHMARK(ViewTreeRender)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareCairoAndPango)->Unit(benchmark::kMillisecond);
+double bareCairoAndPango() {
+    static const BareText bare;
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < kFrames; ++i)
+            bareFrame(bare);
+    });
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    lvt::bench::add({"drawing: a song-list screen", viewTreeRender, bareCairoAndPango, 1.3});
+    lvt::bench::add(
+        {"drawing: a song-list screen to the window's pixels, one frame", viewTreeSnapshot, {}, 0});
+    return lvt::bench::runMain(argc, argv);
+}

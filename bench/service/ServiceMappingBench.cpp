@@ -1,8 +1,11 @@
 // Mapping a large home reply onto its entities, against parsing the same text with the JSON library
-// alone. The reply is generated: 2,000 songs with their files, lyrics and karaoke text, about 2 MB.
+// alone, in processor time. The reply is generated: 2,000 songs with their files, lyrics and karaoke
+// text, about 2 MB.
 
 #include <benchmark/benchmark.h>
+
 #include <nlohmann/json.hpp>
+#include "Comparison.h"
 
 #include <string>
 
@@ -66,35 +69,29 @@ const std::string& homeReply() {
     return text;
 }
 
-void BM_ParseOnly(benchmark::State& state) {
+double parseOnly() {
     const std::string& text = homeReply();
-    for (auto _ : state) {
-        Json value = Json::parse(text, nullptr, false);
-        benchmark::DoNotOptimize(value);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < 3; ++i) {
+            Json value = Json::parse(text, nullptr, false);
+            benchmark::DoNotOptimize(value);
+        }
+    });
 }
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
-void BM_ParseAndMapHome(benchmark::State& state) {
+double parseAndMap() {
     const std::string& text = homeReply();
-    for (auto _ : state) {
-        auto home = lvt::JsonMapper::map<lvt::HomeEntity>(text);
-        benchmark::DoNotOptimize(home);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    return lvt::bench::cpuSeconds([&] {
+        for (int i = 0; i < 3; ++i) {
+            auto home = lvt::JsonMapper::map<lvt::HomeEntity>(text);
+            benchmark::DoNotOptimize(home);
+        }
+    });
 }
-BENCHMARK(BM_ParseAndMapHome)->Unit(benchmark::kMillisecond);
-
-void BM_MapParsedHome(benchmark::State& state) {
-    const Json value = Json::parse(homeReply());
-    for (auto _ : state) {
-        auto home = lvt::JsonMapper::mapObject<lvt::HomeEntity>(value);
-        benchmark::DoNotOptimize(home);
-    }
-}
-BENCHMARK(BM_MapParsedHome)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    lvt::bench::add({"mapping a 2 MB home reply", parseAndMap, parseOnly, 2});
+    return lvt::bench::runMain(argc, argv);
+}

@@ -8,13 +8,15 @@
 // launched app does), against the stub in the parent process, which has answered the three requests once
 // before either side is timed. Both sides have initialised the transfer library before their clock starts.
 //
-// Each pair runs twice: with the stub answering at once (loopback, where the app's own work is nearly
-// all there is to time) and with the stub holding every reply for 20 ms, still far quicker than a phone's
-// mobile network, so that the app's launch and layout overlap a wait as they do on a phone. The ratios
-// are printed at the end.
+// Each pair runs twice: with the stub holding every reply for 20 ms, still far quicker than a phone's
+// mobile network, so that the app's launch and layout overlap a wait as they do on a phone (the goal:
+// at most 1.5 times the bare fetches), and with the stub answering at once (loopback, where the app's
+// own work is nearly all there is to time; recorded).
 
 #include <benchmark/benchmark.h>
+
 #include <curl/curl.h>
+#include "Comparison.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,7 +33,6 @@
 #include <unistd.h>
 
 #include "foundation/BuildSettings.h"
-#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
@@ -82,8 +83,7 @@ std::optional<double> coldStart(const std::string& base) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     Foundation::FileManager::defaultManager().setDataFolder(folder);
-    // The shipped fonts and images, as the installed app finds them beside itself.
-    Foundation::Bundle::main().setResourcePath(LVT_RESOURCES);
+    // The shipped fonts and images are found as the installed app finds them: beside the program.
     Foundation::BuildSettings::shared().set("api_base_url", base + "api/");
     Foundation::BuildSettings::shared().set("static_host", base);
     std::shared_ptr<Page<lvt::TabHomeViewControllerBase>> home;
@@ -171,45 +171,17 @@ std::optional<double> runChild(const std::string& role) {
     return seconds;
 }
 
-// Seconds for each service delay in milliseconds.
-std::map<std::int64_t, double> coldStartSeconds;
-std::map<std::int64_t, double> bareSeconds;
-
 void answerAfter(std::int64_t milliseconds) {
     stub().clearFaults();
     if (milliseconds > 0)
         stub().setFault("", "*", lvt::stub::Fault::delay(static_cast<double>(milliseconds) / 1000));
 }
 
-void timeChild(benchmark::State& state, const std::string& role, std::map<std::int64_t, double>& record) {
-    answerAfter(state.range(0));
-    for (auto _ : state) {
-        const auto seconds = runChild(role);
-        if (!seconds) {
-            state.SkipWithError("the run failed");
-            continue;
-        }
-        record[state.range(0)] = *seconds;
-        state.SetIterationTime(*seconds);
-    }
+// One run of `role` in a fresh process against the stub answering after `delay` milliseconds.
+double timedChild(const std::string& role, std::int64_t delay) {
+    answerAfter(delay);
+    return runChild(role).value_or(-1);
 }
-
-void ColdStartToHomeData(benchmark::State& state) {
-    timeChild(state, "app", coldStartSeconds);
-}
-
-void BareLibcurlFetches(benchmark::State& state) {
-    timeChild(state, "bare", bareSeconds);
-}
-
-// The argument: how long the stub holds each reply, in milliseconds.
-BENCHMARK(ColdStartToHomeData)
-    ->Arg(0)
-    ->Arg(20)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BareLibcurlFetches)->Arg(0)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -232,15 +204,13 @@ int main(int argc, char** argv) {
     }
     // The stub answers its first requests before either side is timed.
     fetchThree(stub().baseUrl());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const auto& [delay, bare] : bareSeconds) {
-        if (bare > 0 && coldStartSeconds.count(delay))
-            std::cout << "cold start / bare fetches, replies after " << delay
-                      << " ms: " << coldStartSeconds[delay] / bare << "\n";
+    for (const std::int64_t delay : {20, 0}) {
+        lvt::bench::add({"cold start to the home data, replies after " + std::to_string(delay) + " ms",
+                         [delay] { return timedChild("app", delay); },
+                         [delay] { return timedChild("bare", delay); }, delay > 0 ? 1.5 : 0});
     }
+    const int status = lvt::bench::runMain(argc, argv);
     stub().stop();
     curl_global_cleanup();
-    return 0;
+    return status;
 }

@@ -89,16 +89,16 @@ cairo_surface_t* CGImageSurface(const CGImage& image) {
     return surface;
 }
 
-std::shared_ptr<CGImage> CGImageFromSurface(cairo_surface_t* surface) {
-    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
-        return std::make_shared<CGImage>(0, 0, std::vector<std::uint8_t>{});
+namespace {
+
+// The pixels of an image surface, un-premultiplied, into `rgba` rows `outStride` bytes apart.
+void surfaceToRGBA(cairo_surface_t* surface, std::uint8_t* rgba, std::ptrdiff_t outStride) {
     cairo_surface_flush(surface);
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    std::uint8_t* out = rgba.data();
     for (int y = 0; y < h; ++y) {
+        std::uint8_t* out = rgba + y * outStride;
         const auto* row =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         // A wholly opaque row (the common case: backgrounds, photos) only changes byte order, in a loop
@@ -137,6 +137,16 @@ std::shared_ptr<CGImage> CGImageFromSurface(cairo_surface_t* surface) {
             out[3] = static_cast<std::uint8_t>(a);
         }
     }
+}
+
+}  // namespace
+
+std::shared_ptr<CGImage> CGImageFromSurface(cairo_surface_t* surface) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return std::make_shared<CGImage>(0, 0, std::vector<std::uint8_t>{});
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    surfaceToRGBA(surface, rgba.data(), static_cast<std::ptrdiff_t>(w) * 4);
     return std::make_shared<CGImage>(w, h, std::move(rgba));
 }
 
@@ -153,10 +163,32 @@ CGContext::CGContext(CGSize size, CGFloat scale)
         width_ = height_ = 0;
         return;
     }
+    start();
+}
+
+void CGContext::start() {
     cairo_ = cairo_create(surface_);
     cairo_scale(cairo_, scale_, scale_);
     cairo_set_antialias(cairo_, CAIRO_ANTIALIAS_GOOD);
+    states_.assign(1, State{});
     states_.back().filter = CAIRO_FILTER_GOOD;
+}
+
+void CGContext::clear() {
+    if (!surface_)
+        return;
+    cairo_destroy(cairo_);
+    cairo_surface_flush(surface_);
+    std::memset(cairo_image_surface_get_data(surface_), 0,
+                static_cast<std::size_t>(cairo_image_surface_get_stride(surface_)) *
+                    static_cast<std::size_t>(height_));
+    cairo_surface_mark_dirty(surface_);
+    start();
+}
+
+void CGContext::copyRGBA(std::uint8_t* out, std::ptrdiff_t stride) const {
+    if (surface_)
+        surfaceToRGBA(surface_, out, stride);
 }
 
 CGContext::~CGContext() {

@@ -8,6 +8,8 @@
 // A size that is zero, negative, not finite or larger than maximumPixels gives a context without a
 // bitmap: it allocates nothing and every drawing call does nothing.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -95,10 +97,16 @@ class CGContext {
     void blur(const CGRect& rect, CGFloat radius);
 
     std::shared_ptr<CGImage> makeImage() const;
+    // Back to a transparent bitmap and a fresh graphics state, keeping the bitmap: a context drawn frame
+    // after frame allocates its pixels once.
+    void clear();
+    // The bitmap as straight RGBA into `out`, rows `stride` bytes apart (at least 4 x pixelWidth()).
+    void copyRGBA(std::uint8_t* out, std::ptrdiff_t stride) const;
     // The cairo context, for the text engine and the layer renderer; null without a bitmap.
     cairo_t* native() const { return cairo_; }
 
   private:
+    void start();
     void setSource(const CGColor& c);
     void appendPath(const CGPath& path);
     // Runs a cairo drawing call, through the alpha mask of the clip when there is one.

@@ -96,6 +96,14 @@ struct TransferEngine::Worker {
         int redirectStatus = 0;
         std::int64_t bodyBytes = 0;
         bool tooLarge = false;
+        // A download's progress crosses to the main thread at most once at a time: while a report is on
+        // its way, later writes only move the counts it reads when it runs.
+        struct Progress {
+            std::atomic<bool> onItsWay{false};
+            std::atomic<std::int64_t> total{0};
+            std::int64_t reported = 0;  // main thread
+        };
+        std::shared_ptr<Progress> progress = std::make_shared<Progress>();
 
         ~Transfer() {
             if (file != nullptr)
@@ -131,6 +139,7 @@ struct TransferEngine::Worker {
             const std::int64_t length = parseLength(headerValue(blockHeaders, "Content-Length"));
             if (!spec.downloadPath.empty()) {
                 openFile(event.status);
+                progress->reported = fileBytes;  // no report is on its way yet
                 event.offset = fileBytes;
                 expected = length >= 0 ? fileBytes + length : -1;
                 event.total = fileBytes;
@@ -219,13 +228,26 @@ struct TransferEngine::Worker {
                 return 0;
             }
             t->fileBytes += static_cast<std::int64_t>(n);
-            TransferEvent event;
-            event.type = TransferEvent::Type::bytes;
-            event.written = static_cast<std::int64_t>(n);
-            event.total = t->fileBytes;
-            event.expected = t->expected;
-            t->post(std::move(event));
+            t->reportWritten();
             return n;
+        }
+
+        // Tells the main thread how much is in the file, unless a report is already on its way there.
+        void reportWritten() {
+            progress->total = fileBytes;
+            if (progress->onItsWay.exchange(true))
+                return;
+            RunLoop::main().async([deliver = deliver, progress = progress, expected = expected] {
+                progress->onItsWay = false;
+                const std::int64_t total = progress->total;
+                TransferEvent event;
+                event.type = TransferEvent::Type::bytes;
+                event.written = total - progress->reported;
+                event.total = total;
+                event.expected = expected;
+                progress->reported = total;
+                deliver(std::move(event));
+            });
         }
     };
 

@@ -71,9 +71,13 @@ std::shared_ptr<CoreGraphics::CGImage> UIWindow::snapshot(double scale) const {
     if (!std::isfinite(scale) || scale <= 0)
         return std::make_shared<CoreGraphics::CGImage>(0, 0, std::vector<std::uint8_t>{});
     CoreGraphics::CGContext context(bounds().size, scale);
+    render(context);
+    return context.makeImage();
+}
+
+void UIWindow::render(CoreGraphics::CGContext& context) const {
     if (layer())
         layer()->render(context);
-    return context.makeImage();
 }
 
 }  // namespace UIKit

@@ -36,6 +36,8 @@ class UIWindow : public UIView {
     // premultiplied). A scale that is not positive and finite, or a window too large for a bitmap,
     // gives an image without pixels.
     std::shared_ptr<CoreGraphics::CGImage> snapshot(double scale) const;
+    // Draws the window's views into `context` (of the window's size, at the context's scale).
+    void render(CoreGraphics::CGContext& context) const;
 
   private:
     friend class UIResponder;

@@ -244,7 +244,8 @@ std::shared_ptr<DatabaseConnection::Prepared> DatabaseConnection::prepare(const 
         if (const auto* number = std::get_if<int64_t>(&value)) {
             statement.bind(index, *number);
         } else {
-            statement.bind(index, std::get<std::string>(value));
+            // Not copied: `values` outlives the run, after which the bindings are cleared (InUse).
+            statement.bindNoCopy(index, std::get<std::string>(value));
         }
         ++index;
     }

@@ -82,7 +82,7 @@ class DatabaseConnection {
 
     struct Prepared;
     // A prepared statement for `sql` with `values` bound; the same one comes back for the same text
-    // while it is not in use.
+    // while it is not in use. Text values are bound without a copy: `values` must outlive the run.
     std::shared_ptr<Prepared> prepare(const std::string& sql, const SqlValues& values);
 
     std::filesystem::path path_;

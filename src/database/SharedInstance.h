@@ -12,8 +12,9 @@ namespace lvt {
 template <class T>
 class SharedInstance {
   public:
-    // The instance, created on first use; `name` identifies its reset.
-    static std::shared_ptr<T> get(const std::string& name) {
+    // The instance, created on first use; `name` identifies its reset (a name is made only then: every
+    // statement of the library asks for its connection here).
+    static std::shared_ptr<T> get(const char* name) {
         if (!slot()) {
             Foundation::ProcessReset::add(name, [] { slot().reset(); });
             slot() = std::shared_ptr<T>(new T());

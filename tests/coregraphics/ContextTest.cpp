@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "coregraphics/CGContext.h"
 
@@ -197,6 +199,44 @@ TEST(Context, BlurSpreadsAnEdgeOnlyInsideItsRectangle) {
     EXPECT_LT(out->pixel(17, 2).alpha, 0.95);
     EXPECT_EQ(out->pixel(22, 7).alpha, 0);  // below the blurred band, the edge stays sharp
     EXPECT_EQ(out->pixel(17, 7).alpha, 1);
+}
+
+// A context drawn frame after frame: cleared, it draws what a fresh one draws, whatever the last frame left
+// in its state (a saved state, a transform, a clip, an alpha, an open transparency layer).
+TEST(Context, AClearedContextDrawsAsAFreshOneAndCopiesItsPixelsIntoRowsOfAnyStride) {
+    auto frame = [](CGContext& c) {
+        c.setFillColor(CGColor{0, 0, 1, 0.5});
+        c.fill({2, 2, 12, 6});
+        c.setFillColor(red);
+        c.fillEllipse({8, 4, 10, 10});
+    };
+    CGContext reused({20, 16}, 2);
+    reused.setFillColor(white);
+    reused.fill({0, 0, 20, 16});
+    reused.saveGState();
+    reused.translateBy(5, 5);
+    reused.clip({0, 0, 4, 4});
+    reused.setAlpha(0.3);
+    reused.beginTransparencyLayer();
+    reused.clear();
+    frame(reused);
+    CGContext fresh({20, 16}, 2);
+    frame(fresh);
+    EXPECT_EQ(reused.makeImage()->rgba(), fresh.makeImage()->rgba());
+
+    // Rows wider than the picture: each row's pixels at its start, the rest untouched.
+    const auto image = fresh.makeImage();
+    const std::ptrdiff_t stride = image->width() * 4 + 12;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride * image->height()), 0xAB);
+    fresh.copyRGBA(rows.data(), stride);
+    for (int y = 0; y < image->height(); ++y) {
+        SCOPED_TRACE(y);
+        const auto* row = rows.data() + y * stride;
+        const auto* expected = image->rgba().data() + static_cast<std::ptrdiff_t>(y) * image->width() * 4;
+        EXPECT_TRUE(std::equal(row, row + image->width() * 4, expected));
+        EXPECT_TRUE(
+            std::all_of(row + image->width() * 4, row + stride, [](std::uint8_t b) { return b == 0xAB; }));
+    }
 }
 
 TEST(Context, SizesThatCannotHoldABitmapDrawNothing) {

@@ -98,8 +98,10 @@ TEST_F(DownloadQueueTest, FinishedFileLandsUnderItsNameAndTheTaskLeavesTheList) 
     EXPECT_NEAR(task->totalSize->value, 300000 / 1024.0, 1e-9);
     EXPECT_EQ(task->downloadedSize, task->totalSize);
     EXPECT_FLOAT_EQ(task->progress, 1.0f);
-    // The virtual clock stands still: only the first report and the last byte get through.
-    EXPECT_EQ(recorder->progressEvents, 2);
+    // The virtual clock stands still: only the first report and the last byte get through (one report
+    // when the transfer's progress reached the main thread once, with the last byte).
+    EXPECT_GE(recorder->progressEvents, 1);
+    EXPECT_LE(recorder->progressEvents, 2);
 }
 
 TEST_F(DownloadQueueTest, PausedTransferResumesWithARangeAndEndsByteIdentical) {
