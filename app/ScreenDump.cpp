@@ -136,6 +136,7 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
         element.wholly = clip.contains(rect);
         element.isCell = std::dynamic_pointer_cast<UIKit::UITableViewCell>(view) ||
                          std::dynamic_pointer_cast<UIKit::UICollectionViewCell>(view);
+        element.look = view->className() + " " + CoreGraphics::toString(rect) + "\n" + element.texts;
         element.line = at;
         lines_[at].element = static_cast<long>(elements_.size());
         elements_.push_back(std::move(element));
@@ -158,6 +159,19 @@ void ScreenDump::number(const ScreenDump* previous) {
             for (const auto& before : previous->elements_) {
                 if (before.identity == element.identity && !before.view.expired() &&
                     (!element.isCell || before.texts == element.texts)) {
+                    element.number = before.number;
+                    taken.insert(before.number);
+                    break;
+                }
+            }
+        }
+        // A view put where an earlier one was, looking the same (a row remade by its table's reload, a
+        // button of a rebuilt bar), is the same element to whoever reads the screen.
+        for (auto& element : elements_) {
+            if (element.number != 0)
+                continue;
+            for (const auto& before : previous->elements_) {
+                if (before.look == element.look && !taken.count(before.number)) {
                     element.number = before.number;
                     taken.insert(before.number);
                     break;

@@ -7,9 +7,10 @@
 //
 // Numbers count from 1 in the order of the lines. Made after an earlier dump, an element that was in it
 // keeps its number there (a cell only while it shows the same texts, as a reused cell shows another
-// row), and new elements take the lowest numbers the earlier dump did not use, so that a number read
-// from one screen never means another element on the next. `onScreenOnly` leaves out the views that lie
-// wholly outside the window (or outside a view that clips them), unless something inside them shows.
+// row), as does a view that took the place of one of its elements with the same class, frame and texts
+// (a row remade by a reload), and new elements take the lowest numbers the earlier dump did not use, so that
+// a number read from one screen never means another element on the next. `onScreenOnly` leaves out the views
+// that lie wholly outside the window (or outside a view that clips them), unless something inside them shows.
 
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ class ScreenDump {
         std::weak_ptr<UIKit::UIView> view;
         const UIKit::UIView* identity = nullptr;  // compared only, never followed
         std::string texts;                        // its texts on the screen, one per line
+        std::string look;                         // class, frame in the window and texts
         bool wholly = false;                      // wholly on the screen
         bool isCell = false;
         std::size_t line = 0;

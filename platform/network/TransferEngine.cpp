@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "foundation/RunLoop.h"
 #include "systemconfiguration/ReachabilityProvider.h"
@@ -22,6 +23,9 @@ namespace Foundation {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Transfers started whose reply has not begun (see TransferEngine::unansweredCount).
+std::atomic<std::size_t> unanswered{0};
 
 std::string trimmed(std::string_view s) {
     const auto begin = s.find_first_not_of(" \t\r\n");
@@ -104,8 +108,11 @@ struct TransferEngine::Worker {
             std::int64_t reported = 0;  // main thread
         };
         std::shared_ptr<Progress> progress = std::make_shared<Progress>();
+        // Counted in `unanswered` until its reply begins or it is dropped.
+        bool awaitingReply = false;
 
         ~Transfer() {
+            answered();
             if (file != nullptr)
                 std::fclose(file);
             if (headerList != nullptr)
@@ -119,10 +126,16 @@ struct TransferEngine::Worker {
                 [deliver = deliver, event = std::move(event)]() mutable { deliver(std::move(event)); });
         }
 
+        void answered() {
+            if (std::exchange(awaitingReply, false))
+                --unanswered;
+        }
+
         void sendResponse() {
             if (responseSent)
                 return;
             responseSent = true;
+            answered();
             TransferEvent event;
             event.type = TransferEvent::Type::response;
             long code = 0;
@@ -378,6 +391,7 @@ struct TransferEngine::Worker {
         next->spec = t->spec;
         next->spec.url = location;
         next->spec.maxRedirects = t->spec.maxRedirects - 1;
+        next->awaitingReply = std::exchange(t->awaitingReply, false);
         std::erase_if(next->spec.headers, [](const auto& field) { return sameName(field.first, "Host"); });
         const int status = t->redirectStatus;
         if (status == 303 || ((status == 301 || status == 302) && next->spec.method == "POST")) {
@@ -478,9 +492,15 @@ std::uint64_t TransferEngine::start(TransferSpec spec, Deliver deliver) {
     t->id = id;
     t->spec = std::move(spec);
     t->deliver = std::move(deliver);
+    t->awaitingReply = true;
+    ++unanswered;
     auto holder = std::make_shared<std::unique_ptr<Worker::Transfer>>(std::move(t));
     worker_->enqueue([w = worker_, holder] { w->add(std::move(*holder)); });
     return id;
+}
+
+std::size_t TransferEngine::unansweredCount() {
+    return unanswered.load();
 }
 
 void TransferEngine::cancel(std::uint64_t id) {

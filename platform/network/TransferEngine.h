@@ -3,6 +3,7 @@
 // interface. Commands come from the main thread; every event of a transfer is handed to its `deliver`
 // function on the main thread, in order. Internal to the network library.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -64,6 +65,10 @@ class TransferEngine {
     // when the transfer had already ended.
     void stopForResume(std::uint64_t id, Deliver deliver);
     void setPaused(std::uint64_t id, bool paused);
+    // Transfers started whose reply has not begun: neither a response nor an end yet, nor cancelled. At
+    // 0, every request sent so far has reached its server or failed (a test waits for it before reading
+    // what a local server has received).
+    static std::size_t unansweredCount();
 
   private:
     TransferEngine();

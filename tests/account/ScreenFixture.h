@@ -10,7 +10,7 @@
 #include "account/LoginViewController.h"
 #include "account/SettingViewController.h"
 #include "foundation/UserDefaults.h"
-#include "service/ServiceHttpClient.h"
+#include "network/TransferEngine.h"
 #include "shell/MenuFixture.h"
 #include "shell/SwipeNavigationController.h"
 #include "uikit/UITouchInjection.h"
@@ -64,9 +64,10 @@ class AccountScreenTest : public MenuTest {
 
     // The requests the stub received at `path`, once everything sent before has arrived.
     std::vector<stub::LoggedRequest> sentTo(const std::string& path) {
-        // A last request goes out on the same transfer worker after every earlier one.
-        auto last = ServiceHttpClient::get(stub->apiBaseUrl() + "last");
-        waitFor([&] { return last.task.isCompleted(); }, "the last request");
+        // Every request sent is answered first (a reply that has begun comes from a request the stub
+        // has logged).
+        waitFor([] { return Foundation::TransferEngine::unansweredCount() == 0; },
+                "the replies on their way");
         std::vector<stub::LoggedRequest> found;
         for (const auto& r : stub->requests())
             if (r.path == path)

@@ -114,4 +114,37 @@ TEST_F(ScreenDumpTest, OnlyWhatIsOnTheScreenIsShownAndFound) {
     EXPECT_EQ(onScreen.elementWithText("Bolero"), whole);
 }
 
+// A button remade in the place of one on the earlier screen, alike in class, frame and title (a row or
+// a bar rebuilt by a reload), keeps its number; one alike elsewhere, or another title in that place, is
+// a new element.
+TEST_F(ScreenDumpTest, AViewRemadeAlikeInThePlaceOfAnElementKeepsItsNumber) {
+    const auto titled = [&](const std::string& title, double x) {
+        auto button = place(make<UIButton>(), x);
+        button->setTitle(title);
+        return button;
+    };
+    auto first = titled("Tải về", 10);
+    auto second = titled("Chia sẻ", 60);
+    const lvt::ScreenDump before(window);
+    const auto numberOf = [](const lvt::ScreenDump& dump, const std::shared_ptr<UIView>& button) {
+        for (long n : dump.numbers())
+            if (dump.element(n) == button)
+                return n;
+        return 0L;
+    };
+
+    first->removeFromSuperview();
+    second->removeFromSuperview();
+    auto remade = titled("Tải về", 10);
+    auto moved = titled("Chia sẻ", 110);
+    const lvt::ScreenDump after(window, {.previous = &before});
+    EXPECT_EQ(numberOf(after, remade), numberOf(before, first));
+    EXPECT_NE(numberOf(after, moved), numberOf(before, second));
+
+    remade->removeFromSuperview();
+    auto retitled = titled("Thích", 10);
+    const lvt::ScreenDump last(window, {.previous = &after});
+    EXPECT_NE(numberOf(last, retitled), numberOf(after, remade));
+}
+
 }  // namespace

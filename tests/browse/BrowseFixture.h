@@ -4,7 +4,6 @@
 // the stub, and the requests the stub has seen.
 
 #include <gtest/gtest.h>
-#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include "foundation/RunLoop.h"
 #include "imageloader/RemoteImageLoader.h"
+#include "network/TransferEngine.h"
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
 #include "shell/BaseViewController.h"
@@ -97,26 +97,13 @@ class BrowseTest : public ShellTest {
         GlobalEntity::setCurrentUser(user);
     }
 
-    // The requests the stub has received at `path`, once everything sent before has arrived.
+    // The requests the stub has received at `path`, once everything sent before has arrived: what the
+    // app has posted to itself runs first, then every request sent is answered (a reply that has begun
+    // comes from a request the stub has logged).
     std::vector<stub::LoggedRequest> sentTo(const std::string& path) {
-        // What the app has posted to itself may still send a request: let it run first.
         Foundation::RunLoop::main().runUntilIdle();
-        auto last = ServiceHttpClient::get(stub->apiBaseUrl() + "last");
-        waitFor([&] { return last.task.isCompleted(); }, "the last request");
-        // A request sent just before may have gone on a connection of its own and still be on its way:
-        // the log must have been still for a moment.
-        auto count = stub->requestCount();
-        auto stillSince = std::chrono::steady_clock::now();
-        pollFor(
-            [&] {
-                const auto now = std::chrono::steady_clock::now();
-                if (const auto c = stub->requestCount(); c != count) {
-                    count = c;
-                    stillSince = now;
-                }
-                return now - stillSince > std::chrono::milliseconds(100);
-            },
-            "the requests on their way", 2.0);
+        waitFor([] { return Foundation::TransferEngine::unansweredCount() == 0; },
+                "the replies on their way");
         std::vector<stub::LoggedRequest> found;
         for (const auto& r : stub->requests()) {
             if (r.path == path) {

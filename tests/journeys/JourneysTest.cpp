@@ -133,6 +133,21 @@ class Journeys : public lvt::testing::JourneyTest {
   protected:
     static constexpr UIKit::CGPoint menuButton{33, 42};
 
+    // The first view of class V under `root` that `accept` takes, depth first.
+    template <class V>
+    static std::shared_ptr<V> find(const std::shared_ptr<UIKit::UIView>& root,
+                                   const std::function<bool(V&)>& accept = {}) {
+        if (auto view = std::dynamic_pointer_cast<V>(root);
+            view && !view->isHidden() && (!accept || accept(*view)))
+            return view;
+        for (const auto& child : root->subviews()) {
+            if (auto found = find<V>(child, accept))
+                return found;
+        }
+        return nullptr;
+    }
+    static std::shared_ptr<UIKit::UIWindow> window() { return lvt::AppDelegate::shared()->window; }
+
     void tapLabel(const std::string& text) {
         const auto point = labelPoint(lvt::AppDelegate::shared()->window, text);
         ASSERT_GE(point.x, 0) << text;
@@ -644,21 +659,6 @@ class OddReplyJourneys : public Journeys {
         lvt::testing::serveOddReplies(*stub);
     }
 
-    // The first view of class V under `root` that `accept` takes, depth first.
-    template <class V>
-    static std::shared_ptr<V> find(const std::shared_ptr<UIKit::UIView>& root,
-                                   const std::function<bool(V&)>& accept = {}) {
-        if (auto view = std::dynamic_pointer_cast<V>(root);
-            view && !view->isHidden() && (!accept || accept(*view)))
-            return view;
-        for (const auto& child : root->subviews()) {
-            if (auto found = find<V>(child, accept))
-                return found;
-        }
-        return nullptr;
-    }
-    static std::shared_ptr<UIKit::UIWindow> window() { return lvt::AppDelegate::shared()->window; }
-
     // The texts of the labels on the screen.
     static void labelTexts(const std::shared_ptr<UIKit::UIView>& root, std::vector<std::string>& texts) {
         if (root->isHidden())
@@ -833,11 +833,102 @@ TEST_F(OddReplyJourneys, APlaylistOfTwoThousandSongs) {
     step("playlist-end");
 }
 
+// The pixels of `a` and `b` that differ in the rectangle from (0, 0) to (width, height) points.
+int differingPixels(const CoreGraphics::CGImage& a, const CoreGraphics::CGImage& b, int width, int height) {
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            differing += a.pixel(x, y) == b.pixel(x, y) ? 0 : 1;
+    }
+    return differing;
+}
+
+// The menu opened while the pager shows its second page (moved there by a touch on its title) is drawn
+// above every page: with the pages hidden, the menu's part of the picture is the same.
+TEST_F(Journeys, TheMenuOverTheSecondPageIsDrawnAboveThePages) {
+    using namespace lvt;
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi"); }, "the home page"));
+    auto strip = find<TabStrip::ButtonBarView>(window());
+    ASSERT_TRUE(strip && strip->cell(1));
+    tapAt(UIKit::TouchInjector::centerInWindow(strip->cell(1)));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return labelPoint(window(), "Nhạc Trẻ Hot").x >= 0;
+        },
+        "the topic page"));
+    step("topic-page");
+    tapAt(menuButton);
+    settle();
+    auto drawer = SideDrawer::sideMenuController(*window()->rootViewController());
+    ASSERT_TRUE(drawer && drawer->isLeftViewVisible());
+    step("menu-over-topic-page");
+
+    const auto withPages = WindowPicture::paint(*window(), 1);
+    auto pages = drawer->rootViewController()->view();
+    pages->setHidden(true);
+    const auto alone = WindowPicture::paint(*window(), 1);
+    pages->setHidden(false);
+    EXPECT_EQ(
+        differingPixels(*withPages, *alone, static_cast<int>(drawer->leftViewWidth()), withPages->height()),
+        0)
+        << "the pages show through the menu";
+}
+
+// Without an answer from the service the home screen shows the no-connection view, whose reload button
+// stands out; once the service answers, the button loads the home page.
+class NoServiceJourneys : public Journeys {
+  protected:
+    lvt::DesktopApp::MakeDelegate appDelegate() override {
+        lvt::stub::Fault silent;
+        silent.dropConnection = true;
+        stub->setFault("", "/api/home*", silent);
+        return Journeys::appDelegate();
+    }
+};
+
+TEST_F(NoServiceJourneys, TheNoConnectionViewShowsItsReloadButton) {
+    using namespace lvt;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return find<CheckConnectView>(window()) != nullptr;
+        },
+        "the no-connection view"));
+    settle();
+    step("no-connection");
+    auto view = find<CheckConnectView>(window());
+    auto button = find<UIKit::UIButton>(view);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->currentTitle(), "Thử lại");
+    // The title's strokes show: a white title on the white view would leave every pixel alike.
+    const auto picture = WindowPicture::paint(*window(), 1);
+    const auto frame = button->convertRectTo(button->bounds(), nullptr);
+    const auto background =
+        picture->pixel(static_cast<int>(frame.minX()) - 4, static_cast<int>(frame.midY()));
+    int unlike = 0;
+    for (int y = static_cast<int>(frame.minY()); y < static_cast<int>(frame.maxY()); ++y) {
+        for (int x = static_cast<int>(frame.minX()); x < static_cast<int>(frame.maxX()); ++x)
+            unlike += picture->pixel(x, y) == background ? 0 : 1;
+    }
+    EXPECT_GT(unlike, 50) << "the button's title does not show on the view";
+
+    stub->clearFaults();
+    tapAt(UIKit::TouchInjector::centerInWindow(button));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Lạc Trôi");
+        },
+        "the home page"));
+    EXPECT_FALSE(find<CheckConnectView>(window()));
+    step("reloaded");
+}
+
 // A person at the terminal browses, plays, pauses, downloads, searches, signs in and out by typed
 // commands alone. Each command prints at most one screen (once it has settled), and an element keeps
 // its number from one screen to the next while it stays on the screen.
 TEST_F(Journeys, ATerminalRunPrintsOneScreenPerCommandWithSteadyNumbers) {
-    GTEST_SKIP() << "the run does not yet reach its search step: its screens are still being settled";
     using namespace lvt;
     lvt::testing::answerWithoutPrerollAds(*stub);
     std::ostringstream out;
@@ -920,7 +1011,9 @@ TEST_F(Journeys, ATerminalRunPrintsOneScreenPerCommandWithSteadyNumbers) {
     command("wait 3");
     command(
         "tap \"Menu\"", [&] { return shows("Thu Hương"); }, "the signed-in menu");
+    // The sign-out row is at the top of the menu: a scroll away and back leaves the rows their numbers.
     command("scroll 300");
+    command("scroll -300");
     command(
         "tap \"Đăng xuất\"", [] { return !GlobalEntity::currentUser(); }, "the sign-out");
 

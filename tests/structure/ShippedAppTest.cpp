@@ -100,6 +100,7 @@ TEST(ShippedApp, SaysAtTheStartThatTheDataFolderCannotBeWritten) {
 TEST(ShippedApp, WithADisplayItOpensTheWindowEvenWhenItsOutputIsNotATerminal) {
     const auto run =
         runApp(LVT_APP_PROGRAM, "", lvt::testing::testDataFolder() / "data", "DISPLAY=:4091 timeout 120");
+    EXPECT_EQ(run.status, 0) << "the input's end is a clean end:\n" << run.text;
     EXPECT_NE(run.text.find("No window could open"), std::string::npos) << run.text;
     EXPECT_EQ(run.text.find("Home (code"), std::string::npos) << run.text;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the terminal printed, read back: its screens ("---- screen" and the lines after it) and, on each,
-// the numbered elements with their class and the first text each shows (on its line or the lines inside
-// it).
+// the numbered elements with their class, frame and the first text each shows (on its line or the lines
+// inside it).
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@ namespace lvt::testing {
 
 struct PrintedElement {
     std::string className;
-    std::string text;  // "" when it shows none
+    std::string frame;  // "(x, y, width, height)" in its parent
+    std::string text;   // "" when it shows none
 };
 
 struct PrintedScreen {
@@ -43,7 +44,10 @@ inline std::vector<PrintedScreen> printedScreens(const std::string& output) {
                 continue;
             open = std::stol(line.substr(start + 1, close - start - 1));
             const auto name = close + 2;
-            screens.back().elements[open].className = line.substr(name, line.find(' ', name) - name);
+            auto& element = screens.back().elements[open];
+            element.className = line.substr(name, line.find(' ', name) - name);
+            if (const auto from = line.find('(', name); from != std::string::npos)
+                element.frame = line.substr(from, line.find(')', from) + 1 - from);
         }
         const auto quote = line.find('"');
         if (open != 0 && quote != std::string::npos) {
@@ -54,7 +58,8 @@ inline std::vector<PrintedScreen> printedScreens(const std::string& output) {
     return screens;
 }
 
-// Between consecutive screens, an element showing the same one text on both keeps its number, and a
+// Between consecutive screens, an element of the same class and frame showing the same one text on both
+// (the same element to the reader; another button may carry the same title elsewhere) keeps its number, and a
 // number never passes at once to an element of another class, or to a cell showing another text (a
 // control may change its own title).
 inline void expectStableNumbers(const std::vector<PrintedScreen>& screens) {
@@ -78,7 +83,7 @@ inline void expectStableNumbers(const std::vector<PrintedScreen>& screens) {
             if (text.empty() || shownBefore[text] != 1 || shownAfter[text] != 1)
                 continue;
             for (const auto& [m, was] : before) {
-                if (was.text == text && was.className == element.className) {
+                if (was.text == text && was.className == element.className && was.frame == element.frame) {
                     EXPECT_EQ(m, n) << "\"" << text << "\" was " << m << " and is " << n;
                 }
             }
