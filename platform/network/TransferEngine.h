@@ -46,7 +46,8 @@ struct TransferEvent {
     int result = 0;
     bool timedOut = false;
     bool offline = false;
-    int fileError = 0;  // download: errno of the write that failed, which ended the transfer
+    bool insecureRedirect = false;  // a redirect from https to http was refused
+    int fileError = 0;              // download: errno of the write that failed, which ended the transfer
     std::int64_t sent = 0;
 };
 
@@ -64,6 +65,9 @@ class TransferEngine {
     // when the transfer had already ended.
     void stopForResume(std::uint64_t id, Deliver deliver);
     void setPaused(std::uint64_t id, bool paused);
+    // For tests: certificates (a PEM file) trusted instead of the system's for transfers started from now
+    // on; empty: the system's again (also after the process reset).
+    void setTrustedCertificatesForTesting(std::string pemFile);
 
   private:
     TransferEngine();
