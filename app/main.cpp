@@ -30,6 +30,8 @@
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
+#include "security/FileSecureStore.h"
+#include "security/Keychain.h"
 #include "service-stub/ServiceStub.h"
 #include "service/ConstantsJson.h"
 #include "service/JsonMapper.h"
@@ -218,6 +220,12 @@ int main(int argc, char** argv) {
                   << "): downloads, the local library, settings and the log are not kept.\n";
     else
         std::cout << "Data folder: " << dataFolder.string() << "\n";
+    // Without a keyring the sign-in secrets are kept in a file whose key lies beside it.
+    if (std::dynamic_pointer_cast<Security::FileSecureStore>(Security::Keychain::store())) {
+        std::cout
+            << "Secrets: no keyring answers; the saved sign-in is kept in an encrypted file with its key "
+               "beside it (Library/Keychain): whoever can read this user's files can read it.\n";
+    }
     std::cout << "Platform: main run loop, timers, tasks, notifications, user defaults, files, URL session, "
                  "reachability.\n";
     std::cout << "Network: " << statusText(lvt::Reachability::make()->currentStatus()) << "\n";

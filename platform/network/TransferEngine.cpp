@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "systemconfiguration/ReachabilityProvider.h"
 
@@ -67,6 +68,17 @@ std::int64_t parseLength(const std::string& text) {
     }
 }
 
+// Whether `url` starts with "<scheme>:" (in any case).
+bool hasScheme(std::string_view url, std::string_view scheme) {
+    if (url.size() <= scheme.size() || url[scheme.size()] != ':')
+        return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct TransferEngine::Worker {
@@ -110,6 +122,8 @@ struct TransferEngine::Worker {
         std::shared_ptr<Progress> progress = std::make_shared<Progress>();
         // Counted in `unanswered` until its reply begins or it is dropped.
         bool awaitingReply = false;
+        // A redirect from https to plain http, refused: the transfer ends there.
+        bool insecureRedirect = false;
 
         ~Transfer() {
             answered();
@@ -197,8 +211,12 @@ struct TransferEngine::Worker {
                                      : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
             } else if (trimmed(line).empty()) {
                 const bool interim = t->blockStatus >= 100 && t->blockStatus < 200;
-                const bool redirect = t->blockStatus >= 300 && t->blockStatus < 400 &&
-                                      !headerValue(t->blockHeaders, "Location").empty();
+                const std::string location = headerValue(t->blockHeaders, "Location");
+                const bool redirect = t->blockStatus >= 300 && t->blockStatus < 400 && !location.empty();
+                if (redirect && hasScheme(t->spec.url, "https") && hasScheme(location, "http")) {
+                    t->insecureRedirect = true;
+                    return 0;  // ends the transfer
+                }
                 if (redirect && t->followsFirstRedirect) {
                     t->redirecting = true;
                     t->redirectStatus = t->blockStatus;
@@ -269,6 +287,7 @@ struct TransferEngine::Worker {
     CURLM* multi = nullptr;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
     std::atomic<std::uint64_t> nextId{1};
+    std::string trustedCertificates;  // for tests; empty: the system's
 
     Worker() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -309,7 +328,9 @@ struct TransferEngine::Worker {
         curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // What starts on https stays on https.
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                         hasScheme(spec.url, "https") ? "https" : "http,https");
         const bool hasHost = std::any_of(spec.headers.begin(), spec.headers.end(),
                                          [](const auto& field) { return sameName(field.first, "Host"); });
         t->followsFirstRedirect = hasHost && spec.maxRedirects > 0;
@@ -319,6 +340,8 @@ struct TransferEngine::Worker {
             curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(spec.maxBytes));
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!trustedCertificates.empty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, trustedCertificates.c_str());
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
         const auto idleMs = static_cast<long>(std::max(1.0, spec.idleTimeout * 1000));
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, idleMs);
@@ -406,6 +429,7 @@ struct TransferEngine::Worker {
         TransferEvent event;
         if (t->tooLarge)
             result = CURLE_FILESIZE_EXCEEDED;
+        event.insecureRedirect = t->insecureRedirect;
         if (result == CURLE_OK)
             t->sendResponse();
         if (t->file != nullptr) {
@@ -521,6 +545,16 @@ void TransferEngine::stopForResume(std::uint64_t id, Deliver deliver) {
         }
         RunLoop::main().async([deliver, event = std::move(event)]() mutable { deliver(std::move(event)); });
     });
+}
+
+void TransferEngine::setTrustedCertificatesForTesting(std::string pemFile) {
+    static const bool resetRegistered = [this] {
+        ProcessReset::add("Foundation.TransferEngine.trustedCertificates",
+                          [this] { setTrustedCertificatesForTesting({}); });
+        return true;
+    }();
+    (void)resetRegistered;
+    worker_->enqueue([w = worker_, pemFile = std::move(pemFile)] { w->trustedCertificates = pemFile; });
 }
 
 void TransferEngine::setPaused(std::uint64_t id, bool paused) {

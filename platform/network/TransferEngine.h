@@ -47,7 +47,8 @@ struct TransferEvent {
     int result = 0;
     bool timedOut = false;
     bool offline = false;
-    int fileError = 0;  // download: errno of the write that failed, which ended the transfer
+    bool insecureRedirect = false;  // a redirect from https to http was refused
+    int fileError = 0;              // download: errno of the write that failed, which ended the transfer
     std::int64_t sent = 0;
 };
 
@@ -69,6 +70,9 @@ class TransferEngine {
     // 0, every request sent so far has reached its server or failed (a test waits for it before reading
     // what a local server has received).
     static std::size_t unansweredCount();
+    // For tests: certificates (a PEM file) trusted instead of the system's for transfers started from now
+    // on; empty: the system's again (also after the process reset).
+    void setTrustedCertificatesForTesting(std::string pemFile);
 
   private:
     TransferEngine();

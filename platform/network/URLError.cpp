@@ -21,6 +21,8 @@ NSError makeURLError(long code) {
         {NSURLErrorBadServerResponse, "The server returned a bad response."},
         {NSURLErrorCannotDecodeContentData, "The data could not be decoded."},
         {NSURLErrorDataLengthExceedsMaximum, "The resource exceeds the maximum size."},
+        {NSURLErrorAppTransportSecurityRequiresSecureConnection,
+         "The resource could not be loaded because a secure connection is required."},
         {NSURLErrorSecureConnectionFailed,
          "An SSL error has occurred and a secure connection to the server cannot be made."},
         {NSURLErrorServerCertificateHasBadDate, "The certificate for this server is invalid."},

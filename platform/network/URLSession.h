@@ -1,7 +1,8 @@
 #pragma once
 // A session runs HTTP(S) transfers for its tasks: all sessions share one worker thread, and everything
 // a task reports comes on the main thread. Certificates and host names are always verified; redirects
-// are followed; only http and https are served. Nothing about a request (URL, headers, body) is logged.
+// are followed, never from https to plain http (-1022); only http and https are served. Nothing about a
+// request (URL, headers, body) is logged.
 //
 //   auto task = URLSession::shared()->dataTask(*URL::fromString(url),
 //       [](std::optional<std::string> data, auto response, std::optional<NSError> error) { ... });

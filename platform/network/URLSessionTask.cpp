@@ -200,6 +200,8 @@ void URLSessionTask::transferEnded(const TransferEvent& event) {
     transferId_ = 0;
     if (event.result == 0) {
         finish(std::nullopt);
+    } else if (event.insecureRedirect) {
+        finish(makeURLError(NSURLErrorAppTransportSecurityRequiresSecureConnection));
     } else if (event.fileError == ENOSPC || event.fileError == EDQUOT || event.fileError == EFBIG) {
         finish(makeDiskFullError());
     } else {

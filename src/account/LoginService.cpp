@@ -74,8 +74,13 @@ Tasks::Task<bool> LoginService::loginWithFacebook(const std::string& token) {
     }
     const std::string driver = UIDeviceExtension::modelName(UIKit::UIDevice::current());
     Tasks::TaskCompletionSource<bool> source;
+    const std::string url = ConstantsJson::socialLoginUrl("facebook", token, driver);
+    if (auto refusal = ServiceHttpClient::signInRefusal(url)) {
+        source.trySetError(*refusal);
+        return source.task();
+    }
     FlexHttpRequest()
-        .get(ConstantsJson::socialLoginUrl("facebook", token, driver), FlexHttpRequest::defaultTimeout)
+        .get(url, FlexHttpRequest::defaultTimeout)
         .continueWith([source](const Tasks::Task<Json>& reply) mutable {
             if (reply.isCancelled()) {
                 source.trySetCancelled();
@@ -94,7 +99,8 @@ Tasks::Task<bool> LoginService::loginWithGoogle(const std::string& token) {
                   Foundation::URLSessionConfiguration::defaultConfiguration().timeoutIntervalForRequest);
     Foundation::Log::info("account", timeout);
     Tasks::TaskCompletionSource<bool> source;
-    ServiceHttpClient::get(ConstantsJson::socialLoginUrl("google", token, "iOS"))
+    ServiceHttpClient::signIn(HTTPClient::HTTPMethod::get,
+                              ConstantsJson::socialLoginUrl("google", token, "iOS"))
         .task.continueWith([source](const Tasks::Task<std::string>& reply) mutable {
             const auto entity = reply.isSucceeded() ? JsonMapper::map<LoginEntity>(reply.result()) : nullptr;
             if (!entity || entity->code != 200) {

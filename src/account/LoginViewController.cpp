@@ -152,7 +152,8 @@ void LoginViewController::login() {
         return;
     }
     std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
-    ServiceHttpClient::post(ConstantsJson::loginUrl(), {{"email", username}, {"password", password}})
+    ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, ConstantsJson::loginUrl(),
+                              {{"email", username}, {"password", password}})
         .task.continueWith([weak, username, password](const Tasks::Task<std::string>& task) {
             onSignInReply(weak, task, username, password, false);
         });
@@ -191,10 +192,11 @@ void LoginViewController::registerUser() {
     const auto username = textOf(registerView->username);
     const auto password = textOf(registerView->password);
     std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
-    ServiceHttpClient::post(ConstantsJson::registerUrl(), {{"email", textOf(registerView->email)},
-                                                           {"name", textOf(registerView->displayname)},
-                                                           {"username", username},
-                                                           {"password", password}})
+    ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, ConstantsJson::registerUrl(),
+                              {{"email", textOf(registerView->email)},
+                               {"name", textOf(registerView->displayname)},
+                               {"username", username},
+                               {"password", password}})
         .task.continueWith([weak, username, password](const Tasks::Task<std::string>& task) {
             onSignInReply(weak, task, username, password, true);
         });

@@ -133,7 +133,7 @@ void QRLoginViewController::loginWithQrCode(const std::string& code) {
     // The code is a credential: it never reaches the log.
     Foundation::Log::info(kCategory, "QR code read: signing in");
     std::weak_ptr<QRLoginViewController> weak = selfAs<QRLoginViewController>();
-    ServiceHttpClient::post(ConstantsJson::qrLoginUrl(code))
+    ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, ConstantsJson::qrLoginUrl(code))
         .task.continueWith([weak, code](const Tasks::Task<std::string>& task) {
             auto self = weak.lock();
             if (!self)

@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "httpclient/Session.h"
 #include "library/SongDownloadingTableViewCell.h"
+#include "network/URLError.h"
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
 #include "shell/Service.h"
@@ -211,7 +212,36 @@ void DowloadingViewController::taskCancelled(const TaskPtr& task, std::size_t) {
 }
 
 void DowloadingViewController::taskFinished(const TaskPtr& task, std::size_t) {
+    diskFullTold_ = false;
     storeFinishedDownload(task);
+}
+
+std::optional<std::string> DowloadingViewController::failureText(
+    const DownloadQueue::DownloadTaskModel& task) const {
+    if (task.status != DownloadQueue::TaskStatus::failed)
+        return std::nullopt;
+    for (const auto& [failed, text] : failures_) {
+        if (failed.lock().get() == &task)
+            return text;
+    }
+    return kFailedText;
+}
+
+void DowloadingViewController::taskFailed(const Foundation::NSError& error, const TaskPtr& task,
+                                          std::size_t index) {
+    const bool diskFull = Foundation::isDiskFullError(error);
+    std::erase_if(failures_, [&](const auto& failure) {
+        auto failed = failure.first.lock();
+        return !failed || failed == task;
+    });
+    failures_.emplace_back(task, diskFull ? kDiskFullRowText : kFailedText);
+    Foundation::Log::error(kLogCategory, "A download failed: " + error.localizedDescription);
+    updateRow(task, index);
+    if (!diskFull || std::exchange(diskFullTold_, true))
+        return;
+    Foundation::Log::error(kLogCategory, "The disk is full: told once");
+    if (auto app = AppDelegate::shared(); app && app->processView)
+        app->processView->showMessage(kDiskFullMessage, false, 0, 4);
 }
 
 void DowloadingViewController::registerInterfaceFile() {

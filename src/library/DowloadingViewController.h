@@ -6,6 +6,9 @@
 // whose cover it then fetches.
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "downloadqueue/DownloadQueueDelegate.h"
@@ -25,6 +28,12 @@ class DowloadingViewController : public DowloadingViewControllerBase,
 
     static inline const std::string kSessionIdentifier = "vn.lyravontel.client.downloads";
     static inline const std::string kScreenName = "Màn hình đang tải";
+    // A failed row's text, and what the app says (once while the disk stays full) when a download
+    // could not be written for want of space.
+    static inline const std::string kFailedText = "Tải về không thành công";
+    static inline const std::string kDiskFullRowText = "Bộ nhớ đã đầy";
+    static inline const std::string kDiskFullMessage =
+        "Bộ nhớ của máy đã đầy, bài hát không lưu được. Hãy giải phóng bộ nhớ rồi tải lại.";
 
     DowloadingViewController();
     std::string className() const override { return "DowloadingViewController"; }
@@ -49,6 +58,8 @@ class DowloadingViewController : public DowloadingViewControllerBase,
     void removeCanceledDownload(const TaskPtr& task);
     // The first record waiting for this task's file, or none.
     std::shared_ptr<SongEntity> recordFor(const DownloadQueue::DownloadTaskModel& task) const;
+    // Why the task failed, as its row says it; none while it has not failed.
+    std::optional<std::string> failureText(const DownloadQueue::DownloadTaskModel& task) const;
 
     // The queue's events.
     void taskStarted(const TaskPtr& task, std::size_t index) override;
@@ -58,6 +69,7 @@ class DowloadingViewController : public DowloadingViewControllerBase,
     void taskResumed(const TaskPtr& task, std::size_t index) override;
     void taskCancelled(const TaskPtr& task, std::size_t index) override;
     void taskFinished(const TaskPtr& task, std::size_t index) override;
+    void taskFailed(const Foundation::NSError& error, const TaskPtr& task, std::size_t index) override;
 
     static void registerInterfaceFile();
 
@@ -69,6 +81,9 @@ class DowloadingViewController : public DowloadingViewControllerBase,
 
     std::weak_ptr<UIKit::UITableView> tableView_;
     std::shared_ptr<DownloadQueueHandle> downloadManager_;
+    std::vector<std::pair<std::weak_ptr<DownloadQueue::DownloadTaskModel>, std::string>> failures_;
+    // The full disk was told and no download has been stored since.
+    bool diskFullTold_ = false;
 };
 
 }  // namespace lvt

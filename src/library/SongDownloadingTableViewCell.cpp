@@ -41,9 +41,16 @@ void SongDownloadingTableViewCell::bind(const std::shared_ptr<DownloadQueue::Dow
 void SongDownloadingTableViewCell::updateProgress(const DownloadQueue::DownloadTaskModel& task) {
     if (auto bar = progessView.lock())
         bar->setProgress(task.progress);
-    if (auto sizes = lblDowload.lock())
-        sizes->setText(sizeText(task.downloadedSize, kUnknownDownloaded) + "/" +
-                       sizeText(task.totalSize, kUnknownTotal));
+    // A failed task says why, and its button that it failed (a tap tries again).
+    auto screen = dowloadingViewController.lock();
+    const auto failure = screen ? screen->failureText(task) : std::nullopt;
+    if (auto sizes = lblDowload.lock()) {
+        sizes->setText(failure ? *failure
+                               : sizeText(task.downloadedSize, kUnknownDownloaded) + "/" +
+                                     sizeText(task.totalSize, kUnknownTotal));
+    }
+    if (auto button = btnResumePause.lock(); button && failure)
+        button->setTitle(kFailedTitle);
 }
 
 void SongDownloadingTableViewCell::btnPauseResume(UIButton& sender) {

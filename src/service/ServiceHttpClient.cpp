@@ -1,9 +1,21 @@
 #include "service/ServiceHttpClient.h"
 
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "foundation/BuildSettings.h"
 #include "foundation/FileManager.h"
+#include "foundation/Log.h"
+#include "foundation/ProcessReset.h"
 #include "httpclient/Session.h"
+#include "network/URLError.h"
 
 namespace lvt {
+
+namespace {
+constexpr const char* kLogCategory = "service";
+}  // namespace
 
 void ServiceHttpClient::cancelAll() {
     HTTPClient::Session::defaultSession().cancelAllRequests();
@@ -16,6 +28,38 @@ Foundation::NSError ServiceHttpClient::unreadableReplyError() {
 
 ServiceHttpClient::Request ServiceHttpClient::request(HTTPClient::HTTPMethod method, const std::string& url,
                                                       const HTTPClient::Parameters& parameters) {
+    return send(method, url, parameters, false);
+}
+
+std::optional<Foundation::NSError> ServiceHttpClient::signInRefusal(const std::string& url) {
+    const auto parsed = Foundation::URL::fromString(url);
+    std::string scheme = parsed ? parsed->scheme().value_or("") : "";
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (scheme != "http")
+        return std::nullopt;
+    if (!Foundation::BuildSettings::shared().isOverridden("api_base_url")) {
+        Foundation::Log::error(kLogCategory, "A sign-in to a plain http address was refused");
+        return Foundation::makeURLError(Foundation::NSURLErrorAppTransportSecurityRequiresSecureConnection);
+    }
+    static bool told = [] {
+        Foundation::ProcessReset::add("lvt.ServiceHttpClient.plainSignIn", [] { told = false; });
+        return false;
+    }();
+    if (!std::exchange(told, true)) {
+        Foundation::Log::warning(kLogCategory,
+                                 "Signing in over plain http: the service address was set so on purpose");
+    }
+    return std::nullopt;
+}
+
+ServiceHttpClient::Request ServiceHttpClient::signIn(HTTPClient::HTTPMethod method, const std::string& url,
+                                                     const HTTPClient::Parameters& parameters) {
+    if (auto refusal = signInRefusal(url)) {
+        Tasks::TaskCompletionSource<std::string> source;
+        source.trySetError(*refusal);
+        return Request{source.task(), nullptr};
+    }
     return send(method, url, parameters, false);
 }
 

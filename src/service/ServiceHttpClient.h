@@ -9,6 +9,7 @@
 //   ServiceHttpClient::get(ConstantsJson::homeUrl()).task.continueWith([](const auto& t) { ... });
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/NSError.h"
@@ -25,7 +26,10 @@ class ServiceHttpClient {
     struct Request {
         Tasks::Task<std::string> task;
         std::shared_ptr<HTTPClient::DataRequest> request;
-        void cancel() const { request->cancel(); }
+        void cancel() const {
+            if (request)
+                request->cancel();
+        }
     };
 
     static Request request(HTTPClient::HTTPMethod method, const std::string& url,
@@ -37,6 +41,15 @@ class ServiceHttpClient {
     // A POST with no parameters whose reply text is delivered only under a 2xx status; any other status
     // fails the task with the client's validation error (HTTPClient::responseValidationFailed).
     static Request postAction(const std::string& url);
+
+    // A sign-in request: its address or body carries a password, a code or a token. Over plain http it
+    // goes only when the service address was set on purpose (the configuration file, the environment,
+    // the command line, the local service), which the log says once; otherwise nothing is sent and the
+    // task fails with "a secure connection is required" (-1022).
+    static Request signIn(HTTPClient::HTTPMethod method, const std::string& url,
+                          const HTTPClient::Parameters& parameters = {});
+    // The error a sign-in request to `url` fails with, or none when it may go.
+    static std::optional<Foundation::NSError> signInRefusal(const std::string& url);
 
     // Cancels every request of the default manager that is running now.
     static void cancelAll();

@@ -137,6 +137,9 @@ void LeftMenuViewController::viewDidLayoutSubviews() {
 // --- Menu ---------------------------------------------------------------------------------------------
 
 void LeftMenuViewController::loadCategoryMenu() {
+    // The built-in genres until the service's come, so that a stalled reply leaves every other row
+    // (the downloads, the local library) in reach; a failed or unreadable reply keeps them.
+    buildDefaultMenu();
     std::weak_ptr<LeftMenuViewController> weak = selfAs<LeftMenuViewController>();
     ServiceHttpClient::get(ConstantsJson::categoryListUrl())
         .task.continueWith([weak](const Tasks::Task<std::string>& task) {
@@ -145,7 +148,7 @@ void LeftMenuViewController::loadCategoryMenu() {
                 return;
             auto reply = task.isSucceeded() ? JsonMapper::map<ListCategoryEntity>(task.result()) : nullptr;
             if (!reply || !reply->data || !reply->data->music) {
-                self->buildDefaultMenu();
+                Foundation::Log::info(kCategory, "No genres from the service: the built-in ones stay");
                 return;
             }
             Rows genres;
@@ -155,6 +158,7 @@ void LeftMenuViewController::loadCategoryMenu() {
                 genres.push_back(
                     row(category->catTitle.value_or(""), category->catId.value_or(""), kGenreIcon));
             }
+            Foundation::Log::info(kCategory, std::to_string(genres.size()) + " genres from the service");
             self->buildMenu(std::move(genres));
         });
 }
@@ -169,8 +173,15 @@ void LeftMenuViewController::buildMenu(Rows genres) {
     auto section = [](const std::string& title, Rows rows) {
         return std::make_shared<ParentMenuEntity>(title, title, std::move(rows));
     };
-    Rows online{row("Trang Chủ", "home", "ic_menu_home.png", true),
-                row("Bảng Xếp Hạng", "bxh", "ic_menu_bxh.png"),
+    // A menu built again keeps the row marked active; the first one marks the home row.
+    const bool first = menuList.empty();
+    std::optional<std::string> active = first ? std::optional<std::string>("home") : std::nullopt;
+    for (const auto& built : menuList)
+        for (const auto& r : built->menuSubList)
+            if (r->isActive)
+                active = r->menuValue;
+    menuList.clear();
+    Rows online{row("Trang Chủ", "home", "ic_menu_home.png"), row("Bảng Xếp Hạng", "bxh", "ic_menu_bxh.png"),
                 row("Video Clip", "1", "ic_menu_video_clip.png")};
     online.insert(online.end(), genres.begin(), genres.end());
     menuList.push_back(
@@ -186,9 +197,15 @@ void LeftMenuViewController::buildMenu(Rows genres) {
     menuList.push_back(section("Thông tin", {row("Cài đặt", "setting", "ic_menu_setting.png"),
                                              row("Giới thiệu", "introduce", "ic_menu_info.png"),
                                              row("Cập nhật", "upgrade", "ic_menu_upgrade.png")}));
+    for (const auto& built : menuList)
+        for (const auto& r : built->menuSubList)
+            r->isActive = active && r->menuValue == *active;
     Foundation::Log::info(
         kCategory, "Left menu built: " + std::to_string(menuList[2]->menuSubList.size()) + " online rows");
-    autoLogin();
+    if (auto table = tableView.lock())
+        table->reloadData();
+    if (first)
+        autoLogin();
 }
 
 void LeftMenuViewController::setActiveMenu() {
@@ -568,7 +585,8 @@ void LeftMenuViewController::loginWithPassword(const std::string& username, cons
     if (isBlank(username))
         return;
     std::weak_ptr<LeftMenuViewController> weak = selfAs<LeftMenuViewController>();
-    ServiceHttpClient::post(ConstantsJson::loginUrl(), {{"email", username}, {"password", password}})
+    ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, ConstantsJson::loginUrl(),
+                              {{"email", username}, {"password", password}})
         .task.continueWith([weak, username, password](const Tasks::Task<std::string>& task) {
             auto self = weak.lock();
             auto reply = loginReply(task);
@@ -598,7 +616,7 @@ void LeftMenuViewController::loginWithQrCode(const std::string& code) {
     if (isBlank(code))
         return;
     std::weak_ptr<LeftMenuViewController> weak = selfAs<LeftMenuViewController>();
-    ServiceHttpClient::post(ConstantsJson::qrLoginUrl(code))
+    ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, ConstantsJson::qrLoginUrl(code))
         .task.continueWith([weak](const Tasks::Task<std::string>& task) {
             auto self = weak.lock();
             auto reply = loginReply(task);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "downloadqueue/DownloadQueue.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/FileManager.h"
+#include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "imageloader/RemoteImageLoader.h"
 #include "network/TransferLimits.h"
@@ -511,6 +515,112 @@ TEST_F(FaultInjectionTest, EveryKindOfTransferAgainstEveryFault) {
         const auto temporary = Foundation::FileManager::defaultManager().temporaryDirectory();
         EXPECT_TRUE(!std::filesystem::exists(temporary) || std::filesystem::is_empty(temporary));
     }
+}
+
+// The partial downloads in the temporary folder.
+std::vector<std::filesystem::path> partialFiles() {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             Foundation::FileManager::defaultManager().temporaryDirectory(), ec))
+        files.push_back(entry.path());
+    return files;
+}
+
+TEST_F(FaultInjectionTest, ADownloadOnAFullDiskFailsSaysSoAndLeavesNothing) {
+    const std::string song = Foundation::FileManager::defaultManager()
+                                 .contentsOfFile(lvt::testing::stubCatalogue() / "media/songs/1000123.mp3")
+                                 .value_or("");
+    ASSERT_GT(song.size(), 16u * 1024);
+    std::optional<Foundation::NSError> error;
+    struct Failure : DownloadQueue::DownloadQueueDelegate {
+        std::optional<Foundation::NSError>* error;
+        void taskFailed(const Foundation::NSError& e, const DownloadQueue::TaskPtr&, std::size_t) override {
+            *error = e;
+        }
+    };
+    auto delegate = std::make_shared<Failure>();
+    delegate->error = &error;
+    const auto folder = lvt::testing::testDataFolder() / "downloads";
+    std::filesystem::create_directories(folder);
+    auto queue = std::make_shared<DownloadQueue::DownloadQueue>("vn.faults.full-disk", delegate, nullptr);
+    {
+        lvt::testing::FileSizeLimit full(16 * 1024);
+        queue->addDownloadTask("song.mp3", stub->baseUrl() + "media-host/mp3/1000123/320.mp3",
+                               folder.string());
+        ASSERT_TRUE(lvt::testing::waitFor([&] { return error.has_value(); }, "the download to fail"));
+    }
+    EXPECT_TRUE(Foundation::isDiskFullError(*error)) << error->code << " " << error->localizedDescription;
+    EXPECT_EQ(queue->downloadingArray().at(0)->status, DownloadQueue::TaskStatus::failed);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_TRUE(partialFiles().empty()) << "what was written is removed";
+
+    // With room again, the same task downloads from the start.
+    queue->resumeTaskAtIndex(0);
+    ASSERT_TRUE(lvt::testing::waitFor([&] { return queue->downloadingArray().empty(); }, "the download"));
+    EXPECT_EQ(Foundation::FileManager::defaultManager().contentsOfFile(folder / "song.mp3"), song);
+}
+
+// Started in a process of its own by the test below, which kills it mid-download.
+TEST(KilledRun, DownloadsUntilKilled) {
+    const char* url = std::getenv("KILLED_RUN_URL");
+    const char* data = std::getenv("KILLED_RUN_DATA");
+    if (url == nullptr || data == nullptr)
+        GTEST_SKIP() << "runs only in the process the kill test starts";
+    Foundation::FileManager::defaultManager().setDataFolder(data);
+    auto queue = std::make_shared<DownloadQueue::DownloadQueue>(
+        "vn.faults.killed", std::weak_ptr<DownloadQueue::DownloadQueueDelegate>(), nullptr);
+    queue->addDownloadTask("song.mp3", url, data);
+    Foundation::RunLoop::main().runUntil([] { return false; }, 600);
+}
+
+TEST_F(FaultInjectionTest, ADownloadKilledMidWayLeavesNothingOnceTheNextRunStarts) {
+    stub->setFault("GET", "/media-host/*", stub::Fault::trickle(2000));
+    const auto data = lvt::testing::testDataFolder();
+    // Everything the child needs is made before the fork: it only starts the program again.
+    std::vector<std::string> environment = {
+        "KILLED_RUN_URL=" + stub->baseUrl() + "media-host/mp3/1000123/320.mp3",
+        "KILLED_RUN_DATA=" + data.string()};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        environment.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (auto& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe", filter = "--gtest_filter=KilledRun.DownloadsUntilKilled";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // Killed once part of the song is on disk.
+    const bool partial = lvt::testing::pollFor(
+        [] {
+            const auto files = partialFiles();
+            std::error_code ec;
+            return files.size() == 1 && std::filesystem::file_size(files[0], ec) > 1000;
+        },
+        "a partial download", 60);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    // The killed run's own test folder stays behind it: it goes here.
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+        if (entry.path().filename().string().starts_with("lvt-test-" + std::to_string(child) + "-"))
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+    ASSERT_TRUE(partial);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    // The next run: its download queue cancels nothing (nothing survives a run) and removes the file.
+    Foundation::LogCapture log;
+    DownloadQueue::DownloadQueue next("vn.faults.killed", {}, nullptr);
+    EXPECT_TRUE(partialFiles().empty());
+    EXPECT_TRUE(log.contains("Removed 1 partial files left by an earlier run"));
 }
 
 TEST_F(FaultInjectionTest, RepliesUpToTheCapArriveWhole) {

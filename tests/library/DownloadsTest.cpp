@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -488,6 +489,42 @@ TEST_F(DownloadsTest, ATaskThatFailsAgainAtOnceReadsFailed) {
     EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
     EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Thất bại ");
     EXPECT_EQ(row(0)->lblSongName.lock()->text(), "") << "no record has this file name";
+}
+
+TEST_F(DownloadsTest, AFullDiskEndsEachDownloadWithItsTextTellsItOnceAndLeavesNothing) {
+    launch();
+    showDownloads();
+    Foundation::LogCapture log;
+    {
+        testing::FileSizeLimit full(256 * 1024);
+        download(song("7"));
+        download(song("8"));
+        ASSERT_EQ(screen->queue()->downloadingArray().size(), 2u);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const auto& tasks = screen->queue()->downloadingArray();
+                return std::all_of(tasks.begin(), tasks.end(),
+                                   [](const auto& t) { return t->status == TaskStatus::failed; });
+            },
+            "both downloads to fail"));
+        settle();
+    }
+    for (long i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row(i)->lblDowload.lock()->text(), DowloadingViewController::kDiskFullRowText);
+        EXPECT_EQ(row(i)->btnResumePause.lock()->title(), "Thất bại ");
+    }
+    EXPECT_TRUE(toastSays(DowloadingViewController::kDiskFullMessage));
+    const auto messages = log.messages("library");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "The disk is full: told once"), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(documents() / "mp3"));
+    const auto temporary = Foundation::FileManager::defaultManager().temporaryDirectory();
+    EXPECT_TRUE(!std::filesystem::exists(temporary) || std::filesystem::is_empty(temporary));
+
+    // With room again, a row's button downloads the song from the start and stores it.
+    EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+    ASSERT_TRUE(waitFor([&] { return OfflineSongService::shared()->getDownloadedSongs().size() == 1; },
+                        "the song to be stored"));
 }
 
 TEST_F(DownloadsTest, RemovedOrCancelledTransfersDropTheirRecords) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ServiceRequestsTestSupport.h"
+#include "foundation/BuildSettings.h"
+#include "foundation/Log.h"
 #include "network/URLError.h"
 #include "service/ServiceHttpClient.h"
 
@@ -72,6 +76,40 @@ TEST_F(ServiceHttpClientTest, CancelAllEndsEveryRunningRequest) {
     ASSERT_TRUE(finish(second.task));
     EXPECT_EQ(first.task.error()->code, Foundation::NSURLErrorCancelled);
     EXPECT_EQ(second.task.error()->code, Foundation::NSURLErrorCancelled);
+}
+
+TEST_F(ServiceHttpClientTest, SignInGoesOverPlainHttpOnlyToAnAddressSetOnPurpose) {
+    route("POST", "/api/user/login", R"({"code":200})");
+    auto& settings = Foundation::BuildSettings::shared();
+    settings.reload();
+    const std::string declared = settings.get("api_base_url");
+    ASSERT_FALSE(settings.isOverridden("api_base_url"));
+    // The stub's plain address as the app's own default: nobody chose it.
+    settings.declare({{"api_base_url", stub->apiBaseUrl()}});
+    Foundation::LogCapture log;
+    auto refused = ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, stub->apiBaseUrl() + "user/login",
+                                             {{"password", "matkhau-01"}});
+    ASSERT_TRUE(finish(refused.task));
+    EXPECT_EQ(refused.task.error()->code, Foundation::NSURLErrorAppTransportSecurityRequiresSecureConnection);
+    EXPECT_EQ(stub->requestCount(), 0u) << "nothing is sent";
+    EXPECT_NO_THROW(refused.cancel());
+
+    // Set on purpose (as the configuration file, the environment or the command line would): it goes,
+    // and the log says so once.
+    settings.set("api_base_url", stub->apiBaseUrl());
+    for (int i = 0; i < 2; ++i) {
+        auto sent = ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, stub->apiBaseUrl() + "user/login",
+                                              {{"password", "matkhau-01"}});
+        ASSERT_TRUE(finish(sent.task));
+        EXPECT_TRUE(sent.task.isSucceeded());
+    }
+    const auto messages = log.messages("service");
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.find("Signing in over plain http") == 0; }),
+              1);
+    EXPECT_EQ(log.text().find("matkhau"), std::string::npos);
+    EXPECT_EQ(log.text().find(stub->apiBaseUrl()), std::string::npos);
+    settings.declare({{"api_base_url", declared}});
 }
 
 }  // namespace

@@ -60,14 +60,40 @@ TEST_F(MenuTest, AFailedOrUnreadableCategoryReplyBuildsTheBuiltInMenu) {
             stub->addRoute(stub::Route::withBody("GET", "/api/list_category", *c.body));
         else
             stub->setFault("GET", "/api/list_category", stub::Fault::drop());
-        menu->menuList.clear();
+        Foundation::LogCapture log;
         menu->loadCategoryMenu();
-        waitFor([this] { return menu->menuList.size() == 4; }, "the menu");
+        waitForGenres(log);
+        ASSERT_EQ(menu->menuList.size(), 4u);
         EXPECT_EQ(titlesOf(2), (Strings{"Trang Chủ", "Bảng Xếp Hạng", "Video Clip", "Việt Nam", "US-UK",
                                         "K-Pop", "J-Pop", "C-Pop", "F-Pop", "Nước khác", "Playback"}));
         EXPECT_EQ(rowOf("2")->menuImage, "ic_menu_other.png");
         EXPECT_EQ(hudText().find("Bạn"), std::string::npos);
     }
+}
+
+TEST_F(MenuTest, TheBuiltInGenresShowWhileTheGenreReplyStallsAndTheServicesReplaceThem) {
+    stub->setFault("GET", "/api/list_category", stub::Fault::delay(600));
+    launch();
+    menu = app->leftViewController;
+    ASSERT_TRUE(waitFor([this] { return stub->requestCount() > 0 && !menu->menuList.empty(); }, "the menu"));
+    settle();
+    EXPECT_EQ(titlesOf(2), (Strings{"Trang Chủ", "Bảng Xếp Hạng", "Video Clip", "Việt Nam", "US-UK", "K-Pop",
+                                    "J-Pop", "C-Pop", "F-Pop", "Nước khác", "Playback"}));
+    EXPECT_EQ(titlesOf(1), (Strings{"Nhạc trong máy", "Playlist", "Đang tải"}));
+    EXPECT_EQ(menu->tableView.lock()->numberOfSections(), 4);
+    EXPECT_TRUE(rowOf("home")->isActive);
+    // Another screen's row is active when the reply comes: it stays active.
+    rowOf("home")->isActive = false;
+    rowOf("music_downloading")->isActive = true;
+
+    Foundation::LogCapture log;
+    stub->releaseHeldReplies();
+    waitForGenres(log);
+    EXPECT_EQ(titlesOf(2), (Strings{"Trang Chủ", "Bảng Xếp Hạng", "Video Clip", "Âu Mỹ", "Châu Á"}));
+    ASSERT_EQ(menu->menuList.size(), 4u) << "the menu is replaced, not added to";
+    EXPECT_TRUE(rowOf("music_downloading")->isActive);
+    EXPECT_FALSE(rowOf("home")->isActive);
+    EXPECT_EQ(menu->tableView.lock()->numberOfRowsInSection(2), 5);
 }
 
 TEST_F(MenuTest, ACategoryWithoutIdOrTitleGetsEmptyTexts) {

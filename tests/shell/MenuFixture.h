@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ShellFixture.h"
+#include "foundation/Log.h"
 #include "security/FileSecureStore.h"
 #include "security/Keychain.h"
 #include "shell/LeftMenuViewController.h"
@@ -22,12 +23,18 @@ class MenuTest : public ShellTest {
             std::make_shared<Security::FileSecureStore>(testDataFolder() / "Library" / "Keychain"));
     }
 
-    // Launches and waits until the menu is built and the restore's requests have ended.
+    // Launches and waits until the menu is built from the genre reply (or keeps the built-in genres)
+    // and the restore's requests have ended.
     void launchMenu() {
+        Foundation::LogCapture log;
         launch();
         menu = app->leftViewController;
-        waitFor([this] { return menu->menuList.size() == 4; }, "the left menu");
+        waitForGenres(log);
         settle();
+    }
+    // Until the genre reply has been taken or refused.
+    static void waitForGenres(const Foundation::LogCapture& log) {
+        waitFor([&] { return log.contains("genres from the service"); }, "the genre reply");
     }
 
     std::shared_ptr<SubMenuEntity> rowOf(const std::string& key) const {

@@ -368,4 +368,21 @@ TEST(ServiceStubStart, UnreadableCatalogueRefusesToStart) {
     EXPECT_FALSE(ServiceStub(options).start());
 }
 
+TEST(ServiceStubStart, ARewriteRuleWithoutWhatItReplacesIsRefusedWithItsReason) {
+    ServiceStub::Options options;
+    options.catalogue = lvt::testing::testDataFolder() / "catalogue";
+    std::filesystem::create_directories(options.catalogue);
+    std::ofstream(options.catalogue / "routes.json")
+        << R"({"routes":[],"rewrite":[{"from":"https://a.vn/","to":"{base}"},{"from":"","to":"{base}"}]})";
+    ServiceStub stub(options);
+    EXPECT_FALSE(stub.start());
+    EXPECT_NE(stub.failure().find("rewrite rule whose \"from\" is empty"), std::string::npos)
+        << stub.failure();
+
+    std::string reply = "ảnh: https://a.vn/x.png";
+    EXPECT_EQ(ServiceStub::checkRouteTable(R"({"rewrite":[{"from":"https://a.vn/","to":"{base}"}]})", &reply),
+              std::nullopt);
+    EXPECT_EQ(reply, "ảnh: http://127.0.0.1:1/x.png");
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "foundation/RunLoop.h"
@@ -25,6 +27,23 @@ void setTestDataFolder(const std::filesystem::path& folder) {
 
 std::filesystem::path testDataFolder() {
     return currentFolder;
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    savedLimit_ = limit.rlim_cur;
+    savedHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(savedLimit_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, savedHandler_);
 }
 
 std::filesystem::path fixturePath(const std::string& relative) {

@@ -23,6 +23,20 @@ bool waitFor(const std::function<bool()>& condition, const std::string& what, do
 // log, a sink written by a worker): looks again every few milliseconds.
 bool pollFor(const std::function<bool()>& condition, const std::string& what, double realTimeout = 10.0);
 
+// Files may grow no larger than `bytes` while it lives: a full disk as a write sees it (the write fails
+// with "file too large", and the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    unsigned long long savedLimit_ = 0;
+    void (*savedHandler_)(int) = nullptr;
+};
+
 // Runs a shell command line; its exit status and what it printed on standard output.
 struct CommandOutput {
     int status = -1;

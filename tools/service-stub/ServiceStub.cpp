@@ -231,8 +231,13 @@ struct ServiceStub::Impl {
             failure = "the catalogue's route table " + file.string() + " cannot be read";
             return false;
         }
-        auto json = nlohmann::json::parse(*text, nullptr, false);
-        failure = "the catalogue's route table " + file.string() + " is not a table of routes";
+        return readRouteTable(*text, file.string());
+    }
+
+    // False, with the reason in `failure`, when `text` is not a table of routes (`name` says whose).
+    bool readRouteTable(const std::string& text, const std::string& name) {
+        auto json = nlohmann::json::parse(text, nullptr, false);
+        failure = "the catalogue's route table " + name + " is not a table of routes";
         if (!json.is_object())
             return false;
         try {
@@ -260,7 +265,14 @@ struct ServiceStub::Impl {
             }
             const auto rewriteList = json.value("rewrite", nlohmann::json::array());
             for (const auto& r : rewriteList) {
-                rewrites.emplace_back(r.at("from").get<std::string>(), r.at("to").get<std::string>());
+                auto from = r.at("from").get<std::string>();
+                if (from.empty()) {
+                    // It would match everywhere, for ever.
+                    failure =
+                        "the catalogue's route table " + name + " has a rewrite rule whose \"from\" is empty";
+                    return false;
+                }
+                rewrites.emplace_back(std::move(from), r.at("to").get<std::string>());
             }
             const auto mountList = json.value("mounts", nlohmann::json::array());
             for (const auto& m : mountList) {
@@ -496,6 +508,16 @@ struct ServiceStub::Impl {
 
 ServiceStub::ServiceStub(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
+}
+
+std::optional<std::string> ServiceStub::checkRouteTable(const std::string& text, std::string* reply) {
+    Impl impl;
+    impl.baseUrl = "http://127.0.0.1:1/";
+    if (!impl.readRouteTable(text, "given"))
+        return impl.failure;
+    if (reply)
+        impl.rewrite(*reply);
+    return std::nullopt;
 }
 
 ServiceStub::~ServiceStub() {

@@ -144,6 +144,11 @@ class ServiceStub {
         bool printRequests = false;  // method, path and status to the log, category "stub" (never the query)
     };
 
+    // Reads `text` as a catalogue's route table (its routes.json) as start() does: the reason it is
+    // refused, or none. A rewrite rule must name what it replaces (an empty "from" is refused). With
+    // `reply`, that text reply is rewritten by the table's rules as the stub would send it.
+    static std::optional<std::string> checkRouteTable(const std::string& text, std::string* reply = nullptr);
+
     explicit ServiceStub(Options options);
     ~ServiceStub();
     ServiceStub(const ServiceStub&) = delete;
