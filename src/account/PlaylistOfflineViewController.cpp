@@ -378,7 +378,7 @@ void PlaylistOfflineViewController::btnBackTouchUpInside(UIButton&) {
         dismiss(true);
 }
 
-void PlaylistOfflineViewController::onReturnResult(bool isSuccess, const std::any&) {
+void PlaylistOfflineViewController::onReturnResult(bool isSuccess) {
     if (isSuccess)
         reloadPlaylists(true);
 }

@@ -93,7 +93,7 @@ void PopupSettingViewController::btnConfirmTouchUpInside(UIButton&) {
     dismiss(true, [self] {
         self->storeChoice();
         if (auto opener = self->onViewControllerReturnResultProtocol.lock())
-            opener->onReturnResult(true, {});
+            opener->onReturnResult(true);
     });
 }
 

@@ -155,7 +155,7 @@ void SettingViewController::showSettingValues() {
     }
 }
 
-void SettingViewController::onReturnResult(bool, const std::any&) {
+void SettingViewController::onReturnResult(bool) {
     showSettingValues();
 }
 

@@ -194,8 +194,9 @@ void CategoryViewController::onCategoryResponse(const Tasks::Task<std::string>& 
         static_cast<std::size_t>(pageIndex) >= listOnloadDataFinishProtocol.size()) {
         return;
     }
-    if (auto page = listOnloadDataFinishProtocol[static_cast<std::size_t>(pageIndex)].lock()) {
-        page->onloadDataFinish(part->data ? std::any(*part->data) : std::any());
+    auto page = listOnloadDataFinishProtocol[static_cast<std::size_t>(pageIndex)].lock();
+    if (page && part->data) {
+        page->onloadDataFinish(*part->data);
     }
 }
 

@@ -61,7 +61,7 @@ void DetailPlaylistViewController::viewDidLoad() {
 void DetailPlaylistViewController::viewWillDisappear(bool animated) {
     BaseViewController::viewWillDisappear(animated);
     if (auto opener = onViewControllerReturnResultProtocol.lock()) {
-        opener->onReturnResult(true, {});
+        opener->onReturnResult(true);
     }
 }
 

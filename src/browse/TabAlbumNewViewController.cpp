@@ -66,14 +66,13 @@ bool TabAlbumNewViewController::isAlbumPageReply(const std::shared_ptr<HomeEntit
     return main && main->homeEntityAlbumAll == entity;
 }
 
-void TabAlbumNewViewController::onloadDataFinish(const std::any& data) {
-    const auto* entity = std::any_cast<std::shared_ptr<HomeEntity>>(&data);
-    if (!entity || !*entity || !(*entity)->data) {
+void TabAlbumNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
+    if (!entity || !entity->data) {
         return;
     }
-    const bool albumPage = isAlbumPageReply(*entity);
+    const bool albumPage = isAlbumPageReply(entity);
     const bool onlyCarried = albumPageShown_ && !albumPage;
-    homeEntityAlbumAll = *entity;
+    homeEntityAlbumAll = entity;
     albumPageShown_ = albumPageShown_ || albumPage;
     for (std::size_t region = 0; region < kRowCount; ++region) {
         if (!onlyCarried || (*homeEntityAlbumAll->data).*kRegions[region].list) {

@@ -70,11 +70,9 @@ void TabAlbumViewController::setupCollection() {
     collection->reloadData();
 }
 
-void TabAlbumViewController::onloadDataFinish(const std::any& data) {
-    if (const auto* list = std::any_cast<SongList>(&data)) {
-        albumEntityArray = *list;
-        setupCollection();
-    }
+void TabAlbumViewController::onloadDataFinish(const SongList& list) {
+    albumEntityArray = list;
+    setupCollection();
 }
 
 void TabAlbumViewController::endRefreshing() {

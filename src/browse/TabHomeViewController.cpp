@@ -134,22 +134,17 @@ void TabHomeViewController::tapHandler(UIGestureRecognizer& gesture) {
 
 // --- Data ---------------------------------------------------------------------------------------------
 
-void TabHomeViewController::onloadDataFinish(const std::any& data) {
-    const auto* entity = std::any_cast<std::shared_ptr<HomeEntity>>(&data);
-    if (!entity || !*entity) {
+void TabHomeViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
+    if (!entity) {
         return;
     }
-    homeEntity = *entity;
+    homeEntity = entity;
     fillSlider();
     fillSongNew();
     fillCharts();
     fillAlbumNew();
     fillVideoHot();
     layoutSections();
-}
-
-void TabHomeViewController::onloadDataFinishText(const std::string& text) {
-    Foundation::Log::info("browse", text);
 }
 
 void TabHomeViewController::endRefreshing() {

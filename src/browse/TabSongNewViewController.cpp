@@ -31,12 +31,11 @@ void TabSongNewViewController::viewDidLoad() {
     attachRefreshControl(tableViewSongNew.lock(), refreshControl, selfAs<TabSongNewViewController>());
 }
 
-void TabSongNewViewController::onloadDataFinish(const std::any& data) {
-    const auto* entity = std::any_cast<std::shared_ptr<HomeEntity>>(&data);
-    if (!entity || !*entity) {
+void TabSongNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
+    if (!entity) {
         return;
     }
-    homeEntity = *entity;
+    homeEntity = entity;
     if (!homeEntity->data || !homeEntity->data->musicNewTab) {
         return;
     }

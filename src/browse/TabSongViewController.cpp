@@ -176,12 +176,8 @@ void TabSongViewController::finishLoading() {
     }
 }
 
-void TabSongViewController::onloadDataFinish(const std::any& data) {
-    const auto* list = std::any_cast<SongList>(&data);
-    if (!list) {
-        return;
-    }
-    songEntityArray = *list;
+void TabSongViewController::onloadDataFinish(const SongList& list) {
+    songEntityArray = list;
     for (std::size_t i = 0; i < songEntityArray.size(); ++i) {
         if (songEntityArray[i]) {
             songEntityArray[i]->position = positionText(i);

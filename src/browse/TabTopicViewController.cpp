@@ -40,12 +40,8 @@ void TabTopicViewController::viewDidLoad() {
     }
 }
 
-void TabTopicViewController::onloadDataFinish(const std::any& data) {
-    const auto* topics = std::any_cast<std::vector<std::shared_ptr<TopicEntity>>>(&data);
-    if (!topics) {
-        return;
-    }
-    topicEntityArray = *topics;
+void TabTopicViewController::onloadDataFinish(const std::vector<std::shared_ptr<TopicEntity>>& topics) {
+    topicEntityArray = topics;
     if (auto table = tableViewTopic.lock()) {
         auto self = selfAs<TabTopicViewController>();
         table->setRowHeight(UITableViewAutomaticDimension);

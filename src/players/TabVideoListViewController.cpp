@@ -51,11 +51,8 @@ void TabVideoListViewController::viewDidLoad() {
     reloadVideos();
 }
 
-void TabVideoListViewController::onloadDataFinish(const std::any& data) {
-    const auto* list = std::any_cast<SongList>(&data);
-    if (!list)
-        return;
-    songEntityArray = *list;
+void TabVideoListViewController::onloadDataFinish(const SongList& list) {
+    songEntityArray = list;
     reloadVideos();
 }
 
