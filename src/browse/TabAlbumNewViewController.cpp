@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "shell/BaseViewController.h"
 #include "shell/ConstantsSize.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/MainViewController.h"
 #include "shell/Service.h"
 #include "uikit/UINib.h"
@@ -36,12 +37,7 @@ TabAlbumNewViewController::TabAlbumNewViewController(const std::shared_ptr<BaseV
                                                      std::shared_ptr<TabEntity> tab)
     : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
     cgSizeAlbumNew.fill(ConstantsSize::albumCellSize(std::vector<SongEntity>{}));
-    if (!UINib::hasBuilder("TabAlbumNewViewController")) {
-        registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder("AlbumNewHorizonltalCollectionViewCell")) {
-        AlbumNewHorizonltalCollectionViewCell::registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<TabAlbumNewViewController, AlbumNewHorizonltalCollectionViewCell>();
 }
 
 void TabAlbumNewViewController::didInit() {

@@ -19,6 +19,7 @@
 #include "players/PlayerVideoViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/SwipeNavigationController.h"
 #include "uikit/UINib.h"
 
@@ -87,9 +88,7 @@ TabSongViewController::TabSongViewController(const std::shared_ptr<BaseViewContr
     : TabBaseViewController(parent, std::move(tab), type),
       layoutId(layout),
       refreshControl(make<UIRefreshControl>()) {
-    if (!UINib::hasBuilder("TabSongViewController")) {
-        registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<TabSongViewController>();
     registerRowInterfaceFiles();
 }
 

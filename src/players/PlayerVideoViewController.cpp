@@ -15,6 +15,7 @@
 #include "service/JsonMapper.h"
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/Libs.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIViewControllerExtension.h"
@@ -51,8 +52,7 @@ PlayerVideoViewController::PlayerVideoViewController(std::shared_ptr<SongEntity>
     } else if (songEntity) {
         trackList = {songEntity};
     }
-    if (!UINib::hasBuilder("PlayerVideoViewController"))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PlayerVideoViewController>();
 }
 
 // --- Life cycle -----------------------------------------------------------------------------------------
