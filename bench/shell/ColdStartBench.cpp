@@ -71,7 +71,9 @@ using Clock = std::chrono::steady_clock;
 template <class Base>
 struct Page : UIKit::UIViewController, Base {
     std::optional<Clock::time_point> loadedAt;
-    void onloadDataFinish(const std::any&) override {
+    void onloadDataFinish(const std::shared_ptr<lvt::HomeEntity>&) override { noteLoaded(); }
+    void onloadDataFinish(const std::vector<std::shared_ptr<lvt::TopicEntity>>&) override { noteLoaded(); }
+    void noteLoaded() {
         if (!loadedAt)
             loadedAt = Clock::now();
     }

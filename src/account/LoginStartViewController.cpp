@@ -5,6 +5,7 @@
 #include "account/LoginViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/ConstantsColor.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/UIFontExtension.h"
 #include "ui/CAGradientLayerExtension.h"
@@ -19,8 +20,7 @@ namespace lvt {
 using namespace UIKit;
 
 LoginStartViewController::LoginStartViewController() {
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<LoginStartViewController>();
 }
 
 void LoginStartViewController::viewDidLoad() {

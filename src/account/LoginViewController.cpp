@@ -15,6 +15,7 @@
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
 #include "shell/ConstantsColor.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIColorExtension.h"
@@ -59,8 +60,7 @@ void runRestore() {
 }  // namespace
 
 LoginViewController::LoginViewController() {
-    if (!UINib::hasBuilder("LoginViewController"))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<LoginViewController>();
 }
 
 void LoginViewController::viewDidLoad() {

@@ -18,6 +18,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ConstantsColor.h"
 #include "shell/ConstantsSize.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/Libs.h"
 #include "shell/UIViewControllerExtension.h"
@@ -47,12 +48,8 @@ constexpr CGFloat kRowHeight = 80;
 PlaylistOfflineViewController::PlaylistOfflineViewController()
     : cgSizeAlbum(ConstantsSize::halfWidthSquareItemSize()), refreshControl(make<UIRefreshControl>()) {
     presenterPlaylist = Presenter::bottomSheet(UIScreen::main().bounds().size.height);
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
-    if (!UINib::hasBuilder(kRowIdentifier))
-        PlaylistOfflineTableViewCell::registerInterfaceFile();
-    if (!UINib::hasBuilder("PlaylistOfTopicCollectionViewCell"))
-        PlaylistOfTopicCollectionViewCell::registerInterfaceFile();
+    InterfaceFiles::registerMissing<PlaylistOfflineViewController, PlaylistOfflineTableViewCell,
+                                    PlaylistOfTopicCollectionViewCell>();
 }
 
 void PlaylistOfflineViewController::viewDidLoad() {
@@ -378,7 +375,7 @@ void PlaylistOfflineViewController::btnBackTouchUpInside(UIButton&) {
         dismiss(true);
 }
 
-void PlaylistOfflineViewController::onReturnResult(bool isSuccess, const std::any&) {
+void PlaylistOfflineViewController::onReturnResult(bool isSuccess) {
     if (isSuccess)
         reloadPlaylists(true);
 }

@@ -92,7 +92,7 @@ class PlaylistOfflineViewController : public PlaylistOfflineViewControllerBase,
     void playPlaylist(const std::shared_ptr<PlaylistEntity>& playlist);
 
     void btnBackTouchUpInside(UIKit::UIButton& sender);
-    void onReturnResult(bool isSuccess, const std::any& value) override;
+    void onReturnResult(bool isSuccess) override;
 
     // Where the dialogs of the screen and of its rows go: the screen's own view in chooser mode, the
     // root controller's view otherwise.

@@ -1,6 +1,7 @@
 #include "account/PopupAddPlaylistViewController.h"
 
 #include "players/PopupDetailVideoOfflineViewController.h"
+#include "shell/InterfaceFiles.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -9,8 +10,7 @@ using namespace UIKit;
 
 PopupAddPlaylistViewController::PopupAddPlaylistViewController()
     : UIViewController(std::string("PopupAddPlaylistViewController")) {
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PopupAddPlaylistViewController>();
 }
 
 void PopupAddPlaylistViewController::registerInterfaceFile() {

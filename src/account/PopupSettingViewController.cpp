@@ -3,6 +3,7 @@
 #include "account/SettingPopupTableViewCell.h"
 #include "service/GlobalEntity.h"
 #include "shell/ConstantsColor.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/UIColorExtension.h"
 #include "shell/UIFontExtension.h"
 #include "uikit/UINib.h"
@@ -21,8 +22,7 @@ PopupSettingViewController::PopupSettingViewController(
     : musicBitrateArrayE(std::move(musicBitrateArrayE)),
       titlePopup(std::move(titlePopup)),
       settingClickType(settingClickType) {
-    if (!UINib::hasBuilder("PopupSettingViewController"))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PopupSettingViewController>();
 }
 
 void PopupSettingViewController::viewDidLoad() {
@@ -93,7 +93,7 @@ void PopupSettingViewController::btnConfirmTouchUpInside(UIButton&) {
     dismiss(true, [self] {
         self->storeChoice();
         if (auto opener = self->onViewControllerReturnResultProtocol.lock())
-            opener->onReturnResult(true, {});
+            opener->onReturnResult(true);
     });
 }
 

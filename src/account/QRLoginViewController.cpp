@@ -13,6 +13,7 @@
 #include "service/ServiceHttpClient.h"
 #include "service/model/LoginEntity.h"
 #include "shell/AppDelegate.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/UIFontExtension.h"
 #include "uikit/UIAlertController.h"
@@ -32,8 +33,7 @@ constexpr double kMessageSeconds = 2;
 }  // namespace
 
 QRLoginViewController::QRLoginViewController() {
-    if (!UINib::hasBuilder("QRLoginViewController"))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<QRLoginViewController>();
 }
 
 unsigned QRLoginViewController::supportedInterfaceOrientations() const {

@@ -16,6 +16,7 @@
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
 #include "shell/ConstantsColor.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIFontExtension.h"
@@ -108,8 +109,7 @@ SettingViewController::SettingViewController()
           presenter->dismissOnSwipe = false;
           return presenter;
       }) {
-    if (!UINib::hasBuilder("SettingViewController"))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<SettingViewController>();
 }
 
 void SettingViewController::viewDidLoad() {
@@ -155,7 +155,7 @@ void SettingViewController::showSettingValues() {
     }
 }
 
-void SettingViewController::onReturnResult(bool, const std::any&) {
+void SettingViewController::onReturnResult(bool) {
     showSettingValues();
 }
 

@@ -54,7 +54,7 @@ class SettingViewController : public SettingViewControllerBase, public OnViewCon
     void confirmClearHistory();
     // Copies the device's songs and playlists into the local library (the work after the confirmation).
     void syncDeviceLibrary();
-    void onReturnResult(bool isSuccess, const std::any& value) override;
+    void onReturnResult(bool isSuccess) override;
 
     // Actions.
     void chkListent3gValueChanged(CheckboxButton& sender);

@@ -12,6 +12,7 @@
 #include "service/model/TopEntityData.h"
 #include "service/model/TopEntityDataData.h"
 #include "shell/AppDelegate.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/UIViewControllerExtension.h"
 
@@ -23,9 +24,7 @@ using LayoutId = ConstantsLayoutId::LayoutId;
 BXHViewController::BXHViewController() {
     // Below the navigation bar from the push on: the pager's strip must not slide under it.
     edgesForExtendedLayout = UIRectEdgeNone;
-    if (!UINib::hasBuilder("BXHViewController")) {
-        registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<BXHViewController>();
 }
 
 void BXHViewController::viewDidLoad() {

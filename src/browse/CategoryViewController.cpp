@@ -11,6 +11,7 @@
 #include "service/model/CategoryData.h"
 #include "service/model/CategoryTabData.h"
 #include "shell/AppDelegate.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/UIViewControllerExtension.h"
 
@@ -33,9 +34,7 @@ CategoryViewController::CategoryViewController(CategoryId id, std::optional<std:
     menuValue = menu;
     // Below the navigation bar from the push on: the pager's strip must not slide under it.
     edgesForExtendedLayout = UIRectEdgeNone;
-    if (!UINib::hasBuilder("CategoryViewController")) {
-        registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<CategoryViewController>();
 }
 
 void CategoryViewController::viewDidLoad() {
@@ -194,8 +193,9 @@ void CategoryViewController::onCategoryResponse(const Tasks::Task<std::string>& 
         static_cast<std::size_t>(pageIndex) >= listOnloadDataFinishProtocol.size()) {
         return;
     }
-    if (auto page = listOnloadDataFinishProtocol[static_cast<std::size_t>(pageIndex)].lock()) {
-        page->onloadDataFinish(part->data ? std::any(*part->data) : std::any());
+    auto page = listOnloadDataFinishProtocol[static_cast<std::size_t>(pageIndex)].lock();
+    if (page && part->data) {
+        page->onloadDataFinish(*part->data);
     }
 }
 

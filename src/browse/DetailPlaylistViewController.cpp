@@ -12,6 +12,7 @@
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
 #include "shell/ConstantsSize.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/UIViewControllerExtension.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
@@ -30,12 +31,7 @@ const std::string kRowIdentifier = "SongTypeOfflineTableViewCell";
 DetailPlaylistViewController::DetailPlaylistViewController(std::shared_ptr<PlaylistEntity> playlist,
                                                            PlaylistType playlistType)
     : playlistE(std::move(playlist)), playlisType(playlistType), refreshControl(make<UIRefreshControl>()) {
-    if (!UINib::hasBuilder(className())) {
-        registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder(kRowIdentifier)) {
-        SongTypeOfflineTableViewCell::registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<DetailPlaylistViewController, SongTypeOfflineTableViewCell>();
 }
 
 void DetailPlaylistViewController::viewDidLoad() {
@@ -61,7 +57,7 @@ void DetailPlaylistViewController::viewDidLoad() {
 void DetailPlaylistViewController::viewWillDisappear(bool animated) {
     BaseViewController::viewWillDisappear(animated);
     if (auto opener = onViewControllerReturnResultProtocol.lock()) {
-        opener->onReturnResult(true, {});
+        opener->onReturnResult(true);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
 #include "shell/ShellFactory.h"
 #include "shell/SongInDeviceViewControllerBase.h"
@@ -67,15 +68,13 @@ void showAppMessage(const std::string& text) {
 PopupDetailViewController::PopupDetailViewController()
     : PopupDetailViewControllerBase(std::string("PopupDetailViewController")),
       cgSize{UIScreen::main().bounds().size.width / 3 - 1, kTileHeight} {
-    if (!UINib::hasBuilder("PopupDetailViewController"))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PopupDetailViewController>();
 }
 
 PopupDetailViewController::PopupDetailViewController(const NSCoder& coder)
     : PopupDetailViewControllerBase(coder),
       cgSize{UIScreen::main().bounds().size.width / 3 - 1, kTileHeight} {
-    if (!UINib::hasBuilder("PopupDetailViewController"))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PopupDetailViewController>();
 }
 
 void PopupDetailViewController::viewDidLoad() {

@@ -12,6 +12,7 @@
 #include "service/model/SearchDataEntity.h"
 #include "service/model/SearchDataTab.h"
 #include "shell/AppDelegate.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/UIViewControllerExtension.h"
 
 namespace lvt {
@@ -21,9 +22,7 @@ using LayoutId = ConstantsLayoutId::LayoutId;
 
 SearchDetailViewController::SearchDetailViewController() {
     edgesForExtendedLayout = UIRectEdgeNone;
-    if (!UINib::hasBuilder("SearchDetailViewController")) {
-        registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<SearchDetailViewController>();
 }
 
 void SearchDetailViewController::viewDidLoad() {

@@ -14,6 +14,7 @@
 #include "service/model/SearchDataEntity.h"
 #include "service/model/SearchDataTab.h"
 #include "shell/AppDelegate.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/NSObjectExtension.h"
 #include "shell/UIViewControllerExtension.h"
 #include "uikit/UIGestureRecognizer.h"
@@ -37,15 +38,8 @@ std::string identifier() {
 
 SearchViewController::SearchViewController() {
     edgesForExtendedLayout = UIRectEdgeNone;
-    if (!UINib::hasBuilder("SearchViewController")) {
-        registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder(identifier<SongTypeFourTableViewCell>())) {
-        SongTypeFourTableViewCell::registerInterfaceFile();
-        SongTypeOneTableViewCell::registerInterfaceFile();
-        VideoTypeThreeTableViewCell::registerInterfaceFile();
-        ArtistTableViewCell::registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<SearchViewController, SongTypeFourTableViewCell, SongTypeOneTableViewCell,
+                                    VideoTypeThreeTableViewCell, ArtistTableViewCell>();
 }
 
 SearchViewController::~SearchViewController() {

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "shell/BaseViewController.h"
 #include "shell/ConstantsSize.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/MainViewController.h"
 #include "shell/Service.h"
 #include "uikit/UINib.h"
@@ -36,12 +37,7 @@ TabAlbumNewViewController::TabAlbumNewViewController(const std::shared_ptr<BaseV
                                                      std::shared_ptr<TabEntity> tab)
     : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
     cgSizeAlbumNew.fill(ConstantsSize::albumCellSize(std::vector<SongEntity>{}));
-    if (!UINib::hasBuilder("TabAlbumNewViewController")) {
-        registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder("AlbumNewHorizonltalCollectionViewCell")) {
-        AlbumNewHorizonltalCollectionViewCell::registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<TabAlbumNewViewController, AlbumNewHorizonltalCollectionViewCell>();
 }
 
 void TabAlbumNewViewController::didInit() {
@@ -66,14 +62,13 @@ bool TabAlbumNewViewController::isAlbumPageReply(const std::shared_ptr<HomeEntit
     return main && main->homeEntityAlbumAll == entity;
 }
 
-void TabAlbumNewViewController::onloadDataFinish(const std::any& data) {
-    const auto* entity = std::any_cast<std::shared_ptr<HomeEntity>>(&data);
-    if (!entity || !*entity || !(*entity)->data) {
+void TabAlbumNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
+    if (!entity || !entity->data) {
         return;
     }
-    const bool albumPage = isAlbumPageReply(*entity);
+    const bool albumPage = isAlbumPageReply(entity);
     const bool onlyCarried = albumPageShown_ && !albumPage;
-    homeEntityAlbumAll = *entity;
+    homeEntityAlbumAll = entity;
     albumPageShown_ = albumPageShown_ || albumPage;
     for (std::size_t region = 0; region < kRowCount; ++region) {
         if (!onlyCarried || (*homeEntityAlbumAll->data).*kRegions[region].list) {

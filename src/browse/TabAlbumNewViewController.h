@@ -6,7 +6,6 @@
 // a home reply refreshes only the rows whose lists it carries, so the album page's rows stay. A tap on
 // an album plays it through the parent screen. Pulling the page down asks the main pager to reload.
 
-#include <any>
 #include <array>
 #include <memory>
 #include <vector>
@@ -49,7 +48,9 @@ class TabAlbumNewViewController : public TabBaseViewController,
     // has one.
     void fillRow(std::size_t region);
 
-    void onloadDataFinish(const std::any& data) override;
+    using OnloadDataFinishProtocol::onloadDataFinish;
+
+    void onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) override;
     void endRefreshing() override;
 
     long numberOfItemsInSection(UIKit::UICollectionView& collection, long section) override;

@@ -6,6 +6,7 @@
 #include "database/SongHistoryService.h"
 #include "shell/BaseViewController.h"
 #include "shell/ConstantsSize.h"
+#include "shell/InterfaceFiles.h"
 #include "uikit/UICollectionViewFlowLayout.h"
 #include "uikit/UINib.h"
 
@@ -24,13 +25,8 @@ TabAlbumViewController::TabAlbumViewController(const std::shared_ptr<BaseViewCon
     : TabBaseViewController(parent, std::move(tab), type),
       cgSizeAlbum(ConstantsSize::halfWidthSquareItemSize()),
       refreshControl(make<UIRefreshControl>()) {
-    if (!UINib::hasBuilder("TabAlbumViewController")) {
-        registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder("AlbumCollectionViewCell")) {
-        AlbumCollectionViewCell::registerInterfaceFile();
-        AlbumOfflineCollectionViewCell::registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<TabAlbumViewController, AlbumCollectionViewCell,
+                                    AlbumOfflineCollectionViewCell>();
 }
 
 void TabAlbumViewController::didInit() {
@@ -70,11 +66,9 @@ void TabAlbumViewController::setupCollection() {
     collection->reloadData();
 }
 
-void TabAlbumViewController::onloadDataFinish(const std::any& data) {
-    if (const auto* list = std::any_cast<SongList>(&data)) {
-        albumEntityArray = *list;
-        setupCollection();
-    }
+void TabAlbumViewController::onloadDataFinish(const SongList& list) {
+    albumEntityArray = list;
+    setupCollection();
 }
 
 void TabAlbumViewController::endRefreshing() {

@@ -4,7 +4,6 @@
 // the parent screen: an online album as one entry that the play-song flow expands, a local one as its
 // stored songs. Pulling down asks the parent to reload.
 
-#include <any>
 #include <memory>
 #include <vector>
 
@@ -40,7 +39,9 @@ class TabAlbumViewController : public TabBaseViewController,
     // Registers the tile of the mode, refills the offline list and reloads.
     void setupCollection();
 
-    void onloadDataFinish(const std::any& data) override;
+    using OnloadDataFinishProtocol::onloadDataFinish;
+
+    void onloadDataFinish(const SongList& list) override;
     void endRefreshing() override;
 
     long numberOfItemsInSection(UIKit::UICollectionView& collection, long section) override;

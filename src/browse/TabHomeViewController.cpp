@@ -18,6 +18,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
 #include "shell/ConstantsSize.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/ParentTabViewController.h"
 #include "shell/Service.h"
 #include "shell/SwipeNavigationController.h"
@@ -81,21 +82,9 @@ TabHomeViewController::TabHomeViewController(const std::shared_ptr<BaseViewContr
       cgSizeAlbumNew1(ConstantsSize::albumCellSize(std::vector<SongEntity>{})),
       cgSizeAlbumNew2(cgSizeAlbumNew1),
       refreshControl(make<UIRefreshControl>()) {
-    if (!UINib::hasBuilder("TabHomeViewController")) {
-        registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder("SliderCollectionViewCell")) {
-        SliderCollectionViewCell::registerInterfaceFile();
-        BXHCollectionViewCell::registerInterfaceFile();
-        TopicHorizontalCollectionViewCell::registerInterfaceFile();
-        VideoGridCollectionViewCell::registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder("AlbumNewHorizonltalCollectionViewCell")) {
-        AlbumNewHorizonltalCollectionViewCell::registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder("SongTypeOneTableViewCell")) {
-        SongTypeOneTableViewCell::registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<TabHomeViewController, SliderCollectionViewCell, BXHCollectionViewCell,
+                                    TopicHorizontalCollectionViewCell, VideoGridCollectionViewCell,
+                                    AlbumNewHorizonltalCollectionViewCell, SongTypeOneTableViewCell>();
 }
 
 void TabHomeViewController::didInit() {
@@ -134,22 +123,17 @@ void TabHomeViewController::tapHandler(UIGestureRecognizer& gesture) {
 
 // --- Data ---------------------------------------------------------------------------------------------
 
-void TabHomeViewController::onloadDataFinish(const std::any& data) {
-    const auto* entity = std::any_cast<std::shared_ptr<HomeEntity>>(&data);
-    if (!entity || !*entity) {
+void TabHomeViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
+    if (!entity) {
         return;
     }
-    homeEntity = *entity;
+    homeEntity = entity;
     fillSlider();
     fillSongNew();
     fillCharts();
     fillAlbumNew();
     fillVideoHot();
     layoutSections();
-}
-
-void TabHomeViewController::onloadDataFinishText(const std::string& text) {
-    Foundation::Log::info("browse", text);
 }
 
 void TabHomeViewController::endRefreshing() {

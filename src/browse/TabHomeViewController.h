@@ -8,7 +8,6 @@
 // charts or the video clips, and record their analytics event. Pulling the page down asks the main
 // pager to reload.
 
-#include <any>
 #include <memory>
 #include <vector>
 
@@ -91,8 +90,9 @@ class TabHomeViewController : public TabBaseViewController,
     // Moves the main pager to `page`, animated.
     void openPagerPage(int page);
 
-    void onloadDataFinish(const std::any& data) override;
-    void onloadDataFinishText(const std::string& text) override;
+    using OnloadDataFinishProtocol::onloadDataFinish;
+
+    void onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) override;
     void endRefreshing() override;
 
     // Actions of the page control and the "more" buttons.

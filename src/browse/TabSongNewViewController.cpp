@@ -4,6 +4,7 @@
 #include "browse/RowViews.h"
 #include "browse/SongTypeTwoTableViewCell.h"
 #include "shell/BaseViewController.h"
+#include "shell/InterfaceFiles.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -13,12 +14,7 @@ using namespace UIKit;
 TabSongNewViewController::TabSongNewViewController(const std::shared_ptr<BaseViewController>& parent,
                                                    std::shared_ptr<TabEntity> tab)
     : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
-    if (!UINib::hasBuilder("TabSongNewViewController")) {
-        registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder("SongTypeTwoTableViewCell")) {
-        SongTypeTwoTableViewCell::registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<TabSongNewViewController, SongTypeTwoTableViewCell>();
 }
 
 void TabSongNewViewController::didInit() {
@@ -31,12 +27,11 @@ void TabSongNewViewController::viewDidLoad() {
     attachRefreshControl(tableViewSongNew.lock(), refreshControl, selfAs<TabSongNewViewController>());
 }
 
-void TabSongNewViewController::onloadDataFinish(const std::any& data) {
-    const auto* entity = std::any_cast<std::shared_ptr<HomeEntity>>(&data);
-    if (!entity || !*entity) {
+void TabSongNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
+    if (!entity) {
         return;
     }
-    homeEntity = *entity;
+    homeEntity = entity;
     if (!homeEntity->data || !homeEntity->data->musicNewTab) {
         return;
     }

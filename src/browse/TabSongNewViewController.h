@@ -3,7 +3,6 @@
 // in one table. A reply without the list keeps the rows. A tap plays the song alone through the parent
 // screen; pulling the table down asks the main pager to reload.
 
-#include <any>
 #include <memory>
 #include <vector>
 
@@ -31,7 +30,9 @@ class TabSongNewViewController : public TabBaseViewController,
 
     void viewDidLoad() override;
 
-    void onloadDataFinish(const std::any& data) override;
+    using OnloadDataFinishProtocol::onloadDataFinish;
+
+    void onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) override;
     void endRefreshing() override;
 
     long numberOfRowsInSection(UIKit::UITableView& table, long section) override;

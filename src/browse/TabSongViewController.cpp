@@ -19,6 +19,7 @@
 #include "players/PlayerVideoViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/SwipeNavigationController.h"
 #include "uikit/UINib.h"
 
@@ -87,9 +88,7 @@ TabSongViewController::TabSongViewController(const std::shared_ptr<BaseViewContr
     : TabBaseViewController(parent, std::move(tab), type),
       layoutId(layout),
       refreshControl(make<UIRefreshControl>()) {
-    if (!UINib::hasBuilder("TabSongViewController")) {
-        registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<TabSongViewController>();
     registerRowInterfaceFiles();
 }
 
@@ -176,12 +175,8 @@ void TabSongViewController::finishLoading() {
     }
 }
 
-void TabSongViewController::onloadDataFinish(const std::any& data) {
-    const auto* list = std::any_cast<SongList>(&data);
-    if (!list) {
-        return;
-    }
-    songEntityArray = *list;
+void TabSongViewController::onloadDataFinish(const SongList& list) {
+    songEntityArray = list;
     for (std::size_t i = 0; i < songEntityArray.size(); ++i) {
         if (songEntityArray[i]) {
             songEntityArray[i]->position = positionText(i);

@@ -10,7 +10,6 @@
 //                                           ListentType::clickItemHavePlaylist);
 //   page->onloadDataFinish(songs);  // the screen's reply, by the page's place in its listener list
 
-#include <any>
 #include <memory>
 #include <vector>
 
@@ -52,7 +51,9 @@ class TabSongViewController : public TabBaseViewController,
     // Registers the layout's row, fetches the rows of the layouts with a source of their own and reloads.
     void loadData();
 
-    void onloadDataFinish(const std::any& data) override;
+    using OnloadDataFinishProtocol::onloadDataFinish;
+
+    void onloadDataFinish(const SongList& list) override;
     void endRefreshing() override;
     void onSongHistoryLoaded(const SongList& songs, const std::string& type) override;
 

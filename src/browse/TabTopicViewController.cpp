@@ -4,6 +4,7 @@
 #include "browse/PageViews.h"
 #include "browse/TopicTableViewCell.h"
 #include "shell/BaseViewController.h"
+#include "shell/InterfaceFiles.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -19,12 +20,7 @@ constexpr CGFloat kTableInset = 10;
 TabTopicViewController::TabTopicViewController(const std::shared_ptr<BaseViewController>& parent,
                                                std::shared_ptr<TabEntity> tab)
     : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
-    if (!UINib::hasBuilder("TabTopicViewController")) {
-        registerInterfaceFile();
-    }
-    if (!UINib::hasBuilder("TopicTableViewCell")) {
-        TopicTableViewCell::registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<TabTopicViewController, TopicTableViewCell>();
 }
 
 void TabTopicViewController::didInit() {
@@ -40,12 +36,8 @@ void TabTopicViewController::viewDidLoad() {
     }
 }
 
-void TabTopicViewController::onloadDataFinish(const std::any& data) {
-    const auto* topics = std::any_cast<std::vector<std::shared_ptr<TopicEntity>>>(&data);
-    if (!topics) {
-        return;
-    }
-    topicEntityArray = *topics;
+void TabTopicViewController::onloadDataFinish(const std::vector<std::shared_ptr<TopicEntity>>& topics) {
+    topicEntityArray = topics;
     if (auto table = tableViewTopic.lock()) {
         auto self = selfAs<TabTopicViewController>();
         table->setRowHeight(UITableViewAutomaticDimension);

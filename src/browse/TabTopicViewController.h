@@ -3,7 +3,6 @@
 // and label. The main pager hands it the topic list; it sends no request. A tap opens the topic's
 // playlists; pulling the table down asks the main pager to reload.
 
-#include <any>
 #include <memory>
 #include <vector>
 
@@ -30,8 +29,9 @@ class TabTopicViewController : public TabBaseViewController,
 
     void viewDidLoad() override;
 
-    // Takes a list of topics; anything else is ignored.
-    void onloadDataFinish(const std::any& data) override;
+    // Takes the list of topics; other kinds of data are ignored.
+    using OnloadDataFinishProtocol::onloadDataFinish;
+    void onloadDataFinish(const std::vector<std::shared_ptr<TopicEntity>>& topics) override;
     void endRefreshing() override;
 
     long numberOfRowsInSection(UIKit::UITableView& table, long section) override;

@@ -10,6 +10,7 @@
 #include "network/URLError.h"
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/Service.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINib.h"
@@ -47,8 +48,7 @@ void keepOnlyImages(const HTTPClient::DownloadResponse& reply, const std::filesy
 }  // namespace
 
 DowloadingViewController::DowloadingViewController() {
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<DowloadingViewController>();
 }
 
 std::shared_ptr<DownloadQueue::DownloadQueue> DowloadingViewController::queue() {

@@ -4,6 +4,7 @@
 #include "browse/TabSongViewController.h"
 #include "library/PopupRemoveMultipleSongViewController.h"
 #include "shell/ConstantsColor.h"
+#include "shell/InterfaceFiles.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
 
@@ -15,8 +16,7 @@ ParentPlaylistTabViewController::ParentPlaylistTabViewController(
     std::vector<std::shared_ptr<TabEntity>> tabs, std::vector<std::shared_ptr<UIViewController>> pages,
     bool hidden)
     : ParentTabViewController(std::move(tabs), std::move(pages), hidden) {
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<ParentPlaylistTabViewController>();
 }
 
 void ParentPlaylistTabViewController::viewDidLoad() {

@@ -1,6 +1,7 @@
 #include "library/PopupDetailMp3OfflineViewController.h"
 
 #include "players/PopupDetailVideoOfflineViewController.h"
+#include "shell/InterfaceFiles.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -11,8 +12,7 @@ using Rows = PopupDetailVideoOfflineViewController;
 
 PopupDetailMp3OfflineViewController::PopupDetailMp3OfflineViewController()
     : UIViewController(std::string("PopupDetailMp3OfflineViewController")) {
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PopupDetailMp3OfflineViewController>();
 }
 
 void PopupDetailMp3OfflineViewController::viewDidLoad() {

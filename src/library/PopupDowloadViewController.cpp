@@ -15,6 +15,7 @@
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/Libs.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
 #include "shell/Service.h"
@@ -112,8 +113,7 @@ std::shared_ptr<DowloadingViewController> downloadsScreen() {
 }  // namespace
 
 PopupDowloadViewController::PopupDowloadViewController() {
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PopupDowloadViewController>();
 }
 
 std::string PopupDowloadViewController::fileExtension(const std::string& urlText) {

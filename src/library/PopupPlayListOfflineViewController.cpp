@@ -1,5 +1,6 @@
 #include "library/PopupPlayListOfflineViewController.h"
 
+#include "shell/InterfaceFiles.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
 
@@ -9,8 +10,7 @@ using namespace UIKit;
 
 PopupPlayListOfflineViewController::PopupPlayListOfflineViewController()
     : UIViewController(std::string("PopupPlayListOfflineViewController")) {
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PopupPlayListOfflineViewController>();
 }
 
 void PopupPlayListOfflineViewController::registerInterfaceFile() {

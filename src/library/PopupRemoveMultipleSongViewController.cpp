@@ -15,6 +15,7 @@
 #include "service/JsonMapper.h"
 #include "service/PlaylistOnlineDetailService.h"
 #include "service/StringUtils.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/UIViewControllerExtension.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
@@ -38,9 +39,7 @@ std::optional<int64_t> rowId(const std::string& text) {
 }  // namespace
 
 PopupRemoveMultipleSongViewController::PopupRemoveMultipleSongViewController() {
-    if (!UINib::hasBuilder(className())) {
-        registerInterfaceFile();
-    }
+    InterfaceFiles::registerMissing<PopupRemoveMultipleSongViewController>();
 }
 
 void PopupRemoveMultipleSongViewController::viewDidLoad() {

@@ -9,6 +9,7 @@
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
 #include "shell/ConstantsLayoutId.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/LeftMenuViewController.h"
 #include "ui/DialogBoxHelper.h"
 #include "uikit/UINavigationController.h"
@@ -28,8 +29,7 @@ SongInDeviceViewController::SongInDeviceViewController()
     : presenterPopupDetailMp3Offline(Presenter::bottomSheet(PopupDetailMp3OfflineViewController::kHeight)),
       presenterPopupDetailVideoOffline(
           Presenter::bottomSheet(PopupDetailVideoOfflineViewController::kHeight)) {
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<SongInDeviceViewController>();
 }
 
 std::string SongInDeviceViewController::menuKey(SongPageDevice page) {

@@ -12,6 +12,7 @@
 #include "service/StringUtils.h"
 #include "service/model/UserEntity.h"
 #include "shell/ConstantsColor.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/Libs.h"
 #include "shell/ShellFactory.h"
 #include "shell/SongLikeServiceBase.h"
@@ -263,8 +264,7 @@ void PlayerControlView::qualityList() {
     auto table = tableViewMusicBitrate.lock();
     if (!table)
         return;
-    if (!UINib::hasBuilder("MusicBitrateUITableViewCell"))
-        MusicBitrateUITableViewCell::registerInterfaceFile();
+    InterfaceFiles::registerMissing<MusicBitrateUITableViewCell>();
     table->setRowHeight(kQualityRowHeight);
     table->separatorColor = UIColor::clear();
     table->registerNib(UINib("MusicBitrateUITableViewCell"), "MusicBitrateUITableViewCell");

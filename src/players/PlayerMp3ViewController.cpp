@@ -330,27 +330,46 @@ void PlayerMp3ViewController::playCurrent() {
         Libs::showMessage(self, kNoSongMessage);
         return;
     }
-    std::optional<Foundation::URL> url;
-    if (song->isOnline) {
-        std::string text = streamUrl(*song);
-        if (!Libs::isEmpty(text))
-            url = Foundation::URL::fromString(
-                Foundation::percentEncodeKeepingEscapes(text, Foundation::CharacterSet::urlQueryAllowed()));
-    } else if (!Libs::isEmpty(localFileUrl(*song))) {
-        auto path = Foundation::FileManager::defaultManager().resolveInDocuments(song->localUrl);
-        // A downloaded file plays from its path; a device song from its asset URL.
-        bool downloaded = isDownloadedSong(*song);
-        if (downloaded && path)
-            url = Foundation::URL::fileURLWithPath(path->string());
-        else if (!downloaded)
-            url = Foundation::URL::fromString(Foundation::percentEncodeKeepingEscapes(
-                song->localUrl, Foundation::CharacterSet::urlQueryAllowed()));
-    }
+    auto url = playbackUrl(*song);
     if (!url) {
         Libs::showMessage(self, kBadFileMessage);
         return;
     }
+    resetControls();
+    playUrl(*url);
+    playerItem->setArtist(song->musicArtist);
+    playerItem->setAlbum(song->musicAlbum);
+    playerItem->setTitle(song->musicTitle);
+    if (song->isOnline)
+        bindOnlineSong(*song);
+    else
+        bindLocalSong(*song);
+    refreshLikeButton();
+    bitrateList();
+    sendPlayEvent(*song);
+}
 
+std::optional<Foundation::URL> PlayerMp3ViewController::playbackUrl(const SongEntity& song) {
+    if (song.isOnline) {
+        std::string text = streamUrl(song);
+        if (Libs::isEmpty(text))
+            return std::nullopt;
+        return Foundation::URL::fromString(
+            Foundation::percentEncodeKeepingEscapes(text, Foundation::CharacterSet::urlQueryAllowed()));
+    }
+    if (Libs::isEmpty(localFileUrl(song)))
+        return std::nullopt;
+    // A downloaded file plays from its path; a device song from its asset URL.
+    if (!isDownloadedSong(song))
+        return Foundation::URL::fromString(Foundation::percentEncodeKeepingEscapes(
+            song.localUrl, Foundation::CharacterSet::urlQueryAllowed()));
+    auto path = Foundation::FileManager::defaultManager().resolveInDocuments(song.localUrl);
+    if (!path)
+        return std::nullopt;
+    return Foundation::URL::fileURLWithPath(path->string());
+}
+
+void PlayerMp3ViewController::resetControls() {
     if (tabPlaylistViewController)
         tabPlaylistViewController->reloadAndScrollToCurrent();
     setTimeLabels("00:00", "00:00");
@@ -364,54 +383,46 @@ void PlayerMp3ViewController::playCurrent() {
         if (auto button = weak.lock())
             button->setEnabled(several);
     }
+}
 
-    playUrl(*url);
-    playerItem->setArtist(song->musicArtist);
-    playerItem->setAlbum(song->musicAlbum);
-    playerItem->setTitle(song->musicTitle);
-
-    auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView());
-    if (song->isOnline) {
-        if (auto button = btnDownload.lock())
-            button->setEnabled(true);
-        Service::bindSongHeader(*song, lblSongName.lock(), lblSingerName.lock(),
-                                imgBackgroundBlurFull.lock());
-        if (tabInfoViewController)
-            tabInfoViewController->showSong();
-        if (tabLyricViewController)
-            tabLyricViewController->showLyricsForPreferredMode();
-        if (bar)
-            bar->update();
-        setArtwork(playerItem, *song);
-        song->isPlay = true;
-        if (songListenEntity->data->_sugessgion) {
-            for (const auto& suggestion : *songListenEntity->data->_sugessgion)
-                suggestion->isPlay = suggestion->musicId == song->musicId;
-        }
-    } else {
-        for (std::size_t i = 0; i < track_list.size(); ++i) {
-            track_list[i]->isPlay = track_list[i]->musicId == song->musicId;
-            if (track_list[i]->isPlay)
-                indexPlaying = static_cast<int>(i);
-        }
-        if (auto button = btnDownload.lock())
-            button->setEnabled(false);
-        Service::bindSongWithLocalImage(*song, lblSongName.lock(), lblSingerName.lock(),
-                                        imgBackgroundBlurFull.lock());
-        if (tabInfoViewController)
-            tabInfoViewController->showLocalSong();
-        if (tabLyricViewController)
-            tabLyricViewController->showLyric();
-        if (bar)
-            bar->updateState();
-        if (song->imageLocal)
-            playerItem->setCoverImage(std::make_shared<UIImage>(song->imageLocal));
-        else
-            setArtwork(playerItem, *song);
+void PlayerMp3ViewController::bindOnlineSong(SongEntity& song) {
+    if (auto button = btnDownload.lock())
+        button->setEnabled(true);
+    Service::bindSongHeader(song, lblSongName.lock(), lblSingerName.lock(), imgBackgroundBlurFull.lock());
+    if (tabInfoViewController)
+        tabInfoViewController->showSong();
+    if (tabLyricViewController)
+        tabLyricViewController->showLyricsForPreferredMode();
+    if (auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView()))
+        bar->update();
+    setArtwork(playerItem, song);
+    song.isPlay = true;
+    if (songListenEntity->data->_sugessgion) {
+        for (const auto& suggestion : *songListenEntity->data->_sugessgion)
+            suggestion->isPlay = suggestion->musicId == song.musicId;
     }
-    refreshLikeButton();
-    bitrateList();
-    sendPlayEvent(*song);
+}
+
+void PlayerMp3ViewController::bindLocalSong(SongEntity& song) {
+    for (std::size_t i = 0; i < track_list.size(); ++i) {
+        track_list[i]->isPlay = track_list[i]->musicId == song.musicId;
+        if (track_list[i]->isPlay)
+            indexPlaying = static_cast<int>(i);
+    }
+    if (auto button = btnDownload.lock())
+        button->setEnabled(false);
+    Service::bindSongWithLocalImage(song, lblSongName.lock(), lblSingerName.lock(),
+                                    imgBackgroundBlurFull.lock());
+    if (tabInfoViewController)
+        tabInfoViewController->showLocalSong();
+    if (tabLyricViewController)
+        tabLyricViewController->showLyric();
+    if (auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView()))
+        bar->updateState();
+    if (song.imageLocal)
+        playerItem->setCoverImage(std::make_shared<UIImage>(song.imageLocal));
+    else
+        setArtwork(playerItem, song);
 }
 
 void PlayerMp3ViewController::setArtwork(const std::shared_ptr<AudioItem>& item, const SongEntity& song) {

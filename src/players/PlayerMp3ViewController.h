@@ -186,6 +186,12 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
 
   private:
     std::shared_ptr<SongEntity> currentSong() const;
+    // playCurrent's steps: the URL to play the song from (none when there is no file or stream), the
+    // controls back to the start of a song, and the song shown on the player and the mini player.
+    std::optional<Foundation::URL> playbackUrl(const SongEntity& song);
+    void resetControls();
+    void bindOnlineSong(SongEntity& song);
+    void bindLocalSong(SongEntity& song);
     // Plays the queued song at indexPlaying through the parent's play-song flow; false when there is no
     // such song or no parent.
     bool playQueuedSong();

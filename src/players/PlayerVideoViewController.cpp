@@ -15,6 +15,7 @@
 #include "service/JsonMapper.h"
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
+#include "shell/InterfaceFiles.h"
 #include "shell/Libs.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIViewControllerExtension.h"
@@ -51,8 +52,7 @@ PlayerVideoViewController::PlayerVideoViewController(std::shared_ptr<SongEntity>
     } else if (songEntity) {
         trackList = {songEntity};
     }
-    if (!UINib::hasBuilder("PlayerVideoViewController"))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PlayerVideoViewController>();
 }
 
 // --- Life cycle -----------------------------------------------------------------------------------------
@@ -231,7 +231,8 @@ std::string PlayerVideoViewController::consoleUrl(const std::string& url) {
     return url.substr(0, sidStart) + "***" + (end == std::string::npos ? "" : url.substr(end));
 }
 
-void PlayerVideoViewController::tellPage(std::size_t index, const std::any& value) {
+template <class Data>
+void PlayerVideoViewController::tellPage(std::size_t index, const Data& value) {
     if (index >= listOnloadDataFinishProtocol.size())
         return;
     if (auto page = listOnloadDataFinishProtocol[index].lock())
@@ -297,7 +298,8 @@ void PlayerVideoViewController::onPlayVideoResponse(const Tasks::Task<std::strin
     tellPage(1, music);
     if (reloadRelated) {
         tellPage(2, music);
-        tellPage(3, reply->data->_sugessgion ? std::any(*reply->data->_sugessgion) : std::any());
+        if (reply->data->_sugessgion)
+            tellPage(3, *reply->data->_sugessgion);
     }
 }
 

@@ -9,7 +9,6 @@
 //   auto screen = make<PlayerVideoViewController>(video, ListentType::clickItemVideoHavePlaylist, rows);
 //   navigation->pushViewController(screen, true);
 
-#include <any>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,7 +136,9 @@ class PlayerVideoViewController : public BaseViewController,
     void pauseAudioPlayer();
     void setStatusBarHidden(bool hidden);
     bool hasNotch() const;
-    void tellPage(std::size_t index, const std::any& value);
+    // Hands `value` to the page at `index`: a song list or one video.
+    template <class Data>
+    void tellPage(std::size_t index, const Data& value);
 };
 
 }  // namespace lvt

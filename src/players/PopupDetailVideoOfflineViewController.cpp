@@ -1,5 +1,6 @@
 #include "players/PopupDetailVideoOfflineViewController.h"
 
+#include "shell/InterfaceFiles.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
@@ -12,8 +13,7 @@ using namespace UIKit;
 
 PopupDetailVideoOfflineViewController::PopupDetailVideoOfflineViewController()
     : UIViewController(std::string("PopupDetailVideoOfflineViewController")) {
-    if (!UINib::hasBuilder(className()))
-        registerInterfaceFile();
+    InterfaceFiles::registerMissing<PopupDetailVideoOfflineViewController>();
 }
 
 void PopupDetailVideoOfflineViewController::viewDidLoad() {

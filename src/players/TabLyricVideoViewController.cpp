@@ -86,12 +86,11 @@ void TabLyricVideoViewController::viewDidLoad() {
         showLyric(*shown_);
 }
 
-void TabLyricVideoViewController::onloadDataFinish(const std::any& data) {
-    const auto* video = std::any_cast<std::shared_ptr<SongEntity>>(&data);
-    if (!video || !*video)
+void TabLyricVideoViewController::onloadDataFinish(const std::shared_ptr<SongEntity>& video) {
+    if (!video)
         return;
-    shown_ = *video;
-    showLyric(**video);
+    shown_ = video;
+    showLyric(*video);
 }
 
 std::optional<std::string> TabLyricVideoViewController::lyricHtml(const std::string& lyric) {

@@ -4,7 +4,6 @@
 // between "[NOSUB]" and "[/NOSUB]", else the whole text without its markers; "Chưa có lời bài hát" when
 // nothing is left. A value that is no video is ignored.
 
-#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +31,8 @@ class TabLyricVideoViewController : public TabBaseViewController, public OnloadD
     std::vector<std::shared_ptr<SongEntity>> songNewEntityArray;
 
     void viewDidLoad() override;
-    void onloadDataFinish(const std::any& data) override;
+    using OnloadDataFinishProtocol::onloadDataFinish;
+    void onloadDataFinish(const std::shared_ptr<SongEntity>& video) override;
     void endRefreshing() override {}
     void showLyric(const SongEntity& video);
 

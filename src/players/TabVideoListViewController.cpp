@@ -4,6 +4,7 @@
 #include "browse/VideoTypeTwoTableViewCell.h"
 #include "players/PlayerVideoViewController.h"
 #include "shell/BaseViewController.h"
+#include "shell/InterfaceFiles.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -51,11 +52,8 @@ void TabVideoListViewController::viewDidLoad() {
     reloadVideos();
 }
 
-void TabVideoListViewController::onloadDataFinish(const std::any& data) {
-    const auto* list = std::any_cast<SongList>(&data);
-    if (!list)
-        return;
-    songEntityArray = *list;
+void TabVideoListViewController::onloadDataFinish(const SongList& list) {
+    songEntityArray = list;
     reloadVideos();
 }
 
@@ -66,8 +64,7 @@ void TabVideoListViewController::reloadVideos() {
     if (!table)
         return;
     table->separatorColor = UIColor::clear();
-    if (!UINib::hasBuilder(kRow))
-        VideoTypeTwoTableViewCell::registerInterfaceFile();
+    InterfaceFiles::registerMissing<VideoTypeTwoTableViewCell>();
     table->registerNib(UINib(kRow), kRow);
     auto self = selfAs<TabVideoListViewController>();
     table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));

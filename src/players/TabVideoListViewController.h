@@ -4,7 +4,6 @@
 // What a tap asks of the related lists is the page's own: the playlist page refreshes them, the
 // same-singer and same-kind pages leave them as they are. A value that is no list is ignored.
 
-#include <any>
 #include <memory>
 #include <vector>
 
@@ -31,7 +30,8 @@ class TabVideoListViewController : public TabBaseViewController,
     SongList songEntityArray;
 
     void viewDidLoad() override;
-    void onloadDataFinish(const std::any& data) override;
+    using OnloadDataFinishProtocol::onloadDataFinish;
+    void onloadDataFinish(const SongList& list) override;
     void endRefreshing() override {}
     void reloadVideos();
 

@@ -7,6 +7,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/URL.h"
 #include "foundation/URLEncoding.h"
+#include "network/URLError.h"
 #include "service/GlobalEntity.h"
 #include "service/model/AppVersion.h"
 #include "shell/AppDelegate.h"
@@ -17,6 +18,7 @@
 #include "shell/LoginViewControllerBase.h"
 #include "shell/MainViewController.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
+#include "shell/ScreenPlayback.h"
 #include "shell/SearchViewControllerBase.h"
 #include "shell/ShellFactory.h"
 #include "shell/SongLikeServiceBase.h"
@@ -40,11 +42,8 @@ using namespace UIKit;
 namespace {
 
 struct SharedState {
-    std::shared_ptr<PlayerMp3ViewControllerBase> playerMp3;
-    std::shared_ptr<AudioSmallViewBase> audioSmallView;
     std::shared_ptr<BaseViewController> current;
     std::shared_ptr<SongLikeServiceBase> songLikeService;
-    bool playbackStarted = false;
     bool upgradeChecked = false;
 };
 
@@ -72,10 +71,6 @@ std::shared_ptr<Presenter> sheetPresenter(CGFloat height, CGFloat y, const UICol
     return presenter;
 }
 
-std::shared_ptr<Presenter> fullHeightPresenter(const UIColor& background, float opacity) {
-    return sheetPresenter(UIScreen::main().bounds().size.height, 0, background, opacity);
-}
-
 // A pop-up of `height` points above the current screen's bottom safe area, on the bottom edge.
 std::shared_ptr<Presenter> bottomPresenter(CGFloat height) {
     auto current = BaseViewController::currentBaseViewController();
@@ -94,13 +89,14 @@ std::optional<CGRect> keyboardBeginFrame(const Foundation::Notification& notific
 BaseViewController::BaseViewController(std::optional<std::string> nibName)
     : UIViewController(std::move(nibName)),
       screenWidth(UIScreen::main().bounds().size.width),
-      presenterPlayerMp3(fullHeightPresenter(UIColor::black(), 0.5f)),
-      presenterPlayerMp3Hidden(fullHeightPresenter(UIColor::clear(), 0)) {}
+      presenterPlayerMp3Hidden(fullScreenPresenter(UIColor::clear(), 0)) {}
 
 BaseViewController::BaseViewController(const NSCoder& coder)
-    : UIViewController(coder),
-      presenterPlayerMp3(fullHeightPresenter(UIColor::black(), 0.5f)),
-      presenterPlayerMp3Hidden(fullHeightPresenter(UIColor::clear(), 0)) {}
+    : UIViewController(coder), presenterPlayerMp3Hidden(fullScreenPresenter(UIColor::clear(), 0)) {}
+
+std::shared_ptr<Presenter> BaseViewController::fullScreenPresenter(const UIColor& background, float opacity) {
+    return sheetPresenter(UIScreen::main().bounds().size.height, 0, background, opacity);
+}
 
 std::shared_ptr<Presenter> BaseViewController::presenterPopupDetail() {
     return bottomPresenter(250);
@@ -111,11 +107,11 @@ std::shared_ptr<Presenter> BaseViewController::presenterPopupDowload() {
 }
 
 std::shared_ptr<PlayerMp3ViewControllerBase> BaseViewController::sharedPlayerMp3() {
-    return shared().playerMp3;
+    return ScreenPlayback::sharedPlayer();
 }
 
 std::shared_ptr<AudioSmallViewBase> BaseViewController::sharedAudioSmallView() {
-    return shared().audioSmallView;
+    return ScreenPlayback::sharedMiniPlayer();
 }
 
 std::shared_ptr<BaseViewController> BaseViewController::currentBaseViewController() {
@@ -123,11 +119,11 @@ std::shared_ptr<BaseViewController> BaseViewController::currentBaseViewControlle
 }
 
 bool BaseViewController::isPlaybackStarted() {
-    return shared().playbackStarted;
+    return ScreenPlayback::isPlaybackStarted();
 }
 
 void BaseViewController::setPlaybackStarted(bool started) {
-    shared().playbackStarted = started;
+    ScreenPlayback::setPlaybackStarted(started);
 }
 
 bool BaseViewController::isUpgradeChecked() {
@@ -179,8 +175,8 @@ void BaseViewController::viewDidLoad() {
         navigation->navigationBar()->barStyle = UIBarStyle::blackTranslucent;
 
     if (!isPopup)
-        preloadPlayer();
-    createMiniPlayer();
+        playback()->preloadPlayer();
+    ScreenPlayback::createMiniPlayer();
 
     // The swipe navigation controller runs its own guarded swipe-back; any other navigation controller
     // loses the platform's.
@@ -234,8 +230,8 @@ void BaseViewController::viewWillAppear(bool) {
     }
     UIViewControllerExtension::hideKeyboard();
     if (isHaveAutoSmallView)
-        attachMiniPlayer();
-    updateMiniPlayerVisibility();
+        playback()->attachMiniPlayer();
+    playback()->updateMiniPlayerVisibility();
     if (auto registry = appDelegate.lock())
         registry->orientationLock = UIInterfaceOrientationMaskPortrait;
 }
@@ -365,136 +361,46 @@ void BaseViewController::popScreen() {
         navigation->popViewController(true);
 }
 
-// --- Player and mini player -----------------------------------------------------------------------------
+// --- Playback -------------------------------------------------------------------------------------------
 
-void BaseViewController::preloadPlayer() {
-    auto& state = shared();
-    if (!state.playerMp3)
-        state.playerMp3 = ShellFactory::shared().makePlayerMp3(selfAs<BaseViewController>());
-    auto player = state.playerMp3;
-    if (!player)
-        return;
-    if (player->presentingViewController()) {
-        // Presenting it again would take it from the screen showing it.
-        Foundation::Log::debug("shell", "The player is on screen; it is not preloaded again");
-        return;
-    }
-    if (!view()->window() && !UIApplication::shared().keyWindow()) {
-        // Nothing is on screen yet (the first screen loads while the app builds its window): the player
-        // is preloaded once the window is up.
-        std::weak_ptr<BaseViewController> weak = selfAs<BaseViewController>();
-        Foundation::RunLoop::main().async([weak] {
-            auto self = weak.lock();
-            if (self && (self->view()->window() || UIApplication::shared().keyWindow()))
-                self->preloadPlayer();
-        });
-        return;
-    }
-    presenterPlayerMp3Hidden->presentViewController(selfAs<UIViewController>(), player, false);
-    if (!player->presentingViewController())
-        return;
-    player->view()->setHidden(true);
-    std::weak_ptr<PlayerMp3ViewControllerBase> weak = player;
-    player->dismiss(false, [weak] {
-        if (auto p = weak.lock())
-            p->view()->setHidden(false);
-    });
+std::shared_ptr<ScreenPlayback> BaseViewController::playback() {
+    if (!playback_)
+        playback_ = std::make_shared<ScreenPlayback>(selfAs<BaseViewController>());
+    return playback_;
 }
 
-void BaseViewController::createMiniPlayer() {
-    auto& state = shared();
-    if (state.audioSmallView)
-        return;
-    CGFloat height = currentScreenHasNotch() ? kMiniPlayerNotchHeight : kMiniPlayerHeight;
-    state.audioSmallView =
-        ShellFactory::shared().makeAudioSmallView({0, 0, UIScreen::main().bounds().size.width, height});
-}
-
-void BaseViewController::attachMiniPlayer() {
-    auto slot = viewPlayMp3BottomParent.lock();
-    if (!slot)
-        return;
-    auto bar = sharedAudioSmallView();
-    if (bar) {
-        bar->onPlaybackAutoSmallProtocol =
-            std::static_pointer_cast<OnPlaybackAutoSmallProtocol>(selfAs<BaseViewController>());
-        slot->addSubview(bar);
-    }
-    // One tap recogniser per slot: each appearance would otherwise add another.
-    bool hasTap = std::any_of(
-        slot->gestureRecognizers().begin(), slot->gestureRecognizers().end(),
-        [](const auto& g) { return std::dynamic_pointer_cast<UITapGestureRecognizer>(g) != nullptr; });
-    if (!hasTap) {
-        auto tap = std::make_shared<UITapGestureRecognizer>();
-        tap->numberOfTapsRequired = 1;
-        tap->addTarget(selfAs<BaseViewController>(), &BaseViewController::actionShowPopupMp3Player);
-        slot->addGestureRecognizer(tap);
-    }
-    slot->setUserInteractionEnabled(true);
-    if (bar)
-        bar->update();
-}
-
-void BaseViewController::updateMiniPlayerVisibility() {
-    auto slot = viewPlayMp3BottomParent.lock();
-    if (!slot)
-        return;
-    auto constraint = slot->constraintWithIdentifier(kMiniPlayerHeightConstraint);
-    if (!isPlaybackStarted()) {
-        if (constraint)
-            constraint->setConstant(0);
-        slot->setHidden(true);
-        return;
-    }
-    if (constraint)
-        constraint->setConstant(currentScreenHasNotch() ? kMiniPlayerNotchHeight : kMiniPlayerHeight);
-    slot->setHidden(false);
+void BaseViewController::playSong(const std::shared_ptr<SongEntity>& song, ListentType listentType,
+                                  const std::optional<SongList>& songList, bool presentPlayer,
+                                  bool rebuildShuffle, const std::optional<std::string>& artistKey) {
+    playback()->playSong(song, listentType, songList, presentPlayer, rebuildShuffle, artistKey);
 }
 
 void BaseViewController::presentPlayer() {
-    auto player = sharedPlayerMp3();
-    if (!player)
-        return;
-    if (player->presentingViewController()) {
-        Foundation::Log::info("shell", "The player is already on screen");
-        return;
-    }
-    presenterPlayerMp3->presentViewController(selfAs<UIViewController>(), player, true);
+    playback()->presentPlayer();
 }
 
 void BaseViewController::actionShowPopupMp3Player(UIGestureRecognizer&) {
     presentPlayer();
 }
 
-void BaseViewController::playNextFromMiniPlayer() {
-    auto player = sharedPlayerMp3();
-    if (!player)
-        return;
-    int last = static_cast<int>(player->track_list.size()) - 1;
-    player->indexPlaying =
-        player->indexPlaying >= last || player->indexPlaying < 0 ? 0 : player->indexPlaying + 1;
-    auto parent = player->parenViewController;
-    if (player->track_list.empty() || !parent)
-        return;
-    parent->playSong(player->track_list[static_cast<std::size_t>(player->indexPlaying)],
-                     ListentType::clickItemPlaylist, std::nullopt, false, false);
-    if (auto bar = sharedAudioSmallView())
-        bar->updatePlayPause(true);
-}
-
 void BaseViewController::next() {
-    if (sharedPlayerMp3())
-        playNextFromMiniPlayer();
+    playback()->next();
 }
 
 void BaseViewController::previous() {
-    if (auto player = sharedPlayerMp3())
-        player->playPrevious();
+    playback()->previous();
 }
 
 void BaseViewController::playPause() {
-    if (auto player = sharedPlayerMp3())
-        player->togglePlayPause();
+    playback()->playPause();
+}
+
+bool BaseViewController::isNoConnectionError(const Foundation::NSError& error) {
+    if (error.domain != Foundation::NSURLErrorDomain)
+        return false;
+    return error.code == Foundation::NSURLErrorNotConnectedToInternet ||
+           error.code == Foundation::NSURLErrorNetworkConnectionLost ||
+           error.code == Foundation::NSURLErrorCannotConnectToHost;
 }
 
 // --- Keyboard -------------------------------------------------------------------------------------------

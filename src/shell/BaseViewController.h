@@ -1,10 +1,10 @@
 #pragma once
 // The base of every full screen. It gives each screen the same frame: the navigation header (home, back
-// or search) over a gradient bar, the mini-player slot at the bottom with the one shared bar moving from
-// screen to screen, the one shared full-screen player (made and preloaded hidden by the first screen
-// that loads), moving the view or its scroll view out of the keyboard's way, the no-connection view, the
-// sign-in and search pushes, the once-per-launch upgrade check with its dialog, and the portrait lock
-// while a screen is visible. Screens load their view from the interface file named after their class.
+// or search) over a gradient bar, the mini-player slot at the bottom, moving the view or its scroll view
+// out of the keyboard's way, the no-connection view, the sign-in and search pushes, the song pop-ups, the
+// once-per-launch upgrade check with its dialog, and the portrait lock while a screen is visible. Its
+// ScreenPlayback plays songs and hands the one shared player and mini-player bar from screen to screen.
+// Screens load their view from the interface file named after their class.
 //
 // A screen that hosts the mini player sets isHaveAutoSmallView and viewPlayMp3BottomParent (a slot view
 // with a height constraint "viewPlayerMp3BottomHeightConstraints" on itself) in its viewDidLoad; a
@@ -43,6 +43,7 @@ class AudioSmallViewBase;
 class PlayerMp3ViewControllerBase;
 class PopupDetailViewControllerBase;
 class PopupDowloadViewControllerBase;
+class ScreenPlayback;
 class SongLikeServiceBase;
 
 enum class HeaderType { none = 0, home_bar = 1, back_bar = 2, search_bar = 3 };
@@ -71,8 +72,6 @@ class BaseViewController : public UIKit::UIViewController,
     explicit BaseViewController(const UIKit::NSCoder& coder);
     std::string className() const override { return "BaseViewController"; }
 
-    // The screen's latest listen-information request.
-    std::optional<ServiceHttpClient::Request> requestPlaySong;
     std::string menuValue = "home";
     UIKit::CGFloat screenWidth = 0;
     std::weak_ptr<OnRefeshDataProtocol> onRefeshDataProtocol;
@@ -100,9 +99,11 @@ class BaseViewController : public UIKit::UIViewController,
     UIKit::CGFloat topSafeHeight = 0;
     UIKit::CGFloat bottomSafeHeight = 0;
 
-    // The full-screen player, and its invisible form used to preload it.
-    const std::shared_ptr<Presenter> presenterPlayerMp3;
+    // An invisible full-screen presentation: the player is preloaded with it, pop-ups that dim the
+    // screen themselves are shown with it.
     const std::shared_ptr<Presenter> presenterPlayerMp3Hidden;
+    // Full screen height from the top, sliding up, over `background` at `opacity`.
+    static std::shared_ptr<Presenter> fullScreenPresenter(const UIKit::UIColor& background, float opacity);
     // The song action sheet's and the download pop-up's, sitting on the bottom edge above the home
     // indicator of the current screen.
     static std::shared_ptr<Presenter> presenterPopupDetail();
@@ -137,29 +138,18 @@ class BaseViewController : public UIKit::UIViewController,
     void pushSearch();
     void popScreen();
 
-    // --- Player and mini player -----------------------------------------------------------------------
-    void preloadPlayer();
-    void createMiniPlayer();
-    void attachMiniPlayer();
-    void updateMiniPlayerVisibility();
-    void presentPlayer();
-    void actionShowPopupMp3Player(UIKit::UIGestureRecognizer& sender);
-    // Plays the queue's next song (wrapping to the first) through the play-song flow.
-    void playNextFromMiniPlayer();
-    void next() override;
-    void previous() override;
-    void playPause() override;
-
-    // --- Play-song flow -------------------------------------------------------------------------------
-    // The one entry that starts audio playback: an album is expanded into its songs, a non-blank artist
-    // key shows that artist's songs, an online song is played after its listen information arrives, a
-    // downloaded or device song at once. The queue follows the play type.
+    // --- Playback (the screen's ScreenPlayback does the work) -----------------------------------------
+    std::shared_ptr<ScreenPlayback> playback();
+    // The one entry that starts audio playback; see ScreenPlayback::playSong.
     void playSong(const std::shared_ptr<SongEntity>& song, ListentType listentType,
                   const std::optional<SongList>& songList, bool presentPlayer, bool rebuildShuffle,
                   const std::optional<std::string>& artistKey = std::nullopt);
-    void onPlayAlbumReply(const Tasks::Task<std::string>& task, bool presentPlayer, bool rebuildShuffle);
-    void onPlaySongReply(const Tasks::Task<std::string>& task, ListentType listentType,
-                         const std::optional<SongList>& songList, bool presentPlayer, bool rebuildShuffle);
+    void presentPlayer();
+    void actionShowPopupMp3Player(UIKit::UIGestureRecognizer& sender);
+    // The mini player's buttons.
+    void next() override;
+    void previous() override;
+    void playPause() override;
     // Not connected, connection lost or host unreachable; a cancellation is not one.
     static bool isNoConnectionError(const Foundation::NSError& error);
 
@@ -197,15 +187,14 @@ class BaseViewController : public UIKit::UIViewController,
     // The store page of the app with this id; empty for a blank id.
     static std::string appStoreLink(const std::string& appId);
 
-  protected:
-    // The registry's root navigation controller, or null.
-    std::shared_ptr<UIKit::UINavigationController> rootNavigationController() const;
     // Whether the current screen's registry reports a notched phone.
     static bool currentScreenHasNotch();
 
+  protected:
+    // The registry's root navigation controller, or null.
+    std::shared_ptr<UIKit::UINavigationController> rootNavigationController() const;
+
   private:
-    // Plays the player's current song: opens the slot, marks it online or not, records it in the history.
-    void startSong(bool online, bool presentPlayer, bool rebuildShuffle);
     // The shared player when it is on screen (by the flag given), else this screen.
     std::shared_ptr<UIKit::UIViewController> popupPresenter(bool byDidAppear);
     void presentDetailSheet(const std::shared_ptr<SongEntity>& song);
@@ -215,6 +204,7 @@ class BaseViewController : public UIKit::UIViewController,
     void showUpgradeDialog(const std::string& version, bool isManual, std::function<void()> onConfirm);
 
     Foundation::ObserverBag observers_;
+    std::shared_ptr<ScreenPlayback> playback_;
 };
 
 }  // namespace lvt

@@ -1,14 +1,12 @@
 #pragma once
-// How a pushed screen reports a result to the screen that opened it.
-
-#include <any>
+// How a pushed screen tells the screen that opened it that it is done, and whether it succeeded.
 
 namespace lvt {
 
 class OnViewControllerReturnResultProtocol {
   public:
     virtual ~OnViewControllerReturnResultProtocol() = default;
-    virtual void onReturnResult(bool isSuccess, const std::any& value) = 0;
+    virtual void onReturnResult(bool isSuccess) = 0;
 };
 
 }  // namespace lvt

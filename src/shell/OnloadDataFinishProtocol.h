@@ -1,18 +1,29 @@
 #pragma once
-// A pager page that receives its screen's data: the loaded value (each page takes what it shows), two
-// notices no screen sends yet, and the end of a refresh.
+// A pager page that receives its screen's data, by kind: a page overrides the kinds it shows and the others
+// do nothing. A page that overrides one kind names the others with `using
+// OnloadDataFinishProtocol::onloadDataFinish;`. Also the end of a refresh.
 
-#include <any>
-#include <string>
+#include <memory>
+#include <vector>
+
+#include "service/model/SongEntity.h"
 
 namespace lvt {
+
+class HomeEntity;
+class TopicEntity;
 
 class OnloadDataFinishProtocol {
   public:
     virtual ~OnloadDataFinishProtocol() = default;
-    virtual void onloadDataFinish(const std::any& data) = 0;
-    virtual void onloadDataFinishText(const std::string&) {}
-    virtual void onloadDataChanged() {}
+    // A list of songs, albums, videos or artists: the song, album, chart, search and video pages.
+    virtual void onloadDataFinish(const SongList&) {}
+    // One song or video: the video's lyric page.
+    virtual void onloadDataFinish(const std::shared_ptr<SongEntity>&) {}
+    // The home reply or the album-page reply: the home, new-album and new-song pages.
+    virtual void onloadDataFinish(const std::shared_ptr<HomeEntity>&) {}
+    // The topics: the topic page.
+    virtual void onloadDataFinish(const std::vector<std::shared_ptr<TopicEntity>>&) {}
     virtual void endRefreshing() = 0;
 };
 

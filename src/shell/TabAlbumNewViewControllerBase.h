@@ -9,7 +9,6 @@ namespace lvt {
 
 class TabAlbumNewViewControllerBase : public OnloadDataFinishProtocol {
   public:
-    void onloadDataFinish(const std::any&) override {}
     void endRefreshing() override {}
 };
 

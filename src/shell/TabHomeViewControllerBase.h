@@ -18,7 +18,6 @@ class TabHomeViewControllerBase : public OnloadDataFinishProtocol {
     // The main pager's container; it owns this page.
     std::weak_ptr<ParentTabViewController> parentTabViewController;
 
-    void onloadDataFinish(const std::any&) override {}
     void endRefreshing() override {}
     virtual void setTopics(const std::vector<std::shared_ptr<TopicEntity>>&) {}
 };

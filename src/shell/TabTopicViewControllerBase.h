@@ -8,7 +8,6 @@ namespace lvt {
 
 class TabTopicViewControllerBase : public OnloadDataFinishProtocol {
   public:
-    void onloadDataFinish(const std::any&) override {}
     void endRefreshing() override {}
 };
 

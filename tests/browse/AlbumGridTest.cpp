@@ -78,7 +78,7 @@ TEST_F(AlbumGridTest, TilesAreHalfTheWidthAndAlignedInTwoColumns) {
 TEST_F(AlbumGridTest, HandOversReplaceTheGridAndOthersAreIgnored) {
     auto g = grid(ListentType::clickItemSingle);
     g->onloadDataFinish(albums(3));
-    g->onloadDataFinish(std::any());
+    g->onloadDataFinish(std::shared_ptr<HomeEntity>());
     EXPECT_EQ(g->albumEntityArray.size(), 3u);
     g->onloadDataFinish(SongList{});
     EXPECT_EQ(g->colletionViewAlbum.lock()->numberOfItemsInSection(0), 0);

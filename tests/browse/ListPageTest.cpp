@@ -104,8 +104,8 @@ TEST_F(ListPageTest, HandedRowsAreNumberedBeforeVideosAreDropped) {
 TEST_F(ListPageTest, HandOverOfAnythingButASongListIsIgnored) {
     auto p = page(LayoutId::SONG_TYPE_TWO_TABLEVIEW_CELL, ListentType::clickItemSingle);
     p->onloadDataFinish(songs(3));
-    p->onloadDataFinish(std::any(std::string("không phải danh sách")));
-    p->onloadDataFinish(std::any());
+    p->onloadDataFinish(songs(1).front());
+    p->onloadDataFinish(std::shared_ptr<HomeEntity>());
     EXPECT_EQ(p->songEntityArray.size(), 3u);
 
     app->processView->showLoading("");

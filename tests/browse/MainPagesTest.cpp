@@ -256,7 +256,7 @@ TEST_F(MainPagesTest, HomeRepliesChangeOnlyTheSectionsTheyCarry) {
     EXPECT_EQ(home->bxhEntityArray.size(), 4u);
 
     // Nothing readable as a home reply changes nothing.
-    home->onloadDataFinish(std::string("home"));
+    home->onloadDataFinish(SongList{});
     home->onloadDataFinish(reply("{}"));
     EXPECT_EQ(home->albumNew2EntityArray.size(), 1u);
 }

@@ -23,9 +23,7 @@ using namespace UIKit;
 
 struct Opener : OnViewControllerReturnResultProtocol {
     std::vector<bool> results;
-    void onReturnResult(bool isSuccess, const std::any& value) override {
-        results.push_back(isSuccess && !value.has_value());
-    }
+    void onReturnResult(bool isSuccess) override { results.push_back(isSuccess); }
 };
 
 class PlaylistDetailTest : public BrowseTest {

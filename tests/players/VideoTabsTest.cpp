@@ -74,7 +74,7 @@ TEST_F(VideoTest, ListPagesKeepOnlyVideosAndTheLyricPageItsTexts) {
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "4", "5"}));
     // A single record, nothing, or a list of songs only.
     playlist->onloadDataFinish(video("7"));
-    playlist->onloadDataFinish(std::any());
+    playlist->onloadDataFinish(std::shared_ptr<SongEntity>());
     EXPECT_EQ(playlist->songEntityArray.size(), 3u);
     SongList songs{video("8")};
     songs[0]->catId = "2";

@@ -29,16 +29,15 @@ template <class Base>
 struct RecordingPage : UIViewController, Base {
     std::shared_ptr<Received> received = std::make_shared<Received>();
     std::weak_ptr<MainViewController> screen;
-    void onloadDataFinish(const std::any& data) override {
+    void onloadDataFinish(const std::shared_ptr<HomeEntity>& home) override {
         auto main = screen.lock();
-        if (const auto* home = std::any_cast<std::shared_ptr<HomeEntity>>(&data)) {
-            received->data.push_back(main && *home == main->homeEntityAlbumAll ? "album page" : "home");
-        } else if (const auto* topics = std::any_cast<std::vector<std::shared_ptr<TopicEntity>>>(&data)) {
-            received->data.push_back("topics " + std::to_string(topics->size()));
-        } else {
-            received->data.push_back("other");
-        }
+        received->data.push_back(main && home == main->homeEntityAlbumAll ? "album page" : "home");
     }
+    void onloadDataFinish(const std::vector<std::shared_ptr<TopicEntity>>& topics) override {
+        received->data.push_back("topics " + std::to_string(topics.size()));
+    }
+    void onloadDataFinish(const SongList&) override { received->data.push_back("other"); }
+    void onloadDataFinish(const std::shared_ptr<SongEntity>&) override { received->data.push_back("other"); }
     void endRefreshing() override { ++received->endRefreshing; }
 };
 

@@ -10,6 +10,7 @@
 #include "network/URLError.h"
 #include "service/GlobalEntity.h"
 #include "shell/MainViewController.h"
+#include "shell/ScreenPlayback.h"
 #include "shell/SwipeNavigationController.h"
 
 namespace lvt::testing {
@@ -357,7 +358,8 @@ TEST_F(PlaySongTest, OnlyTheNoConnectionErrorsShowTheToast) {
         Tasks::TaskCompletionSource<std::string> reply;
         reply.trySetError(Foundation::NSError{c.domain, c.code, "failed"});
         player->calls.clear();
-        screen->onPlaySongReply(reply.task(), ListentType::clickItemSingle, std::nullopt, false, false);
+        screen->playback()->onPlaySongReply(reply.task(), ListentType::clickItemSingle, std::nullopt, false,
+                                            false);
         auto toasts = HUD::ToastManager::shared().activeToasts(navigationView());
         ASSERT_EQ(toasts.size(), c.toast ? 1u : 0u);
         if (c.toast) {

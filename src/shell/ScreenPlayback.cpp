@@ -1,0 +1,345 @@
+#include "shell/ScreenPlayback.h"
+
+#include <algorithm>
+
+#include "database/SongHistoryService.h"
+#include "foundation/Log.h"
+#include "foundation/ProcessReset.h"
+#include "foundation/RunLoop.h"
+#include "service/ConstantsJson.h"
+#include "service/GlobalEntity.h"
+#include "service/JsonMapper.h"
+#include "service/model/PlaylistDetailEntity.h"
+#include "service/model/SongListenEntity.h"
+#include "shell/AudioSmallViewBase.h"
+#include "shell/BaseViewController.h"
+#include "shell/Libs.h"
+#include "shell/PlayerMp3ViewControllerBase.h"
+#include "shell/ShellFactory.h"
+#include "shell/UIViewControllerExtension.h"
+#include "uikit/NSLayoutConstraint.h"
+#include "uikit/UIApplication.h"
+#include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+namespace {
+
+constexpr const char* kSameSingerGroup = "Cùng ca sĩ";
+
+struct SharedState {
+    std::shared_ptr<PlayerMp3ViewControllerBase> player;
+    std::shared_ptr<AudioSmallViewBase> miniPlayer;
+    bool playbackStarted = false;
+};
+
+SharedState& shared() {
+    static SharedState state = [] {
+        Foundation::ProcessReset::add("shell.ScreenPlayback", [] { shared() = SharedState(); });
+        return SharedState();
+    }();
+    return state;
+}
+
+CGFloat miniPlayerHeight() {
+    return BaseViewController::currentScreenHasNotch() ? BaseViewController::kMiniPlayerNotchHeight
+                                                       : BaseViewController::kMiniPlayerHeight;
+}
+
+}  // namespace
+
+ScreenPlayback::ScreenPlayback(std::weak_ptr<BaseViewController> screen)
+    : screen_(std::move(screen)),
+      playerPresenter_(BaseViewController::fullScreenPresenter(UIColor::black(), 0.5f)) {}
+
+std::shared_ptr<PlayerMp3ViewControllerBase> ScreenPlayback::sharedPlayer() {
+    return shared().player;
+}
+
+std::shared_ptr<AudioSmallViewBase> ScreenPlayback::sharedMiniPlayer() {
+    return shared().miniPlayer;
+}
+
+bool ScreenPlayback::isPlaybackStarted() {
+    return shared().playbackStarted;
+}
+
+void ScreenPlayback::setPlaybackStarted(bool started) {
+    shared().playbackStarted = started;
+}
+
+// --- Play-song flow -------------------------------------------------------------------------------------
+
+void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentType listentType,
+                              const std::optional<SongList>& songList, bool presentPlayer,
+                              bool rebuildShuffle, const std::optional<std::string>& artistKey) {
+    setPlaybackStarted(true);
+    auto screen = screen_.lock();
+    if (!song || !screen)
+        return;
+    std::weak_ptr<ScreenPlayback> weak = weak_from_this();
+    auto player = sharedPlayer();
+
+    if (song->isAlbum) {
+        // Never cancelled by a later play: it is not kept in requestPlaySong_.
+        ServiceHttpClient::post(ConstantsJson::albumSongsUrl(song->coverId))
+            .task.continueWith([weak, presentPlayer, rebuildShuffle](const Tasks::Task<std::string>& task) {
+                if (auto self = weak.lock())
+                    self->onPlayAlbumReply(task, presentPlayer, rebuildShuffle);
+            });
+        return;
+    }
+
+    if (!Libs::isEmpty(artistKey)) {
+        if (!player)
+            return;
+        player->loadArtistSongs(*artistKey, song);
+        if (!player->isShowPlayerMp3)
+            this->presentPlayer();
+        return;
+    }
+
+    if (song->isOnline) {
+        if (requestPlaySong_)
+            requestPlaySong_->cancel();
+        if (!player || !player->isShowPlayer)
+            UIViewControllerExtension::showLoadingToast(*screen);
+        auto request = ServiceHttpClient::post(ConstantsJson::listenInfoUrl(song->musicId, "music"));
+        request.task.continueWith([weak, listentType, songList, presentPlayer,
+                                   rebuildShuffle](const Tasks::Task<std::string>& task) {
+            if (auto self = weak.lock())
+                self->onPlaySongReply(task, listentType, songList, presentPlayer, rebuildShuffle);
+        });
+        requestPlaySong_ = request;
+        return;
+    }
+
+    if (!player)
+        return;
+    auto local = std::make_shared<SongListenEntity>();
+    local->data->music = song;
+    player->songListenEntity = local;
+    if (songList)
+        player->setTrackList(*songList, ListentType::clickItemHavePlaylist);
+    startSong(false, presentPlayer, rebuildShuffle);
+}
+
+void ScreenPlayback::onPlayAlbumReply(const Tasks::Task<std::string>& task, bool presentPlayer,
+                                      bool rebuildShuffle) {
+    if (!task.isSucceeded())
+        return;
+    auto reply = JsonMapper::map<PlaylistDetailEntity>(task.result());
+    if (!reply || !reply->data || !reply->data->music || !reply->data->playlist)
+        return;
+    playSong(reply->data->music, ListentType::clickItemHavePlaylist, reply->data->playlist, presentPlayer,
+             rebuildShuffle, std::nullopt);
+}
+
+void ScreenPlayback::onPlaySongReply(const Tasks::Task<std::string>& task, ListentType listentType,
+                                     const std::optional<SongList>& songList, bool presentPlayer,
+                                     bool rebuildShuffle) {
+    auto screen = screen_.lock();
+    if (!screen)
+        return;
+    UIViewControllerExtension::hideLoadingToast(*screen);
+    if (!task.isSucceeded()) {
+        // A cancellation (a newer play, the action sheet) or another transport failure.
+        if (auto error = task.error(); error && BaseViewController::isNoConnectionError(*error))
+            UIViewControllerExtension::showNoInternetToast(*screen);
+        return;
+    }
+    auto reply = JsonMapper::map<SongListenEntity>(task.result());
+    // Without a song there is nothing to play: the player keeps what it has.
+    if (!reply || !reply->data || !reply->data->music)
+        return;
+    auto player = sharedPlayer();
+    if (!player)
+        return;
+    const auto& data = *reply->data;
+    player->resetArtistProfile(data.music->keyId());
+    player->songListenEntity = reply;
+
+    switch (listentType) {
+        case ListentType::clickItemHavePlaylist:
+            if (songList)
+                player->setTrackList(*songList, ListentType::clickItemHavePlaylist);
+            player->markPlayingTrack();
+            break;
+        case ListentType::clickItemPlaylist:
+            player->refreshPlayingTrack();
+            if (data._sugessgion)
+                player->setTrackList(*data._sugessgion, ListentType::clickItemPlaylist);
+            break;
+        case ListentType::clickItemSingle: {
+            player->loadSuggestionQueue();
+            SongList queue = player->track_list;
+            if (queue.size() <= 1 && data._sugessgion) {
+                for (const auto& suggestion : *data._sugessgion) {
+                    suggestion->songGroup = kSameSingerGroup;
+                    queue.push_back(suggestion);
+                }
+            }
+            player->setTrackList(queue, ListentType::clickItemSingle);
+            break;
+        }
+        default:
+            break;
+    }
+    player->listentType = listentType;
+    startSong(true, presentPlayer, rebuildShuffle);
+}
+
+void ScreenPlayback::startSong(bool online, bool presentPlayer, bool rebuildShuffle) {
+    auto player = sharedPlayer();
+    if (!player || !player->songListenEntity || !player->songListenEntity->data ||
+        !player->songListenEntity->data->music)
+        return;
+    updateMiniPlayerVisibility();
+    auto song = player->songListenEntity->data->music;
+    song->isOnline = online;
+    if (GlobalEntity::isCheckSaveHistory())
+        SongHistoryService::shared()->insert(*song);
+    player->playCurrent();
+    if (presentPlayer)
+        this->presentPlayer();
+    if (rebuildShuffle)
+        player->buildShuffleOrder();
+}
+
+// --- Player and mini player -----------------------------------------------------------------------------
+
+void ScreenPlayback::preloadPlayer() {
+    auto screen = screen_.lock();
+    if (!screen)
+        return;
+    auto& state = shared();
+    if (!state.player)
+        state.player = ShellFactory::shared().makePlayerMp3(screen);
+    auto player = state.player;
+    if (!player)
+        return;
+    if (player->presentingViewController()) {
+        // Presenting it again would take it from the screen showing it.
+        Foundation::Log::debug("shell", "The player is on screen; it is not preloaded again");
+        return;
+    }
+    if (!screen->view()->window() && !UIApplication::shared().keyWindow()) {
+        // Nothing is on screen yet (the first screen loads while the app builds its window): the player
+        // is preloaded once the window is up.
+        std::weak_ptr<ScreenPlayback> weak = weak_from_this();
+        Foundation::RunLoop::main().async([weak] {
+            auto self = weak.lock();
+            auto screen = self ? self->screen_.lock() : nullptr;
+            if (screen && (screen->view()->window() || UIApplication::shared().keyWindow()))
+                self->preloadPlayer();
+        });
+        return;
+    }
+    screen->presenterPlayerMp3Hidden->presentViewController(screen, player, false);
+    if (!player->presentingViewController())
+        return;
+    player->view()->setHidden(true);
+    std::weak_ptr<PlayerMp3ViewControllerBase> weak = player;
+    player->dismiss(false, [weak] {
+        if (auto p = weak.lock())
+            p->view()->setHidden(false);
+    });
+}
+
+void ScreenPlayback::createMiniPlayer() {
+    auto& state = shared();
+    if (state.miniPlayer)
+        return;
+    state.miniPlayer = ShellFactory::shared().makeAudioSmallView(
+        {0, 0, UIScreen::main().bounds().size.width, miniPlayerHeight()});
+}
+
+void ScreenPlayback::attachMiniPlayer() {
+    auto screen = screen_.lock();
+    auto slot = screen ? screen->viewPlayMp3BottomParent.lock() : nullptr;
+    if (!slot)
+        return;
+    auto bar = sharedMiniPlayer();
+    if (bar) {
+        bar->onPlaybackAutoSmallProtocol = std::static_pointer_cast<OnPlaybackAutoSmallProtocol>(screen);
+        slot->addSubview(bar);
+    }
+    // One tap recogniser per slot: each appearance would otherwise add another.
+    bool hasTap = std::any_of(
+        slot->gestureRecognizers().begin(), slot->gestureRecognizers().end(),
+        [](const auto& g) { return std::dynamic_pointer_cast<UITapGestureRecognizer>(g) != nullptr; });
+    if (!hasTap) {
+        auto tap = std::make_shared<UITapGestureRecognizer>();
+        tap->numberOfTapsRequired = 1;
+        tap->addTarget(screen, &BaseViewController::actionShowPopupMp3Player);
+        slot->addGestureRecognizer(tap);
+    }
+    slot->setUserInteractionEnabled(true);
+    if (bar)
+        bar->update();
+}
+
+void ScreenPlayback::updateMiniPlayerVisibility() {
+    auto screen = screen_.lock();
+    auto slot = screen ? screen->viewPlayMp3BottomParent.lock() : nullptr;
+    if (!slot)
+        return;
+    auto constraint = slot->constraintWithIdentifier(BaseViewController::kMiniPlayerHeightConstraint);
+    if (!isPlaybackStarted()) {
+        if (constraint)
+            constraint->setConstant(0);
+        slot->setHidden(true);
+        return;
+    }
+    if (constraint)
+        constraint->setConstant(miniPlayerHeight());
+    slot->setHidden(false);
+}
+
+void ScreenPlayback::presentPlayer() {
+    auto screen = screen_.lock();
+    auto player = sharedPlayer();
+    if (!screen || !player)
+        return;
+    if (player->presentingViewController()) {
+        Foundation::Log::info("shell", "The player is already on screen");
+        return;
+    }
+    playerPresenter_->presentViewController(screen, player, true);
+}
+
+void ScreenPlayback::playNextFromMiniPlayer() {
+    auto player = sharedPlayer();
+    if (!player)
+        return;
+    int last = static_cast<int>(player->track_list.size()) - 1;
+    player->indexPlaying =
+        player->indexPlaying >= last || player->indexPlaying < 0 ? 0 : player->indexPlaying + 1;
+    auto parent = player->parenViewController;
+    if (player->track_list.empty() || !parent)
+        return;
+    parent->playSong(player->track_list[static_cast<std::size_t>(player->indexPlaying)],
+                     ListentType::clickItemPlaylist, std::nullopt, false, false);
+    if (auto bar = sharedMiniPlayer())
+        bar->updatePlayPause(true);
+}
+
+void ScreenPlayback::next() {
+    if (sharedPlayer())
+        playNextFromMiniPlayer();
+}
+
+void ScreenPlayback::previous() {
+    if (auto player = sharedPlayer())
+        player->playPrevious();
+}
+
+void ScreenPlayback::playPause() {
+    if (auto player = sharedPlayer())
+        player->togglePlayPause();
+}
+
+}  // namespace lvt

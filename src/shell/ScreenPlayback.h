@@ -1,0 +1,74 @@
+#pragma once
+// A screen's part in playback: the play-song flow (from a tapped song, album or artist to the shared
+// player) and the hand-over of the one shared player and mini player between screens. Each full screen
+// owns one; its screen calls it from its life cycle, its song rows and its mini-player slot.
+//
+// Follow a tap on a song row: the screen's playSong → ScreenPlayback::playSong → (for an online song)
+// the listen-information reply in onPlaySongReply, which sets the player's queue → startSong, which
+// shows the mini player, records the history and asks the player to playCurrent.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "service/ServiceHttpClient.h"
+#include "service/model/SongEntity.h"
+#include "shell/ListentType.h"
+#include "tasks/Task.h"
+#include "ui/Presenter.h"
+
+namespace lvt {
+
+class AudioSmallViewBase;
+class BaseViewController;
+class PlayerMp3ViewControllerBase;
+
+class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
+  public:
+    explicit ScreenPlayback(std::weak_ptr<BaseViewController> screen);
+
+    // --- Process-wide state ---------------------------------------------------------------------------
+    static std::shared_ptr<PlayerMp3ViewControllerBase> sharedPlayer();
+    static std::shared_ptr<AudioSmallViewBase> sharedMiniPlayer();
+    // Whether anything has been played since launch: the mini player shows from then on.
+    static bool isPlaybackStarted();
+    static void setPlaybackStarted(bool started);
+
+    // --- Play-song flow -------------------------------------------------------------------------------
+    // The one entry that starts audio playback: an album is expanded into its songs, a non-blank artist
+    // key shows that artist's songs, an online song is played after its listen information arrives, a
+    // downloaded or device song at once. The queue follows the play type.
+    void playSong(const std::shared_ptr<SongEntity>& song, ListentType listentType,
+                  const std::optional<SongList>& songList, bool presentPlayer, bool rebuildShuffle,
+                  const std::optional<std::string>& artistKey);
+    void onPlayAlbumReply(const Tasks::Task<std::string>& task, bool presentPlayer, bool rebuildShuffle);
+    void onPlaySongReply(const Tasks::Task<std::string>& task, ListentType listentType,
+                         const std::optional<SongList>& songList, bool presentPlayer, bool rebuildShuffle);
+
+    // --- Player and mini player -----------------------------------------------------------------------
+    // Makes the shared player (its parent is this screen) and loads it hidden once a window is up.
+    void preloadPlayer();
+    static void createMiniPlayer();
+    // Moves the mini player into the screen's slot, with this screen as the bar's delegate.
+    void attachMiniPlayer();
+    // The slot is shown, at the bar's height, once anything has played.
+    void updateMiniPlayerVisibility();
+    void presentPlayer();
+    // Plays the queue's next song (wrapping to the first) through the play-song flow.
+    void playNextFromMiniPlayer();
+    void next();
+    void previous();
+    void playPause();
+
+  private:
+    // Plays the player's current song: opens the slot, marks it online or not, records it in the history.
+    void startSong(bool online, bool presentPlayer, bool rebuildShuffle);
+
+    std::weak_ptr<BaseViewController> screen_;
+    // The full-screen player's presentation.
+    const std::shared_ptr<Presenter> playerPresenter_;
+    // The screen's latest listen-information request.
+    std::optional<ServiceHttpClient::Request> requestPlaySong_;
+};
+
+}  // namespace lvt
