@@ -19,6 +19,7 @@
 #include "adsclient/AdsManager.h"
 #include "avfoundation/AVPlayerLayer.h"
 #include "avfoundation/AudioSink.h"
+#include "browse/BXHViewController.h"
 #include "browse/SearchViewController.h"
 #include "database/OfflineSongService.h"
 #include "foundation/Log.h"
@@ -831,6 +832,66 @@ TEST_F(OddReplyJourneys, APlaylistOfTwoThousandSongs) {
     ASSERT_TRUE(number);
     EXPECT_LE(number->intrinsicContentSize().width, number->bounds().width()) << "the number is cut";
     step("playlist-end");
+}
+
+// Replies that cannot be read show the failure view with its retry, as a failed request does: home under
+// an HTML error page sent as a reply, the charts under a garbage body. The retry loads each.
+class UnreadableReplyJourneys : public Journeys {
+  protected:
+    void beforeLaunch() override {
+        stub->setFault(
+            "GET", "/api/home",
+            lvt::stub::Fault::replaced(200, "<html><body><h1>502 Bad Gateway</h1></body></html>").only(1));
+    }
+
+    // Waits for the failure view of `screen`, checks that its retry shows, and pictures it.
+    void expectTheFailureView(const lvt::BaseViewController& screen, const std::string& name) {
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                return screen.checkConnectView != nullptr;
+            },
+            "the failure view of " + name));
+        settle();
+        EXPECT_TRUE(shows("Kiểm tra kết nối internet"));
+        EXPECT_TRUE(shows("Thử lại"));
+        step(name + "-unreadable");
+    }
+};
+
+TEST_F(UnreadableReplyJourneys, HomeAndChartsShowTheFailureViewWhoseRetryLoadsThem) {
+    auto app = lvt::AppDelegate::shared();
+    auto home = app->mainViewController;
+    expectTheFailureView(*home, "home");
+    tap("Thử lại");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return home->homeEntity && shows("Lạc Trôi") && shows("Sky Tour");
+        },
+        "the home page after the retry"));
+    settle(2);
+    EXPECT_FALSE(home->checkConnectView);
+    step("home-after-retry");
+
+    stub->setFault("GET", "/api/nhac-hot.html", lvt::stub::Fault::malformed().only(1));
+    tapAt(menuButton);
+    settle();
+    tapLabel("Bảng Xếp Hạng");
+    auto charts =
+        std::dynamic_pointer_cast<lvt::BXHViewController>(app->rootViewController->topViewController());
+    ASSERT_TRUE(charts);
+    expectTheFailureView(*charts, "charts");
+    tap("Thử lại");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return charts->bxhListCategoryEntity && shows("Video BXH Việt Nam");
+        },
+        "the charts after the retry"));
+    settle(2);
+    EXPECT_FALSE(charts->checkConnectView);
+    step("charts-after-retry");
 }
 
 // A person at the terminal browses, plays, pauses, downloads, searches, signs in and out by typed
