@@ -195,7 +195,8 @@ TEST_F(CategoryTest, AFirstFailureOrUnreadableReplyShowsTheCheckViewAndLaterOnes
 
     // A first reply that cannot be read is a failure too; its reload shows the page.
     stub->setFault("POST", "/api/tab_category*", stub::Fault::malformed().only(1));
-    auto unread = openCategory(CategoryId::CATETGORY_OTHER, "9");
+    auto unread = openCategory(CategoryId::CATETGORY_OTHER, "9", false);
+    ASSERT_TRUE(waitFor([&] { return unread->checkConnectView || unread->categoryEntity; }, "the reply"));
     EXPECT_FALSE(loading());
     ASSERT_TRUE(unread->checkConnectView);
     EXPECT_FALSE(unread->categoryEntity);
