@@ -44,6 +44,7 @@ void UITableView::reloadData() {
     needsReload_ = true;
     expectedCounts_.reset();
     rowsToRefresh_.clear();
+    heightsToRefresh_.clear();
     setNeedsLayout();
 }
 
@@ -53,9 +54,11 @@ void UITableView::requestGeometry() {
 }
 
 void UITableView::reloadRows(const std::vector<IndexPath>& rows, UITableViewRowAnimation) {
-    for (const auto& ip : rows)
+    for (const auto& ip : rows) {
         rowsToRefresh_.insert(ip);
-    requestGeometry();
+        heightsToRefresh_.insert(ip);
+    }
+    setNeedsLayout();
 }
 
 void UITableView::shiftRows(const std::vector<IndexPath>& rows, int delta) {
@@ -165,6 +168,50 @@ CGFloat UITableView::heightForRow(const IndexPath& ip) {
 void UITableView::ensureGeometry() {
     if (needsReload_ || needsGeometry_)
         rebuildGeometry();
+    else if (!heightsToRefresh_.empty())
+        refreshRowHeights();
+}
+
+void UITableView::refreshRowHeights() {
+    auto keep = selfAs<UITableView>();
+    std::set<IndexPath> rows;
+    rows.swap(heightsToRefresh_);
+    // Reloading rows keeps the counts; when the data source says otherwise, everything is asked again.
+    auto source = dataSource();
+    const long sections = source ? std::max(0L, source->numberOfSections(*this)) : 0;
+    bool same = sections == static_cast<long>(sections_.size());
+    for (long s = 0; same && s < sections; ++s)
+        same = std::max(0L, source->numberOfRowsInSection(*this, s)) ==
+               static_cast<long>(sections_[static_cast<std::size_t>(s)].rowY.size());
+    if (!same) {
+        rebuildGeometry();
+        return;
+    }
+    for (const auto& ip : rows) {
+        if (!rowExists(ip))
+            continue;
+        auto& old =
+            sections_[static_cast<std::size_t>(ip.section)].rowHeight[static_cast<std::size_t>(ip.row)];
+        const CGFloat h = heightForRow(ip);
+        if (h != old) {
+            const CGFloat delta = h - old;
+            old = h;
+            shiftBelow(ip, delta);
+        }
+    }
+}
+
+void UITableView::shiftBelow(const IndexPath& ip, CGFloat delta) {
+    for (auto s = static_cast<std::size_t>(ip.section); s < sections_.size(); ++s) {
+        auto& sec = sections_[s];
+        const bool first = s == static_cast<std::size_t>(ip.section);
+        if (!first)
+            sec.headerY += delta;
+        for (auto r = first ? static_cast<std::size_t>(ip.row) + 1 : 0; r < sec.rowY.size(); ++r)
+            sec.rowY[r] += delta;
+        sec.footerY += delta;
+    }
+    setContentSize({bounds().size.width, contentSize().height + delta});
 }
 
 void UITableView::rebuildGeometry() {
@@ -172,6 +219,7 @@ void UITableView::rebuildGeometry() {
     bool full = needsReload_;
     needsReload_ = false;
     needsGeometry_ = false;
+    heightsToRefresh_.clear();
     auto source = dataSource();
     auto del = delegate();
     std::vector<long> counts;
@@ -343,7 +391,16 @@ void UITableView::updateVisibleViews() {
         const auto& sec = sections[s];
         long section = static_cast<long>(s);
         placeSupplementary(headers_, section, sec.headerY, sec.headerHeight, true);
-        for (std::size_t r = 0; r < sec.rowY.size(); ++r) {
+        // Rows lie one under the other: the first that reaches into the visible area is found by halving.
+        std::size_t firstShown = 0, end = sec.rowY.size();
+        while (firstShown < end) {
+            const std::size_t mid = firstShown + (end - firstShown) / 2;
+            if (sec.rowY[mid] + sec.rowHeight[mid] <= visible.minY())
+                firstShown = mid + 1;
+            else
+                end = mid;
+        }
+        for (std::size_t r = firstShown; r < sec.rowY.size() && sec.rowY[r] < visible.maxY(); ++r) {
             if (!meets(sec.rowY[r], sec.rowHeight[r]))
                 continue;
             IndexPath ip{section, static_cast<long>(r)};

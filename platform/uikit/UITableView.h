@@ -178,9 +178,13 @@ class UITableView : public UIScrollView {
         CGFloat footerY = 0, footerHeight = 0;
     };
 
-    // Recomputes counts and heights when they are stale (a full reload drops the cells on screen).
+    // Recomputes counts and heights when they are stale (a full reload drops the cells on screen); after
+    // reloaded rows alone, only their heights are asked for again.
     void ensureGeometry();
     void rebuildGeometry();
+    void refreshRowHeights();
+    // Moves everything below row `ip` (the row itself excluded) by `delta`.
+    void shiftBelow(const IndexPath& ip, CGFloat delta);
     void updateVisibleViews();
     CGFloat heightForRow(const IndexPath& ip);
     bool rowExists(const IndexPath& ip) const;
@@ -204,6 +208,7 @@ class UITableView : public UIScrollView {
     bool needsGeometry_ = false;  // counts and heights only, cells kept
     std::optional<std::vector<long>> expectedCounts_;
     std::set<IndexPath> rowsToRefresh_;
+    std::set<IndexPath> heightsToRefresh_;  // reloaded rows whose heights are to be asked for again
     std::map<IndexPath, std::shared_ptr<UITableViewCell>> cells_;
     std::map<long, std::shared_ptr<UIView>> headers_;
     std::map<long, std::shared_ptr<UIView>> footers_;

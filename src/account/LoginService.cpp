@@ -107,11 +107,12 @@ Tasks::Task<bool> LoginService::loginWithGoogle(const std::string& token) {
                 source.trySetCancelled();
                 return;
             }
-            if (!entity->data) {
+            auto user = entity->user();
+            if (!user) {
                 source.trySetResult(false);
                 return;
             }
-            GlobalEntity::setCurrentUser(entity->data);
+            GlobalEntity::setCurrentUser(user);
             if (auto user = GlobalEntity::currentUser()) {
                 user->loginProvider = LoginProviderType::Google;
             }

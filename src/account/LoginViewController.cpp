@@ -223,13 +223,14 @@ void LoginViewController::onSignInReply(const std::weak_ptr<LoginViewController>
         message(StringUtils::isBlank(reply->error) ? failedText : reply->error);
         return;
     }
-    if (!reply->data) {
-        // Accepted without a user: nobody to sign in, so nothing is saved.
+    auto user = reply->user();
+    if (!user) {
+        // Accepted without a user, or with one without an id: nobody to sign in, so nothing is saved.
         Foundation::Log::info(kCategory, "Sign-in answered without a user: nothing changes");
         message(failedText);
         return;
     }
-    GlobalEntity::setCurrentUser(reply->data);
+    GlobalEntity::setCurrentUser(user);
     if (auto user = GlobalEntity::currentUser())
         user->loginProvider = LoginProviderType::Username;
     GlobalEntity::setLoginProvider(LoginProviderType::Username);

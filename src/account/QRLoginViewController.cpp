@@ -139,12 +139,13 @@ void QRLoginViewController::loginWithQrCode(const std::string& code) {
             if (!self)
                 return;
             auto reply = task.isSucceeded() ? JsonMapper::map<LoginEntity>(task.result()) : nullptr;
-            if (!reply || reply->code != 200 || !reply->data) {
+            auto user = reply && reply->code == 200 ? reply->user() : nullptr;
+            if (!user) {
                 Foundation::Log::info(kCategory, "QR sign-in refused or failed: scanning again");
                 self->resumeScanning();
                 return;
             }
-            GlobalEntity::setCurrentUser(reply->data);
+            GlobalEntity::setCurrentUser(user);
             if (auto user = GlobalEntity::currentUser())
                 user->loginProvider = LoginProviderType::Qr;
             GlobalEntity::setLoginProvider(LoginProviderType::Qr);

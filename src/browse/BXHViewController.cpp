@@ -76,14 +76,16 @@ void BXHViewController::onChartsResponse(const Tasks::Task<std::string>& task) {
     }
     auto reply = JsonMapper::map<TopEntity>(task.result());
     if (!reply) {
-        Foundation::Log::info("browse", "Charts reply unreadable: nothing shown");
+        // Unreadable: a failure like a lost connection (before the first charts, the failure view).
+        Foundation::Log::info("browse", "Charts reply unreadable");
+        onChartsFailure();
         return;
     }
     setPagerHidden(false);
     buildTabs(*reply);
     if (tabViewController.empty()) {
-        // Nothing to show: the same as a lost connection before the first charts.
-        onChartsFailure();
+        // Read, but without a chart to show: the empty screen, no failure.
+        Foundation::Log::info("browse", "Charts reply without a chart: nothing to show");
         return;
     }
     std::weak_ptr<BXHViewController> weak = selfAs<BXHViewController>();

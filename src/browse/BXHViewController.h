@@ -3,7 +3,8 @@
 // a fixed order of chart keys, a song page per chart and, except for the keys "2" and "8", a video page
 // after it. It opens on the page of the chart the opener asked for (catIdActive; "1", the default, is no
 // chart and opens the first page). A pull on any page asks for the charts again and refreshes the pages in
-// place. A first load that fails, or brings no chart, shows the no-connection view, whose button retries.
+// place. A first load that fails or cannot be read shows the no-connection view, whose button retries; a
+// reply that was read but holds no chart shows the empty screen. Later failures change nothing.
 //
 //   auto charts = make<BXHViewController>();
 //   charts->catIdActive = "5";

@@ -174,7 +174,9 @@ void CategoryViewController::onCategoryResponse(const Tasks::Task<std::string>& 
     }
     auto reply = JsonMapper::map<CategoryDataEntity>(task.result());
     if (!reply) {
-        Foundation::Log::info("browse", "Category reply unreadable: nothing shown");
+        // Unreadable: a failure like a lost connection (before the first page, the failure view).
+        Foundation::Log::info("browse", "Category reply unreadable");
+        onCategoryFailure();
         return;
     }
     categoryEntity = reply;

@@ -4,7 +4,8 @@
 // year's albums, new albums, new songs, just downloaded; Playback has no year page). Each page's content
 // comes from one "tab_category" request for the page shown: on the first appearance, at every change of
 // the shown page and on a pull. A reply goes to the page it was asked for, even after a swipe. A first
-// load that fails shows the no-connection view, whose button retries.
+// load that fails or cannot be read shows the no-connection view, whose button retries; later ones
+// change nothing.
 //
 //   auto kpop = make<CategoryViewController>(CategoryId::CATETGORY_K_POP, "6", "6", "K-Pop");
 //   navigation->pushViewController(kpop, true);

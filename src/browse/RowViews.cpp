@@ -133,9 +133,17 @@ RowViews::Tile RowViews::albumTile(UIView& cell) {
     cell.setFrame({0, 0, w, size.height});
     Tile tile;
     tile.cover = cover({0, 0, w, w}, 6);
-    tile.title = label({0, w + 10, w, 17}, 14, titleColour(), true);
-    tile.singer = label({0, w + 27, w, 16}, 12, secondaryColour());
-    tile.detail = label({0, w + 43, w, 13}, 11, secondaryColour());
+    // Under the cover, one under the other, each label as tall as its font's line, so that marks above and
+    // descenders below are drawn whole; all three within the tile's size.
+    tile.title = label({0, 0, w, 0}, 14, titleColour(), true);
+    tile.singer = label({0, 0, w, 0}, 12, secondaryColour());
+    tile.detail = label({0, 0, w, 0}, 11, secondaryColour());
+    CGFloat y = w + 8;
+    for (const auto& text : {tile.title, tile.singer, tile.detail}) {
+        const CGFloat height = std::ceil(text->font().lineHeight());
+        text->setFrame({0, y, w, height});
+        y += height;
+    }
     auto* content = &cell;
     if (auto* collectionCell = dynamic_cast<UICollectionViewCell*>(&cell)) {
         content = collectionCell->contentView().get();

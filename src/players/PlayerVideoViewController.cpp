@@ -199,11 +199,11 @@ void PlayerVideoViewController::updateDownloadButton() {
 }
 
 std::string PlayerVideoViewController::countText(const SongEntity& video) {
-    std::string text;
-    if (auto listens = formattedCount(video.musicListen))
-        text = *listens + " Lượt nghe";
-    if (auto downloads = formattedCount(video.musicDownloads))
-        text += " - " + *downloads + " Lượt tải";
+    const auto listens = formattedCount(video.musicListen);
+    const auto downloads = formattedCount(video.musicDownloads);
+    std::string text = listens ? *listens + " Lượt nghe" : std::string();
+    if (downloads)
+        text += (listens ? " - " : "") + *downloads + " Lượt tải";
     return text;
 }
 

@@ -106,7 +106,7 @@ class PlayerVideoViewController : public BaseViewController,
     void enterFullScreen();
     void exitFullScreen();
     // The count line: formatted listens " Lượt nghe", then " - " and downloads " Lượt tải"; a count that
-    // is no number leaves its part out.
+    // is no number leaves its part out, and the separator with it.
     static std::string countText(const SongEntity& video);
     // The listen URL as printed: the session id left out.
     static std::string consoleUrl(const std::string& url);

@@ -101,7 +101,7 @@ std::string serviceHostName() {
     return url && url->host() ? *url->host() : std::string();
 }
 
-// A sign-in reply that carries a user, or null (failed, unreadable, or without one).
+// A sign-in reply, or null (failed or unreadable).
 std::shared_ptr<LoginEntity> loginReply(const Tasks::Task<std::string>& task) {
     if (!task.isSucceeded())
         return nullptr;
@@ -599,12 +599,13 @@ void LeftMenuViewController::loginWithPassword(const std::string& username, cons
                 Foundation::Log::info(kCategory, "Saved password refused: the saved sign-in is cleared");
                 return;
             }
-            if (!reply->data) {
+            auto user = reply->user();
+            if (!user) {
                 Foundation::Log::info(kCategory, "Password sign-in answered without a user: nothing changes");
                 return;
             }
-            reply->data->loginProvider = LoginProviderType::Username;
-            GlobalEntity::setCurrentUser(reply->data);
+            user->loginProvider = LoginProviderType::Username;
+            GlobalEntity::setCurrentUser(user);
             GlobalEntity::setLoginProvider(LoginProviderType::Username);
             Foundation::UserDefaults::standard().set(username, kSavedUsernameKey);
             Security::Keychain::setPassword(kSavedPasswordItem, password);
@@ -622,12 +623,13 @@ void LeftMenuViewController::loginWithQrCode(const std::string& code) {
             auto reply = loginReply(task);
             if (!self || !reply || reply->code != 200)
                 return;
-            if (!reply->data) {
+            auto user = reply->user();
+            if (!user) {
                 Foundation::Log::info(kCategory, "QR sign-in answered without a user: nothing changes");
                 return;
             }
-            reply->data->loginProvider = LoginProviderType::Qr;
-            GlobalEntity::setCurrentUser(reply->data);
+            user->loginProvider = LoginProviderType::Qr;
+            GlobalEntity::setCurrentUser(user);
             GlobalEntity::setLoginProvider(LoginProviderType::Qr);
             self->autoLogin();
         });

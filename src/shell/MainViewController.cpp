@@ -152,8 +152,12 @@ void MainViewController::handleHomeReply(const Tasks::Task<std::string>& task) {
     }
     Foundation::Log::debug("shell", task.result());
     auto entity = JsonMapper::map<HomeEntity>(task.result());
-    if (!entity)
+    if (!entity) {
+        // Unreadable: a failure like a lost connection (before the first home data, the failure view).
+        Foundation::Log::info("shell", "Home reply unreadable");
+        showLoadFailure();
         return;
+    }
     homeEntity = entity;
     setContainerHidden(false);
     for (std::size_t index : {kHomePage, kAlbumPage, kSongPage}) {

@@ -7,9 +7,9 @@
 // It loads the pages' data with three requests (home, album page, topic list) and hands each reply to
 // its pages by receiver index (0 home, 1 topics, 2 new albums, 3 new songs): a
 // std::shared_ptr<HomeEntity> to 0, 2 and 3 (2 also gets the album page's), the
-// std::vector<std::shared_ptr<TopicEntity>> to 1. A pull on any page reloads all three; a failed first
-// load shows the no-connection view, whose button loads again. It also plays a song held from a
-// notification tap when it appears.
+// std::vector<std::shared_ptr<TopicEntity>> to 1. A pull on any page reloads all three; a first home
+// reply that failed or cannot be read shows the no-connection view, whose button loads again. It also plays a
+// song held from a notification tap when it appears.
 
 #include <memory>
 #include <vector>

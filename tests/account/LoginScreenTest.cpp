@@ -132,6 +132,13 @@ TEST_F(LoginScreenTest, RefusedFailedOrEmptyRepliesChangeNothing) {
     } cases[] = {
         {"accepted without a user", R"({"code": 200, "data": null})", 200,
          LoginViewController::kLoginFailedText.c_str()},
+        {"a user whose id is null",
+         R"({"code": 200, "data": {"id": null, "username": "thuhuong92", "sid": "s"}})", 200,
+         LoginViewController::kLoginFailedText.c_str()},
+        {"a user without an id", R"({"code": 200, "data": {"username": "thuhuong92", "sid": "s"}})", 200,
+         LoginViewController::kLoginFailedText.c_str()},
+        {"a user whose id is blank", R"({"code": 200, "data": {"id": " ", "username": "thuhuong92"}})", 200,
+         LoginViewController::kLoginFailedText.c_str()},
         {"refused with its error", R"({"code": 401, "error": ["Sai mật khẩu"]})", 200, "Sai mật khẩu"},
         {"refused without an error", R"({"code": 401, "error": ""})", 200,
          LoginViewController::kLoginFailedText.c_str()},
@@ -221,6 +228,8 @@ TEST_F(LoginScreenTest, RegistrationFailuresKeepTheForm) {
     } cases[] = {
         {R"({"code": 422, "error": ["Tên đăng nhập đã tồn tại"]})", 200, "Tên đăng nhập đã tồn tại"},
         {R"({"code": 200})", 200, LoginViewController::kRegisterFailedText.c_str()},
+        {R"({"code": 200, "data": {"id": null, "username": "minhkhoa"}})", 200,
+         LoginViewController::kRegisterFailedText.c_str()},
         {"{}", 503, LoginViewController::kRegisterFailedText.c_str()},
     };
     for (const auto& c : cases) {

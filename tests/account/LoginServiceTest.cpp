@@ -133,6 +133,8 @@ TEST_F(LoginServiceTest, GoogleReplies) {
         {"not JSON", "<html/>", 200, true, false},
         {"server error", "", 500, true, false},
         {"code 200 without a user", R"({"code": 200})", 200, false, false},
+        {"code 200 with a user without an id", R"({"code": 200, "data": {"id": null, "sid": "s"}})", 200,
+         false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -172,7 +172,7 @@ TEST_F(CategoryTest, AReplyGoesToThePageItWasAskedForAndTheCoverComesFirst) {
     EXPECT_EQ(asked().size(), 2u);
 }
 
-TEST_F(CategoryTest, AFirstFailureShowsTheCheckViewAndLaterOnesNothing) {
+TEST_F(CategoryTest, AFirstFailureOrUnreadableReplyShowsTheCheckViewAndLaterOnesNothing) {
     stub->setFault("POST", "/api/tab_category*", stub::Fault::drop().only(1));
     auto screen = openCategory(CategoryId::CATETGORY_US_UK, "4");
     ASSERT_TRUE(screen->checkConnectView);
@@ -193,11 +193,16 @@ TEST_F(CategoryTest, AFirstFailureShowsTheCheckViewAndLaterOnesNothing) {
         EXPECT_EQ(count(*screen, 0), rows);
     }
 
+    // A first reply that cannot be read is a failure too; its reload shows the page.
     stub->setFault("POST", "/api/tab_category*", stub::Fault::malformed().only(1));
-    auto unread = openCategory(CategoryId::CATETGORY_OTHER, "9");
+    auto unread = openCategory(CategoryId::CATETGORY_OTHER, "9", false);
+    ASSERT_TRUE(waitFor([&] { return unread->checkConnectView || unread->categoryEntity; }, "the reply"));
     EXPECT_FALSE(loading());
-    EXPECT_FALSE(unread->checkConnectView);
+    ASSERT_TRUE(unread->checkConnectView);
     EXPECT_FALSE(unread->categoryEntity);
+    TouchInjector::tap(findView<UIButton>(unread->checkConnectView));
+    ASSERT_TRUE(waitFor([&] { return unread->categoryEntity != nullptr; }, "the reload"));
+    EXPECT_FALSE(unread->checkConnectView);
 }
 
 }  // namespace

@@ -181,15 +181,18 @@ TEST_F(ChartsTest, ARefreshUpdatesTheSamePagesInPlace) {
     EXPECT_EQ(charts->parentTabViewController->currentIndex(), 4);
 }
 
-TEST_F(ChartsTest, AFirstLoadWithoutChartsShowsTheCheckViewWhoseReloadRetries) {
+TEST_F(ChartsTest, AFirstLoadThatFailsOrCannotBeReadShowsTheCheckViewWhoseReloadRetries) {
     struct Case {
         const char* what;
         stub::Fault fault;
     };
     const Case cases[] = {
         {"dropped connection", stub::Fault::drop()},
-        {"no chart key", stub::Fault::replaced(200, chartsReply({chartJson("1", 2), chartJson("17", 1)}))},
-        {"no data", stub::Fault::replaced(200, R"({"code":200,"message":""})")},
+        {"HTML error page", stub::Fault::replaced(200, "<html><body><h1>502 Bad Gateway</h1></body></html>")},
+        {"HTML error page with its status",
+         stub::Fault::replaced(500, "<html><body>Lỗi máy chủ</body></html>")},
+        {"garbage body", stub::Fault::malformed()},
+        {"JSON that is no object", stub::Fault::replaced(200, R"(["3", "4"])")},
     };
     serveAllCharts();
     for (const auto& c : cases) {
@@ -214,27 +217,47 @@ TEST_F(ChartsTest, AFirstLoadWithoutChartsShowsTheCheckViewWhoseReloadRetries) {
     }
 }
 
+TEST_F(ChartsTest, AReplyReadWithoutAChartShowsTheEmptyScreen) {
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"no chart of the fixed keys", chartsReply({chartJson("1", 2), chartJson("17", 1)})},
+        {"no chart", chartsReply({})},
+        {"charts that are no objects", R"({"code":200,"data":{"dataBxh":{"3":null,"4":"x","5":[]}}})"},
+        {"no data", R"({"code":200,"message":""})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        serveCharts(c.body);
+        auto charts = openCharts();
+        EXPECT_FALSE(charts->checkConnectView) << "the failure view is for failed or unreadable replies";
+        EXPECT_TRUE(charts->tabViewController.empty());
+        EXPECT_FALSE(charts->parentTabViewController);
+        EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(app->rootViewController->view()));
+        EXPECT_EQ(charts->view()->dump().find("Kiểm tra kết nối"), std::string::npos);
+        app->rootViewController->popViewController(false);
+        settle();
+    }
+}
+
 TEST_F(ChartsTest, LaterFailuresAndUnreadableRepliesChangeNothing) {
     serveAllCharts();
-    stub->setFault("GET", "/api/nhac-hot.html", stub::Fault::malformed().only(1));
-    auto unread = openCharts();
-    EXPECT_FALSE(unread->checkConnectView);
-    EXPECT_TRUE(unread->tabViewController.empty());
-    EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(app->rootViewController->view()));
-    app->rootViewController->popViewController(false);
-    settle();
-
     auto charts = openCharts();
     const auto rows = rowIds(*page(*charts, 0));
-    page(*charts, 0)->refreshControl->beginRefreshing();
-    stub->setFault("GET", "/api/nhac-hot.html", stub::Fault::drop().only(1));
-    charts->onRefeshData();
-    ASSERT_TRUE(
-        waitFor([&] { return !page(*charts, 0)->refreshControl->isRefreshing(); }, "the refresh end"));
-    settle();
-    EXPECT_FALSE(charts->checkConnectView);
-    EXPECT_EQ(charts->tabViewController.size(), 14u);
-    EXPECT_EQ(rowIds(*page(*charts, 0)), rows);
+    for (auto fault : {stub::Fault::drop(), stub::Fault::malformed(),
+                       stub::Fault::replaced(200, "<html><body>502</body></html>")}) {
+        page(*charts, 0)->refreshControl->beginRefreshing();
+        stub->setFault("GET", "/api/nhac-hot.html", fault.only(1));
+        charts->onRefeshData();
+        ASSERT_TRUE(
+            waitFor([&] { return !page(*charts, 0)->refreshControl->isRefreshing(); }, "the refresh end"));
+        settle();
+        EXPECT_FALSE(charts->checkConnectView);
+        EXPECT_EQ(charts->tabViewController.size(), 14u);
+        EXPECT_EQ(rowIds(*page(*charts, 0)), rows);
+    }
 }
 
 TEST_F(ChartsTest, ASongRowPlaysTheChartAndAVideoRowOpensTheVideoPlayer) {

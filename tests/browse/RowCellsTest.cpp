@@ -8,6 +8,7 @@
 #include "browse/ArtistTableViewCell.h"
 #include "browse/CommentTableViewCell.h"
 #include "browse/PlaylistOfTopicCollectionViewCell.h"
+#include "browse/RowViews.h"
 #include "browse/SingerOfflineTableViewCell.h"
 #include "browse/SongTypeFourTableViewCell.h"
 #include "browse/SongTypeOfflineTableViewCell.h"
@@ -233,6 +234,21 @@ TEST(RowCellsTest, VideoTileTextsAreAsTallAsTheirFontsLines) {
         EXPECT_LE(label->frame().origin.y + label->frame().size.height, cell->bounds().size.height);
     }
     EXPECT_LE(title->frame().origin.y + title->frame().size.height, singer->frame().origin.y);
+}
+
+// The album and playlist tiles: under the cover, the title, the singer and the detail each as tall as
+// their font's line (descenders and marks under vowels drawn whole), one under the other, within the tile.
+TEST(RowCellsTest, AlbumTileTextsAreAsTallAsTheirFontsLines) {
+    auto cell = make<UIView>();
+    const auto tile = RowViews::albumTile(*cell);
+    CGFloat top = tile.cover->frame().maxY();
+    for (const auto& label : {tile.title, tile.singer, tile.detail}) {
+        SCOPED_TRACE(label->font().pointSize());
+        EXPECT_GE(label->frame().size.height, label->font().lineHeight());
+        EXPECT_GE(label->frame().origin.y, top);
+        top = label->frame().maxY();
+    }
+    EXPECT_LE(top, cell->bounds().size.height);
 }
 
 TEST(RowCellsTest, ArtistAndAlbumCountRows) {

@@ -41,6 +41,7 @@ void JourneyTest::SetUp() {
     std::filesystem::remove_all(output_);
     std::filesystem::create_directories(output_);
 
+    beforeLaunch();
     auto& app = UIKit::UIApplication::shared();
     app.setDelegate(appDelegate()());
     ASSERT_TRUE(app.simulateLaunch());

@@ -26,6 +26,8 @@ class JourneyTest : public ::testing::Test {
   protected:
     // The delegate launched (the app's own); installs what it needs before the launch.
     virtual DesktopApp::MakeDelegate appDelegate();
+    // Runs with the stub started, before the launch (which sends the first requests).
+    virtual void beforeLaunch() {}
 
     void SetUp() override;
     void TearDown() override;

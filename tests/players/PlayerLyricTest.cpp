@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -14,6 +15,8 @@
 #include "service/GlobalEntity.h"
 #include "shell/UILabelExtension.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIGraphicsImageRenderer.h"
+#include "uikit/UIImage.h"
 
 namespace lvt::testing {
 namespace {
@@ -105,6 +108,31 @@ class PlayerLyricTest : public PlayerTest {
             }
         }
         return text;
+    }
+    // Writes the lyric page's picture (at scale 2, over black as over the player's dark backdrop) to
+    // <test folder>/pictures/<name>.png and returns it.
+    std::shared_ptr<CoreGraphics::CGImage> writePicture(const std::string& name) const {
+        auto view = tab()->view();
+        view->layoutIfNeeded();
+        auto image = UIKit::UIGraphicsImageRenderer::forView(*view, 2).image([&](CoreGraphics::CGContext& c) {
+            c.setFillColor(UIKit::UIColor::black().cgColor());
+            c.fill(view->bounds());
+            view->drawHierarchy(view->bounds(), true);
+        });
+        const auto folder = std::filesystem::current_path() / "pictures";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(CoreGraphics::CGImageWritePNG(*image->cgImage(), folder / (name + ".png")));
+        return image->cgImage();
+    }
+    // The cyan pixels of a picture at scale 2 within `rect` (in points).
+    static int cyanPixels(const CoreGraphics::CGImage& picture, const UIKit::CGRect& rect) {
+        int count = 0;
+        for (int y = static_cast<int>(rect.minY() * 2); y < static_cast<int>(rect.maxY() * 2); ++y)
+            for (int x = static_cast<int>(rect.minX() * 2); x < static_cast<int>(rect.maxX() * 2); ++x) {
+                const auto c = picture.pixel(x, y);
+                count += c.red < 0.3 && c.green > 0.7 && c.blue > 0.7 ? 1 : 0;
+            }
+        return count;
     }
     // Karaoke of `count` lines a second apart from 00:00, line i's text `text(i)`.
     static std::string karaokeOf(int count, const std::function<std::string(int)>& text) {
@@ -403,6 +431,15 @@ TEST_F(PlayerLyricTest, AHighlightInALongKaraokeRestylesOnlyTheLinesItChanges) {
         EXPECT_NEAR(rect.origin.y, 16 + sung * UIKit::UIFont::systemFont(16).lineHeight(), 0.01);
         EXPECT_GE(rect.origin.y, table->contentOffset().y);
         EXPECT_LE(rect.origin.y + rect.size.height, table->contentOffset().y + table->bounds().size.height);
+        if (seconds == 1500.5) {
+            // The picture: the sung row in cyan, the row before it in white.
+            const auto picture = writePicture("karaoke-3000-lines");
+            const auto inPicture = [&](long row) {
+                return table->convertRectTo(table->rectForRow({0, row}), tab()->view());
+            };
+            EXPECT_GT(cyanPixels(*picture, inPicture(sung)), 20);
+            EXPECT_EQ(cyanPixels(*picture, inPicture(sung - 1)), 0);
+        }
     }
 }
 

@@ -52,11 +52,15 @@ class VideoTest : public PlayerTest {
     // Video listen requests for `id` answer its own record with `suggestions`.
     void answerVideo(const std::string& id, const std::vector<std::string>& suggestions = {},
                      bool withFiles = true) {
+        answerVideoRecord(id, videoRecord(id, withFiles), suggestions);
+    }
+    // The same with the record given.
+    void answerVideoRecord(const std::string& id, const Json& record,
+                           const std::vector<std::string>& suggestions = {}) {
         Json sug = Json::array();
         for (const auto& s : suggestions)
             sug.push_back(videoRecord(s));
-        Json body{
-            {"code", 200}, {"message", ""}, {"data", {{"music", videoRecord(id, withFiles)}, {"sug", sug}}}};
+        Json body{{"code", 200}, {"message", ""}, {"data", {{"music", record}, {"sug", sug}}}};
         stub::Route route = stub::Route::withBody("*", "/api/listen_info_music", body.dump());
         route.query = {{"music_id", id + "type=video"}};
         stub->addRoute(route);

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "VideoFixture.h"
+#include "shell/Libs.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
 
@@ -67,6 +68,36 @@ TEST_F(VideoPicturesTest, TheScreenWithTheClipItsControlsFullScreenAndTheLyric) 
     settle(0.4);
     writePicture("video-lyric", CGPoint{w / 2, 40});
     EXPECT_EQ(shown->parentTabViewController->currentIndex(), 1);
+}
+
+// A count the service sends as no number leaves the other alone on the count line, without the separator.
+TEST_F(VideoPicturesTest, ACountLineWithOneCountThatIsNoNumber) {
+    struct Case {
+        const char* id;
+        const char* listens;
+        const char* downloads;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"9011", "NaN", "4503", Libs::formatCount(4503) + " Lượt tải"},
+        {"9012", "1500", "1e400", Libs::formatCount(1500) + " Lượt nghe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto record = videoRecord(c.id);
+        record["music_listen"] = c.listens;
+        record["music_downloads"] = c.downloads;
+        answerVideoRecord(c.id, record);
+        auto shown = open(video(c.id), ListentType::clickItemVideoSingle, std::nullopt);
+        ASSERT_TRUE(ready(*shown, c.id));
+        settle(0.5);
+        writePicture(std::string("video-counts-") + c.listens + "-" + c.downloads, CGPoint{0, 0});
+        auto line = shown->lblQuanlity.lock();
+        EXPECT_EQ(line->text(), c.line);
+        EXPECT_LE(line->intrinsicContentSize().width, line->bounds().width()) << "the line is cut";
+        app->rootViewController->popViewController(false);
+        settle();
+    }
 }
 
 }  // namespace

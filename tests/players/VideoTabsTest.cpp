@@ -19,7 +19,9 @@ TEST(VideoTexts, TheCountLineLeavesOutCountsThatAreNoNumbers) {
     };
     const std::vector<Case> cases = {
         {"1500", "20", Libs::formatCount(1500) + " Lượt nghe - " + Libs::formatCount(20) + " Lượt tải"},
-        {"nhiều", "4503", " - " + Libs::formatCount(4503) + " Lượt tải"},
+        {"nhiều", "4503", Libs::formatCount(4503) + " Lượt tải"},
+        {"NaN", "1e400", ""},
+        {"-Infinity", "7", Libs::formatCount(7) + " Lượt tải"},
         {" 12 ", "", Libs::formatCount(12) + " Lượt nghe"},
         {"12abc", "inf", ""},
         {"", "nan", ""},

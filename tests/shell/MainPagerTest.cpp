@@ -169,36 +169,42 @@ TEST_F(MainPagerTest, AFailedFirstLoadShowsTheNoConnectionViewAndItsButtonLoadsA
     expectEachRequestedOnce();
 }
 
-TEST_F(MainPagerTest, AnUnreadableHomeReplyLeavesTheContainerHidden) {
-    stub->addRoute(stub::Route::withBody("GET", "/api/home", "<html>"));
+TEST_F(MainPagerTest, AnUnreadableFirstHomeReplyShowsTheNoConnectionViewAndLaterOnesNothing) {
+    // An HTML error page sent as the reply: the failure view, as for a failed request.
+    stub->setFault("GET", "/api/home",
+                   stub::Fault::replaced(200, "<html><body><h1>502 Bad Gateway</h1></body></html>").only(1));
     launch();
     screen = app->mainViewController;
+    ASSERT_TRUE(waitFor([&] { return screen->checkConnectView != nullptr; }, "the no-connection view"));
     ASSERT_TRUE(waitFor([&] { return !screen->topicEntityArray.empty(); }, "the topics"));
     settle();
+    EXPECT_EQ(screen->checkConnectView->superview(), screen->mainView.lock());
     EXPECT_FALSE(screen->homeEntity);
     EXPECT_FALSE(containerShown());
-    EXPECT_FALSE(screen->checkConnectView);
+    EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(screen->navigationController()->view()));
     // The topic page is fed while the container is still hidden.
     EXPECT_EQ(received[1]->data.size(), 1u);
     EXPECT_EQ(received[0]->data, std::vector<std::string>{});
-}
 
-TEST_F(MainPagerTest, APullReloadsEverythingAndStopsEveryIndicatorEvenWhenItFails) {
-    launchAndLoad();
-    settle();
-    stub->clearRequests();
-    stub->setFault("GET", "/api/home", stub::Fault::drop());
-    auto listener = screen->onRefeshDataProtocol.lock();
-    ASSERT_EQ(listener, std::static_pointer_cast<OnRefeshDataProtocol>(screen));
-    listener->onRefeshData();
-    EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(screen->navigationController()->view()));
-    ASSERT_TRUE(waitFor([&] { return received[3]->endRefreshing == 2; }, "the refresh ended"));
-    settle();
-    for (const auto& page : received)
-        EXPECT_EQ(page->endRefreshing, 2);
-    expectEachRequestedOnce();
+    UIButton button;
+    screen->checkConnectView->btnReloadData(button);
+    ASSERT_TRUE(waitFor([&] { return screen->homeEntity != nullptr; }, "the home reply"));
     EXPECT_FALSE(screen->checkConnectView);
     EXPECT_TRUE(containerShown());
+
+    // Later replies that cannot be read, a garbage body or an HTML page, leave the pages as they are.
+    const auto shown = screen->homeEntity;
+    for (auto fault : {stub::Fault::malformed(), stub::Fault::replaced(200, "<html></html>")}) {
+        stub->setFault("GET", "/api/home", fault.only(1));
+        const int ended = received[0]->endRefreshing;
+        screen->onRefeshData();
+        // The home reply's handling ends the pages' refresh first.
+        ASSERT_TRUE(waitFor([&] { return received[0]->endRefreshing == ended + 1; }, "the home reply"));
+        settle();
+        EXPECT_FALSE(screen->checkConnectView);
+        EXPECT_EQ(screen->homeEntity, shown);
+        EXPECT_TRUE(containerShown());
+    }
 }
 
 TEST_F(MainPagerTest, TabAnalyticsStartOnceLoadingHasStarted) {

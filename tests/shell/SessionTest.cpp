@@ -113,6 +113,8 @@ TEST_F(SessionTest, TheSessionIsRestoredFromWhatTheLastRunLeft) {
     };
     const std::string refused = R"({"code":401,"message":"Sai mật khẩu"})";
     const std::string noUser = R"({"code":200,"message":""})";
+    const std::string userWithoutId =
+        R"({"code":200,"data":{"id":null,"username":"thuhuong92","name":"Thu Hương"}})";
     const auto P = LoginProviderType::Username;
     const auto Q = LoginProviderType::Qr;
     const auto none = LoginProviderType::none;
@@ -152,6 +154,8 @@ TEST_F(SessionTest, TheSessionIsRestoredFromWhatTheLastRunLeft) {
          "", 1, 0},
         {"password answer without user", false, false, P, "thuhuong92", "mk", "", noUser, "", "0 Đăng nhập",
          P, "mk", "", 1, 0},
+        {"password answer with a user without an id", false, false, P, "thuhuong92", "mk", "", userWithoutId,
+         "", "0 Đăng nhập", P, "mk", "", 1, 0},
         {"saved QR code",
          false,
          false,
@@ -171,6 +175,8 @@ TEST_F(SessionTest, TheSessionIsRestoredFromWhatTheLastRunLeft) {
          1},
         {"QR answer without user", false, false, Q, "", "", "qr-77", noUser, "", "0 Đăng nhập", Q, "",
          "qr-77", 0, 1},
+        {"QR answer with a user without an id", false, false, Q, "", "", "qr-77", userWithoutId, "",
+         "0 Đăng nhập", Q, "", "qr-77", 0, 1},
         {"Facebook before the saved password",
          true,
          false,

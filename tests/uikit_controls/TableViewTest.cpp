@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ struct Rows : UITableViewDataSource, UITableViewDelegate {
         return cell;
     }
     std::optional<CGFloat> heightForHeaderInSection(UITableView&, long) override { return 20; }
+    // 44 points unless set here; each ask is noted.
+    std::map<IndexPath, CGFloat> heights;
+    std::vector<IndexPath> heightsAsked;
+    std::optional<CGFloat> heightForRowAt(UITableView&, const IndexPath& ip) override {
+        heightsAsked.push_back(ip);
+        auto it = heights.find(ip);
+        return it == heights.end() ? std::nullopt : std::optional<CGFloat>(it->second);
+    }
     bool canEditRowAt(UITableView&, const IndexPath&) override { return editable; }
     void commitEditingStyle(UITableView& table, UITableViewCellEditingStyle style,
                             const IndexPath& ip) override {
@@ -135,6 +144,30 @@ TEST_F(TableViewTest, ReloadRowsAsksOnlyForThoseRows) {
     EXPECT_EQ(rows->asked, (std::vector<IndexPath>{{0, 1}}));
     EXPECT_EQ(visibleTexts(), (std::vector<std::string>{"a0", "changed", "a2", "b0"}));
     EXPECT_EQ(table->cellForRow({0, 0}), untouched);
+}
+
+TEST_F(TableViewTest, ReloadRowsMeasuresOnlyThoseRowsAndMovesTheOnesBelow) {
+    rows->heights[{0, 1}] = 100;
+    rows->heightsAsked.clear();
+    table->reloadRows({{0, 1}}, UITableViewRowAnimation::none);
+    table->layoutIfNeeded();
+
+    EXPECT_EQ(rows->heightsAsked, (std::vector<IndexPath>{{0, 1}}));
+    EXPECT_EQ(table->rectForRow({0, 1}), (CGRect{0, 64, 320, 100}));
+    EXPECT_EQ(table->rectForRow({0, 2}), (CGRect{0, 164, 320, 44}));
+    EXPECT_EQ(table->rectForHeaderInSection(1), (CGRect{0, 208, 320, 20}));
+    EXPECT_EQ(table->rectForRow({1, 9}).origin.y, 228 + 9 * 44);
+    EXPECT_EQ(table->contentSize(), (CGSize{320, 40 + 12 * 44 + 100}));
+    EXPECT_EQ(visibleTexts(), (std::vector<std::string>{"a0", "a1", "a2"})) << "b0 moved out of view";
+
+    // Rows reloaded while the model's counts changed: everything is measured again.
+    rows->sections[0].push_back("a3");
+    rows->heightsAsked.clear();
+    table->reloadRows({{0, 0}}, UITableViewRowAnimation::none);
+    table->layoutIfNeeded();
+    EXPECT_EQ(rows->heightsAsked.size(), 14u);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 4);
+    EXPECT_EQ(table->rectForHeaderInSection(1).origin.y, 252);
 }
 
 TEST_F(TableViewTest, ReloadDataAsksForEverythingAtTheNextPass) {

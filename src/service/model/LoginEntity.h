@@ -13,6 +13,10 @@ class LoginEntity : public BaseEntity {
   public:
     std::shared_ptr<UserEntity> data;
 
+    // The user the reply signs in: `data` when it has an id, else none (a user without an id is nobody
+    // to sign in as).
+    std::shared_ptr<UserEntity> user() const;
+
     void mapping(const Json& object) override;
 };
 
