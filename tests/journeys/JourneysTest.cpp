@@ -924,183 +924,182 @@ TEST_F(NoServiceJourneys, TheNoConnectionViewShowsItsReloadButton) {
         "the home page"));
     EXPECT_FALSE(find<CheckConnectView>(window()));
     step("reloaded");
+}
 
-    // Replies that cannot be read show the failure view with its retry, as a failed request does: home under
-    // an HTML error page sent as a reply, the charts under a garbage body. The retry loads each.
-    class UnreadableReplyJourneys : public Journeys {
-      protected:
-        void beforeLaunch() override {
-            stub->setFault(
-                "GET", "/api/home",
-                lvt::stub::Fault::replaced(200, "<html><body><h1>502 Bad Gateway</h1></body></html>")
-                    .only(1));
-        }
-
-        // Waits for the failure view of `screen`, checks that its retry shows, and pictures it.
-        void expectTheFailureView(const lvt::BaseViewController& screen, const std::string& name) {
-            ASSERT_TRUE(waitFor(
-                [&] {
-                    settle(0.1);
-                    return screen.checkConnectView != nullptr;
-                },
-                "the failure view of " + name));
-            settle();
-            EXPECT_TRUE(shows("Kiểm tra kết nối internet"));
-            EXPECT_TRUE(shows("Thử lại"));
-            step(name + "-unreadable");
-        }
-    };
-
-    TEST_F(UnreadableReplyJourneys, HomeAndChartsShowTheFailureViewWhoseRetryLoadsThem) {
-        auto app = lvt::AppDelegate::shared();
-        auto home = app->mainViewController;
-        expectTheFailureView(*home, "home");
-        tap("Thử lại");
-        ASSERT_TRUE(waitFor(
-            [&] {
-                settle(0.1);
-                return home->homeEntity && shows("Lạc Trôi") && shows("Sky Tour");
-            },
-            "the home page after the retry"));
-        settle(2);
-        EXPECT_FALSE(home->checkConnectView);
-        step("home-after-retry");
-
-        stub->setFault("GET", "/api/nhac-hot.html", lvt::stub::Fault::malformed().only(1));
-        tapAt(menuButton);
-        settle();
-        tapLabel("Bảng Xếp Hạng");
-        auto charts =
-            std::dynamic_pointer_cast<lvt::BXHViewController>(app->rootViewController->topViewController());
-        ASSERT_TRUE(charts);
-        expectTheFailureView(*charts, "charts");
-        tap("Thử lại");
-        ASSERT_TRUE(waitFor(
-            [&] {
-                settle(0.1);
-                return charts->bxhListCategoryEntity && shows("Video BXH Việt Nam");
-            },
-            "the charts after the retry"));
-        settle(2);
-        EXPECT_FALSE(charts->checkConnectView);
-        step("charts-after-retry");
+// Replies that cannot be read show the failure view with its retry, as a failed request does: home under
+// an HTML error page sent as a reply, the charts under a garbage body. The retry loads each.
+class UnreadableReplyJourneys : public Journeys {
+  protected:
+    void beforeLaunch() override {
+        stub->setFault(
+            "GET", "/api/home",
+            lvt::stub::Fault::replaced(200, "<html><body><h1>502 Bad Gateway</h1></body></html>").only(1));
     }
 
-    // A person at the terminal browses, plays, pauses, downloads, searches, signs in and out by typed
-    // commands alone. Each command prints at most one screen (once it has settled), and an element keeps
-    // its number from one screen to the next while it stays on the screen.
-    TEST_F(Journeys, ATerminalRunPrintsOneScreenPerCommandWithSteadyNumbers) {
-        using namespace lvt;
-        lvt::testing::answerWithoutPrerollAds(*stub);
-        std::ostringstream out;
-        TerminalSession session(out);
-        std::size_t commands = 0;
-        // Looks at the screen as the terminal's loop would, while the clock moves on.
-        const auto look = [&](double seconds) {
-            settle(seconds);
-            session.update();
-        };
-        // A command, the work it causes until `done`, and the screen it prints once it has settled.
-        const auto command = [&](const std::string& line, const std::function<bool()>& done = {},
-                                 const std::string& what = {}) {
-            SCOPED_TRACE(line);
-            const auto before = out.str().size();
-            ++commands;
-            EXPECT_FALSE(session.execute(line).quit);
-            Foundation::RunLoop::main().runUntilIdle();
-            if (done) {
-                EXPECT_TRUE(waitFor(
-                    [&] {
-                        look(0.1);
-                        return done();
-                    },
-                    what));
-            }
+    // Waits for the failure view of `screen`, checks that its retry shows, and pictures it.
+    void expectTheFailureView(const lvt::BaseViewController& screen, const std::string& name) {
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                return screen.checkConnectView != nullptr;
+            },
+            "the failure view of " + name));
+        settle();
+        EXPECT_TRUE(shows("Kiểm tra kết nối internet"));
+        EXPECT_TRUE(shows("Thử lại"));
+        step(name + "-unreadable");
+    }
+};
+
+TEST_F(UnreadableReplyJourneys, HomeAndChartsShowTheFailureViewWhoseRetryLoadsThem) {
+    auto app = lvt::AppDelegate::shared();
+    auto home = app->mainViewController;
+    expectTheFailureView(*home, "home");
+    tap("Thử lại");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return home->homeEntity && shows("Lạc Trôi") && shows("Sky Tour");
+        },
+        "the home page after the retry"));
+    settle(2);
+    EXPECT_FALSE(home->checkConnectView);
+    step("home-after-retry");
+
+    stub->setFault("GET", "/api/nhac-hot.html", lvt::stub::Fault::malformed().only(1));
+    tapAt(menuButton);
+    settle();
+    tapLabel("Bảng Xếp Hạng");
+    auto charts =
+        std::dynamic_pointer_cast<lvt::BXHViewController>(app->rootViewController->topViewController());
+    ASSERT_TRUE(charts);
+    expectTheFailureView(*charts, "charts");
+    tap("Thử lại");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return charts->bxhListCategoryEntity && shows("Video BXH Việt Nam");
+        },
+        "the charts after the retry"));
+    settle(2);
+    EXPECT_FALSE(charts->checkConnectView);
+    step("charts-after-retry");
+}
+
+// A person at the terminal browses, plays, pauses, downloads, searches, signs in and out by typed
+// commands alone. Each command prints at most one screen (once it has settled), and an element keeps
+// its number from one screen to the next while it stays on the screen.
+TEST_F(Journeys, ATerminalRunPrintsOneScreenPerCommandWithSteadyNumbers) {
+    using namespace lvt;
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    std::ostringstream out;
+    TerminalSession session(out);
+    std::size_t commands = 0;
+    // Looks at the screen as the terminal's loop would, while the clock moves on.
+    const auto look = [&](double seconds) {
+        settle(seconds);
+        session.update();
+    };
+    // A command, the work it causes until `done`, and the screen it prints once it has settled.
+    const auto command = [&](const std::string& line, const std::function<bool()>& done = {},
+                             const std::string& what = {}) {
+        SCOPED_TRACE(line);
+        const auto before = out.str().size();
+        ++commands;
+        EXPECT_FALSE(session.execute(line).quit);
+        Foundation::RunLoop::main().runUntilIdle();
+        if (done) {
             EXPECT_TRUE(waitFor(
                 [&] {
-                    look(0.05);
-                    return !session.isScreenDue();
+                    look(0.1);
+                    return done();
                 },
-                "the screen"));
-            const auto answer = out.str().substr(before);
-            for (const char* refusal :
-                 {"Nothing to touch", "There is no element", "has left the screen", "Unknown command",
-                  "reached nothing", "Nothing takes", "Nothing focused"})
-                EXPECT_EQ(answer.find(refusal), std::string::npos) << answer;
-        };
-        const auto player = [] {
-            return std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
-        };
-        const auto playing = [&](AudioPlayerState::Kind kind) {
-            auto p = player();
-            return p && p->playerAudio && p->playerAudio->state().is(kind);
-        };
-
-        ASSERT_TRUE(waitFor(
+                what));
+        }
+        EXPECT_TRUE(waitFor(
             [&] {
-                look(0.1);
-                return shows("Lạc Trôi") && !session.isScreenDue();
+                look(0.05);
+                return !session.isScreenDue();
             },
-            "the home page"));
-        command(
-            "tap \"Lạc Trôi\"", [&] { return playing(AudioPlayerState::Kind::playing); }, "the song playing");
-        waitForTheAdToEnd(*player());
-        command(
-            "tap \"Tạm dừng\"", [&] { return playing(AudioPlayerState::Kind::paused); }, "the song paused");
-        command(
-            "tap \"Tải về\"", [&] { return shows("Download 2 MP3 320kbps"); }, "the download sheet");
-        command("tap \"Download 2 MP3 320kbps\"");
-        command(
-            "tap \"Tải về\"", [] { return !OfflineSongService::shared()->getDownloadedSongs().empty(); },
-            "the song to be stored");
-        command(
-            "tap \"Đóng\"", [&] { return !player()->isShowPlayerMp3; }, "the player closed");
-        command("tap \"Tìm kiếm\"");
-        command(
-            "type Lạc Trôi", [&] { return shows("Nghệ sĩ"); }, "the suggestions");
-        command(
-            "return", [&] { return shows("Người Lạ Ơi"); }, "the results");
-        command("back");
-        command(
-            "tap \"Menu\"", [&] { return shows("Đăng nhập"); }, "the menu");
-        command("tap \"Đăng nhập\"");
-        command("tap \"(Tên đăng nhập)\"");
-        command("type thuhuong92");
-        command("tap \"(Mật khẩu)\"");
-        command("type matkhau-01");
-        command(
-            "return", [] { return GlobalEntity::currentUser() != nullptr; }, "the sign-in");
-        command("wait 3");
-        command(
-            "tap \"Menu\"", [&] { return shows("Thu Hương"); }, "the signed-in menu");
-        // The sign-out row is at the top of the menu: a scroll away and back leaves the rows their numbers.
-        command("scroll 300");
-        command("scroll -300");
-        command(
-            "tap \"Đăng xuất\"", [] { return !GlobalEntity::currentUser(); }, "the sign-out");
+            "the screen"));
+        const auto answer = out.str().substr(before);
+        for (const char* refusal : {"Nothing to touch", "There is no element", "has left the screen",
+                                    "Unknown command", "reached nothing", "Nothing takes", "Nothing focused"})
+            EXPECT_EQ(answer.find(refusal), std::string::npos) << answer;
+    };
+    const auto player = [] {
+        return std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    };
+    const auto playing = [&](AudioPlayerState::Kind kind) {
+        auto p = player();
+        return p && p->playerAudio && p->playerAudio->state().is(kind);
+    };
 
-        const auto printed = out.str();
-        std::ofstream(outputFolder() / "terminal.txt") << printed;
-        const auto screens = lvt::testing::printedScreens(printed);
-        EXPECT_LE(screens.size(), commands + 1) << "more than one screen for a command";
-        EXPECT_GE(screens.size(), commands / 2) << "commands that changed the screen printed nothing";
-        lvt::testing::expectStableNumbers(screens);
-    }
+    ASSERT_TRUE(waitFor(
+        [&] {
+            look(0.1);
+            return shows("Lạc Trôi") && !session.isScreenDue();
+        },
+        "the home page"));
+    command(
+        "tap \"Lạc Trôi\"", [&] { return playing(AudioPlayerState::Kind::playing); }, "the song playing");
+    waitForTheAdToEnd(*player());
+    command(
+        "tap \"Tạm dừng\"", [&] { return playing(AudioPlayerState::Kind::paused); }, "the song paused");
+    command(
+        "tap \"Tải về\"", [&] { return shows("Download 2 MP3 320kbps"); }, "the download sheet");
+    command("tap \"Download 2 MP3 320kbps\"");
+    command(
+        "tap \"Tải về\"", [] { return !OfflineSongService::shared()->getDownloadedSongs().empty(); },
+        "the song to be stored");
+    command(
+        "tap \"Đóng\"", [&] { return !player()->isShowPlayerMp3; }, "the player closed");
+    command("tap \"Tìm kiếm\"");
+    command(
+        "type Lạc Trôi", [&] { return shows("Nghệ sĩ"); }, "the suggestions");
+    command(
+        "return", [&] { return shows("Người Lạ Ơi"); }, "the results");
+    command("back");
+    command(
+        "tap \"Menu\"", [&] { return shows("Đăng nhập"); }, "the menu");
+    command("tap \"Đăng nhập\"");
+    command("tap \"(Tên đăng nhập)\"");
+    command("type thuhuong92");
+    command("tap \"(Mật khẩu)\"");
+    command("type matkhau-01");
+    command(
+        "return", [] { return GlobalEntity::currentUser() != nullptr; }, "the sign-in");
+    command("wait 3");
+    command(
+        "tap \"Menu\"", [&] { return shows("Thu Hương"); }, "the signed-in menu");
+    // The sign-out row is at the top of the menu: a scroll away and back leaves the rows their numbers.
+    command("scroll 300");
+    command("scroll -300");
+    command(
+        "tap \"Đăng xuất\"", [] { return !GlobalEntity::currentUser(); }, "the sign-out");
 
-    // The harness itself, on the screen the app shows for now: touches at screen points, typing, and a
-    // record of every step.
-    TEST_F(SampleJourneys, TheHarnessDrivesTheScreenAndRecordsEachStep) {
-        step("start");
-        ASSERT_TRUE(shows("Bài hát 1"));
-        tap("Bài hát 2");
-        EXPECT_TRUE(shows("Đang phát: Bài hát 2"));
-        step("row-tapped");
-        tapAt({180, 82});  // the search field
-        type("Mỹ Tâm", true);
-        EXPECT_TRUE(shows("Tìm: Mỹ Tâm"));
-        step("searched");
-        EXPECT_TRUE(std::filesystem::exists(outputFolder() / "01-start.txt"));
-        EXPECT_TRUE(std::filesystem::exists(outputFolder() / "03-searched.txt"));
-    }
+    const auto printed = out.str();
+    std::ofstream(outputFolder() / "terminal.txt") << printed;
+    const auto screens = lvt::testing::printedScreens(printed);
+    EXPECT_LE(screens.size(), commands + 1) << "more than one screen for a command";
+    EXPECT_GE(screens.size(), commands / 2) << "commands that changed the screen printed nothing";
+    lvt::testing::expectStableNumbers(screens);
+}
+
+// The harness itself, on the screen the app shows for now: touches at screen points, typing, and a
+// record of every step.
+TEST_F(SampleJourneys, TheHarnessDrivesTheScreenAndRecordsEachStep) {
+    step("start");
+    ASSERT_TRUE(shows("Bài hát 1"));
+    tap("Bài hát 2");
+    EXPECT_TRUE(shows("Đang phát: Bài hát 2"));
+    step("row-tapped");
+    tapAt({180, 82});  // the search field
+    type("Mỹ Tâm", true);
+    EXPECT_TRUE(shows("Tìm: Mỹ Tâm"));
+    step("searched");
+    EXPECT_TRUE(std::filesystem::exists(outputFolder() / "01-start.txt"));
+    EXPECT_TRUE(std::filesystem::exists(outputFolder() / "03-searched.txt"));
+}
 
 }  // namespace
