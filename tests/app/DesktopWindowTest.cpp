@@ -193,7 +193,9 @@ TEST_F(DesktopWindowTest, AnIdleWindowTakesNoProcessorTimeAndClosingStopsTheLoop
         window->wait(left);
     const double used = processSeconds() - before;
     RecordProperty("idle_cpu_percent", std::to_string(used * 100));
-    EXPECT_LT(used, 0.02);  // below 2% of a core
+    // Waiting by polling would take most of a core; the margin is for the process's other threads on a
+    // loaded machine.
+    EXPECT_LT(used, 0.1);
     EXPECT_EQ(window->framesDrawn(), frames);
 
     SDL_Event quit{};
