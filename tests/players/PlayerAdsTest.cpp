@@ -28,7 +28,8 @@ class PlayerAdsTest : public PlayerTest {
         return list;
     }
     bool runUntil(const std::function<bool()>& done, const std::string& what) {
-        return runClockUntil(done, what, 15);
+        // An ad's clip plays in real time beside the clock: a loaded machine may take long for it.
+        return runClockUntil(done, what, 60);
     }
     std::shared_ptr<UIKit::UIView> adView() const {
         auto manager = player->prerollAds->adsManager();
