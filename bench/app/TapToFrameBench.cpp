@@ -25,50 +25,10 @@
 #include "DesktopWindow.h"
 #include "SampleAppDelegate.h"
 #include "foundation/RunLoop.h"
+#include "support/VirtualDisplay.h"
 #include "uikit/UIApplication.h"
 
-extern char** environ;
-
 namespace {
-
-// Xvfb on a display number it chooses itself; its process id, and the display's name, or none.
-struct VirtualDisplay {
-    pid_t pid = -1;
-    std::string name;
-
-    VirtualDisplay() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        const int writeEnd = ::fcntl(fds[1], F_DUPFD, 3);  // a copy without close-on-exec, for Xvfb
-        ::close(fds[1]);
-        std::string fd = std::to_string(writeEnd);
-        std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
-                                         "0",    "1280x1600x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        ::close(writeEnd);
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        std::string number;
-        while (pid > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            name = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-        }
-    }
-};
 
 void pushButton(Uint32 type, double x, double y, double scale) {
     SDL_Event e{};
@@ -115,12 +75,12 @@ int main(int argc, char** argv) {
     CPU_SET(sched_getcpu(), &one);
     sched_setaffinity(0, sizeof one, &one);
 
-    VirtualDisplay display;
-    if (display.name.empty()) {
+    lvt::testing::VirtualDisplay display;
+    if (display.display().empty()) {
         std::fprintf(stderr, "bench_app: Xvfb did not start (scripts/setup installs it)\n");
         return 2;
     }
-    ::setenv("DISPLAY", display.name.c_str(), 1);
+    ::setenv("DISPLAY", display.display().c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     auto delegate = std::make_shared<lvt::SampleAppDelegate>();
     UIKit::UIApplication::shared().setDelegate(delegate);

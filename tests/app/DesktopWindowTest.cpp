@@ -29,55 +29,12 @@
 #include "shell/AppDelegate.h"
 #include "support/PrerollAdWait.h"
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 #include "uikit/UIImage.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"
 
-extern char** environ;
-
 namespace {
-
-// Xvfb on a display number it chooses itself, ended by its process id.
-class VirtualDisplay {
-  public:
-    VirtualDisplay() {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        const int writeEnd = ::fcntl(fds[1], F_DUPFD, 3);  // a copy without close-on-exec, for Xvfb
-        ::close(fds[1]);
-        const std::string fd = std::to_string(writeEnd);
-        std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
-                                         "0",    "1280x1600x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (::posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        ::close(writeEnd);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (pid_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 double processSeconds() {
     timespec t{};
@@ -127,7 +84,7 @@ class DesktopWindowTest : public lvt::testing::SampleScreenTest {
     // The centre of song row `n` (from 1) while the list is at its top.
     static UIKit::CGPoint row(int n) { return {180, 152 + (n - 0.5) * lvt::SampleAppDelegate::rowHeight}; }
 
-    VirtualDisplay xvfb;
+    lvt::testing::VirtualDisplay xvfb;
     std::shared_ptr<lvt::DesktopWindow> window;
 };
 
@@ -275,7 +232,7 @@ class AppWindowTest : public ::testing::Test {
             << UIKit::UIImagePNGRepresentation(*UIKit::UIImage::fromCGImage(picture));
     }
 
-    VirtualDisplay xvfb;
+    lvt::testing::VirtualDisplay xvfb;
     std::unique_ptr<lvt::stub::ServiceStub> stub;
     std::shared_ptr<lvt::DesktopWindow> window;
 };
