@@ -57,10 +57,7 @@ int DesktopApp::run(int argc, char** argv, const DesktopOptions& options, const 
 }
 
 void DesktopApp::closeDown() {
-    for (auto* player : AVFoundation::AVPlayer::livePlayers()) {
-        player->pause();
-        player->replaceCurrentItem(nullptr);
-    }
+    AVFoundation::AVPlayer::endAllPlayback();
     Foundation::URLSession::shared()->invalidateAndCancel();
     AVFoundation::DecodingWorkers::waitUntilIdle(2.0);
     Foundation::RunLoop::main().runUntilIdle();

@@ -88,6 +88,16 @@ std::vector<AVPlayer*> AVPlayer::livePlayers() {
     return {registry().begin(), registry().end()};
 }
 
+void AVPlayer::endAllPlayback() {
+    for (auto* player : livePlayers()) {
+        auto item = player->currentItem_;
+        player->pause();
+        player->replaceCurrentItem(nullptr);
+        if (item)
+            item->endLoading();
+    }
+}
+
 void AVPlayer::wire(const std::shared_ptr<AVPlayerItem>& item) {
     currentItem_ = item;
     itemObservations_.clear();

@@ -88,6 +88,9 @@ class AVPlayer : public KeyValueObservable, public std::enable_shared_from_this<
 
     // Every player alive now (the audio session's route-change hook pauses them).
     static std::vector<AVPlayer*> livePlayers();
+    // For a program that quits: every live player pauses and lets go of its item, and that item stops
+    // reading its media for good (its decoding and its transfer end now, whoever still holds it).
+    static void endAllPlayback();
 
   protected:
     // Called after the item's end notice was posted; the base pauses or stays, a queue advances.

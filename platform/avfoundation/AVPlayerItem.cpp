@@ -101,6 +101,11 @@ void AVPlayerItem::detach(AVPlayer* player) {
     updateClock();
 }
 
+void AVPlayerItem::endLoading() {
+    if (source_)
+        source_->stop();
+}
+
 void AVPlayerItem::setPlayback(double rate, bool waitsToMinimizeStalling, bool immediately) {
     requestedRate_ = rate;
     waits_ = waitsToMinimizeStalling;

@@ -109,6 +109,8 @@ class AVPlayerItem : public KeyValueObservable, public std::enable_shared_from_t
 
     // Loading.
     void startLoading();
+    // Stops reading the media for good (decoding and transfer); the item plays no more.
+    void endLoading();
     std::shared_ptr<MediaSource> makeSource(Foundation::NSError& error);
     void enqueueStep(std::function<void()> step);
     void runNextStep();

@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 
 // Transfers started whose reply has not begun (see TransferEngine::unansweredCount).
 std::atomic<std::size_t> unanswered{0};
+// Transfers started and not yet ended (see TransferEngine::openCount).
+std::atomic<std::size_t> open{0};
 
 std::string trimmed(std::string_view s) {
     const auto begin = s.find_first_not_of(" \t\r\n");
@@ -125,7 +127,12 @@ struct TransferEngine::Worker {
         // A redirect from https to plain http, refused: the transfer ends there.
         bool insecureRedirect = false;
 
+        Transfer() { ++open; }
+        Transfer(const Transfer&) = delete;
+        Transfer& operator=(const Transfer&) = delete;
+        // After its end was posted, or once it was dropped.
         ~Transfer() {
+            --open;
             answered();
             if (file != nullptr)
                 std::fclose(file);
@@ -525,6 +532,10 @@ std::uint64_t TransferEngine::start(TransferSpec spec, Deliver deliver) {
 
 std::size_t TransferEngine::unansweredCount() {
     return unanswered.load();
+}
+
+std::size_t TransferEngine::openCount() {
+    return open.load();
 }
 
 void TransferEngine::cancel(std::uint64_t id) {

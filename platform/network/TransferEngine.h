@@ -70,6 +70,9 @@ class TransferEngine {
     // 0, every request sent so far has reached its server or failed (a test waits for it before reading
     // what a local server has received).
     static std::size_t unansweredCount();
+    // Transfers started that have not ended: at 0, the end of every transfer started so far is on the
+    // main queue or was delivered (a test waits for it before it looks at what the replies did).
+    static std::size_t openCount();
     // For tests: certificates (a PEM file) trusted instead of the system's for transfers started from now
     // on; empty: the system's again (also after the process reset).
     void setTrustedCertificatesForTesting(std::string pemFile);

@@ -19,6 +19,7 @@
 #include "shell/BaseViewController.h"
 #include "shell/ShellFixture.h"
 #include "shell/SwipeNavigationController.h"
+#include "support/AwaitTransfers.h"
 #include "uikit/UIImage.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"

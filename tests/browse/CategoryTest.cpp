@@ -37,6 +37,7 @@ class CategoryTest : public BrowseTest {
         app->rootViewController->pushViewController(screen, false);
         settle(0.1);
         if (awaitReply) {
+            awaitTransfers();
             waitFor([&] { return screen->categoryEntity || screen->checkConnectView || !loading(); },
                     "the page");
             settle(0.1);

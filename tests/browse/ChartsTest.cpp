@@ -58,6 +58,7 @@ class ChartsTest : public BrowseTest {
         auto charts = make<BXHViewController>();
         charts->catIdActive = active;
         app->rootViewController->pushViewController(charts, false);
+        awaitTransfers();
         waitFor([&] { return charts->bxhListCategoryEntity || charts->checkConnectView || loadingEnded(); },
                 "the charts");
         settle();

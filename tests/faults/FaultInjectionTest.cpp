@@ -23,6 +23,7 @@
 
 #include "avfoundation/AVPlayer.h"
 #include "avfoundation/AVPlayerItem.h"
+#include "avfoundation/DecodingWorkers.h"
 #include "avfoundation/NullAudioSink.h"
 #include "downloadqueue/DownloadQueue.h"
 #include "foundation/BuildSettings.h"
@@ -621,6 +622,44 @@ TEST_F(FaultInjectionTest, ADownloadKilledMidWayLeavesNothingOnceTheNextRunStart
     DownloadQueue::DownloadQueue next("vn.faults.killed", {}, nullptr);
     EXPECT_TRUE(partialFiles().empty());
     EXPECT_TRUE(log.contains("Removed 1 partial files left by an earlier run"));
+}
+
+// A song that plays from a stream that trickles holds nothing else up: a download finishes and is stored
+// while it plays, and closing the player ends its decoding at once, not after a wait for the stream.
+TEST_F(FaultInjectionTest, ASlowStreamHoldsUpNeitherADownloadNorTheClose) {
+    stub->setFault("GET", "/media-host/mp3/1000123/128.mp3", stub::Fault::trickle(2000));
+    auto item = std::make_shared<AVFoundation::AVPlayerItem>(
+        *Foundation::URL::fromString(stub->baseUrl() + "media-host/mp3/1000123/128.mp3"));
+    auto player = std::make_shared<AVFoundation::AVPlayer>(item);
+    player->setAudioSink(std::make_shared<AVFoundation::NullAudioSink>());
+    player->play();
+    ASSERT_TRUE(
+        lvt::testing::waitFor([&] { return item->status() == AVFoundation::AVPlayerItemStatus::readyToPlay; },
+                              "the song to play", 30));
+
+    bool finished = false;
+    struct Finish : DownloadQueue::DownloadQueueDelegate {
+        bool* finished;
+        void taskFinished(const DownloadQueue::TaskPtr&, std::size_t) override { *finished = true; }
+    };
+    auto delegate = std::make_shared<Finish>();
+    delegate->finished = &finished;
+    const auto folder = lvt::testing::testDataFolder() / "downloads";
+    std::filesystem::create_directories(folder);
+    auto queue = std::make_shared<DownloadQueue::DownloadQueue>("vn.faults.while-playing", delegate, nullptr);
+    queue->addDownloadTask("song.mp3", stub->baseUrl() + "media-host/mp3/1000123/320.mp3", folder.string());
+    ASSERT_TRUE(lvt::testing::waitFor([&] { return finished; }, "the download while the song plays", 30));
+    EXPECT_EQ(Foundation::FileManager::defaultManager().contentsOfFile(folder / "song.mp3"),
+              Foundation::FileManager::defaultManager().contentsOfFile(lvt::testing::stubCatalogue() /
+                                                                       "media/songs/1000123.mp3"));
+    EXPECT_TRUE(partialFiles().empty());
+    EXPECT_NE(item->status(), AVFoundation::AVPlayerItemStatus::failed) << "the stream still plays";
+
+    // Closing as the app does when it quits: the decoder stops with its stream, well before a wait for
+    // the stream's length or bytes could end by itself.
+    AVFoundation::AVPlayer::endAllPlayback();
+    EXPECT_EQ(player->currentItem(), nullptr);
+    EXPECT_TRUE(AVFoundation::DecodingWorkers::waitUntilIdle(3.0));
 }
 
 TEST_F(FaultInjectionTest, RepliesUpToTheCapArriveWhole) {

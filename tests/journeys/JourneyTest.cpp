@@ -95,7 +95,7 @@ bool JourneyTest::shows(const std::string& text) const {
 
 void JourneyTest::step(const std::string& name) {
     ++steps_;
-    char prefix[8];
+    char prefix[16];  // room for any int, which the optimiser's check asks for
     std::snprintf(prefix, sizeof prefix, "%02d-", steps_);
     const auto base = output_ / (prefix + name);
     auto window = ScreenActions::window();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MenuFixture.h"
 #include "service/GlobalEntity.h"
 #include "shell/BXHViewControllerBase.h"
@@ -12,6 +14,7 @@
 #include "shell/SongInDeviceViewControllerBase.h"
 #include "shell/SubMenuTableViewCell.h"
 #include "shell/SwipeNavigationController.h"
+#include "support/AwaitTransfers.h"
 #include "uikit/UINavigationController.h"
 
 namespace lvt::testing {
@@ -75,7 +78,13 @@ TEST_F(MenuTest, TheBuiltInGenresShowWhileTheGenreReplyStallsAndTheServicesRepla
     stub->setFault("GET", "/api/list_category", stub::Fault::delay(600));
     launch();
     menu = app->leftViewController;
-    ASSERT_TRUE(waitFor([this] { return stub->requestCount() > 0 && !menu->menuList.empty(); }, "the menu"));
+    // Held until let go: the request must have reached the stub before it is let go.
+    const auto genresAsked = [this] {
+        const auto requests = stub->requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const auto& r) { return r.path == "/api/list_category"; });
+    };
+    ASSERT_TRUE(waitFor([&] { return genresAsked() && !menu->menuList.empty(); }, "the menu"));
     settle();
     EXPECT_EQ(titlesOf(2), (Strings{"Trang Chủ", "Bảng Xếp Hạng", "Video Clip", "Việt Nam", "US-UK", "K-Pop",
                                     "J-Pop", "C-Pop", "F-Pop", "Nước khác", "Playback"}));
@@ -272,6 +281,7 @@ TEST_F(MenuTapTest, AKeyWithoutActionOnlyPopsAndCloses) {
 
 TEST_F(MenuTapTest, UpgradeRunsTheManualCheck) {
     launchMenu();
+    awaitTransfers();  // the check at launch
     stub->clearRequests();
     tapRow("upgrade");
     auto checks = [this] {

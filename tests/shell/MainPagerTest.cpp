@@ -11,6 +11,7 @@
 #include "shell/TabHomeViewControllerBase.h"
 #include "shell/TabSongNewViewControllerBase.h"
 #include "shell/TabTopicViewControllerBase.h"
+#include "support/AwaitTransfers.h"
 #include "uikit/UINavigationController.h"
 
 namespace lvt::testing {
@@ -138,6 +139,7 @@ TEST_F(MainPagerTest, TheFirstAppearanceVisitsThePagesAndFeedsThemByIndex) {
     EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(screen->navigationController()->view()));
 
     // Coming back later sends nothing.
+    awaitTransfers();
     stub->clearRequests();
     screen->viewDidAppear(false);
     settle();
@@ -155,6 +157,8 @@ TEST_F(MainPagerTest, AFailedFirstLoadShowsTheNoConnectionViewAndItsButtonLoadsA
     EXPECT_FALSE(screen->homeEntity);
     EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(screen->navigationController()->view()));
 
+    // The other two requests fail after the first.
+    awaitTransfers();
     stub->clearFaults();
     stub->clearRequests();
     auto shown = screen->checkConnectView;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ShellFixture.h"
 #include "database/PlaylistDetailService.h"
 #include "hud/ToastManager.h"
@@ -10,6 +12,7 @@
 #include "shell/PopupDetailViewControllerBase.h"
 #include "shell/PopupDowloadViewControllerBase.h"
 #include "shell/UIViewControllerExtension.h"
+#include "support/AwaitTransfers.h"
 #include "ui/ProcessView.h"
 #include "uikit/UIActivityViewController.h"
 #include "uikit/UIButton.h"
@@ -275,6 +278,7 @@ TEST_F(SongPopupsTest, TheOnlineAddShowsTheRepliesOwnText) {
           ReplyCase{R"({"error": "Bài hát đã có"})", "Bài hát đã có"}, ReplyCase{R"({"code": 1})", ""}}) {
         SCOPED_TRACE(c.body);
         settle(4);
+        awaitTransfers();
         stub->clearRequests();
         stub->addRoute(stub::Route::withBody("POST", "/api/user/playlist/add-music-playlist", c.body));
         // The reply's handling takes the loading indicator away: then its message, if any, is up.
@@ -284,7 +288,12 @@ TEST_F(SongPopupsTest, TheOnlineAddShowsTheRepliesOwnText) {
         ASSERT_TRUE(waitFor([&] { return !HUD::ToastManager::shared().toastActivity(navigationView); },
                             "the reply handled"));
         EXPECT_EQ(message(), c.message);
-        auto request = stub->requests().back();
+        const auto requests = stub->requests();
+        const auto add = std::find_if(requests.rbegin(), requests.rend(), [](const auto& r) {
+            return r.path == "/api/user/playlist/add-music-playlist";
+        });
+        ASSERT_NE(add, requests.rend());
+        const auto& request = *add;
         EXPECT_EQ(request.queryValue("playlist_id"), "8");
         EXPECT_EQ(request.queryValue("music_id"), "1000123");
         EXPECT_EQ(request.queryValue("sid"), "phien-1");
