@@ -85,6 +85,12 @@ class Ear : public AVFoundation::AudioSink {
     }
     void close() override {}
 
+    // Takes so far: the sink is opened anew for each item.
+    std::size_t takes() const {
+        std::lock_guard lock(mutex_);
+        return takes_.size();
+    }
+
     // The loudest frequency (100 to 1000 Hz, by 2 Hz) of the last take's first half second; 0 while
     // that half second has not been played.
     double lastTakeTone() const {
@@ -341,12 +347,13 @@ TEST_F(Journeys, TwoSongsOfTheCatalogueShowAndSoundEachItsOwn) {
     } songs[] = {{"Lạc Trôi", "Sơn Tùng M-TP", 220, "00:34"}, {"Hồng Nhan", "Jack", 294, "00:33"}};
     for (const auto& song : songs) {
         SCOPED_TRACE(song.title);
+        const auto takesBefore = ear->takes();
         auto player = playFromHome(song.title);
         ASSERT_TRUE(player);
         ASSERT_TRUE(waitFor(
             [&] {
                 settle(0.1);
-                return ear->lastTakeTone() > 0;
+                return ear->takes() > takesBefore && ear->lastTakeTone() > 0;
             },
             "half a second of the song"));
         EXPECT_NEAR(ear->lastTakeTone(), song.key, 4);
