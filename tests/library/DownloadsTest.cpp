@@ -25,6 +25,7 @@
 #include "shell/BaseViewController.h"
 #include "shell/MainViewController.h"
 #include "shell/SwipeNavigationController.h"
+#include "support/AwaitTransfers.h"
 #include "systemconfiguration/InjectedReachabilityProvider.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
@@ -423,14 +424,17 @@ TEST_F(DownloadsTest, TransferShowsItsProgressPausesResumesAndIsStoredWithItsCov
     EXPECT_EQ(task->status, TaskStatus::paused);
     EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Tiếp tục");
     settle();
+    lvt::testing::awaitTransfers();
     stub->clearRequests();
     EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
     EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Dừng");
 
     ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the song to be stored"));
-    auto ranges = stub->requests();
-    ASSERT_FALSE(ranges.empty());
-    EXPECT_TRUE(ranges[0].header("Range"));
+    const auto requests = stub->requests();
+    const auto resumed = std::find_if(requests.begin(), requests.end(),
+                                      [](const auto& r) { return r.path == "/dl/song.mp3"; });
+    ASSERT_NE(resumed, requests.end());
+    EXPECT_TRUE(resumed->header("Range"));
     EXPECT_EQ(screen->queue()->downloadingArray().size(), 0u);
 
     std::smatch parts;
