@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "browse/RefreshingPage.h"
 #include "browse/SectionStack.h"
-#include "browse/TabBaseViewController.h"
 #include "service/model/BXHEntity.h"
 #include "service/model/HomeEntity.h"
 #include "service/model/TopicEntity.h"
@@ -21,14 +21,13 @@
 #include "uikit/UICollectionView.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIPageControl.h"
-#include "uikit/UIRefreshControl.h"
 #include "uikit/UITableView.h"
 
 namespace lvt {
 
 class HorizontalLinearFlowLayout;
 
-class TabHomeViewController : public TabBaseViewController,
+class TabHomeViewController : public RefreshingPage,
                               public TabHomeViewControllerBase,
                               public UIKit::UICollectionViewDataSource,
                               public UIKit::UICollectionViewDelegateFlowLayout,
@@ -68,10 +67,8 @@ class TabHomeViewController : public TabBaseViewController,
     UIKit::CGSize cgSizeAlbumNew2;
     std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
     SongList videoHotEntityArray;
-    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
     std::shared_ptr<HorizontalLinearFlowLayout> sliderCollectionViewLayout;
 
-    void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
     // While the gesture begins the side drawer shows its menu; while it changes its place is logged. No
@@ -93,7 +90,6 @@ class TabHomeViewController : public TabBaseViewController,
     using OnloadDataFinishProtocol::onloadDataFinish;
 
     void onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) override;
-    void endRefreshing() override;
 
     // Actions of the page control and the "more" buttons.
     void pageControlValueChange(UIKit::UIPageControl& sender);
@@ -120,13 +116,13 @@ class TabHomeViewController : public TabBaseViewController,
                                                          const UIKit::IndexPath& indexPath) override;
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
-    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
+    // Marks the slider's page in the page control, then ends the pull as every page does.
     void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
 
     static void registerInterfaceFile();
 
   protected:
-    void didInit() override;
+    std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return scrollView.lock(); }
 
   private:
     // Places the sections one under the other at their heights and sizes the scroll view's content.
