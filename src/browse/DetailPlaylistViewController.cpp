@@ -30,7 +30,7 @@ const std::string kRowIdentifier = "SongTypeOfflineTableViewCell";
 
 DetailPlaylistViewController::DetailPlaylistViewController(std::shared_ptr<PlaylistEntity> playlist,
                                                            PlaylistType playlistType)
-    : playlistE(std::move(playlist)), playlisType(playlistType), refreshControl(make<UIRefreshControl>()) {
+    : playlistE(std::move(playlist)), refreshControl(make<UIRefreshControl>()), playlisType(playlistType) {
     InterfaceFiles::registerMissing<DetailPlaylistViewController, SongTypeOfflineTableViewCell>();
 }
 

@@ -55,7 +55,6 @@ class TabHomeViewController : public RefreshingPage,
     std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewBXHHeightConstraints;
     std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewVideoHotHeightConstraints;
     std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew1HeightConstraints;
-    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew2HeightConstraints;
 
     std::shared_ptr<HomeEntity> homeEntity;
     SongList sliderArray;
@@ -67,7 +66,6 @@ class TabHomeViewController : public RefreshingPage,
     UIKit::CGSize cgSizeAlbumNew2;
     std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
     SongList videoHotEntityArray;
-    std::shared_ptr<HorizontalLinearFlowLayout> sliderCollectionViewLayout;
 
     void viewDidLayoutSubviews() override;
 
@@ -125,6 +123,9 @@ class TabHomeViewController : public RefreshingPage,
     std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return scrollView.lock(); }
 
   private:
+    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew2HeightConstraints;
+    std::shared_ptr<HorizontalLinearFlowLayout> sliderCollectionViewLayout;
+
     // Places the sections one under the other at their heights and sizes the scroll view's content.
     void layoutSections();
     // The album, slider or song at `index` of `list`, or none outside it.

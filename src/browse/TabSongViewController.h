@@ -39,7 +39,6 @@ class TabSongViewController : public RefreshingPage,
 
     std::weak_ptr<UIKit::UITableView> tableView;
     SongList songEntityArray;
-    LayoutId layoutId;
     SongPageDevice songPageDevice = SongPageDevice::offline;
 
     void viewDidLoad() override;
@@ -70,6 +69,8 @@ class TabSongViewController : public RefreshingPage,
     std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return tableView.lock(); }
 
   private:
+    LayoutId layoutId;
+
     // Rewires the table to the page, reloads it and hides the shared loading indicator (a message another
     // screen put up stays).
     void finishLoading();
