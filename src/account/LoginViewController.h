@@ -41,14 +41,11 @@ class LoginViewController : public LoginViewControllerBase,
     std::weak_ptr<UIKit::UIButton> btnQrLogin;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::weak_ptr<UIKit::UIScrollView> contentView;
-    std::weak_ptr<UIKit::UIView> viewRegister;
     std::weak_ptr<UIKit::UIButton> btnLogin;
     std::weak_ptr<UIKit::UIButton> btnRegister;
     std::weak_ptr<UIKit::UIView> upperView;
     std::shared_ptr<LoginView> loginView;
     std::shared_ptr<RegisterView> registerView;
-    const std::vector<std::string> readPermissions{"public_profile", "email", "user_friends",
-                                                   "user_birthday"};
     bool isLogin = false;
     bool isRegister = false;
 
@@ -77,6 +74,10 @@ class LoginViewController : public LoginViewControllerBase,
     static void registerInterfaceFile();
 
   private:
+    const std::vector<std::string> readPermissions{"public_profile", "email", "user_friends",
+                                                   "user_birthday"};
+    std::weak_ptr<UIKit::UIView> viewRegister;
+
     // Shows `form` alone in the upper area.
     void showForm(const std::shared_ptr<UIKit::UIView>& form);
     void showMessage(const std::string& text);

@@ -21,6 +21,7 @@
 #include "shell/InterfaceFiles.h"
 #include "shell/LeftMenuViewController.h"
 #include "shell/Libs.h"
+#include "shell/PullToRefresh.h"
 #include "shell/UIViewControllerExtension.h"
 #include "sidedrawer/SideDrawerController.h"
 #include "ui/DialogBoxHelper.h"
@@ -507,15 +508,12 @@ void PlaylistOfflineViewController::didSelectItemAt(UICollectionView&, const Ind
 }
 
 void PlaylistOfflineViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
-    if (scrollView.contentOffset().y <= -ConstantsSize::refreshStartOffset)
-        refreshControl->beginRefreshing();
+    PullToRefresh::dragEnded(scrollView, *refreshControl);
 }
 
 void PlaylistOfflineViewController::scrollViewDidEndDecelerating(UIScrollView& scrollView) {
-    if (scrollView.contentOffset().y <= -ConstantsSize::refreshReloadOffset)
+    if (PullToRefresh::settled(scrollView, *refreshControl))
         reloadPlaylists(false);
-    else
-        refreshControl->endRefreshing();
 }
 
 // --- Interface file -----------------------------------------------------------------------------------

@@ -63,7 +63,6 @@ class PlaylistOfflineViewController : public PlaylistOfflineViewControllerBase,
     std::weak_ptr<UIKit::UICollectionView> collectionViewPlaylistOfTopic;
     std::weak_ptr<UIKit::UIView> btnBack;
     std::weak_ptr<UIKit::UILabel> lblEditMode;
-    std::weak_ptr<UIKit::NSLayoutConstraint> viewPlayMp3BottomHeightConstraint;
     std::weak_ptr<UIKit::UIView> viewCreate;
     std::weak_ptr<UIKit::NSLayoutConstraint> heightContraintViewCreate;
     std::weak_ptr<UIKit::NSLayoutConstraint> btnBackWidthConstraint;
@@ -116,6 +115,8 @@ class PlaylistOfflineViewController : public PlaylistOfflineViewControllerBase,
     static void registerInterfaceFile();
 
   private:
+    std::weak_ptr<UIKit::NSLayoutConstraint> viewPlayMp3BottomHeightConstraint;
+
     // The playlist at a row or tile index, or null beyond the list.
     std::shared_ptr<PlaylistEntity> playlistAt(long index) const;
     void showCount();

@@ -32,8 +32,6 @@ class PopupSettingViewController : public UIKit::UIViewController,
     std::weak_ptr<UIKit::UITableView> tableView;
     std::weak_ptr<UIKit::UILabel> lblTitle;
     std::vector<std::shared_ptr<MusicBitrateEntity>> musicBitrateArrayE;
-    std::string titlePopup;
-    std::optional<SettingClickType> settingClickType;
     std::weak_ptr<OnViewControllerReturnResultProtocol> onViewControllerReturnResultProtocol;
 
     void viewDidLoad() override;
@@ -51,6 +49,9 @@ class PopupSettingViewController : public UIKit::UIViewController,
     static void registerInterfaceFile();
 
   private:
+    std::string titlePopup;
+    std::optional<SettingClickType> settingClickType;
+
     void storeChoice();
 };
 

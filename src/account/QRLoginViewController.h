@@ -28,7 +28,6 @@ class QRLoginViewController : public BaseViewController,
     std::shared_ptr<AVFoundation::AVCaptureSession> captureSession =
         std::make_shared<AVFoundation::AVCaptureSession>();
     std::shared_ptr<AVFoundation::AVCaptureVideoPreviewLayer> previewLayer;
-    std::shared_ptr<UIKit::UIView> qrCodeFrameView;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -45,6 +44,8 @@ class QRLoginViewController : public BaseViewController,
     static void registerInterfaceFile();
 
   private:
+    std::shared_ptr<UIKit::UIView> qrCodeFrameView;
+
     void setUpCamera();
     void resumeScanning();
     void dismissPresented();

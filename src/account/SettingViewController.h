@@ -32,10 +32,8 @@ class SettingViewController : public SettingViewControllerBase, public OnViewCon
 
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::weak_ptr<UIKit::UIScrollView> contentView;
-    std::weak_ptr<UIKit::UIView> viewMusicBitrateVideoDownload;
     std::weak_ptr<UIKit::UIView> viewMusicBitrateMp3Download;
     std::weak_ptr<UIKit::UIView> viewMusicBitrateVideoListen;
-    std::weak_ptr<UIKit::UIView> viewMusicBitrateMp3Listen;
     std::weak_ptr<CheckboxButton> chkListent3g;
     std::weak_ptr<CheckboxButton> chkDownload3g;
     std::weak_ptr<CheckboxButton> chkHeadPhone;
@@ -71,6 +69,9 @@ class SettingViewController : public SettingViewControllerBase, public OnViewCon
     static void registerInterfaceFile();
 
   private:
+    std::weak_ptr<UIKit::UIView> viewMusicBitrateVideoDownload;
+    std::weak_ptr<UIKit::UIView> viewMusicBitrateMp3Listen;
+
     void openQualityPopup(SettingClickType type);
     // Asks with `message`; `onConfirm` runs after "OK".
     void confirm(const std::string& message, std::function<void()> onConfirm);

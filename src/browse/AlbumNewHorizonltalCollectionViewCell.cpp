@@ -5,6 +5,7 @@
 
 #include "browse/RowViews.h"
 #include "shell/ConstantsSize.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -61,11 +62,7 @@ void AlbumNewHorizonltalCollectionViewCell::registerInterfaceFile() {
         title->setNumberOfLines(2);
         auto singer = RowViews::label({}, 12, RowViews::secondaryColour());
         auto bitrate = RowViews::label({}, 11, RowViews::secondaryColour());
-        for (const std::shared_ptr<UIView>& v :
-             {std::static_pointer_cast<UIView>(cover), std::static_pointer_cast<UIView>(title),
-              std::static_pointer_cast<UIView>(singer), std::static_pointer_cast<UIView>(bitrate)}) {
-            content->addSubview(v);
-        }
+        addSubviews(*content, {cover, title, singer, bitrate});
         cell->imgSong = cover;
         cell->lblSongName = title;
         cell->lblSingerName = singer;

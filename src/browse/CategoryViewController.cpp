@@ -30,7 +30,7 @@ std::string currentYear() {
 
 CategoryViewController::CategoryViewController(CategoryId id, std::optional<std::string> value,
                                                const std::string& menu, const std::string& name)
-    : categoryId(id), categoryValue(std::move(value)), menuName(name) {
+    : categoryValue(std::move(value)), menuName(name), categoryId(id) {
     menuValue = menu;
     // Below the navigation bar from the push on: the pager's strip must not slide under it.
     edgesForExtendedLayout = UIRectEdgeNone;

@@ -41,12 +41,9 @@ class CategoryViewController : public CategoryViewControllerBase,
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::vector<std::shared_ptr<TabEntity>> tabList;
     std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
-    const CategoryId categoryId;
     // Sent as "cat_id" and "cat_level".
     std::optional<std::string> categoryValue;
-    std::optional<std::string> categoryLevel;
     std::string menuName;
-    bool isLoadViewFinish = false;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
     // None until a reply has been shown; then the last reply, whatever page it was for.
     std::shared_ptr<CategoryDataEntity> categoryEntity;
@@ -70,6 +67,10 @@ class CategoryViewController : public CategoryViewControllerBase,
     static void registerInterfaceFile();
 
   private:
+    const CategoryId categoryId;
+    std::optional<std::string> categoryLevel;
+    bool isLoadViewFinish = false;
+
     void addPager();
     void setPagerHidden(bool hidden);
     // The page of the latest request.

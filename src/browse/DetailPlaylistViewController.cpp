@@ -11,8 +11,8 @@
 #include "service/PlaylistOnlineDetailService.h"
 #include "service/StringUtils.h"
 #include "shell/AppDelegate.h"
-#include "shell/ConstantsSize.h"
 #include "shell/InterfaceFiles.h"
+#include "shell/PullToRefresh.h"
 #include "shell/UIViewControllerExtension.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
@@ -30,7 +30,7 @@ const std::string kRowIdentifier = "SongTypeOfflineTableViewCell";
 
 DetailPlaylistViewController::DetailPlaylistViewController(std::shared_ptr<PlaylistEntity> playlist,
                                                            PlaylistType playlistType)
-    : playlistE(std::move(playlist)), playlisType(playlistType), refreshControl(make<UIRefreshControl>()) {
+    : playlistE(std::move(playlist)), refreshControl(make<UIRefreshControl>()), playlisType(playlistType) {
     InterfaceFiles::registerMissing<DetailPlaylistViewController, SongTypeOfflineTableViewCell>();
 }
 
@@ -236,16 +236,12 @@ void DetailPlaylistViewController::didSelectRowAt(UITableView&, const IndexPath&
 }
 
 void DetailPlaylistViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
-    if (scrollView.contentOffset().y <= -ConstantsSize::refreshStartOffset) {
-        refreshControl->beginRefreshing();
-    }
+    PullToRefresh::dragEnded(scrollView, *refreshControl);
 }
 
 void DetailPlaylistViewController::scrollViewDidEndDecelerating(UIScrollView& scrollView) {
-    if (scrollView.contentOffset().y <= -ConstantsSize::refreshReloadOffset) {
+    if (PullToRefresh::settled(scrollView, *refreshControl)) {
         reloadSongs(false);
-    } else {
-        refreshControl->endRefreshing();
     }
 }
 

@@ -44,7 +44,6 @@ class DetailPlaylistViewController : public BaseViewController,
     std::weak_ptr<UIKit::UITableView> tableView;
     std::weak_ptr<UIKit::UIButton> viewCreate;
     std::shared_ptr<PlaylistEntity> playlistE;
-    PlaylistType playlisType;
     SongList songEntityArray;
     bool isShowRefeshLayout = true;
     const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
@@ -74,6 +73,8 @@ class DetailPlaylistViewController : public BaseViewController,
     static void registerInterfaceFile();
 
   private:
+    PlaylistType playlisType;
+
     std::weak_ptr<UIKit::UIView> content_;
 
     void showSongs(const SongList& songs);

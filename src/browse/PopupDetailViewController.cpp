@@ -22,6 +22,7 @@
 #include "ui/ButtonPopupCollectionViewCell.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UICollectionViewFlowLayout.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScreen.h"
@@ -472,8 +473,7 @@ void PopupDetailViewController::registerInterfaceFile() {
             make<UICollectionView>(CGRect{0, kHeaderHeight, width, 250 - kHeaderHeight}, layout);
         collection->setBackgroundColor(UIColor::white());
         collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{title, rule, collection})
-            root->addSubview(v);
+        addSubviews(*root, {title, rule, collection});
         if (sheet) {
             sheet->setView(root);
             sheet->lblSongName = title;

@@ -63,16 +63,7 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
 
     std::weak_ptr<UIKit::UICollectionView> collectionView;
     std::weak_ptr<UIKit::UILabel> lblSongName;
-    // Every tile: a third of the screen's width less one point, 66 high.
-    UIKit::CGSize cgSize;
-    std::vector<std::shared_ptr<ButtonPopupEntity>> buttonPopupArrayEntity;
     std::shared_ptr<ButtonPopupEntity> buttonLikeE;
-    std::shared_ptr<ButtonPopupEntity> buttonAddPlaylistOnlineE;
-    std::shared_ptr<ButtonPopupEntity> buttonAddPlaylistOfflineE;
-    std::shared_ptr<ButtonPopupEntity> buttonDeletePlaylistOfflineE;
-    std::shared_ptr<ButtonPopupEntity> buttonDownload;
-    std::shared_ptr<ButtonPopupEntity> buttonShareE;
-    std::shared_ptr<ButtonPopupEntity> buttonDeleteE;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -112,6 +103,16 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
     static void registerInterfaceFile();
 
   private:
+    // Every tile: a third of the screen's width less one point, 66 high.
+    UIKit::CGSize cgSize;
+    std::vector<std::shared_ptr<ButtonPopupEntity>> buttonPopupArrayEntity;
+    std::shared_ptr<ButtonPopupEntity> buttonAddPlaylistOnlineE;
+    std::shared_ptr<ButtonPopupEntity> buttonAddPlaylistOfflineE;
+    std::shared_ptr<ButtonPopupEntity> buttonDeletePlaylistOfflineE;
+    std::shared_ptr<ButtonPopupEntity> buttonDownload;
+    std::shared_ptr<ButtonPopupEntity> buttonShareE;
+    std::shared_ptr<ButtonPopupEntity> buttonDeleteE;
+
     std::shared_ptr<ButtonPopupEntity> addButton(const std::string& image, const std::string& title,
                                                  ButtonFuntion function);
     void act(ButtonFuntion function, const std::shared_ptr<SongEntity>& song);

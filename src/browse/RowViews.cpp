@@ -7,6 +7,7 @@
 #include "shell/ConstantsSize.h"
 #include "shell/UIColorExtension.h"
 #include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UICollectionViewCell.h"
 #include "uikit/UIImage.h"
 
@@ -79,11 +80,7 @@ RowViews::SongRow RowViews::songRow(UIView& content, bool numbered, bool withCov
     row.quality = label({x + textWidth - 66, 37, 66, 18}, 12, secondaryColour());
     row.quality->setTextAlignment(NSTextAlignment::right);
     row.dot = imageButton({rowWidth - 44, 15, 40, 40}, "img_dot_black");
-    for (const std::shared_ptr<UIView>& v :
-         {std::static_pointer_cast<UIView>(row.title), std::static_pointer_cast<UIView>(row.singer),
-          std::static_pointer_cast<UIView>(row.quality), std::static_pointer_cast<UIView>(row.dot)}) {
-        content.addSubview(v);
-    }
+    addSubviews(content, {row.title, row.singer, row.quality, row.dot});
     return row;
 }
 
@@ -119,11 +116,7 @@ RowViews::VideoRow RowViews::videoRow(UIView& content, bool numbered, CGFloat he
         row.watch = label({x, 64, textWidth, 16}, 12, secondaryColour());
     }
     row.dot = imageButton({rowWidth - 44, (height - 40) / 2, 40, 40}, "img_dot_black");
-    for (const std::shared_ptr<UIView>& v :
-         {std::static_pointer_cast<UIView>(row.title), std::static_pointer_cast<UIView>(row.singer),
-          std::static_pointer_cast<UIView>(row.watch), std::static_pointer_cast<UIView>(row.dot)}) {
-        content.addSubview(v);
-    }
+    addSubviews(content, {row.title, row.singer, row.watch, row.dot});
     return row;
 }
 
@@ -148,11 +141,7 @@ RowViews::Tile RowViews::albumTile(UIView& cell) {
     if (auto* collectionCell = dynamic_cast<UICollectionViewCell*>(&cell)) {
         content = collectionCell->contentView().get();
     }
-    for (const std::shared_ptr<UIView>& v :
-         {std::static_pointer_cast<UIView>(tile.cover), std::static_pointer_cast<UIView>(tile.title),
-          std::static_pointer_cast<UIView>(tile.singer), std::static_pointer_cast<UIView>(tile.detail)}) {
-        content->addSubview(v);
-    }
+    addSubviews(*content, {tile.cover, tile.title, tile.singer, tile.detail});
     return tile;
 }
 

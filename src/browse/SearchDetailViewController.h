@@ -40,8 +40,6 @@ class SearchDetailViewController : public BaseViewController {
     std::shared_ptr<SearchEntity> searchEntity;
     SongList songEntityArray;
     SongList albumEntityArray;
-    SongList videoEntityArray;
-    SongList artistEntityArray;
     std::string strSearch;
 
     void viewDidLoad() override;
@@ -57,6 +55,9 @@ class SearchDetailViewController : public BaseViewController {
     static void registerInterfaceFile();
 
   private:
+    SongList videoEntityArray;
+    SongList artistEntityArray;
+
     bool appeared_ = false;
     std::set<int> loadingPages_;
 };

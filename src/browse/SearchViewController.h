@@ -64,8 +64,6 @@ class SearchViewController : public SearchViewControllerBase,
     std::shared_ptr<SearchEntity> searchEntity;
     SongList songEntityArray;
     SongList albumEntityArray;
-    SongList videoEntityArray;
-    SongList artistEntityArray;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -88,6 +86,9 @@ class SearchViewController : public SearchViewControllerBase,
     static void registerInterfaceFile();
 
   private:
+    SongList videoEntityArray;
+    SongList artistEntityArray;
+
     struct Group {
         std::weak_ptr<UIKit::UIView> container;
         std::weak_ptr<UIKit::UITableView> table;

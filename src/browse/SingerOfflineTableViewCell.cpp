@@ -1,6 +1,7 @@
 #include "browse/SingerOfflineTableViewCell.h"
 
 #include "browse/RowViews.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -35,11 +36,7 @@ void SingerOfflineTableViewCell::registerInterfaceFile() {
         position->setTextAlignment(NSTextAlignment::center);
         auto singer = RowViews::label({42, 13, 317, 22}, 16, RowViews::titleColour());
         auto count = RowViews::label({42, 37, 317, 18}, 13, RowViews::secondaryColour());
-        for (const std::shared_ptr<UIView>& v :
-             {std::static_pointer_cast<UIView>(position), std::static_pointer_cast<UIView>(singer),
-              std::static_pointer_cast<UIView>(count)}) {
-            cell->contentView()->addSubview(v);
-        }
+        addSubviews(*cell->contentView(), {position, singer, count});
         cell->lblPosition = position;
         cell->lblSinger = singer;
         cell->lblSongNum = count;

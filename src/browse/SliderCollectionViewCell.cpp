@@ -4,6 +4,7 @@
 #include "browse/RowViews.h"
 #include "shell/Service.h"
 #include "ui/CAGradientLayerExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -52,11 +53,7 @@ void SliderCollectionViewCell::registerInterfaceFile() {
         auto singer = RowViews::label({inset, side - 44, width - 70, 18}, 14, UIColor::white());
         auto bitrate = RowViews::label({side - inset - 70, side - 44, 70, 18}, 13, UIColor::white(), true);
         bitrate->setTextAlignment(NSTextAlignment::right);
-        for (const std::shared_ptr<UIView>& v :
-             {std::static_pointer_cast<UIView>(title), std::static_pointer_cast<UIView>(singer),
-              std::static_pointer_cast<UIView>(bitrate)}) {
-            content->addSubview(v);
-        }
+        addSubviews(*content, {title, singer, bitrate});
         cell->imgSong = cover;
         cell->viewBackgroundGradient = shadeHost;
         cell->lblSongName = title;

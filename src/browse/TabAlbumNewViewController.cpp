@@ -7,6 +7,7 @@
 #include "shell/ConstantsSize.h"
 #include "shell/InterfaceFiles.h"
 #include "shell/MainViewController.h"
+#include "shell/PullToRefresh.h"
 #include "shell/Service.h"
 #include "uikit/UINib.h"
 
@@ -35,19 +36,9 @@ const std::array<Region, TabAlbumNewViewController::kRowCount> kRegions{{
 
 TabAlbumNewViewController::TabAlbumNewViewController(const std::shared_ptr<BaseViewController>& parent,
                                                      std::shared_ptr<TabEntity> tab)
-    : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
+    : RefreshingPage(parent, std::move(tab)) {
     cgSizeAlbumNew.fill(ConstantsSize::albumCellSize(std::vector<SongEntity>{}));
     InterfaceFiles::registerMissing<TabAlbumNewViewController, AlbumNewHorizonltalCollectionViewCell>();
-}
-
-void TabAlbumNewViewController::didInit() {
-    TabBaseViewController::didInit();
-    joinParentListeners(selfAs<TabAlbumNewViewController>());
-}
-
-void TabAlbumNewViewController::viewDidLoad() {
-    TabBaseViewController::viewDidLoad();
-    attachRefreshControl(scrollView.lock(), refreshControl, selfAs<TabAlbumNewViewController>());
 }
 
 void TabAlbumNewViewController::viewDidLayoutSubviews() {
@@ -103,10 +94,6 @@ void TabAlbumNewViewController::fillRow(std::size_t region) {
     }
 }
 
-void TabAlbumNewViewController::endRefreshing() {
-    refreshControl->endRefreshing();
-}
-
 std::optional<std::size_t> TabAlbumNewViewController::rowOf(const UICollectionView& collection) const {
     for (std::size_t region = 0; region < kRowCount; ++region) {
         if (collectionViewAlbumNew[region].lock().get() == &collection) {
@@ -158,15 +145,11 @@ void TabAlbumNewViewController::didSelectItemAt(UICollectionView& collection, co
     }
 }
 
-void TabAlbumNewViewController::scrollViewDidEndDragging(UIScrollView& scroll, bool) {
-    beginRefreshingIfPulled(scroll, *refreshControl);
-}
-
 void TabAlbumNewViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
-    if (scroll.contentOffset().y <= -ConstantsSize::refreshReloadOffset) {
+    if (PullToRefresh::reloads(scroll)) {
         Foundation::Log::info("browse", "function của base");
     }
-    reloadOrEndRefreshing(scroll, *refreshControl);
+    RefreshingPage::scrollViewDidEndDecelerating(scroll);
 }
 
 void TabAlbumNewViewController::registerInterfaceFile() {

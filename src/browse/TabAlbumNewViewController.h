@@ -10,17 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "browse/RefreshingPage.h"
 #include "browse/SectionStack.h"
-#include "browse/TabBaseViewController.h"
 #include "service/model/HomeEntity.h"
 #include "shell/TabAlbumNewViewControllerBase.h"
 #include "uikit/NSLayoutConstraint.h"
 #include "uikit/UICollectionView.h"
-#include "uikit/UIRefreshControl.h"
 
 namespace lvt {
 
-class TabAlbumNewViewController : public TabBaseViewController,
+class TabAlbumNewViewController : public RefreshingPage,
                                   public TabAlbumNewViewControllerBase,
                                   public UIKit::UICollectionViewDataSource,
                                   public UIKit::UICollectionViewDelegateFlowLayout {
@@ -38,10 +37,8 @@ class TabAlbumNewViewController : public TabBaseViewController,
     std::array<std::weak_ptr<UIKit::NSLayoutConstraint>, kRowCount> collectionViewAlbumNewHeightConstraints;
     std::array<SongList, kRowCount> albumNewEntityArray;
     std::array<UIKit::CGSize, kRowCount> cgSizeAlbumNew;
-    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
     std::shared_ptr<HomeEntity> homeEntityAlbumAll;
 
-    void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
     // Refills row `region` (0 to 4) from the last reply: emptied, then its region's list when the reply
@@ -51,7 +48,6 @@ class TabAlbumNewViewController : public TabBaseViewController,
     using OnloadDataFinishProtocol::onloadDataFinish;
 
     void onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) override;
-    void endRefreshing() override;
 
     long numberOfItemsInSection(UIKit::UICollectionView& collection, long section) override;
     std::shared_ptr<UIKit::UICollectionViewCell> cellForItemAt(UIKit::UICollectionView& collection,
@@ -60,13 +56,12 @@ class TabAlbumNewViewController : public TabBaseViewController,
                                                const UIKit::IndexPath& indexPath) override;
     void didSelectItemAt(UIKit::UICollectionView& collection, const UIKit::IndexPath& indexPath) override;
 
-    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
 
     static void registerInterfaceFile();
 
   protected:
-    void didInit() override;
+    std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return scrollView.lock(); }
 
   private:
     // The row of `collection`, or none for another collection.

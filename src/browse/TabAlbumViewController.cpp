@@ -22,25 +22,13 @@ constexpr CGFloat kSideInset = 16;
 
 TabAlbumViewController::TabAlbumViewController(const std::shared_ptr<BaseViewController>& parent,
                                                std::shared_ptr<TabEntity> tab, ListentType type)
-    : TabBaseViewController(parent, std::move(tab), type),
-      cgSizeAlbum(ConstantsSize::halfWidthSquareItemSize()),
-      refreshControl(make<UIRefreshControl>()) {
+    : RefreshingPage(parent, std::move(tab), type), cgSizeAlbum(ConstantsSize::halfWidthSquareItemSize()) {
     InterfaceFiles::registerMissing<TabAlbumViewController, AlbumCollectionViewCell,
                                     AlbumOfflineCollectionViewCell>();
 }
 
-void TabAlbumViewController::didInit() {
-    TabBaseViewController::didInit();
-    if (auto parent = parenViewController.lock()) {
-        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabAlbumViewController>());
-    }
-}
-
 void TabAlbumViewController::viewDidLoad() {
-    TabBaseViewController::viewDidLoad();
-    if (auto collection = colletionViewAlbum.lock(); collection && isShowRefeshLayout) {
-        collection->addSubview(refreshControl);
-    }
+    RefreshingPage::viewDidLoad();
     setupCollection();
 }
 
@@ -69,10 +57,6 @@ void TabAlbumViewController::setupCollection() {
 void TabAlbumViewController::onloadDataFinish(const SongList& list) {
     albumEntityArray = list;
     setupCollection();
-}
-
-void TabAlbumViewController::endRefreshing() {
-    refreshControl->endRefreshing();
 }
 
 long TabAlbumViewController::numberOfItemsInSection(UICollectionView&, long) {
@@ -127,15 +111,9 @@ void TabAlbumViewController::didSelectItemAt(UICollectionView&, const IndexPath&
     }
 }
 
-void TabAlbumViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
+void TabAlbumViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool willDecelerate) {
     loadMoreIfAtBottom(scrollView);
-    if (isShowRefeshLayout) {
-        beginRefreshingIfPulled(scrollView, *refreshControl);
-    }
-}
-
-void TabAlbumViewController::scrollViewDidEndDecelerating(UIScrollView& scrollView) {
-    reloadOrEndRefreshing(scrollView, *refreshControl);
+    RefreshingPage::scrollViewDidEndDragging(scrollView, willDecelerate);
 }
 
 void TabAlbumViewController::didPullToRefesh() {

@@ -7,17 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "browse/TabBaseViewController.h"
+#include "browse/RefreshingPage.h"
 #include "service/model/SongEntity.h"
-#include "shell/OnloadDataFinishProtocol.h"
 #include "shell/SongPageDevice.h"
 #include "uikit/UICollectionView.h"
-#include "uikit/UIRefreshControl.h"
 
 namespace lvt {
 
-class TabAlbumViewController : public TabBaseViewController,
-                               public OnloadDataFinishProtocol,
+class TabAlbumViewController : public RefreshingPage,
                                public UIKit::UICollectionViewDataSource,
                                public UIKit::UICollectionViewDelegateFlowLayout {
   public:
@@ -30,8 +27,6 @@ class TabAlbumViewController : public TabBaseViewController,
     std::weak_ptr<UIKit::UICollectionView> colletionViewAlbum;
     SongList albumEntityArray;
     UIKit::CGSize cgSizeAlbum;
-    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
-    bool isShowRefeshLayout = true;
     bool isAlbumOffline = false;
     SongPageDevice songPageDevice = SongPageDevice::none;
 
@@ -42,7 +37,6 @@ class TabAlbumViewController : public TabBaseViewController,
     using OnloadDataFinishProtocol::onloadDataFinish;
 
     void onloadDataFinish(const SongList& list) override;
-    void endRefreshing() override;
 
     long numberOfItemsInSection(UIKit::UICollectionView& collection, long section) override;
     std::shared_ptr<UIKit::UICollectionViewCell> cellForItemAt(UIKit::UICollectionView& collection,
@@ -50,15 +44,15 @@ class TabAlbumViewController : public TabBaseViewController,
     std::optional<UIKit::CGSize> sizeForItemAt(UIKit::UICollectionView& collection,
                                                const UIKit::IndexPath& indexPath) override;
     void didSelectItemAt(UIKit::UICollectionView& collection, const UIKit::IndexPath& indexPath) override;
+    // Asks for the next page at the end of the grid (the search results), then as every page does.
     void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
-    void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
 
     void didPullToRefesh();
 
     static void registerInterfaceFile();
 
   protected:
-    void didInit() override;
+    std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return colletionViewAlbum.lock(); }
 };
 
 }  // namespace lvt

@@ -4,9 +4,7 @@
 #include "foundation/Log.h"
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
-#include "shell/ConstantsSize.h"
 #include "shell/LeftMenuViewController.h"
-#include "uikit/UIRefreshControl.h"
 
 namespace lvt {
 
@@ -15,6 +13,15 @@ using namespace UIKit;
 TabBaseViewController::TabBaseViewController(const std::shared_ptr<BaseViewController>& parent,
                                              std::shared_ptr<TabEntity> tab, std::optional<ListentType> type)
     : tabEntity(std::move(tab)), parenViewController(parent), listentType(type) {}
+
+void TabBaseViewController::didInit() {
+    UIViewController::didInit();
+    auto page = std::dynamic_pointer_cast<OnloadDataFinishProtocol>(selfAs<UIViewController>());
+    auto parent = parenViewController.lock();
+    if (page && parent) {
+        parent->listOnloadDataFinishProtocol.push_back(page);
+    }
+}
 
 std::weak_ptr<UIViewController>& TabBaseViewController::panGesturePage() {
     return LeftMenuViewController::drawerPanPage();
@@ -64,41 +71,12 @@ void TabBaseViewController::loadMoreIfAtBottom(UIScrollView& scrollView) {
     }
 }
 
-void TabBaseViewController::beginRefreshingIfPulled(UIScrollView& scrollView, UIRefreshControl& control) {
-    if (scrollView.contentOffset().y <= -ConstantsSize::refreshStartOffset) {
-        control.beginRefreshing();
-    }
-}
-
-void TabBaseViewController::reloadOrEndRefreshing(UIScrollView& scrollView, UIRefreshControl& control) {
-    if (scrollView.contentOffset().y <= -ConstantsSize::refreshReloadOffset) {
-        askParentToReload();
-    } else {
-        control.endRefreshing();
-    }
-}
-
 void TabBaseViewController::askParentToReload() {
     Foundation::Log::info("browse", "pull to refresh");
     auto parent = parenViewController.lock();
     auto listener = parent ? parent->onRefeshDataProtocol.lock() : nullptr;
     if (listener) {
         listener->onRefeshData();
-    }
-}
-
-void TabBaseViewController::joinParentListeners(const std::shared_ptr<OnloadDataFinishProtocol>& page) {
-    if (auto parent = parenViewController.lock()) {
-        parent->listOnloadDataFinishProtocol.push_back(page);
-    }
-}
-
-void TabBaseViewController::attachRefreshControl(const std::shared_ptr<UIScrollView>& scrollView,
-                                                 const std::shared_ptr<UIRefreshControl>& control,
-                                                 const std::shared_ptr<UIScrollViewDelegate>& page) {
-    if (scrollView) {
-        scrollView->addSubview(control);
-        scrollView->setDelegate(page);
     }
 }
 

@@ -48,19 +48,11 @@ class TabBaseViewController : public UIKit::UIViewController,
     void loadMoreIfAtBottom(UIKit::UIScrollView& scrollView);
 
   protected:
-    // Pull to refresh at the end of a drag and of its deceleration, shared by the pages that offer it:
-    // letting go far enough down begins the control; settling far enough down asks the parent screen
-    // to reload, otherwise the control ends.
-    static void beginRefreshingIfPulled(UIKit::UIScrollView& scrollView, UIKit::UIRefreshControl& control);
-    void reloadOrEndRefreshing(UIKit::UIScrollView& scrollView, UIKit::UIRefreshControl& control);
+    // A page that takes its parent screen's data (an OnloadDataFinishProtocol) joins the parent's
+    // listeners here, after those made before it.
+    void didInit() override;
     // Asks the parent screen's reload listener to load again.
     void askParentToReload();
-    // Joins the parent screen's data listeners as `page` (this page), after those made before it.
-    void joinParentListeners(const std::shared_ptr<OnloadDataFinishProtocol>& page);
-    // Puts the refresh control in the scroll view the page pulls and makes the page its delegate.
-    static void attachRefreshControl(const std::shared_ptr<UIKit::UIScrollView>& scrollView,
-                                     const std::shared_ptr<UIKit::UIRefreshControl>& control,
-                                     const std::shared_ptr<UIKit::UIScrollViewDelegate>& page);
 
   private:
     void takeDrawerPanGesture();

@@ -20,6 +20,7 @@
 #include "shell/ConstantsSize.h"
 #include "shell/InterfaceFiles.h"
 #include "shell/ParentTabViewController.h"
+#include "shell/PullToRefresh.h"
 #include "shell/Service.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIColorExtension.h"
@@ -78,23 +79,12 @@ bool contains(const std::shared_ptr<UICollectionView>& view, const UICollectionV
 
 TabHomeViewController::TabHomeViewController(const std::shared_ptr<BaseViewController>& parent,
                                              std::shared_ptr<TabEntity> tab)
-    : TabBaseViewController(parent, std::move(tab)),
+    : RefreshingPage(parent, std::move(tab)),
       cgSizeAlbumNew1(ConstantsSize::albumCellSize(std::vector<SongEntity>{})),
-      cgSizeAlbumNew2(cgSizeAlbumNew1),
-      refreshControl(make<UIRefreshControl>()) {
+      cgSizeAlbumNew2(cgSizeAlbumNew1) {
     InterfaceFiles::registerMissing<TabHomeViewController, SliderCollectionViewCell, BXHCollectionViewCell,
                                     TopicHorizontalCollectionViewCell, VideoGridCollectionViewCell,
                                     AlbumNewHorizonltalCollectionViewCell, SongTypeOneTableViewCell>();
-}
-
-void TabHomeViewController::didInit() {
-    TabBaseViewController::didInit();
-    joinParentListeners(selfAs<TabHomeViewController>());
-}
-
-void TabHomeViewController::viewDidLoad() {
-    TabBaseViewController::viewDidLoad();
-    attachRefreshControl(scrollView.lock(), refreshControl, selfAs<TabHomeViewController>());
 }
 
 void TabHomeViewController::viewDidLayoutSubviews() {
@@ -134,10 +124,6 @@ void TabHomeViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& 
     fillAlbumNew();
     fillVideoHot();
     layoutSections();
-}
-
-void TabHomeViewController::endRefreshing() {
-    refreshControl->endRefreshing();
 }
 
 void TabHomeViewController::fillSlider() {
@@ -509,10 +495,6 @@ void TabHomeViewController::btnVideoHotMoreTouchUpInside(UIButton&) {
 
 // --- Scrolling -----------------------------------------------------------------------------------------
 
-void TabHomeViewController::scrollViewDidEndDragging(UIScrollView& scroll, bool) {
-    beginRefreshingIfPulled(scroll, *refreshControl);
-}
-
 void TabHomeViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
     auto slider = sliderCollectionView.lock();
     auto control = pageControl.lock();
@@ -524,12 +506,10 @@ void TabHomeViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
                 static_cast<long>((slider->contentOffset().x + slider->contentInset().left) / step));
         }
     }
-    if (scroll.contentOffset().y <= -ConstantsSize::refreshReloadOffset) {
+    if (PullToRefresh::reloads(scroll)) {
         Foundation::Log::info("browse", "function của base");
-        askParentToReload();
-    } else {
-        refreshControl->endRefreshing();
     }
+    RefreshingPage::scrollViewDidEndDecelerating(scroll);
 }
 
 // --- The interface file -----------------------------------------------------------------------------------

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "browse/RefreshingPage.h"
 #include "browse/SectionStack.h"
-#include "browse/TabBaseViewController.h"
 #include "service/model/BXHEntity.h"
 #include "service/model/HomeEntity.h"
 #include "service/model/TopicEntity.h"
@@ -21,14 +21,13 @@
 #include "uikit/UICollectionView.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIPageControl.h"
-#include "uikit/UIRefreshControl.h"
 #include "uikit/UITableView.h"
 
 namespace lvt {
 
 class HorizontalLinearFlowLayout;
 
-class TabHomeViewController : public TabBaseViewController,
+class TabHomeViewController : public RefreshingPage,
                               public TabHomeViewControllerBase,
                               public UIKit::UICollectionViewDataSource,
                               public UIKit::UICollectionViewDelegateFlowLayout,
@@ -56,7 +55,6 @@ class TabHomeViewController : public TabBaseViewController,
     std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewBXHHeightConstraints;
     std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewVideoHotHeightConstraints;
     std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew1HeightConstraints;
-    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew2HeightConstraints;
 
     std::shared_ptr<HomeEntity> homeEntity;
     SongList sliderArray;
@@ -68,10 +66,7 @@ class TabHomeViewController : public TabBaseViewController,
     UIKit::CGSize cgSizeAlbumNew2;
     std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
     SongList videoHotEntityArray;
-    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
-    std::shared_ptr<HorizontalLinearFlowLayout> sliderCollectionViewLayout;
 
-    void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
 
     // While the gesture begins the side drawer shows its menu; while it changes its place is logged. No
@@ -93,7 +88,6 @@ class TabHomeViewController : public TabBaseViewController,
     using OnloadDataFinishProtocol::onloadDataFinish;
 
     void onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) override;
-    void endRefreshing() override;
 
     // Actions of the page control and the "more" buttons.
     void pageControlValueChange(UIKit::UIPageControl& sender);
@@ -120,15 +114,18 @@ class TabHomeViewController : public TabBaseViewController,
                                                          const UIKit::IndexPath& indexPath) override;
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
-    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
+    // Marks the slider's page in the page control, then ends the pull as every page does.
     void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
 
     static void registerInterfaceFile();
 
   protected:
-    void didInit() override;
+    std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return scrollView.lock(); }
 
   private:
+    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew2HeightConstraints;
+    std::shared_ptr<HorizontalLinearFlowLayout> sliderCollectionViewLayout;
+
     // Places the sections one under the other at their heights and sizes the scroll view's content.
     void layoutSections();
     // The album, slider or song at `index` of `list`, or none outside it.

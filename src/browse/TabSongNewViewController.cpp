@@ -13,18 +13,8 @@ using namespace UIKit;
 
 TabSongNewViewController::TabSongNewViewController(const std::shared_ptr<BaseViewController>& parent,
                                                    std::shared_ptr<TabEntity> tab)
-    : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
+    : RefreshingPage(parent, std::move(tab)) {
     InterfaceFiles::registerMissing<TabSongNewViewController, SongTypeTwoTableViewCell>();
-}
-
-void TabSongNewViewController::didInit() {
-    TabBaseViewController::didInit();
-    joinParentListeners(selfAs<TabSongNewViewController>());
-}
-
-void TabSongNewViewController::viewDidLoad() {
-    TabBaseViewController::viewDidLoad();
-    attachRefreshControl(tableViewSongNew.lock(), refreshControl, selfAs<TabSongNewViewController>());
 }
 
 void TabSongNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
@@ -51,10 +41,6 @@ void TabSongNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity
     }
 }
 
-void TabSongNewViewController::endRefreshing() {
-    refreshControl->endRefreshing();
-}
-
 long TabSongNewViewController::numberOfRowsInSection(UITableView&, long) {
     return static_cast<long>(songNewEntityArray.size());
 }
@@ -78,14 +64,6 @@ void TabSongNewViewController::didSelectRowAt(UITableView&, const IndexPath& ind
     }
     parent->playSong(songNewEntityArray[static_cast<std::size_t>(indexPath.row)],
                      ListentType::clickItemSingle, std::nullopt, true, true);
-}
-
-void TabSongNewViewController::scrollViewDidEndDragging(UIScrollView& scroll, bool) {
-    beginRefreshingIfPulled(scroll, *refreshControl);
-}
-
-void TabSongNewViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
-    reloadOrEndRefreshing(scroll, *refreshControl);
 }
 
 void TabSongNewViewController::registerInterfaceFile() {

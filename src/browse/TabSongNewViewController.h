@@ -6,15 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "browse/TabBaseViewController.h"
+#include "browse/RefreshingPage.h"
 #include "service/model/HomeEntity.h"
 #include "shell/TabSongNewViewControllerBase.h"
-#include "uikit/UIRefreshControl.h"
 #include "uikit/UITableView.h"
 
 namespace lvt {
 
-class TabSongNewViewController : public TabBaseViewController,
+class TabSongNewViewController : public RefreshingPage,
                                  public TabSongNewViewControllerBase,
                                  public UIKit::UITableViewDataSource,
                                  public UIKit::UITableViewDelegate {
@@ -24,29 +23,21 @@ class TabSongNewViewController : public TabBaseViewController,
     std::string className() const override { return "TabSongNewViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableViewSongNew;
-    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
     std::vector<std::shared_ptr<SongEntity>> songNewEntityArray;
     std::shared_ptr<HomeEntity> homeEntity;
 
-    void viewDidLoad() override;
-
     using OnloadDataFinishProtocol::onloadDataFinish;
-
     void onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) override;
-    void endRefreshing() override;
 
     long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
     std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
                                                          const UIKit::IndexPath& indexPath) override;
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
-    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
-    void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
-
     static void registerInterfaceFile();
 
   protected:
-    void didInit() override;
+    std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return tableViewSongNew.lock(); }
 };
 
 }  // namespace lvt

@@ -85,26 +85,14 @@ std::string positionText(std::size_t index) {
 TabSongViewController::TabSongViewController(const std::shared_ptr<BaseViewController>& parent,
                                              std::shared_ptr<TabEntity> tab, LayoutId layout,
                                              ListentType type)
-    : TabBaseViewController(parent, std::move(tab), type),
-      layoutId(layout),
-      refreshControl(make<UIRefreshControl>()) {
+    : RefreshingPage(parent, std::move(tab), type), layoutId(layout) {
     InterfaceFiles::registerMissing<TabSongViewController>();
     registerRowInterfaceFiles();
 }
 
-void TabSongViewController::didInit() {
-    TabBaseViewController::didInit();
-    if (auto parent = parenViewController.lock()) {
-        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabSongViewController>());
-    }
-}
-
 void TabSongViewController::viewDidLoad() {
-    TabBaseViewController::viewDidLoad();
+    RefreshingPage::viewDidLoad();
     if (auto table = tableView.lock()) {
-        if (isShowRefeshLayout) {
-            table->addSubview(refreshControl);
-        }
         table->setDelegate(selfAs<TabSongViewController>());
     }
     std::weak_ptr<TabSongViewController> weakSelf = selfAs<TabSongViewController>();
@@ -183,10 +171,6 @@ void TabSongViewController::onloadDataFinish(const SongList& list) {
         }
     }
     loadData();
-}
-
-void TabSongViewController::endRefreshing() {
-    refreshControl->endRefreshing();
 }
 
 void TabSongViewController::onSongHistoryLoaded(const SongList& songs, const std::string&) {
@@ -292,15 +276,9 @@ void TabSongViewController::playRow(const std::shared_ptr<BaseViewController>& p
     }
 }
 
-void TabSongViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
+void TabSongViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool willDecelerate) {
     loadMoreIfAtBottom(scrollView);
-    if (isShowRefeshLayout) {
-        beginRefreshingIfPulled(scrollView, *refreshControl);
-    }
-}
-
-void TabSongViewController::scrollViewDidEndDecelerating(UIScrollView& scrollView) {
-    reloadOrEndRefreshing(scrollView, *refreshControl);
+    RefreshingPage::scrollViewDidEndDragging(scrollView, willDecelerate);
 }
 
 void TabSongViewController::tapHandlerWithGesture(UIGestureRecognizer& gesture) {

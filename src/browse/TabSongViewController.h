@@ -13,20 +13,17 @@
 #include <memory>
 #include <vector>
 
-#include "browse/TabBaseViewController.h"
+#include "browse/RefreshingPage.h"
 #include "database/SongHistoryLoadListener.h"
 #include "service/model/SongEntity.h"
 #include "shell/ConstantsLayoutId.h"
-#include "shell/OnloadDataFinishProtocol.h"
 #include "shell/SongPageDevice.h"
 #include "uikit/UIGestureRecognizer.h"
-#include "uikit/UIRefreshControl.h"
 #include "uikit/UITableView.h"
 
 namespace lvt {
 
-class TabSongViewController : public TabBaseViewController,
-                              public OnloadDataFinishProtocol,
+class TabSongViewController : public RefreshingPage,
                               public SongHistoryLoadListener,
                               public UIKit::UITableViewDataSource,
                               public UIKit::UITableViewDelegate {
@@ -42,9 +39,6 @@ class TabSongViewController : public TabBaseViewController,
 
     std::weak_ptr<UIKit::UITableView> tableView;
     SongList songEntityArray;
-    LayoutId layoutId;
-    bool isShowRefeshLayout = true;
-    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
     SongPageDevice songPageDevice = SongPageDevice::offline;
 
     void viewDidLoad() override;
@@ -54,15 +48,14 @@ class TabSongViewController : public TabBaseViewController,
     using OnloadDataFinishProtocol::onloadDataFinish;
 
     void onloadDataFinish(const SongList& list) override;
-    void endRefreshing() override;
     void onSongHistoryLoaded(const SongList& songs, const std::string& type) override;
 
     long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
     std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
                                                          const UIKit::IndexPath& indexPath) override;
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
+    // Asks for the next page at the end of the list (the search results), then as every page does.
     void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
-    void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
 
     // Opens the side drawer when a gesture begins.
     void tapHandlerWithGesture(UIKit::UIGestureRecognizer& gesture);
@@ -73,9 +66,11 @@ class TabSongViewController : public TabBaseViewController,
     static void registerInterfaceFile();
 
   protected:
-    void didInit() override;
+    std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return tableView.lock(); }
 
   private:
+    LayoutId layoutId;
+
     // Rewires the table to the page, reloads it and hides the shared loading indicator (a message another
     // screen put up stays).
     void finishLoading();

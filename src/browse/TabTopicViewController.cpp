@@ -19,18 +19,12 @@ constexpr CGFloat kTableInset = 10;
 
 TabTopicViewController::TabTopicViewController(const std::shared_ptr<BaseViewController>& parent,
                                                std::shared_ptr<TabEntity> tab)
-    : TabBaseViewController(parent, std::move(tab)), refreshControl(make<UIRefreshControl>()) {
+    : RefreshingPage(parent, std::move(tab)) {
     InterfaceFiles::registerMissing<TabTopicViewController, TopicTableViewCell>();
 }
 
-void TabTopicViewController::didInit() {
-    TabBaseViewController::didInit();
-    joinParentListeners(selfAs<TabTopicViewController>());
-}
-
 void TabTopicViewController::viewDidLoad() {
-    TabBaseViewController::viewDidLoad();
-    attachRefreshControl(tableViewTopic.lock(), refreshControl, selfAs<TabTopicViewController>());
+    RefreshingPage::viewDidLoad();
     if (auto table = tableViewTopic.lock()) {
         table->setContentInset({kTableInset, 0, kTableInset, 0});
     }
@@ -48,10 +42,6 @@ void TabTopicViewController::onloadDataFinish(const std::vector<std::shared_ptr<
         table->setDelegate(self);
         table->reloadData();
     }
-}
-
-void TabTopicViewController::endRefreshing() {
-    refreshControl->endRefreshing();
 }
 
 long TabTopicViewController::numberOfRowsInSection(UITableView&, long) {
@@ -74,14 +64,6 @@ void TabTopicViewController::didSelectRowAt(UITableView&, const IndexPath& index
     }
     const auto& topic = topicEntityArray[static_cast<std::size_t>(indexPath.row)];
     HomeScreens::openTopic(topic ? topic->keyUrl : std::string());
-}
-
-void TabTopicViewController::scrollViewDidEndDragging(UIScrollView& scroll, bool) {
-    beginRefreshingIfPulled(scroll, *refreshControl);
-}
-
-void TabTopicViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
-    reloadOrEndRefreshing(scroll, *refreshControl);
 }
 
 void TabTopicViewController::registerInterfaceFile() {

@@ -6,15 +6,14 @@
 #include <memory>
 #include <vector>
 
-#include "browse/TabBaseViewController.h"
+#include "browse/RefreshingPage.h"
 #include "service/model/TopicEntity.h"
 #include "shell/TabTopicViewControllerBase.h"
-#include "uikit/UIRefreshControl.h"
 #include "uikit/UITableView.h"
 
 namespace lvt {
 
-class TabTopicViewController : public TabBaseViewController,
+class TabTopicViewController : public RefreshingPage,
                                public TabTopicViewControllerBase,
                                public UIKit::UITableViewDataSource,
                                public UIKit::UITableViewDelegate {
@@ -24,7 +23,6 @@ class TabTopicViewController : public TabBaseViewController,
     std::string className() const override { return "TabTopicViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableViewTopic;
-    const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
     std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
 
     void viewDidLoad() override;
@@ -32,20 +30,16 @@ class TabTopicViewController : public TabBaseViewController,
     // Takes the list of topics; other kinds of data are ignored.
     using OnloadDataFinishProtocol::onloadDataFinish;
     void onloadDataFinish(const std::vector<std::shared_ptr<TopicEntity>>& topics) override;
-    void endRefreshing() override;
 
     long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
     std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
                                                          const UIKit::IndexPath& indexPath) override;
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
-    void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
-    void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
-
     static void registerInterfaceFile();
 
   protected:
-    void didInit() override;
+    std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return tableViewTopic.lock(); }
 };
 
 }  // namespace lvt

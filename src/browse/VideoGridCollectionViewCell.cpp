@@ -5,6 +5,7 @@
 #include "browse/RowViews.h"
 #include "shell/ConstantsSize.h"
 #include "shell/Service.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -42,12 +43,7 @@ void VideoGridCollectionViewCell::registerInterfaceFile() {
         const CGFloat titleHeight = std::ceil(title->font().lineHeight());
         singer->setFrame({0, size.height - singerHeight, w, singerHeight});
         title->setFrame({0, size.height - singerHeight - titleHeight, w, titleHeight});
-        for (const std::shared_ptr<UIView>& v :
-             {std::static_pointer_cast<UIView>(thumbnail), std::static_pointer_cast<UIView>(watch),
-              std::static_pointer_cast<UIView>(timer), std::static_pointer_cast<UIView>(title),
-              std::static_pointer_cast<UIView>(singer)}) {
-            content->addSubview(v);
-        }
+        addSubviews(*content, {thumbnail, watch, timer, title, singer});
         cell->imgSong = thumbnail;
         cell->lblSongName = title;
         cell->lblSingerName = singer;

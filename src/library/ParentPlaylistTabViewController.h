@@ -30,16 +30,8 @@ class ParentPlaylistTabViewController : public ParentTabViewController {
     std::string className() const override { return "ParentPlaylistTabViewController"; }
 
     std::weak_ptr<UIKit::UIView> viewbtnUpdate;
-    std::weak_ptr<UIKit::NSLayoutConstraint> viewUpdateContraints;
-    std::optional<UIKit::CGRect> containerViewFrame;
-    std::optional<UIKit::CGRect> containerViewFrameStart;
     int focusedTabIndex = 0;
     SongPageDevice songPageDevice = SongPageDevice::offline;
-    UIKit::CGFloat xStart = 0;
-    UIKit::CGFloat yStart = 0;
-    UIKit::CGFloat widthStart = 0;
-    UIKit::CGFloat heightStart = 0;
-    bool isViewDidAppear = false;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -53,6 +45,16 @@ class ParentPlaylistTabViewController : public ParentTabViewController {
     void reloadAfterRemoval(ListentType playType);
 
     static void registerInterfaceFile();
+
+  private:
+    std::weak_ptr<UIKit::NSLayoutConstraint> viewUpdateContraints;
+    std::optional<UIKit::CGRect> containerViewFrame;
+    std::optional<UIKit::CGRect> containerViewFrameStart;
+    UIKit::CGFloat xStart = 0;
+    UIKit::CGFloat yStart = 0;
+    UIKit::CGFloat widthStart = 0;
+    UIKit::CGFloat heightStart = 0;
+    bool isViewDidAppear = false;
 };
 
 }  // namespace lvt

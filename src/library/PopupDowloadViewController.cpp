@@ -22,6 +22,7 @@
 #include "shell/UIColorExtension.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -360,9 +361,7 @@ void PopupDowloadViewController::registerInterfaceFile() {
         download->setTitleColor(UIColor::white());
         download->setBackgroundColor(UIColorExtension::fromHex("#FF2D55"));
         download->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
-        for (const std::shared_ptr<UIView>& v :
-             std::vector<std::shared_ptr<UIView>>{title, table, cancel, download})
-            root->addSubview(v);
+        addSubviews(*root, {title, table, cancel, download});
         if (sheet) {
             sheet->setView(root);
             sheet->lblSongName = title;

@@ -19,6 +19,7 @@
 #include "shell/UIViewControllerExtension.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
@@ -380,10 +381,7 @@ void PopupRemoveMultipleSongViewController::registerInterfaceFile() {
             auto addButton = make<UIButton>(CGRect{0, 0, 375, 50});
             addButton->setTitle("Thêm vào playlist");
             addStrip->addSubview(addButton);
-            for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{
-                     back, title, all, search, table, deleteStrip, addStrip}) {
-                root->addSubview(v);
-            }
+            addSubviews(*root, {back, title, all, search, table, deleteStrip, addStrip});
             if (popup) {
                 popup->setView(root);
                 popup->btnBack = back;

@@ -1,6 +1,7 @@
 #include "library/SongCheckTableViewCell.h"
 
 #include "library/PopupRemoveMultipleSongViewController.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -43,11 +44,7 @@ void SongCheckTableViewCell::registerInterfaceFile() {
         auto name = make<UILabel>(CGRect{16, 8, 300, 22});
         auto singer = make<UILabel>(CGRect{16, 32, 300, 20});
         auto box = make<CheckboxButton>(CGRect{335, 20, 20, 20});
-        for (const std::shared_ptr<UIView>& v :
-             {std::static_pointer_cast<UIView>(name), std::static_pointer_cast<UIView>(singer),
-              std::static_pointer_cast<UIView>(box)}) {
-            cell->contentView()->addSubview(v);
-        }
+        addSubviews(*cell->contentView(), {name, singer, box});
         cell->lblSongName = name;
         cell->lblSinger = singer;
         cell->chkDelete = box;

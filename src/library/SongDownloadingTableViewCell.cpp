@@ -4,6 +4,7 @@
 
 #include "library/DowloadingViewController.h"
 #include "shell/UIColorExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -108,9 +109,7 @@ void SongDownloadingTableViewCell::registerInterfaceFile() {
         auto remove = make<UIButton>(CGRect{306, 20, 60, 36});
         remove->setTitleColor(UIColorExtension::fromHex("#FF2D55"));
         remove->setTitle("Xóa");
-        for (const std::shared_ptr<UIView>& v :
-             std::vector<std::shared_ptr<UIView>>{title, bar, sizes, pause, remove})
-            cell->contentView()->addSubview(v);
+        addSubviews(*cell->contentView(), {title, bar, sizes, pause, remove});
         cell->lblSongName = title;
         cell->progessView = bar;
         cell->lblDowload = sizes;

@@ -5,6 +5,7 @@
 #include "shell/PlayerMp3ViewControllerBase.h"
 #include "shell/Service.h"
 #include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UIAccessibility.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
@@ -63,9 +64,7 @@ UINib::Objects barInterface(const std::shared_ptr<UIResponder>& owner) {
     playPause->contentEdgeInsets = {10, 12, 10, 12};
     auto prev = buttonAt(right - 3 * kButton, "img_prev_mp3_bottom", "Bài trước");
 
-    for (const std::shared_ptr<UIView>& v :
-         std::vector<std::shared_ptr<UIView>>{cover, title, singer, prev, playPause, next, line})
-        content->addSubview(v);
+    addSubviews(*content, {cover, title, singer, prev, playPause, next, line});
     NSLayoutConstraint::activate({cover->topAnchor().constraint(content->topAnchor()),
                                   cover->leadingAnchor().constraint(content->leadingAnchor())});
     auto height = cover->heightAnchor().constraint(AudioSmallView::kCoverSize);

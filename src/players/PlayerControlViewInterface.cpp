@@ -5,6 +5,7 @@
 #include "players/MusicBitrateUITableViewCell.h"
 #include "players/PlayerControlView.h"
 #include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINib.h"
 
@@ -81,13 +82,9 @@ UINib::Objects overlayInterface(const std::shared_ptr<UIResponder>& owner) {
     end->setAutoresizingMask(kRight);
     auto fullScreen = imageButton({w - 44, 0, 44, 40}, "img_fullscreen", 10);
     fullScreen->setAutoresizingMask(kRight);
-    for (const std::shared_ptr<UIView>& v :
-         std::vector<std::shared_ptr<UIView>>{current, slider, end, fullScreen})
-        bottom->addSubview(v);
+    addSubviews(*bottom, {current, slider, end, fullScreen});
 
-    for (const std::shared_ptr<UIView>& v :
-         std::vector<std::shared_ptr<UIView>>{back, title, like, download, share, quality, playPause, bottom})
-        group->addSubview(v);
+    addSubviews(*group, {back, title, like, download, share, quality, playPause, bottom});
 
     // Four rows between the top row of buttons and the bottom bar.
     auto table = make<UITableView>(CGRect{w - 124, 44, 120, 4 * PlayerControlView::kQualityRowHeight});

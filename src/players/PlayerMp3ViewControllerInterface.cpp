@@ -140,11 +140,10 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
     mode->setAutoresizingMask(kCentred | kBottomRow);
     actions.push_back(mode);
 
-    for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{
-             background, blur,       shade,      pager,      dots,       close,      title,     singer,
-             quality,    current,    slider,     end,        random,     prev,       playPause, next,
-             repeat,     actions[0], actions[1], actions[2], actions[3], actions[4], table})
-        root->addSubview(v);
+    addSubviews(*root,
+                {background, blur,       shade,      pager,      dots,       close,      title,     singer,
+                 quality,    current,    slider,     end,        random,     prev,       playPause, next,
+                 repeat,     actions[0], actions[1], actions[2], actions[3], actions[4], table});
 
     if (screen) {
         screen->setView(root);

@@ -5,6 +5,7 @@
 #include "players/PlayerVideoViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINib.h"
@@ -68,9 +69,7 @@ UINib::Objects screenInterface(const std::shared_ptr<UIResponder>& owner) {
         actionButton({w - 12 - Screen::kDownloadWidth, 19, Screen::kDownloadWidth, 38}, "img_dowload_big");
     auto downloadWidth = download->widthAnchor().constraint(Screen::kDownloadWidth);
     download->addConstraint(downloadWidth);
-    for (const std::shared_ptr<UIView>& v :
-         std::vector<std::shared_ptr<UIView>>{title, singer, counts, share, download})
-        detail->addSubview(v);
+    addSubviews(*detail, {title, singer, counts, share, download});
 
     const CGFloat mainTop = detailTop + 76;
     auto main = make<UIView>(CGRect{0, mainTop, w, h - mainTop});

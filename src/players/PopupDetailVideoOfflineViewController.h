@@ -27,7 +27,6 @@ class PopupDetailVideoOfflineViewController : public UIKit::UIViewController {
 
     std::shared_ptr<SongEntity> songE;
     std::weak_ptr<OnEventPopupVideoOfflineProtocol> onEventPopupVideoOfflineProtocol;
-    std::weak_ptr<UIKit::UILabel> lblVideoName;
     std::weak_ptr<UIKit::UIView> viewRemove;
 
     void viewDidLoad() override;
@@ -43,6 +42,9 @@ class PopupDetailVideoOfflineViewController : public UIKit::UIViewController {
     static std::shared_ptr<UIKit::UIView> actionRow(UIKit::CGFloat y, UIKit::CGFloat width,
                                                     const std::string& image, const std::string& text);
     static void onTap(const std::weak_ptr<UIKit::UIView>& row, std::function<void()> action);
+
+  private:
+    std::weak_ptr<UIKit::UILabel> lblVideoName;
 };
 
 }  // namespace lvt

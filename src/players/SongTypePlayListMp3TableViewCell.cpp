@@ -63,9 +63,7 @@ void SongTypePlayListMp3TableViewCell::registerInterfaceFile() {
         dot->setImage(tinted(UIImage::named("img_dot_black"), UIColor::white()), UIControlStateNormal);
         dot->contentEdgeInsets = {12, 12, 12, 12};
         dot->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        for (const std::shared_ptr<UIView>& v :
-             std::vector<std::shared_ptr<UIView>>{state, title, singer, dot})
-            cell->contentView()->addSubview(v);
+        addSubviews(*cell->contentView(), {state, title, singer, dot});
         cell->lblSongName = title;
         cell->lblSingerName = singer;
         cell->viewImage = state;

@@ -152,9 +152,7 @@ void TabInfoMp3ViewController::registerInterfaceFile() {
         for (const auto& label : {title, singer})
             label->setTextAlignment(NSTextAlignment::center);
 
-        for (const std::shared_ptr<UIView>& v :
-             std::vector<std::shared_ptr<UIView>>{background, coverArea, title, singer})
-            root->addSubview(v);
+        addSubviews(*root, {background, coverArea, title, singer});
 
         auto width = coverArea->widthAnchor().constraint(kCoverWidth);
         auto height = background->heightAnchor().constraint(kBlurHeight);

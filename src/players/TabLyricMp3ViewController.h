@@ -49,7 +49,6 @@ class TabLyricMp3ViewController : public TabBaseViewController,
     std::string className() const override { return "TabLyricMp3ViewController"; }
 
     std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
-    std::weak_ptr<UIKit::UIScrollView> scrolView;
     std::weak_ptr<UIKit::UILabel> lblLyric;
     // Kept hidden: imports and measures the karaoke lines one at a time.
     std::weak_ptr<UIKit::UILabel> lblLyricsHidden;
@@ -99,6 +98,8 @@ class TabLyricMp3ViewController : public TabBaseViewController,
     void viewDidLayoutSubviews() override;
 
   private:
+    std::weak_ptr<UIKit::UIScrollView> scrolView;
+
     std::shared_ptr<SongEntity> song() const;
     bool isAvailable(int mode) const;
     void setButtonTitle(int modeShown);

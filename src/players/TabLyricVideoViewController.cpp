@@ -74,12 +74,6 @@ TabLyricVideoViewController::TabLyricVideoViewController(const std::shared_ptr<B
     registerPage();
 }
 
-void TabLyricVideoViewController::didInit() {
-    TabBaseViewController::didInit();
-    if (auto parent = parenViewController.lock())
-        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabLyricVideoViewController>());
-}
-
 void TabLyricVideoViewController::viewDidLoad() {
     TabBaseViewController::viewDidLoad();
     if (shown_)

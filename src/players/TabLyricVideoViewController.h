@@ -16,7 +16,7 @@
 
 namespace lvt {
 
-class TabLyricVideoViewController : public TabBaseViewController, public OnloadDataFinishProtocol {
+class TabLyricVideoViewController : public TabBaseViewController, public virtual OnloadDataFinishProtocol {
   public:
     static constexpr const char* kNoLyric = "Chưa có lời bài hát";
     static constexpr const char* kComposerPrefix = "Sáng tác: ";
@@ -33,14 +33,10 @@ class TabLyricVideoViewController : public TabBaseViewController, public OnloadD
     void viewDidLoad() override;
     using OnloadDataFinishProtocol::onloadDataFinish;
     void onloadDataFinish(const std::shared_ptr<SongEntity>& video) override;
-    void endRefreshing() override {}
     void showLyric(const SongEntity& video);
 
     // What the lyric label shows for a lyric text: the HTML to render, or none for kNoLyric.
     static std::optional<std::string> lyricHtml(const std::string& lyric);
-
-  protected:
-    void didInit() override;
 
   private:
     std::shared_ptr<SongEntity> shown_;

@@ -44,7 +44,6 @@ class TabPlaylistMp3ViewController : public TabBaseViewController,
     std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
     // The artist shown in the header; none when there is none (an id of "0" counts as none).
     std::optional<std::string> artistId;
-    Sections songGroupList{SongList{}};
 
     void onChangeDataFinish() override { reloadPlaylist(); }
     // Regroups the player's queue and reloads the queue table.
@@ -69,6 +68,8 @@ class TabPlaylistMp3ViewController : public TabBaseViewController,
     void didInit() override;
 
   private:
+    Sections songGroupList{SongList{}};
+
     std::shared_ptr<SongEntity> songAt(const UIKit::IndexPath& indexPath) const;
     void prepare(UIKit::UITableView& table);
 };

@@ -20,12 +20,6 @@ TabVideoListViewController::TabVideoListViewController(const std::shared_ptr<Bas
                                                        std::shared_ptr<TabEntity> tabEntity)
     : TabBaseViewController(parent, std::move(tabEntity)) {}
 
-void TabVideoListViewController::didInit() {
-    TabBaseViewController::didInit();
-    if (auto parent = parenViewController.lock())
-        parent->listOnloadDataFinishProtocol.push_back(selfAs<TabVideoListViewController>());
-}
-
 void TabVideoListViewController::registerListInterfaceFile(const std::string& name) {
     if (UINib::hasBuilder(name))
         return;

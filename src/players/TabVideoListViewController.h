@@ -15,7 +15,7 @@
 namespace lvt {
 
 class TabVideoListViewController : public TabBaseViewController,
-                                   public OnloadDataFinishProtocol,
+                                   public virtual OnloadDataFinishProtocol,
                                    public UIKit::UITableViewDataSource,
                                    public UIKit::UITableViewDelegate {
   public:
@@ -32,7 +32,6 @@ class TabVideoListViewController : public TabBaseViewController,
     void viewDidLoad() override;
     using OnloadDataFinishProtocol::onloadDataFinish;
     void onloadDataFinish(const SongList& list) override;
-    void endRefreshing() override {}
     void reloadVideos();
 
     long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
@@ -41,7 +40,6 @@ class TabVideoListViewController : public TabBaseViewController,
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
   protected:
-    void didInit() override;
     // Whether a tap refreshes the screen's related lists.
     virtual bool reloadsRelated() const = 0;
     // The page's interface file: one table filling it, registered under the page's class name.

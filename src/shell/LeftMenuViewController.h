@@ -47,9 +47,6 @@ class LeftMenuViewController : public UIKit::UIViewController,
     std::string className() const override { return "LeftMenuViewController"; }
 
     std::weak_ptr<UIKit::NSLayoutConstraint> userLoginBannerHeightConstraint;
-    std::weak_ptr<UIKit::UIView> viewUserLoginInfo;
-    std::weak_ptr<UIKit::UIImageView> imgUserPicture;
-    std::weak_ptr<UIKit::UILabel> lblUserEmail;
     std::weak_ptr<UIKit::UILabel> lblUserName;
     std::weak_ptr<UIKit::UITableView> tableView;
     std::shared_ptr<ProcessView> processView;
@@ -97,6 +94,10 @@ class LeftMenuViewController : public UIKit::UIViewController,
     static void registerInterfaceFile();
 
   private:
+    std::weak_ptr<UIKit::UIView> viewUserLoginInfo;
+    std::weak_ptr<UIKit::UIImageView> imgUserPicture;
+    std::weak_ptr<UIKit::UILabel> lblUserEmail;
+
     // The four sections around the given genre rows.
     void buildMenu(std::vector<std::shared_ptr<SubMenuEntity>> genres);
     void showBanner(bool shown);

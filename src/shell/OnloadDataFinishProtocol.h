@@ -1,7 +1,9 @@
 #pragma once
 // A pager page that receives its screen's data, by kind: a page overrides the kinds it shows and the others
 // do nothing. A page that overrides one kind names the others with `using
-// OnloadDataFinishProtocol::onloadDataFinish;`. Also the end of a refresh.
+// OnloadDataFinishProtocol::onloadDataFinish;`. Also the end of a refresh, which does nothing on a page
+// without a refresh control. Pages take it as a virtual base, so that a page base and a shell seam that
+// both name it give one protocol.
 
 #include <memory>
 #include <vector>
@@ -24,7 +26,7 @@ class OnloadDataFinishProtocol {
     virtual void onloadDataFinish(const std::shared_ptr<HomeEntity>&) {}
     // The topics: the topic page.
     virtual void onloadDataFinish(const std::vector<std::shared_ptr<TopicEntity>>&) {}
-    virtual void endRefreshing() = 0;
+    virtual void endRefreshing() {}
 };
 
 }  // namespace lvt

@@ -7,9 +7,6 @@
 
 namespace lvt {
 
-class TabAlbumNewViewControllerBase : public OnloadDataFinishProtocol {
-  public:
-    void endRefreshing() override {}
-};
+class TabAlbumNewViewControllerBase : public virtual OnloadDataFinishProtocol {};
 
 }  // namespace lvt

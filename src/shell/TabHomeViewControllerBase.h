@@ -13,12 +13,11 @@ namespace lvt {
 
 class ParentTabViewController;
 
-class TabHomeViewControllerBase : public OnloadDataFinishProtocol {
+class TabHomeViewControllerBase : public virtual OnloadDataFinishProtocol {
   public:
     // The main pager's container; it owns this page.
     std::weak_ptr<ParentTabViewController> parentTabViewController;
 
-    void endRefreshing() override {}
     virtual void setTopics(const std::vector<std::shared_ptr<TopicEntity>>&) {}
 };
 

@@ -6,9 +6,6 @@
 
 namespace lvt {
 
-class TabSongNewViewControllerBase : public OnloadDataFinishProtocol {
-  public:
-    void endRefreshing() override {}
-};
+class TabSongNewViewControllerBase : public virtual OnloadDataFinishProtocol {};
 
 }  // namespace lvt

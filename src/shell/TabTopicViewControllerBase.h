@@ -6,9 +6,6 @@
 
 namespace lvt {
 
-class TabTopicViewControllerBase : public OnloadDataFinishProtocol {
-  public:
-    void endRefreshing() override {}
-};
+class TabTopicViewControllerBase : public virtual OnloadDataFinishProtocol {};
 
 }  // namespace lvt

@@ -40,6 +40,11 @@ void removeAllSubviews(UIView& view) {
         sub->removeFromSuperview();
 }
 
+void addSubviews(UIView& view, std::initializer_list<std::shared_ptr<UIView>> subviews) {
+    for (const auto& subview : subviews)
+        view.addSubview(subview);
+}
+
 CGFloat cornerRadius(const UIView& view) {
     return view.layer()->cornerRadius();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Small additions to the UI classes used across the screens: loading a view from the interface file
-// named after its class, searching a view tree, the layer properties interface files set by name, a
-// copy of an icon in one colour, and a placeholder label for text views.
+// named after its class, searching a view tree, adding several subviews at once, the layer properties
+// interface files set by name, a copy of an icon in one colour, and a placeholder label for text views.
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ std::shared_ptr<UIKit::UIView> findFirstResponder(const std::shared_ptr<UIKit::U
 // `view` when it is a scroll view, else the first scroll view found depth first.
 std::shared_ptr<UIKit::UIScrollView> findSubviewOfClass(const std::shared_ptr<UIKit::UIView>& view);
 void removeAllSubviews(UIKit::UIView& view);
+// Adds `subviews` to `view` in order, the last on top.
+void addSubviews(UIKit::UIView& view, std::initializer_list<std::shared_ptr<UIKit::UIView>> subviews);
 
 UIKit::CGFloat cornerRadius(const UIKit::UIView& view);
 // Clips the layer exactly when the radius is above 0.
