@@ -33,7 +33,9 @@ endfunction()
 # With LVT_UNITY_BUILD the target's C++ sources compile eight at a time: each batch is a source of the build
 # tree that includes eight of them, by a path relative to itself (an absolute one would reach the program
 # through the sanitizers' source locations, which GCC does not map). A source with compile settings of its
-# own compiles alone.
+# own compiles alone. GCC warns of a class with a member of a file-local type unless the class is in the
+# compiled file itself, which no source of a batch is: batches compile without that warning (a source
+# compiled alone still has it).
 function(lvt_batched target)
     if(NOT LVT_UNITY_BUILD)
         return()
@@ -65,6 +67,10 @@ function(lvt_batched target)
         file(CONFIGURE OUTPUT "${batches}/${target}-${number}.cpp" CONTENT "${content}" @ONLY)
         set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)
         target_sources(${target} PRIVATE "${batches}/${target}-${number}.cpp")
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            set_source_files_properties("${batches}/${target}-${number}.cpp" PROPERTIES COMPILE_OPTIONS
+                                        -Wno-subobject-linkage)
+        endif()
         math(EXPR number "${number} + 1")
     endwhile()
 endfunction()
