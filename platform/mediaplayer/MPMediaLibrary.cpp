@@ -11,7 +11,7 @@ namespace MediaPlayer {
 
 namespace {
 
-std::optional<std::string> textOf(const nlohmann::json& object, const char* key) {
+std::optional<std::string> jsonText(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_string())
         return std::nullopt;
@@ -29,16 +29,16 @@ std::shared_ptr<MPMediaItem> songFrom(const nlohmann::json& entry, std::uint64_t
                                       const std::filesystem::path& folder) {
     auto song = std::make_shared<MPMediaItem>();
     song->persistentID = persistentID;
-    song->title = textOf(entry, "title");
-    song->artist = textOf(entry, "artist");
-    song->albumTitle = textOf(entry, "albumTitle");
-    song->genre = textOf(entry, "genre");
-    song->composer = textOf(entry, "composer");
-    song->lyrics = textOf(entry, "lyrics");
+    song->title = jsonText(entry, "title");
+    song->artist = jsonText(entry, "artist");
+    song->albumTitle = jsonText(entry, "albumTitle");
+    song->genre = jsonText(entry, "genre");
+    song->composer = jsonText(entry, "composer");
+    song->lyrics = jsonText(entry, "lyrics");
     if (auto count = entry.find("playCount"); count != entry.end() && count->is_number_unsigned()) {
         song->playCount = count->get<std::uint64_t>();
     }
-    if (auto artwork = textOf(entry, "artwork"))
+    if (auto artwork = jsonText(entry, "artwork"))
         song->artwork = artworkFromFile(folder / *artwork);
     auto asset = entry.find("assetURL");
     if (asset == entry.end()) {
@@ -82,7 +82,7 @@ bool MPMediaLibrary::loadFixture(const std::filesystem::path& path) {
             if (!entry.is_object())
                 continue;
             auto song = songFrom(entry, nextID++, path.parent_path());
-            if (auto id = textOf(entry, "id"))
+            if (auto id = jsonText(entry, "id"))
                 byId[*id] = song;
             songs.push_back(song);
         }
@@ -93,7 +93,7 @@ bool MPMediaLibrary::loadFixture(const std::filesystem::path& path) {
             if (!entry.is_object())
                 continue;
             auto playlist = std::make_shared<MPMediaItemCollection>();
-            playlist->name = textOf(entry, "name");
+            playlist->name = jsonText(entry, "name");
             if (auto members = entry.find("songs"); members != entry.end() && members->is_array()) {
                 for (const auto& id : *members) {
                     if (!id.is_string())

@@ -10,7 +10,7 @@ namespace Security {
 
 namespace {
 
-constexpr const char* kCategory = "platform.security";
+constexpr const char* kSecretLog = "platform.security";
 
 const SecretSchema* schema() {
     static const SecretSchema value = {"org.lyravontel.GenericPassword",
@@ -35,9 +35,9 @@ const SecretSchema* schema() {
 bool failed(GError* error, const char* what) {
     if (!error)
         return false;
-    Foundation::Log::warning(kCategory, std::string("secret service: ") + what + " failed (" +
-                                            g_quark_to_string(error->domain) + " " +
-                                            std::to_string(error->code) + ")");
+    Foundation::Log::warning(kSecretLog, std::string("secret service: ") + what + " failed (" +
+                                             g_quark_to_string(error->domain) + " " +
+                                             std::to_string(error->code) + ")");
     g_error_free(error);
     return true;
 }

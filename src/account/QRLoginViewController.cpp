@@ -28,7 +28,7 @@ using namespace UIKit;
 namespace AV = AVFoundation;
 
 namespace {
-constexpr const char* kCategory = "account";
+constexpr const char* kQRLog = "account";
 constexpr double kMessageSeconds = 2;
 }  // namespace
 
@@ -49,7 +49,7 @@ void QRLoginViewController::setUpCamera() {
     auto devices = AV::AVCaptureDevice::devices(AV::AVCaptureDeviceTypeBuiltInWideAngleCamera,
                                                 AV::AVMediaTypeVideo, AV::AVCaptureDevicePosition::back);
     if (devices.empty()) {
-        Foundation::Log::info(kCategory, kNoCameraText);
+        Foundation::Log::info(kQRLog, kNoCameraText);
         return;
     }
     auto input = AV::AVCaptureDeviceInput::make(devices.front());
@@ -131,7 +131,7 @@ void QRLoginViewController::resumeScanning() {
 
 void QRLoginViewController::loginWithQrCode(const std::string& code) {
     // The code is a credential: it never reaches the log.
-    Foundation::Log::info(kCategory, "QR code read: signing in");
+    Foundation::Log::info(kQRLog, "QR code read: signing in");
     std::weak_ptr<QRLoginViewController> weak = selfAs<QRLoginViewController>();
     ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, ConstantsJson::qrLoginUrl(code))
         .task.continueWith([weak, code](const Tasks::Task<std::string>& task) {
@@ -141,7 +141,7 @@ void QRLoginViewController::loginWithQrCode(const std::string& code) {
             auto reply = task.isSucceeded() ? JsonMapper::map<LoginEntity>(task.result()) : nullptr;
             auto user = reply && reply->code == 200 ? reply->user() : nullptr;
             if (!user) {
-                Foundation::Log::info(kCategory, "QR sign-in refused or failed: scanning again");
+                Foundation::Log::info(kQRLog, "QR sign-in refused or failed: scanning again");
                 self->resumeScanning();
                 return;
             }

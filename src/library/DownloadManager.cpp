@@ -9,7 +9,7 @@
 namespace lvt {
 
 namespace {
-constexpr const char* kLogCategory = "library";
+constexpr const char* kDownloadLog = "library";
 }
 
 float DownloadManager::combinedProgress(const std::vector<std::pair<std::int64_t, std::int64_t>>& tasks) {
@@ -42,7 +42,7 @@ void DownloadManager::didWriteData(const std::shared_ptr<Foundation::URLSession>
     }
     totalBytesWritten = written;
     totalBytesExpectedToWrite = expected;
-    Foundation::Log::info(kLogCategory,
+    Foundation::Log::info(kDownloadLog,
                           "Progress " + task->description() + " " +
                               std::to_string(static_cast<double>(written) / static_cast<double>(expected)));
 }
@@ -50,7 +50,7 @@ void DownloadManager::didWriteData(const std::shared_ptr<Foundation::URLSession>
 void DownloadManager::didFinishDownloadingTo(const std::shared_ptr<Foundation::URLSession>&,
                                              const std::shared_ptr<Foundation::URLSessionDownloadTask>&,
                                              const Foundation::URL& location) {
-    Foundation::Log::info(kLogCategory, "Download finished: " + location.path());
+    Foundation::Log::info(kDownloadLog, "Download finished: " + location.path());
     auto& files = Foundation::FileManager::defaultManager();
     const auto documents = files.documentsDirectory();
     const auto destination = documents / saveFileName;
@@ -63,7 +63,7 @@ void DownloadManager::didFinishDownloadingTo(const std::shared_ptr<Foundation::U
         error.localizedDescription = "The name leads outside the documents folder.";
     }
     if (!copied)
-        Foundation::Log::info(kLogCategory, "Error creating a file " + destination.string() + " : " +
+        Foundation::Log::info(kDownloadLog, "Error creating a file " + destination.string() + " : " +
                                                 error.localizedDescription);
     files.removeItem(location.path());
     if (copied && onDownloadComplete)
@@ -73,7 +73,7 @@ void DownloadManager::didFinishDownloadingTo(const std::shared_ptr<Foundation::U
 void DownloadManager::didCompleteWithError(const std::shared_ptr<Foundation::URLSession>&,
                                            const std::shared_ptr<Foundation::URLSessionTask>& task,
                                            const std::optional<Foundation::NSError>& error) {
-    Foundation::Log::info(kLogCategory, "Task completed: " + task->description() + ", error: " +
+    Foundation::Log::info(kDownloadLog, "Task completed: " + task->description() + ", error: " +
                                             (error ? error->localizedDescription : std::string("nil")));
 }
 

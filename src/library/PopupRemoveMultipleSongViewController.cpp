@@ -31,7 +31,7 @@ using namespace UIKit;
 
 namespace {
 
-const std::string kCellIdentifier = "SongCheckTableViewCell";
+const std::string kCheckCellIdentifier = "SongCheckTableViewCell";
 
 std::optional<int64_t> rowId(const std::string& text) {
     return StringUtils::parseInt64(text);
@@ -49,7 +49,7 @@ void PopupRemoveMultipleSongViewController::viewDidLoad() {
     auto self = selfAs<PopupRemoveMultipleSongViewController>();
     if (auto table = tableView.lock()) {
         table->separatorColor = UIColor::clear();
-        table->registerNib(UINib(kCellIdentifier), kCellIdentifier);
+        table->registerNib(UINib(kCheckCellIdentifier), kCheckCellIdentifier);
         table->setDataSource(self);
         table->setDelegate(self);
     }
@@ -346,7 +346,7 @@ long PopupRemoveMultipleSongViewController::numberOfRowsInSection(UITableView&, 
 std::shared_ptr<UITableViewCell> PopupRemoveMultipleSongViewController::cellForRowAt(
     UITableView& table, const IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<SongCheckTableViewCell>(
-        table.dequeueReusableCell(kCellIdentifier, indexPath));
+        table.dequeueReusableCell(kCheckCellIdentifier, indexPath));
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (cell && row < songListE.size()) {
         cell->bind(indexPath, songListE[row]);

@@ -27,8 +27,8 @@ using namespace UIKit;
 
 namespace {
 
-constexpr const char* kPlayImage = "img_play_mp3_white";
-constexpr const char* kPauseImage = "img_pause_mp3_white";
+constexpr const char* kOverlayPlayImage = "img_play_mp3_white";
+constexpr const char* kOverlayPauseImage = "img_pause_mp3_white";
 
 // "00:00" for a time that is not a finite count of whole seconds.
 std::string timeText(double seconds) {
@@ -44,7 +44,7 @@ std::shared_ptr<UIImage> drawnAt(const std::shared_ptr<UIImage>& image, CGFloat 
     return drawn ? drawn : image;
 }
 
-bool isMobileData(const std::optional<std::string>& kind) {
+bool isCellular(const std::optional<std::string>& kind) {
     return kind && (*kind == "2G" || *kind == "3G" || *kind == "4G");
 }
 
@@ -183,7 +183,7 @@ void PlayerControlView::updateLoadingState() {
     auto loading = processLoading.lock();
     if (isLoadded) {
         if (playPause) {
-            playPause->setImage(UIImage::named(kPauseImage), UIControlStateNormal);
+            playPause->setImage(UIImage::named(kOverlayPauseImage), UIControlStateNormal);
             playPause->setHidden(false);
         }
         if (loading)
@@ -227,7 +227,7 @@ std::string PlayerControlView::videoUrl() {
     if (!songEntityPlay)
         return "";
     const SongEntity& song = *songEntityPlay;
-    if (isMobileData(Libs::networkType()) && !GlobalEntity::isCheckListen3G()) {
+    if (isCellular(Libs::networkType()) && !GlobalEntity::isCheckListen3G()) {
         for (int index = 0; index < kQualityCount; ++index) {
             std::string file = qualityFile(song, index);
             if (!StringUtils::trimmed(file).empty()) {
@@ -379,7 +379,8 @@ void PlayerControlView::playerItemDidPlayToEnd(PlayerView&) {
 
 void PlayerControlView::setPlayPauseImage(bool showPlay) {
     if (auto button = btnPlayPause.lock())
-        button->setImage(UIImage::named(showPlay ? kPlayImage : kPauseImage), UIControlStateNormal);
+        button->setImage(UIImage::named(showPlay ? kOverlayPlayImage : kOverlayPauseImage),
+                         UIControlStateNormal);
 }
 
 void PlayerControlView::btnPlayPauseTouchUpInside(UIButton&) {

@@ -18,10 +18,11 @@ namespace {
 using Overlay = PlayerControlView;
 constexpr unsigned kFill = UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight;
 constexpr unsigned kRight = UIViewAutoresizingFlexibleLeftMargin;
-constexpr unsigned kCentred = UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
-                              UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin;
+constexpr unsigned kOverlayCentred =
+    UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
+    UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin;
 
-std::shared_ptr<UIButton> imageButton(const CGRect& frame, const char* image, CGFloat inset) {
+std::shared_ptr<UIButton> overlayButton(const CGRect& frame, const char* image, CGFloat inset) {
     auto button = make<UIButton>(frame);
     button->setImage(UIImage::named(image), UIControlStateNormal);
     button->contentEdgeInsets = {inset, inset, inset, inset};
@@ -50,26 +51,26 @@ UINib::Objects overlayInterface(const std::shared_ptr<UIResponder>& owner) {
 
     auto loading = make<UIActivityIndicatorView>(CGRect{w / 2 - 18, h / 2 - 18, 36, 36});
     loading->setStyle(UIActivityIndicatorViewStyle::whiteLarge);
-    loading->setAutoresizingMask(kCentred);
+    loading->setAutoresizingMask(kOverlayCentred);
 
     auto group = make<UIView>(CGRect{0, 0, w, h});
     group->setAutoresizingMask(kFill);
     group->setBackgroundColor(UIColor::black().withAlphaComponent(0.35));
 
-    auto back = imageButton({0, 0, 44, 44}, "ic_header_back", 12);
+    auto back = overlayButton({0, 0, 44, 44}, "ic_header_back", 12);
     auto title = whiteLabel({44, 0, w - 44 - 4 * 40, 44}, 15, NSTextAlignment::left);
     title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-    auto like = imageButton({w - 160, 2, 40, 40}, "img_like_white", 10);
-    auto download = imageButton({w - 120, 2, Overlay::kDownloadWidth, 40}, "img_download_white", 9);
-    auto share = imageButton({w - 82, 2, 40, 40}, "img_share_white", 10);
-    auto quality = imageButton({w - 42, 2, 40, 40}, "img_quality_white", 10);
+    auto like = overlayButton({w - 160, 2, 40, 40}, "img_like_white", 10);
+    auto download = overlayButton({w - 120, 2, Overlay::kDownloadWidth, 40}, "img_download_white", 9);
+    auto share = overlayButton({w - 82, 2, 40, 40}, "img_share_white", 10);
+    auto quality = overlayButton({w - 42, 2, 40, 40}, "img_quality_white", 10);
     for (const auto& button : {like, download, share, quality})
         button->setAutoresizingMask(kRight);
     auto downloadWidth = download->widthAnchor().constraint(Overlay::kDownloadWidth);
     download->addConstraint(downloadWidth);
 
-    auto playPause = imageButton({w / 2 - 28, h / 2 - 28, 56, 56}, "img_pause_mp3_white", 8);
-    playPause->setAutoresizingMask(kCentred);
+    auto playPause = overlayButton({w / 2 - 28, h / 2 - 28, 56, 56}, "img_pause_mp3_white", 8);
+    playPause->setAutoresizingMask(kOverlayCentred);
 
     auto bottom = make<UIView>(CGRect{0, h - 40, w, 40});
     bottom->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
@@ -80,7 +81,7 @@ UINib::Objects overlayInterface(const std::shared_ptr<UIResponder>& owner) {
     auto end = whiteLabel({w - 98, 0, 52, 40}, 12, NSTextAlignment::center);
     end->setText("00:00");
     end->setAutoresizingMask(kRight);
-    auto fullScreen = imageButton({w - 44, 0, 44, 40}, "img_fullscreen", 10);
+    auto fullScreen = overlayButton({w - 44, 0, 44, 40}, "img_fullscreen", 10);
     fullScreen->setAutoresizingMask(kRight);
     addSubviews(*bottom, {current, slider, end, fullScreen});
 

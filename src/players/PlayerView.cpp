@@ -8,7 +8,7 @@ namespace lvt {
 using namespace AVFoundation;
 
 namespace {
-constexpr const char* kLog = "players";
+constexpr const char* kViewLog = "players";
 const std::vector<std::string> kItemKeys = {"loadedTimeRanges", "duration", "status"};
 }  // namespace
 
@@ -45,7 +45,7 @@ std::shared_ptr<PlayerViewDelegate> PlayerView::liveDelegate() const {
 }
 
 void PlayerView::setUrl(const std::optional<Foundation::URL>& url) {
-    Foundation::Log::debug(kLog, "willSet urls");
+    Foundation::Log::debug(kViewLog, "willSet urls");
     stop();
     url_ = url;
     if (!url) {
@@ -58,7 +58,7 @@ void PlayerView::setUrl(const std::optional<Foundation::URL>& url) {
     if (auto layer = playerLayer())
         layer->setPlayer(queue);
 
-    Foundation::Log::debug(kLog, "adding observers");
+    Foundation::Log::debug(kViewLog, "adding observers");
     auto self = selfAs<PlayerView>();
     queue->addObserver(self, "status", NSKeyValueObservingOptionNew, &statusContext);
     queue->addObserver(self, "rate", NSKeyValueObservingOptionNew, &rateContext);

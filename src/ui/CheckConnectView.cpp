@@ -9,21 +9,21 @@ using namespace UIKit;
 
 namespace {
 
-constexpr CGFloat kWidth = 300, kHeight = 100;
+constexpr CGFloat kMessageWidth = 300, kMessageHeight = 100;
 constexpr unsigned kCentred = UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
                               UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin;
 
 // A message over the reload button, both in the middle whatever the view's size.
 UINib::Objects checkConnectInterface(const std::shared_ptr<UIResponder>& owner) {
-    auto content = make<UIView>(CGRect{0, 0, kWidth, kHeight});
+    auto content = make<UIView>(CGRect{0, 0, kMessageWidth, kMessageHeight});
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    auto message = make<UILabel>(CGRect{0, 10, kWidth, 30});
+    auto message = make<UILabel>(CGRect{0, 10, kMessageWidth, 30});
     message->setText("Kiểm tra kết nối internet");
     message->setTextAlignment(NSTextAlignment::center);
     message->setAutoresizingMask(kCentred);
     // A system button's title is drawn in the accent colour: the view's background is white.
     auto reload = make<UIButton>(UIButtonType::system);
-    reload->setFrame(CGRect{(kWidth - 120) / 2, 50, 120, 40});
+    reload->setFrame(CGRect{(kMessageWidth - 120) / 2, 50, 120, 40});
     reload->setTitle("Thử lại");
     reload->setTitleColor(ShellBridge::accentColor());
     reload->setAutoresizingMask(kCentred);
