@@ -26,9 +26,8 @@ AppOptions::Parsed AppOptions::parse(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    if (!options.apiBaseUrl.empty() && options.apiBaseUrl.back() != '/') {
+    if (!options.apiBaseUrl.empty() && options.apiBaseUrl.back() != '/')
         options.apiBaseUrl += '/';
-    }
     return parsed;
 }
 

@@ -52,22 +52,18 @@ using lvt::SongEntity;
 using SongList = std::optional<std::vector<std::shared_ptr<SongEntity>>>;
 
 std::string displayName(const SongEntity& song) {
-    for (const std::string* text : {&song.musicTitle, &song.musicAlbum, &song.musicArtist}) {
-        if (!text->empty()) {
+    for (const std::string* text : {&song.musicTitle, &song.musicAlbum, &song.musicArtist})
+        if (!text->empty())
             return *text;
-        }
-    }
     return "?";
 }
 
 void printSection(const std::string& name, const SongList& list) {
-    if (!list) {
+    if (!list)
         return;
-    }
     std::cout << "  " << name << ": " << list->size();
-    if (!list->empty()) {
+    if (!list->empty())
         std::cout << " (" << displayName(*list->front()) << (list->size() > 1 ? ", ..." : "") << ")";
-    }
     std::cout << "\n";
 }
 
@@ -100,9 +96,8 @@ bool printTopics(const std::string& text) {
         return false;
     }
     std::cout << "Topics (code " << topics->code << "): " << topics->data.size() << "\n";
-    for (const auto& topic : topics->data) {
+    for (const auto& topic : topics->data)
         std::cout << "  " << topic->label << "\n";
-    }
     return true;
 }
 
@@ -151,9 +146,8 @@ std::string screenPath(const std::shared_ptr<lvt::AppDelegate>& app) {
 // cannot start.
 bool chooseService(const lvt::AppOptions& options, std::unique_ptr<lvt::stub::ServiceStub>& stub) {
     auto& settings = Foundation::BuildSettings::shared();
-    if (!options.apiBaseUrl.empty()) {
+    if (!options.apiBaseUrl.empty())
         settings.set("api_base_url", options.apiBaseUrl);
-    }
     if (!options.stub && settings.isOverridden("api_base_url")) {
         std::cout << "Service: the configured API\n";
         return true;
@@ -231,9 +225,8 @@ int main(int argc, char** argv) {
     std::cout << "Network: " << statusText(lvt::Reachability::make()->currentStatus()) << "\n";
 
     std::unique_ptr<lvt::stub::ServiceStub> stub;
-    if (!chooseService(parsed.options, stub)) {
+    if (!chooseService(parsed.options, stub))
         return 1;
-    }
     std::cout << std::flush;
     lvt::AppScreens::install();
     desktop.verbose = parsed.options.verbose;
@@ -258,9 +251,8 @@ int main(int argc, char** argv) {
          [](const std::string&, const std::string& t) { return printTopics(t); }},
     };
     std::vector<Tasks::Task<std::string>> tasks;
-    for (const auto& load : loads) {
+    for (const auto& load : loads)
         tasks.push_back(lvt::ServiceHttpClient::get(load.url).task);
-    }
     int status = 0;
     Tasks::whenAll(tasks).continueWith([&](const Tasks::Task<void>&) {
         for (std::size_t i = 0; i < loads.size(); ++i) {
@@ -281,8 +273,7 @@ int main(int argc, char** argv) {
     RunLoop::main().async(
         [] { std::cout << "Screens: " << screenPath(lvt::AppDelegate::shared()) << std::endl; });
     UIKit::UIApplicationMain(argc, argv, [] { return UIKit::make<lvt::AppDelegate>(); });
-    if (stub) {
+    if (stub)
         stub->stop();
-    }
     return status;
 }

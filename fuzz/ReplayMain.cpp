@@ -23,10 +23,9 @@ int main(int argc, char** argv) {
             files.emplace_back(argv[i]);
             continue;
         }
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[i], ec)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[i], ec))
             if (entry.is_regular_file() && entry.path().filename() != ".keep")
                 files.push_back(entry.path());
-        }
     }
     std::sort(files.begin(), files.end());
     if (files.empty()) {

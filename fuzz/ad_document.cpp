@@ -107,10 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (!trimmed(ad->wrapperTagUrl()))
         lvt::fuzz::broken("wrapper tag not trimmed");
-    for (const auto& file : ad->mediaFiles()) {
+    for (const auto& file : ad->mediaFiles())
         if (!trimmed(file.url))
             lvt::fuzz::broken("media file address not trimmed");
-    }
     if (const auto media = ad->firstPlayableMediaUrl()) {
         const auto& files = ad->mediaFiles();
         if (!AdsClient::isWebURL(*media) ||

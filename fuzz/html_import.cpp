@@ -26,10 +26,9 @@ bool validUtf8(const std::string& s) {
                                                       : 0;
         if (length == 0 || i + length > s.size())
             return false;
-        for (std::size_t k = 1; k < length; ++k) {
+        for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2)
                 return false;
-        }
         i += length;
     }
     return true;

@@ -52,10 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     page.showKaraoke();
     const auto& lines = page.karaokeLines;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].startTime < 0 || (i > 0 && lines[i].startTime <= lines[i - 1].startTime))
             lvt::fuzz::broken("karaoke lines out of order");
-    }
     const double last = lines.empty() ? 0 : static_cast<double>(lines.back().startTime) / 1000;
     for (const double seconds :
          {0.0, last / 2, last + 1, 1e300, -1.0, std::numeric_limits<double>::quiet_NaN()}) {

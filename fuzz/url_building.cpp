@@ -60,10 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& c = f[2];
 
     const std::string component = ConstantsJson::component(a);
-    for (const char ch : component) {
+    for (const char ch : component)
         if (ch != '%' && !Foundation::CharacterSet::urlUnreserved().contains(static_cast<unsigned char>(ch)))
             lvt::fuzz::broken("component keeps a reserved character");
-    }
     if (Foundation::removingPercentEncoding(component) != a)
         lvt::fuzz::broken("component does not decode to the text");
 

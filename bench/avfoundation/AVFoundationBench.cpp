@@ -88,9 +88,8 @@ bool bareFirstFrame(const std::string& url) {
             avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
             if (avcodec_open2(codec, decoder, nullptr) >= 0) {
                 while (!ok && av_read_frame(format, packet) >= 0) {
-                    if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0) {
+                    if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0)
                         ok = avcodec_receive_frame(codec, frame) >= 0;
-                    }
                     av_packet_unref(packet);
                 }
             }
@@ -248,10 +247,9 @@ std::size_t standInPictures(const std::string& path) {
     VideoPicture picture;
     std::size_t count = 0;
     const int width = reader->info().videoWidth, height = reader->info().videoHeight;
-    while (reader->nextPicture(picture, &error) == MediaReader::Result::chunk) {
+    while (reader->nextPicture(picture, &error) == MediaReader::Result::chunk)
         if (converter.convert(picture, width, height))
             ++count;
-    }
     return count;
 }
 

@@ -58,9 +58,8 @@ class PlainRows : public UITableViewDataSource {
         ++configured;
         auto cell = table.dequeueReusableCell("plain");
         auto content = cell->contentView();
-        if (content->subviews().empty()) {
+        if (content->subviews().empty())
             content->addSubview(make<UILabel>(CGRect{16, 0, 343, 70}));
-        }
         std::static_pointer_cast<UILabel>(content->subviews()[0])
             ->setText(rows_[static_cast<std::size_t>(indexPath.row)]->musicTitle);
         return cell;

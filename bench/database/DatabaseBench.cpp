@@ -40,9 +40,8 @@ std::vector<SongEntity> makeSongs() {
         song.musicId = std::to_string(100000 + i);
         song.musicTitle = "Bài hát " + std::to_string(random() % 100000);
         song.musicArtist = "Ca sĩ " + std::to_string(random() % 300);
-        if (i % 7 == 0) {
+        if (i % 7 == 0)
             song.musicArtist += ", Ca sĩ " + std::to_string(random() % 300);
-        }
         song.musicAlbum = i % 3 == 0 ? "" : "Album " + std::to_string(random() % 400);
         song.musicBitrate = "320";
         song.localUrl = "mp3/" + song.musicId + ".mp3";
@@ -78,9 +77,8 @@ fs::path freshFolder() {
 }
 
 void check(int rc, int expected, sqlite3* db) {
-    if (rc != expected) {
+    if (rc != expected)
         throw std::runtime_error(sqlite3_errmsg(db));
-    }
 }
 
 // The bare side: the same tables, one prepared statement per query, kept for the whole run.
@@ -92,9 +90,8 @@ class Bare {
         exec(lvt::OfflineSongService::schema().createStatement());
     }
     ~Bare() {
-        for (sqlite3_stmt* statement : statements_) {
+        for (sqlite3_stmt* statement : statements_)
             sqlite3_finalize(statement);
-        }
         sqlite3_close(db_);
     }
 
@@ -123,9 +120,8 @@ class Bare {
             SongEntity& song = list.emplace_back();
             song.id = std::to_string(sqlite3_column_int64(statement, 0));
             int index = 1;
-            for (const auto& field : SongRowFields::textFields()) {
+            for (const auto& field : SongRowFields::textFields())
                 song.*field.member = text(statement, index++);
-            }
         }
         sqlite3_reset(statement);
         return list;
@@ -141,9 +137,8 @@ class Bare {
             " SELECT name, count(*) FROM split WHERE name <> '' GROUP BY name ORDER BY name";
         sqlite3_stmt* statement = prepared(2, sql);
         std::vector<std::pair<std::string, int>> list;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
             list.emplace_back(text(statement, 0), sqlite3_column_int(statement, 1));
-        }
         sqlite3_reset(statement);
         return list;
     }
@@ -178,12 +173,10 @@ class Bare {
         check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK, db_);
     }
     sqlite3_stmt* prepared(std::size_t slot, const std::string& sql) {
-        if (statements_.size() <= slot) {
+        if (statements_.size() <= slot)
             statements_.resize(slot + 1, nullptr);
-        }
-        if (!statements_[slot]) {
+        if (!statements_[slot])
             check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statements_[slot], nullptr), SQLITE_OK, db_);
-        }
         return statements_[slot];
     }
     static std::string text(sqlite3_stmt* statement, int index) {

@@ -59,9 +59,8 @@ const std::string& homeReply() {
         int n = 0;
         for (const char* key : keys) {
             Json list = Json::array();
-            for (int i = 0; i < 500; ++i) {
+            for (int i = 0; i < 500; ++i)
                 list.push_back(song(n++));
-            }
             lists[key] = std::move(list);
         }
         return Json{{"code", 200}, {"message", "Thành công"}, {"data", lists}}.dump();

@@ -109,7 +109,8 @@ std::optional<double> coldStart(const std::string& base) {
     const auto start = Clock::now();
     lvt::AppDelegate::registerInterfaceFiles();
     Foundation::RunLoop::main().async([] { Foundation::RunLoop::main().stop(); });
-    UIKit::UIApplicationMain(0, nullptr, [] { return UIKit::make<lvt::AppDelegate>(); });
+    UIKit::UIApplicationMain(
+        0, nullptr, [] { return UIKit::make<lvt::AppDelegate>(); });
     const bool done = Foundation::RunLoop::main().runUntil(
         [&] { return home && home->loadedAt && topics->loadedAt && albums->loadedAt && songs->loadedAt; },
         30);

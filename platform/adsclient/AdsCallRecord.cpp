@@ -25,10 +25,9 @@ std::vector<std::string> AdsCallRecord::lines() {
 
 std::vector<std::string> AdsCallRecord::linesStartingWith(const std::string& prefix) {
     std::vector<std::string> found;
-    for (const auto& line : record()) {
+    for (const auto& line : record())
         if (line.starts_with(prefix))
             found.push_back(line);
-    }
     return found;
 }
 

@@ -68,11 +68,12 @@ void AdsManager::start() {
             }
         }));
     auto& center = Foundation::NotificationCenter::defaultCenter();
-    notifications_.add(center.addObserver(AVFoundation::AVPlayerItemDidPlayToEndTimeNotification, item.get(),
-                                          [weak](const Foundation::Notification&) {
-                                              if (auto self = weak.lock())
-                                                  self->finish();
-                                          }));
+    notifications_.add(center.addObserver(
+        AVFoundation::AVPlayerItemDidPlayToEndTimeNotification, item.get(),
+        [weak](const Foundation::Notification&) {
+            if (auto self = weak.lock())
+                self->finish();
+        }));
     notifications_.add(center.addObserver(AVFoundation::AVPlayerItemFailedToPlayToEndTimeNotification,
                                           item.get(), [weak](const Foundation::Notification&) {
                                               if (auto self = weak.lock())

@@ -18,10 +18,9 @@ AVMetadataItems AVAsset::metadata() const {
 
 AVMetadataItems AVAsset::commonMetadata() const {
     AVMetadataItems common;
-    for (const auto& item : metadata()) {
+    for (const auto& item : metadata())
         if (item->commonKey())
             common.push_back(item);
-    }
     return common;
 }
 

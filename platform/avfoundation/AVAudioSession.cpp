@@ -62,10 +62,9 @@ void AVAudioSession::simulateInterruptionEnded(std::optional<std::uint64_t> opti
 }
 
 void AVAudioSession::simulateRouteChange(std::uint64_t reason, bool pausePlayers) {
-    if (pausePlayers) {
+    if (pausePlayers)
         for (AVPlayer* player : AVPlayer::livePlayers())
             player->setRate(0);
-    }
     Foundation::NotificationCenter::defaultCenter().post(AVAudioSessionRouteChangeNotification, this,
                                                          {{AVAudioSessionRouteChangeReasonKey, reason}});
 }

@@ -9,11 +9,10 @@ const AVMetadataObjectType AVMetadataObjectTypeFace = "face";
 
 void AVCaptureMetadataOutput::deliver(const std::vector<std::shared_ptr<AVMetadataObject>>& found) {
     std::vector<std::shared_ptr<AVMetadataObject>> wanted;
-    for (const auto& object : found) {
+    for (const auto& object : found)
         if (std::find(metadataObjectTypes.begin(), metadataObjectTypes.end(), object->type) !=
             metadataObjectTypes.end())
             wanted.push_back(object);
-    }
     auto delegate = delegate_.lock();
     if (wanted.empty() || !delegate)
         return;

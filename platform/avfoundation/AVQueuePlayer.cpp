@@ -41,13 +41,12 @@ void AVQueuePlayer::insert(std::shared_ptr<AVPlayerItem> item,
         return;
     }
     auto it = std::find(upNext_.begin(), upNext_.end(), afterItem);
-    if (afterItem == currentItem()) {
+    if (afterItem == currentItem())
         upNext_.insert(upNext_.begin(), std::move(item));
-    } else if (it != upNext_.end()) {
+    else if (it != upNext_.end())
         upNext_.insert(it + 1, std::move(item));
-    } else {
+    else
         upNext_.push_back(std::move(item));
-    }
 }
 
 void AVQueuePlayer::remove(const std::shared_ptr<AVPlayerItem>& item) {

@@ -62,11 +62,10 @@ void DecodingWorkers::run(Job job) {
         ++p.running;
         spawn = p.idleThreads < static_cast<int>(p.jobs.size());
     }
-    if (spawn) {
+    if (spawn)
         std::thread([&p] { p.work(); }).detach();
-    } else {
+    else
         p.jobReady.notify_one();
-    }
 }
 
 bool DecodingWorkers::waitUntilIdle(double timeoutSeconds) {

@@ -33,11 +33,10 @@ HTTPByteSource::HTTPByteSource(Foundation::URL url) : url_(std::move(url)) {}
 HTTPByteSource::~HTTPByteSource() {
     if (session_) {
         auto session = std::move(session_);
-        if (Foundation::RunLoop::main().isMainThread()) {
+        if (Foundation::RunLoop::main().isMainThread())
             session->invalidateAndCancel();
-        } else {
+        else
             Foundation::RunLoop::main().async([session] { session->invalidateAndCancel(); });
-        }
     }
 }
 

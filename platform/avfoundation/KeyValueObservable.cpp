@@ -65,10 +65,9 @@ bool KeyValueObservation::isActive() const {
     auto registry = registry_.lock();
     if (!registry)
         return false;
-    for (const auto& e : registry->entries) {
+    for (const auto& e : registry->entries)
         if (e->id == id_)
             return true;
-    }
     return false;
 }
 
@@ -123,10 +122,9 @@ bool KeyValueObservable::removeObserver(const KeyValueObserver* observer, const 
 
 std::size_t KeyValueObservable::observationCount(const std::string& keyPath) const {
     std::size_t n = 0;
-    for (const auto& e : registry_->entries) {
+    for (const auto& e : registry_->entries)
         if (e->keyPath == keyPath)
             ++n;
-    }
     return n;
 }
 
@@ -139,10 +137,9 @@ void KeyValueObservable::didChangeValue(const std::string& keyPath, const std::a
     // A snapshot: handlers may add or remove observations, or release this object's last owner.
     auto registry = registry_;
     std::vector<std::shared_ptr<KeyValueObservation::Registry::Entry>> matching;
-    for (const auto& e : registry->entries) {
+    for (const auto& e : registry->entries)
         if (e->keyPath == keyPath)
             matching.push_back(e);
-    }
     for (const auto& e : matching) {
         if (!e->active)
             continue;

@@ -43,10 +43,9 @@ std::optional<MediaLibraries> MediaLibraries::load(const std::vector<std::string
         handles.push_back(handle);
     }
     const auto find = [&handles](const char* function) -> void* {
-        for (void* handle : handles) {
+        for (void* handle : handles)
             if (void* found = ::dlsym(handle, function))
                 return found;
-        }
         return nullptr;
     };
     MediaLibraries libraries;

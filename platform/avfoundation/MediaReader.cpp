@@ -458,9 +458,8 @@ MediaReader::Result MediaReader::next(PcmChunk& out, Foundation::NSError* error)
         int rc = av().avcodec_receive_frame(m.codec, m.frame);
         if (rc == 0) {
             double start = m.nextStart;
-            if (m.frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+            if (m.frame->best_effort_timestamp != AV_NOPTS_VALUE)
                 start = m.frame->best_effort_timestamp * av_q2d(stream->time_base) - m.startOffset;
-            }
             // A frame whose sound differs from the stream's start is resampled from what it is; one that
             // cannot be is skipped, as damaged.
             if (!m.matchesResampler(*m.frame) &&
@@ -578,9 +577,8 @@ std::optional<double> MediaReader::seek(double seconds, bool exact) {
     const AVStream* stream = m.format->streams[m.stream];
     const auto ts = static_cast<int64_t>(std::floor((seconds + m.startOffset) / av_q2d(stream->time_base)));
     if (av().av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av().av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
+        av().av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
         return std::nullopt;
-    }
     av().avcodec_flush_buffers(m.codec);
     if (m.swr)
         av().swr_init(m.swr);

@@ -29,10 +29,9 @@ std::shared_ptr<AVAssetResourceLoadingRequest> ResourceLoaderByteSource::issue(s
             return;
         auto loader = weakLoader.lock();
         auto delegate = loader ? loader->delegate() : nullptr;
-        if (!delegate || !delegate->shouldWaitForLoadingOfRequestedResource(*loader, request)) {
+        if (!delegate || !delegate->shouldWaitForLoadingOfRequestedResource(*loader, request))
             request->finishLoading(Foundation::NSError{AVFoundationErrorDomain, AVErrorContentIsUnavailable,
                                                        "The resource loader did not take the request"});
-        }
     });
     return request;
 }

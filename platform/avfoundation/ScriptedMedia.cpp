@@ -79,19 +79,20 @@ void ScriptedMediaSource::start(std::weak_ptr<MediaSourceClient> client) {
     client_ = std::move(client);
     const double openAt = std::max(0.0, media_.openAt);
     bool failsFirst = false;
-    for (const auto& e : media_.timeline) {
+    for (const auto& e : media_.timeline)
         if (e.kind == ScriptedMedia::Event::Kind::fail && e.at <= openAt)
             failsFirst = true;
-    }
     if (!failsFirst) {
-        schedule(openAt, [this](MediaSourceClient& c) {
-            opened_ = true;
-            MediaInfo info;
-            info.duration = media_.duration;
-            info.metadata = media_.metadata;
-            info.lyrics = media_.lyrics;
-            c.mediaSourceDidOpen(info);
-        });
+        schedule(
+            openAt,
+            [this](MediaSourceClient& c) {
+                opened_ = true;
+                MediaInfo info;
+                info.duration = media_.duration;
+                info.metadata = media_.metadata;
+                info.lyrics = media_.lyrics;
+                c.mediaSourceDidOpen(info);
+            });
     }
     for (const auto& e : media_.timeline) {
         const double at = std::max(e.at, e.kind == ScriptedMedia::Event::Kind::fail ? 0.0 : openAt);

@@ -121,13 +121,12 @@ CMTime CMTimeSubtract(const CMTime& a, const CMTime& b) {
     if (!b.isValid())
         return kCMTimeInvalid;
     CMTime negated = b;
-    if (b.isPositiveInfinity()) {
+    if (b.isPositiveInfinity())
         negated = kCMTimeNegativeInfinity;
-    } else if (b.isNegativeInfinity()) {
+    else if (b.isNegativeInfinity())
         negated = kCMTimePositiveInfinity;
-    } else if (b.isNumeric()) {
+    else if (b.isNumeric())
         negated.value = -b.value;
-    }
     return CMTimeAdd(a, negated);
 }
 

@@ -126,10 +126,9 @@ DownloadQueue::~DownloadQueue() {
     sessionDelegate_->owner = nullptr;
     session_->invalidateAndCancel();
     // Nothing goes on in a later run: the partial files of paused and failed tasks go now.
-    for (const auto& task : tasks_) {
+    for (const auto& task : tasks_)
         if (task->resumeData_)
             URLSessionDownloadTask::discardResumeData(*task->resumeData_);
-    }
 }
 
 void DownloadQueue::seedTasksForTesting(const std::string& identifier, std::vector<Seed> list) {
@@ -175,18 +174,16 @@ void DownloadQueue::startTransfer(const TaskPtr& task) {
 }
 
 std::optional<std::size_t> DownloadQueue::indexOf(const DownloadTaskModel* task) const {
-    for (std::size_t i = 0; i < tasks_.size(); ++i) {
+    for (std::size_t i = 0; i < tasks_.size(); ++i)
         if (tasks_[i].get() == task)
             return i;
-    }
     return std::nullopt;
 }
 
 TaskPtr DownloadQueue::taskFor(const URLSessionTask& transfer) const {
-    for (const auto& task : tasks_) {
+    for (const auto& task : tasks_)
         if (task->task_.get() == &transfer)
             return task;
-    }
     return nullptr;
 }
 

@@ -28,18 +28,17 @@ void BuildSettings::declare(const std::vector<Setting>& settings) {
     for (const auto& setting : settings) {
         auto same = std::find_if(declared_.begin(), declared_.end(),
                                  [&](const Setting& d) { return d.name == setting.name; });
-        if (same != declared_.end()) {
+        if (same != declared_.end())
             *same = setting;
-        } else {
+        else
             declared_.push_back(setting);
-        }
     }
     reload();
 }
 
 bool BuildSettings::isSecret(const std::string& name) const {
-    return std::any_of(declared_.begin(), declared_.end(),
-                       [&](const Setting& d) { return d.secret && name == d.name; });
+    return std::any_of(
+        declared_.begin(), declared_.end(), [&](const Setting& d) { return d.secret && name == d.name; });
 }
 
 void BuildSettings::reload() {
@@ -49,11 +48,10 @@ void BuildSettings::reload() {
         values_[d.name] = d.defaultValue;
 
     std::filesystem::path config;
-    if (const char* path = std::getenv("LVT_CONFIG"); path && *path) {
+    if (const char* path = std::getenv("LVT_CONFIG"); path && *path)
         config = path;
-    } else {
+    else
         config = FileManager::defaultManager().dataFolder() / "config.json";
-    }
     if (auto text = FileManager::defaultManager().contentsOfFile(config)) {
         auto json = nlohmann::json::parse(*text, nullptr, false);
         if (json.is_object()) {
@@ -93,9 +91,8 @@ bool BuildSettings::isOverridden(const std::string& name) const {
 
 std::string BuildSettings::describe() const {
     std::ostringstream out;
-    for (const auto& [name, value] : values_) {
+    for (const auto& [name, value] : values_)
         out << name << "=" << (isSecret(name) ? std::string(value.empty() ? "" : "********") : value) << "\n";
-    }
     return out.str();
 }
 

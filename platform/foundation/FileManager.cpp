@@ -82,11 +82,10 @@ bool FileManager::createDirectory(const Path& path, bool intermediate, NSError* 
     std::error_code ec;
     if (fs::is_directory(path, ec))
         return true;
-    if (intermediate) {
+    if (intermediate)
         fs::create_directories(path, ec);
-    } else {
+    else
         fs::create_directory(path, ec);
-    }
     if (ec)
         return fail(error, 513, "Cannot create the folder: " + ec.message());
     return true;
@@ -168,10 +167,9 @@ std::optional<FileManager::Path> FileManager::resolveInDocuments(const std::stri
     Path rel(relative);
     if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory())
         return std::nullopt;
-    for (const auto& part : rel) {
+    for (const auto& part : rel)
         if (part == "..")
             return std::nullopt;
-    }
     std::error_code ec;
     const Path root = fs::weakly_canonical(documentsDirectory(), ec);
     if (ec)
@@ -182,10 +180,9 @@ std::optional<FileManager::Path> FileManager::resolveInDocuments(const std::stri
     // Containment after following every link that exists on the way.
     auto r = root.begin();
     auto f = full.begin();
-    for (; r != root.end(); ++r, ++f) {
+    for (; r != root.end(); ++r, ++f)
         if (f == full.end() || *r != *f)
             return std::nullopt;
-    }
     if (f == full.end())
         return std::nullopt;  // Documents itself is no file of the library
     return root / rel;

@@ -29,9 +29,8 @@ Sink& sink() {
 }
 
 void removeDestination(std::uint64_t id) {
-    if (id == 0) {
+    if (id == 0)
         return;
-    }
     auto& s = sink();
     std::lock_guard lock(s.mutex);
     s.destinations.erase(id);
@@ -69,15 +68,12 @@ Log::Registration& Log::Registration::operator=(Registration&& other) noexcept {
 void Log::write(LogLevel level, std::string_view category, std::string_view message) {
     auto& s = sink();
     std::lock_guard lock(s.mutex);
-    if (s.destinations.empty()) {
+    if (s.destinations.empty())
         return;
-    }
     const LogRecord record{level, std::string(category), std::string(message)};
-    for (auto& [id, entry] : s.destinations) {
-        if (level >= entry.minimum) {
+    for (auto& [id, entry] : s.destinations)
+        if (level >= entry.minimum)
             entry.destination(record);
-        }
-    }
 }
 
 Log::Registration Log::addDestination(Destination destination, LogLevel minimum) {
@@ -90,13 +86,11 @@ Log::Registration Log::addDestination(Destination destination, LogLevel minimum)
 
 Log::Registration Log::addFile(const std::filesystem::path& file, LogLevel minimum) {
     std::error_code ignored;
-    if (file.has_parent_path()) {
+    if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ignored);
-    }
     auto stream = std::make_shared<std::ofstream>(file, std::ios::app);
-    if (!stream->good()) {
+    if (!stream->good())
         return Registration();
-    }
     ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
     return addDestination(
         [stream](const LogRecord& record) {
@@ -143,20 +137,16 @@ std::string LogCapture::text() const {
 
 std::vector<std::string> LogCapture::messages(std::string_view category) const {
     std::vector<std::string> out;
-    for (const auto& record : records()) {
-        if (record.category == category) {
+    for (const auto& record : records())
+        if (record.category == category)
             out.push_back(record.message);
-        }
-    }
     return out;
 }
 
 bool LogCapture::contains(std::string_view fragment) const {
-    for (const auto& record : records()) {
-        if (record.message.find(fragment) != std::string::npos) {
+    for (const auto& record : records())
+        if (record.message.find(fragment) != std::string::npos)
             return true;
-        }
-    }
     return false;
 }
 

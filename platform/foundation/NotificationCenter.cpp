@@ -45,10 +45,9 @@ void NotificationCenter::post(const Notification& notification) {
         }
     }
     // An observer removed by an earlier callback of this same post is skipped.
-    for (const auto& e : snapshot) {
+    for (const auto& e : snapshot)
         if (e->active)
             e->callback(notification);
-    }
 }
 
 std::size_t NotificationCenter::observerCount(const std::string& name) const {

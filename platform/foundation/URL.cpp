@@ -283,8 +283,9 @@ std::optional<URL> URL::replacingScheme(std::string_view scheme) const {
 namespace {
 bool sameField(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+           std::equal(
+               a.begin(), a.end(), b.begin(),
+               [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 }  // namespace
 
@@ -296,28 +297,25 @@ void URLRequest::setValue(const std::string& value, const std::string& field) {
             headers_.erase(it);
         return;
     }
-    if (it != headers_.end()) {
+    if (it != headers_.end())
         it->second = value;
-    } else {
+    else
         headers_.emplace_back(field, value);
-    }
 }
 
 void URLRequest::addValue(const std::string& value, const std::string& field) {
     auto it = std::find_if(headers_.begin(), headers_.end(),
                            [&](const auto& h) { return sameField(h.first, field); });
-    if (it == headers_.end()) {
+    if (it == headers_.end())
         headers_.emplace_back(field, value);
-    } else {
+    else
         it->second += ", " + value;
-    }
 }
 
 std::optional<std::string> URLRequest::value(const std::string& field) const {
-    for (const auto& [name, value] : headers_) {
+    for (const auto& [name, value] : headers_)
         if (sameField(name, field))
             return value;
-    }
     return std::nullopt;
 }
 

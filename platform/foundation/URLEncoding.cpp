@@ -26,10 +26,9 @@ void appendEscape(std::string& out, unsigned char c) {
 }  // namespace
 
 CharacterSet::CharacterSet(std::string_view extra) {
-    for (int c = 0; c < 128; ++c) {
+    for (int c = 0; c < 128; ++c)
         if (std::isalnum(c))
             allowed_[c] = true;
-    }
     for (char c : extra)
         allowed_[static_cast<unsigned char>(c) & 0x7F] = true;
 }
@@ -54,11 +53,10 @@ std::string addingPercentEncoding(std::string_view text, const CharacterSet& all
     out.reserve(text.size());
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if (allowed.contains(c)) {
+        if (allowed.contains(c))
             out += ch;
-        } else {
+        else
             appendEscape(out, c);
-        }
     }
     return out;
 }

@@ -60,9 +60,8 @@ std::string latin1ToUTF8(const std::string& text) {
 
 std::optional<std::string> DataRequest::decodeText(const std::string& body,
                                                    const std::optional<std::string>& charset) {
-    if (charset && (*charset == "iso-8859-1" || *charset == "latin1" || *charset == "iso_8859-1")) {
+    if (charset && (*charset == "iso-8859-1" || *charset == "latin1" || *charset == "iso_8859-1"))
         return latin1ToUTF8(body);
-    }
     if (!isUTF8(body))
         return std::nullopt;
     return body;
@@ -79,16 +78,14 @@ void DataRequest::start(const std::shared_ptr<Foundation::URLSession>& session,
         if (error)
             return self->finish(Result<std::string>::failure(*error));
         if (const int status = response ? response->statusCode() : 0;
-            self->validated_ && (status < 200 || status > 299)) {
+            self->validated_ && (status < 200 || status > 299))
             return self->finish(Result<std::string>::failure(Foundation::NSError{
                 HTTPClientErrorDomain, responseValidationFailed, "HTTP status " + std::to_string(status)}));
-        }
         auto text = decodeText(data.value_or(""), response ? response->textEncodingName() : std::nullopt);
-        if (!text) {
+        if (!text)
             return self->finish(Result<std::string>::failure(
                 Foundation::NSError{HTTPClientErrorDomain, responseSerializationFailed,
                                     "The reply is not text in its character set."}));
-        }
         self->finish(Result<std::string>::success(std::move(*text)));
     });
     task_->resume();

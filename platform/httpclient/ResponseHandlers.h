@@ -17,11 +17,10 @@ class ResponseHandlers {
     using Handler = std::function<void(const T&)>;
 
     void add(Handler handler) {
-        if (outcome_) {
+        if (outcome_)
             post(std::move(handler));
-        } else {
+        else
             waiting_.push_back(std::move(handler));
-        }
     }
     void deliver(T outcome) {
         outcome_ = std::move(outcome);

@@ -19,9 +19,8 @@ std::unique_ptr<Session>& slot() {
 
 Session& Session::defaultSession() {
     auto& s = slot();
-    if (!s) {
+    if (!s)
         s = std::make_unique<Session>(Foundation::kReplyLimits.configuration());
-    }
     return *s;
 }
 
@@ -42,10 +41,9 @@ std::optional<Foundation::URLRequest> Session::makeRequest(const std::string& ur
     request.setHTTPMethod(methodName(method));
     request.setMaximumRedirects(limits.redirects);
     request.setMaximumResponseLength(limits.replyBytes);
-    if (headers) {
+    if (headers)
         for (const auto& [name, value] : *headers)
             request.setValue(value, name);
-    }
     if (parameters && !inURL) {
         if (!request.value("Content-Type"))
             request.setValue(ParameterEncoding::formContentType, "Content-Type");

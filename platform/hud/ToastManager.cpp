@@ -29,12 +29,11 @@ ToastManager& ToastManager::shared() {
 }
 
 ToastManager::ViewState& ToastManager::stateOf(const std::shared_ptr<UIView>& view) {
-    for (auto it = states_.begin(); it != states_.end();) {
+    for (auto it = states_.begin(); it != states_.end();)
         if (it->first.expired())
             it = states_.erase(it);
         else
             ++it;
-    }
     return states_[view];
 }
 

@@ -229,12 +229,11 @@ Tasks::Task<std::shared_ptr<UIImage>> RemoteImageLoader::fetch(const URL& url) {
 // --- Image views -----------------------------------------------------------------------------------
 
 RemoteImageLoader::Token RemoteImageLoader::forgetView(const std::shared_ptr<UIImageView>& view) {
-    for (auto it = views_.begin(); it != views_.end();) {
+    for (auto it = views_.begin(); it != views_.end();)
         if (it->first.expired())
             it = views_.erase(it);
         else
             ++it;
-    }
     auto it = views_.find(view);
     if (it == views_.end())
         return 0;

@@ -286,10 +286,9 @@ void DesktopMediaControls::emitChanges(const Snapshot& before, const Snapshot& a
     for (auto [name, was, is] : {std::tuple{"CanPlay", before.canPlay, after.canPlay},
                                  std::tuple{"CanPause", before.canPause, after.canPause},
                                  std::tuple{"CanGoNext", before.canGoNext, after.canGoNext},
-                                 std::tuple{"CanGoPrevious", before.canGoPrevious, after.canGoPrevious}}) {
+                                 std::tuple{"CanGoPrevious", before.canGoPrevious, after.canGoPrevious}})
         if (was != is)
             changed[name] = sdbus::Variant(is);
-    }
     const bool sameTrack = before.trackNumber != 0 && before.trackNumber == after.trackNumber;
     const bool seeked =
         sameTrack && std::abs(after.elapsed - positionOf(before, after.stamp)) > kSeekTolerance;

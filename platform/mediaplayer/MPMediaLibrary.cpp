@@ -35,9 +35,8 @@ std::shared_ptr<MPMediaItem> songFrom(const nlohmann::json& entry, std::uint64_t
     song->genre = jsonText(entry, "genre");
     song->composer = jsonText(entry, "composer");
     song->lyrics = jsonText(entry, "lyrics");
-    if (auto count = entry.find("playCount"); count != entry.end() && count->is_number_unsigned()) {
+    if (auto count = entry.find("playCount"); count != entry.end() && count->is_number_unsigned())
         song->playCount = count->get<std::uint64_t>();
-    }
     if (auto artwork = jsonText(entry, "artwork"))
         song->artwork = artworkFromFile(folder / *artwork);
     auto asset = entry.find("assetURL");
@@ -98,9 +97,8 @@ bool MPMediaLibrary::loadFixture(const std::filesystem::path& path) {
                 for (const auto& id : *members) {
                     if (!id.is_string())
                         continue;
-                    if (auto it = byId.find(id.get<std::string>()); it != byId.end()) {
+                    if (auto it = byId.find(id.get<std::string>()); it != byId.end())
                         playlist->items.push_back(it->second);
-                    }
                 }
             }
             playlists.push_back(playlist);

@@ -27,9 +27,8 @@ MPRemoteCommand::Target& MPRemoteCommand::Target::operator=(Target&& other) noex
 }
 
 void MPRemoteCommand::Target::remove() {
-    if (auto registry = registry_.lock()) {
+    if (auto registry = registry_.lock())
         std::erase_if(registry->entries, [this](const Registry::Entry& e) { return e.id == id_; });
-    }
     registry_.reset();
     id_ = 0;
 }

@@ -23,10 +23,9 @@ HTTPURLResponse::HTTPURLResponse(URL url, int statusCode, HeaderFields headers)
 
 std::optional<std::string> HTTPURLResponse::value(const std::string& field) const {
     const std::string wanted = lower(field);
-    for (const auto& [name, value] : headers_) {
+    for (const auto& [name, value] : headers_)
         if (lower(name) == wanted)
             return value;
-    }
     return std::nullopt;
 }
 
@@ -49,9 +48,8 @@ std::optional<std::string> HTTPURLResponse::textEncodingName() const {
         const auto eq = parameter.find('=');
         if (eq != std::string::npos && lower(trim(parameter.substr(0, eq))) == "charset") {
             std::string charset = trim(parameter.substr(eq + 1));
-            if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"') {
+            if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"')
                 charset = charset.substr(1, charset.size() - 2);
-            }
             return lower(charset);
         }
         pos = next;
@@ -61,9 +59,8 @@ std::optional<std::string> HTTPURLResponse::textEncodingName() const {
 
 std::int64_t HTTPURLResponse::expectedContentLength() const {
     auto length = value("Content-Length");
-    if (!length || length->empty() || !std::all_of(length->begin(), length->end(), ::isdigit)) {
+    if (!length || length->empty() || !std::all_of(length->begin(), length->end(), ::isdigit))
         return NSURLResponseUnknownLength;
-    }
     try {
         return std::stoll(*length);
     } catch (...) {

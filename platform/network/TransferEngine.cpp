@@ -40,16 +40,16 @@ std::string trimmed(std::string_view s) {
 
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+           std::equal(
+               a.begin(), a.end(), b.begin(),
+               [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string headerValue(const std::vector<std::pair<std::string, std::string>>& headers,
                         std::string_view name) {
-    for (const auto& [n, v] : headers) {
+    for (const auto& [n, v] : headers)
         if (sameName(n, name))
             return v;
-    }
     return {};
 }
 
@@ -74,10 +74,9 @@ std::int64_t parseLength(const std::string& text) {
 bool hasScheme(std::string_view url, std::string_view scheme) {
     if (url.size() <= scheme.size() || url[scheme.size()] != ':')
         return false;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
+    for (std::size_t i = 0; i < scheme.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
             return false;
-    }
     return true;
 }
 
@@ -383,9 +382,8 @@ struct TransferEngine::Worker {
         if (spec.resumeOffset > 0) {
             const std::string range = std::to_string(spec.resumeOffset) + "-";
             curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());  // copied by the library
-            if (!spec.ifRange.empty() && isSafeHeader("If-Range", spec.ifRange)) {
+            if (!spec.ifRange.empty() && isSafeHeader("If-Range", spec.ifRange))
                 t->headerList = curl_slist_append(t->headerList, ("If-Range: " + spec.ifRange).c_str());
-            }
         }
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
         t->lastActivity = Clock::now();
@@ -480,11 +478,10 @@ struct TransferEngine::Worker {
             if (raw == nullptr)
                 continue;
             if (auto t = take(raw->id)) {
-                if (t->redirecting && result == CURLE_OK) {
+                if (t->redirecting && result == CURLE_OK)
                     followRedirect(std::move(t));
-                } else {
+                else
                     end(std::move(t), result, false);
-                }
             }
         }
     }
@@ -503,10 +500,9 @@ struct TransferEngine::Worker {
                 (t->spec.totalTimeout > 0 && running.count() > t->spec.totalTimeout))
                 expired.push_back(id);
         }
-        for (auto id : expired) {
+        for (auto id : expired)
             if (auto t = take(id))
                 end(std::move(t), CURLE_OPERATION_TIMEDOUT, true);
-        }
     }
 };
 

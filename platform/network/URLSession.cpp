@@ -72,10 +72,9 @@ std::shared_ptr<URLSession> URLSession::make(URLSessionConfiguration configurati
             auto live = std::move(all.live);
             all.live.clear();
             all.shared.reset();
-            for (const auto& weak : live) {
+            for (const auto& weak : live)
                 if (auto session = weak.lock())
                     session->abandonAll();
-            }
         });
         return true;
     }();
@@ -155,9 +154,8 @@ void URLSession::getAllTasks(std::function<void(TaskList)> completion) {
 void URLSession::getTasksWithCompletionHandler(
     std::function<void(TaskList dataTasks, TaskList uploadTasks, TaskList downloadTasks)> completion) {
     TaskList data, downloads;
-    for (auto& task : liveTasks()) {
+    for (auto& task : liveTasks())
         (task->kind() == URLSessionTask::Kind::data ? data : downloads).push_back(std::move(task));
-    }
     RunLoop::main().async([completion = std::move(completion), data = std::move(data),
                            downloads = std::move(downloads)] { completion(data, {}, downloads); });
 }

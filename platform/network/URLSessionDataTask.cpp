@@ -34,11 +34,10 @@ void URLSessionDataTask::didReceiveResponse(const TransferEvent& event) {
                                      auto task = weak.lock();
                                      if (!task || std::exchange(*answered, true))
                                          return;
-                                     if (d == URLSessionDelegate::ResponseDisposition::allow) {
+                                     if (d == URLSessionDelegate::ResponseDisposition::allow)
                                          task->holdEvents(false);
-                                     } else {
+                                     else
                                          task->cancel();
-                                     }
                                  });
 }
 

@@ -101,9 +101,8 @@ URLSessionDownloadTask::decodeResumeData(const std::string& text) {
         URLRequest request(*url);
         request.setHTTPMethod(data.at("method").get<std::string>());
         request.setTimeoutInterval(data.at("timeout").get<double>());
-        for (const auto& field : data.at("headers")) {
+        for (const auto& field : data.at("headers"))
             request.setValue(field.at(1).get<std::string>(), field.at(0).get<std::string>());
-        }
         Partial partial{data.at("path").get<std::string>(), data.at("offset").get<std::int64_t>(),
                         data.at("validator").get<std::string>()};
         if (partial.offset <= 0 || !isOurPartialFile(partial.path))
@@ -154,9 +153,8 @@ void URLSessionDownloadTask::didReceiveBytes(const TransferEvent& event) {
     bytesExpected_ = event.expected;
     if (completion_)
         return;
-    if (auto delegate = this->delegate()) {
+    if (auto delegate = this->delegate())
         delegate->didWriteData(session(), self(), event.written, event.total, event.expected);
-    }
 }
 
 void URLSessionDownloadTask::transferEnded(const TransferEvent& event) {

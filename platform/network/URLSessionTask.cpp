@@ -66,10 +66,9 @@ void URLSessionTask::resume() {
     TransferSpec spec;
     spec.url = request_.url().absoluteString();
     spec.method = request_.httpMethod();
-    for (const auto& [name, value] : configuration.httpAdditionalHeaders) {
+    for (const auto& [name, value] : configuration.httpAdditionalHeaders)
         if (!request_.value(name))
             spec.headers.emplace_back(name, value);
-    }
     for (const auto& field : request_.allHTTPHeaderFields())
         spec.headers.push_back(field);
     spec.body = request_.httpBody();
@@ -198,15 +197,14 @@ void URLSessionTask::dispatch(const TransferEvent& event) {
 void URLSessionTask::transferEnded(const TransferEvent& event) {
     bytesSent_ = event.sent;
     transferId_ = 0;
-    if (event.result == 0) {
+    if (event.result == 0)
         finish(std::nullopt);
-    } else if (event.insecureRedirect) {
+    else if (event.insecureRedirect)
         finish(makeURLError(NSURLErrorAppTransportSecurityRequiresSecureConnection));
-    } else if (event.fileError == ENOSPC || event.fileError == EDQUOT || event.fileError == EFBIG) {
+    else if (event.fileError == ENOSPC || event.fileError == EDQUOT || event.fileError == EFBIG)
         finish(makeDiskFullError());
-    } else {
+    else
         finish(makeURLError(urlErrorCodeForTransferResult(event.result, event.offline)));
-    }
 }
 
 void URLSessionTask::holdEvents(bool hold) {

@@ -153,10 +153,9 @@ FileSecureStore::Items FileSecureStore::load() {
     Items items;
     try {
         auto json = nlohmann::json::parse(*plain);
-        for (const auto& [account, value] : json.items()) {
+        for (const auto& [account, value] : json.items())
             if (value.is_string())
                 items[account] = value.get<std::string>();
-        }
     } catch (const nlohmann::json::exception&) {
         keepAside(itemsFile(), "items unreadable");
         return {};

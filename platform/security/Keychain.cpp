@@ -46,10 +46,9 @@ bool isText(std::string_view s) {
         const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
         if (second < low || second > high)
             return false;
-        for (std::size_t k = 2; k < length; ++k) {
+        for (std::size_t k = 2; k < length; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
                 return false;
-        }
         i += length;
     }
     return true;

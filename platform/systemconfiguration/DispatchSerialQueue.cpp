@@ -50,11 +50,10 @@ DispatchSerialQueue::~DispatchSerialQueue() {
         dropped.swap(state_->blocks);
     }
     state_->wake.notify_all();
-    if (isCurrent()) {
+    if (isCurrent())
         state_->thread.detach();
-    } else {
+    else
         state_->thread.join();
-    }
 }
 
 void DispatchSerialQueue::async(Block block) {

@@ -28,11 +28,10 @@ std::string addressText(const sockaddr* address) {
     if (address == nullptr)
         return "0.0.0.0";
     char text[INET6_ADDRSTRLEN] = {};
-    if (address->sa_family == AF_INET) {
+    if (address->sa_family == AF_INET)
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
-    } else if (address->sa_family == AF_INET6) {
+    else if (address->sa_family == AF_INET6)
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
-    }
     return text;
 }
 }  // namespace
@@ -94,10 +93,9 @@ void ReachabilityProvider::notifyChanged(SCNetworkReachabilityFlags flags) {
     {
         auto& r = registry();
         std::lock_guard lock(r.mutex);
-        for (const auto& w : r.targets) {
+        for (const auto& w : r.targets)
             if (auto t = w.lock())
                 live.push_back(std::move(t));
-        }
     }
     for (const auto& target : live)
         target->deliver(flags);
@@ -135,9 +133,8 @@ bool SCNetworkReachabilitySetCallback(const SCNetworkReachabilityRef& target,
         target->callback_ = std::move(callback);
         if (target->callback_ && context != nullptr) {
             target->context_ = *context;
-            if (target->context_.retain != nullptr && target->context_.info != nullptr) {
+            if (target->context_.retain != nullptr && target->context_.info != nullptr)
                 target->context_.info = const_cast<void*>(target->context_.retain(target->context_.info));
-            }
         }
         queue = target->queue_;
     }

@@ -231,16 +231,20 @@ class TaskCompletionSource {
     Task<T> task() const { return Task<T>(state_); }
 
     bool trySetResult(detail::Stored<T> value) requires(!std::is_void_v<T>) {
-        return state_->tryEnd(TaskState::completed, [&](auto& s) { s.result.emplace(std::move(value)); });
+        return state_->tryEnd(
+            TaskState::completed, [&](auto& s) { s.result.emplace(std::move(value)); });
     }
     bool trySetResult() requires std::is_void_v<T> {
-        return state_->tryEnd(TaskState::completed, [](auto& s) { s.result.emplace(); });
+        return state_->tryEnd(
+            TaskState::completed, [](auto& s) { s.result.emplace(); });
     }
     bool trySetError(Error error) {
-        return state_->tryEnd(TaskState::faulted, [&](auto& s) { s.error = std::move(error); });
+        return state_->tryEnd(
+            TaskState::faulted, [&](auto& s) { s.error = std::move(error); });
     }
     bool trySetCancelled() {
-        return state_->tryEnd(TaskState::cancelled, [](auto&) {});
+        return state_->tryEnd(
+            TaskState::cancelled, [](auto&) {});
     }
 
     // The platform's "set" names. A second attempt to end the task is ignored, as with the try forms.
@@ -260,11 +264,10 @@ class TaskCompletionSource {
                 trySetError(other.error().value_or(Error{}));
                 break;
             case TaskState::completed:
-                if constexpr (std::is_same_v<T, U> && !std::is_void_v<T>) {
+                if constexpr (std::is_same_v<T, U> && !std::is_void_v<T>)
                     trySetResult(other.result());
-                } else if constexpr (std::is_void_v<T>) {
+                else if constexpr (std::is_void_v<T>)
                     trySetResult();
-                }
                 break;
             case TaskState::pending:
                 break;
@@ -305,11 +308,10 @@ Task<void> whenAll(const std::vector<Task<T>>& tasks) {
                     return;
                 }
             }
-            if (progress->anyCancelled) {
+            if (progress->anyCancelled)
                 all.trySetCancelled();
-            } else {
+            else
                 all.trySetResult();
-            }
         });
     }
     return all.task();

@@ -239,11 +239,13 @@ void NSAttributedString::forRunsIn(NSRange range, const std::function<void(Run&)
 }
 
 void NSAttributedString::addAttributes(const NSAttributes& attributes, NSRange range) {
-    forRunsIn(range, [&](Run& r) { r.attributes.merge(attributes); });
+    forRunsIn(
+        range, [&](Run& r) { r.attributes.merge(attributes); });
 }
 
 void NSAttributedString::setAttributes(const NSAttributes& attributes, NSRange range) {
-    forRunsIn(range, [&](Run& r) { r.attributes = attributes; });
+    forRunsIn(
+        range, [&](Run& r) { r.attributes = attributes; });
 }
 
 void NSAttributedString::replaceCharacters(NSRange range, const std::string& text) {

@@ -132,10 +132,9 @@ class Engine {
     // Whether `text` holds a character that the text family lacks, drawn by a font it falls back to (an
     // emoji): the font library's own truncation then cuts emoji sequences apart or drops the whole text.
     bool fallsBack(std::string_view text) const {
-        for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
+        for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at))
             if (!FcCharSetHasChar(textCharacters_, g_utf8_get_char(at)))
                 return true;
-        }
         return false;
     }
 

@@ -58,11 +58,10 @@ bool UIApplication::simulateRemoteControlEvent(UIEventSubtype subtype) {
     std::shared_ptr<UIResponder> first;
     if (auto w = keyWindow())
         first = w->firstResponder() ? w->firstResponder() : std::static_pointer_cast<UIResponder>(w);
-    if (first) {
+    if (first)
         first->remoteControlReceived(event);
-    } else {
+    else
         remoteControlReceived(event);
-    }
     return true;
 }
 

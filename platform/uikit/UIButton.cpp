@@ -9,10 +9,9 @@ namespace UIKit {
 template <class T>
 std::optional<T> UIButton::lookup(const std::map<unsigned, T>& m, unsigned state) {
     for (unsigned s : {state, state & ~UIControlStateHighlighted, state & UIControlStateSelected,
-                       static_cast<unsigned>(UIControlStateNormal)}) {
+                       static_cast<unsigned>(UIControlStateNormal)})
         if (auto it = m.find(s); it != m.end())
             return it->second;
-    }
     return std::nullopt;
 }
 

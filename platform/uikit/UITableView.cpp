@@ -98,12 +98,11 @@ void UITableView::shiftRows(const std::vector<IndexPath>& rows, int delta) {
         return IndexPath{ip.section, row};
     };
     std::map<IndexPath, std::shared_ptr<UITableViewCell>> cells;
-    for (auto& [ip, cell] : cells_) {
+    for (auto& [ip, cell] : cells_)
         if (auto to = moved(ip))
             cells[*to] = cell;
         else
             pool_.enqueue(cell);
-    }
     cells_ = std::move(cells);
     std::set<IndexPath> selected;
     for (const auto& ip : selected_)

@@ -13,10 +13,9 @@ namespace {
 
 std::string optionNames(unsigned options) {
     std::string names;
-    for (auto [bit, name] : {std::pair{1u, "badge"}, std::pair{2u, "sound"}, std::pair{4u, "alert"}}) {
+    for (auto [bit, name] : {std::pair{1u, "badge"}, std::pair{2u, "sound"}, std::pair{4u, "alert"}})
         if (options & bit)
             names += std::string(names.empty() ? "" : " ") + name;
-    }
     return names.empty() ? "none" : names;
 }
 

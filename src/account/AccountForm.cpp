@@ -21,10 +21,9 @@ void AccountForm::didInit() {
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(content);
     auto self = selfAs<AccountForm>();
-    for (const auto& field : fields()) {
+    for (const auto& field : fields())
         if (auto f = field.lock())
             f->setDelegate(self);
-    }
 }
 
 bool AccountForm::textFieldShouldReturn(UITextField& field) {
@@ -33,11 +32,10 @@ bool AccountForm::textFieldShouldReturn(UITextField& field) {
     for (std::size_t i = 0; i < chain.size(); ++i) {
         if (chain[i].lock().get() != &field)
             continue;
-        if (i + 1 == chain.size()) {
+        if (i + 1 == chain.size())
             submit();
-        } else if (auto next = chain[i + 1].lock()) {
+        else if (auto next = chain[i + 1].lock())
             next->becomeFirstResponder();
-        }
         break;
     }
     return true;

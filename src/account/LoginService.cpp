@@ -28,31 +28,25 @@ std::shared_ptr<LoginService>& sharedSlot() {
 
 // Applies a Facebook sign-in reply to the current user; false when the reply is of no use.
 bool applyFacebookReply(const Json& reply) {
-    if (!reply.is_object()) {
+    if (!reply.is_object())
         return false;
-    }
     const auto userId = reply.find("user_id");
-    if (userId == reply.end() || !userId->is_string()) {
+    if (userId == reply.end() || !userId->is_string())
         return false;
-    }
     auto user = GlobalEntity::currentUser();
-    if (user) {
+    if (user)
         user->id = userId->get<std::string>();
-    }
     const auto username = reply.find("username");
     if (username != reply.end() && username->is_string()) {
-        if (user) {
+        if (user)
             user->username = username->get<std::string>();
-        }
         return true;
     }
     const auto sid = reply.find("sid");
-    if (sid == reply.end() || !sid->is_string()) {
+    if (sid == reply.end() || !sid->is_string())
         return false;
-    }
-    if (user) {
+    if (user)
         user->setSid(sid->get<std::string>());
-    }
     return true;
 }
 
@@ -69,9 +63,8 @@ std::shared_ptr<LoginService> LoginService::shared() {
 
 Tasks::Task<bool> LoginService::loginWithFacebook(const std::string& token) {
     const std::string sid = GlobalEntity::currentSid();
-    if (!GlobalEntity::currentUser() || StringUtils::isBlank(sid)) {
+    if (!GlobalEntity::currentUser() || StringUtils::isBlank(sid))
         return Tasks::Task<bool>::cancelledTask();
-    }
     const std::string driver = UIDeviceExtension::modelName(UIKit::UIDevice::current());
     Tasks::TaskCompletionSource<bool> source;
     const std::string url = ConstantsJson::socialLoginUrl("facebook", token, driver);
@@ -82,13 +75,12 @@ Tasks::Task<bool> LoginService::loginWithFacebook(const std::string& token) {
     FlexHttpRequest()
         .get(url, FlexHttpRequest::defaultTimeout)
         .continueWith([source](const Tasks::Task<Json>& reply) mutable {
-            if (reply.isCancelled()) {
+            if (reply.isCancelled())
                 source.trySetCancelled();
-            } else if (reply.isFaulted()) {
+            else if (reply.isFaulted())
                 source.trySetError(reply.error().value_or(Foundation::NSError{}));
-            } else {
+            else
                 source.trySetResult(applyFacebookReply(reply.result()));
-            }
         });
     return source.task();
 }
@@ -113,23 +105,20 @@ Tasks::Task<bool> LoginService::loginWithGoogle(const std::string& token) {
                 return;
             }
             GlobalEntity::setCurrentUser(user);
-            if (auto user = GlobalEntity::currentUser()) {
+            if (auto user = GlobalEntity::currentUser())
                 user->loginProvider = LoginProviderType::Google;
-            }
             source.trySetResult(true);
         });
     return source.task();
 }
 
 void LoginService::logout() {
-    if (auto user = GlobalEntity::currentUser()) {
+    if (auto user = GlobalEntity::currentUser())
         user->refreshProfileIfNeeded();
-    }
     auto user = GlobalEntity::currentUser();
     if (!user || StringUtils::isBlank(user->username) || StringUtils::isBlank(user->sid()) ||
-        LibsBase::isEmpty(user->id)) {
+        LibsBase::isEmpty(user->id))
         return;
-    }
     FlexHttpRequest().get(ConstantsJson::logoutUrl(user->sid(), user->id), FlexHttpRequest::defaultTimeout);
 }
 

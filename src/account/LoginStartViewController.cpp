@@ -76,54 +76,56 @@ void LoginStartViewController::btnOpenLoginTouchUpInside(UIButton&) {
 // --- Interface file -----------------------------------------------------------------------------------
 
 void LoginStartViewController::registerInterfaceFile() {
-    UINib::registerBuilder("LoginStartViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto screen = std::dynamic_pointer_cast<LoginStartViewController>(owner);
-        auto content = make<UIView>();
-        content->setBackgroundColor(UIColor::white());
-        auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
-        const CGFloat width = views.root->bounds().size.width;
-        constexpr unsigned centred =
-            UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin;
+    UINib::registerBuilder(
+        "LoginStartViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto screen = std::dynamic_pointer_cast<LoginStartViewController>(owner);
+            auto content = make<UIView>();
+            content->setBackgroundColor(UIColor::white());
+            auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
+            const CGFloat width = views.root->bounds().size.width;
+            constexpr unsigned centred =
+                UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin;
 
-        auto logo = make<UIImageView>(CGRect{(width - 96) / 2, 56, 96, 96});
-        logo->setImage(UIImage::named("img_lvt_logo_popup"));
-        // The emblem is white: it sits on a disc of the accent colour.
-        logo->setContentMode(UIViewContentMode::center);
-        logo->setBackgroundColor(ConstantsColor::primary());
-        logo->layer()->setCornerRadius(48);
-        logo->setClipsToBounds(true);
-        logo->setAutoresizingMask(centred);
+            auto logo = make<UIImageView>(CGRect{(width - 96) / 2, 56, 96, 96});
+            logo->setImage(UIImage::named("img_lvt_logo_popup"));
+            // The emblem is white: it sits on a disc of the accent colour.
+            logo->setContentMode(UIViewContentMode::center);
+            logo->setBackgroundColor(ConstantsColor::primary());
+            logo->layer()->setCornerRadius(48);
+            logo->setClipsToBounds(true);
+            logo->setAutoresizingMask(centred);
 
-        auto introduce = make<UILabel>(CGRect{32, 176, width - 64, 60});
-        introduce->setNumberOfLines(0);
-        introduce->setTextAlignment(NSTextAlignment::center);
-        introduce->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            auto introduce = make<UILabel>(CGRect{32, 176, width - 64, 60});
+            introduce->setNumberOfLines(0);
+            introduce->setTextAlignment(NSTextAlignment::center);
+            introduce->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
 
-        // The start button keeps its size, so that its gradient, made once, always fills it.
-        const CGRect buttonFrame{(width - 240) / 2, 264, 240, 44};
-        auto start = make<UIButton>(buttonFrame);
-        start->setTitle("Đăng nhập");
-        start->setTitleColor(UIColor::white());
-        start->titleLabel()->setFont(UIFont::boldSystemFont(16));
-        start->layer()->setCornerRadius(22);
-        start->setClipsToBounds(true);
-        start->setAutoresizingMask(centred);
-        auto open = make<UIButton>(buttonFrame);
-        open->setAutoresizingMask(centred);
+            // The start button keeps its size, so that its gradient, made once, always fills it.
+            const CGRect buttonFrame{(width - 240) / 2, 264, 240, 44};
+            auto start = make<UIButton>(buttonFrame);
+            start->setTitle("Đăng nhập");
+            start->setTitleColor(UIColor::white());
+            start->titleLabel()->setFont(UIFont::boldSystemFont(16));
+            start->layer()->setCornerRadius(22);
+            start->setClipsToBounds(true);
+            start->setAutoresizingMask(centred);
+            auto open = make<UIButton>(buttonFrame);
+            open->setAutoresizingMask(centred);
 
-        for (const auto& v : std::vector<std::shared_ptr<UIView>>{logo, introduce, start, open})
-            content->addSubview(v);
-        if (screen) {
-            screen->setView(views.root);
-            screen->viewPlayMp3Bottom = views.slot;
-            screen->btnStart = start;
-            screen->lblIntroduce = introduce;
-            screen->btnOpenLogin = open;
-            open->addTarget(screen, &LoginStartViewController::btnOpenLoginTouchUpInside,
-                            UIControlEventTouchUpInside);
-        }
-        return UINib::Objects{views.root};
-    });
+            for (const auto& v : std::vector<std::shared_ptr<UIView>>{logo, introduce, start, open})
+                content->addSubview(v);
+            if (screen) {
+                screen->setView(views.root);
+                screen->viewPlayMp3Bottom = views.slot;
+                screen->btnStart = start;
+                screen->lblIntroduce = introduce;
+                screen->btnOpenLogin = open;
+                open->addTarget(screen, &LoginStartViewController::btnOpenLoginTouchUpInside,
+                                UIControlEventTouchUpInside);
+            }
+            return UINib::Objects{views.root};
+        });
 }
 
 }  // namespace lvt

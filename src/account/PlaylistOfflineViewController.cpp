@@ -519,82 +519,85 @@ void PlaylistOfflineViewController::scrollViewDidEndDecelerating(UIScrollView& s
 // --- Interface file -----------------------------------------------------------------------------------
 
 void PlaylistOfflineViewController::registerInterfaceFile() {
-    UINib::registerBuilder("PlaylistOfflineViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto screen = std::dynamic_pointer_cast<PlaylistOfflineViewController>(owner);
-        const CGFloat width = UIScreen::main().bounds().size.width;
-        auto content = make<UIView>(CGRect{0, 0, width, 617});
-        content->setBackgroundColor(UIColor::white());
+    UINib::registerBuilder(
+        "PlaylistOfflineViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto screen = std::dynamic_pointer_cast<PlaylistOfflineViewController>(owner);
+            const CGFloat width = UIScreen::main().bounds().size.width;
+            auto content = make<UIView>(CGRect{0, 0, width, 617});
+            content->setBackgroundColor(UIColor::white());
 
-        auto bar = make<UIView>(CGRect{0, 0, width, kBarHeight});
-        bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        bar->setBackgroundColor(ConstantsColor::tabBarBackground());
-        auto back = make<UIButton>(CGRect{0, 0, kBackWidth, kBarHeight});
-        back->setImage(
-            UIImage::named("ic_header_back")->withRenderingMode(UIImageRenderingMode::alwaysTemplate));
-        back->setTintColor(RowViews::titleColour());
-        back->setClipsToBounds(true);
-        auto create = make<UIView>(CGRect{kBackWidth, 0, 150, kBarHeight});
-        auto plus = make<UIImageView>(CGRect{12, 13, 24, 24});
-        plus->setImage(UIImage::named("img_play_plus"));
-        auto createTitle = RowViews::label({42, 14, 108, 22}, 15, RowViews::titleColour());
-        createTitle->setText("Tạo playlist");
-        create->addSubview(plus);
-        create->addSubview(createTitle);
-        auto count = RowViews::label({width - 210, 14, 100, 22}, 14, RowViews::secondaryColour());
-        count->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        count->setTextAlignment(NSTextAlignment::right);
-        auto update = make<UIView>(CGRect{width - 100, 0, 100, kBarHeight});
-        update->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        auto editCaption = RowViews::label({8, 14, 84, 22}, 15, ConstantsColor::primary());
-        editCaption->setTextAlignment(NSTextAlignment::center);
-        editCaption->setText(kEditOffText);
-        update->addSubview(editCaption);
-        bar->addSubview(back);
-        bar->addSubview(create);
-        bar->addSubview(count);
-        bar->addSubview(update);
+            auto bar = make<UIView>(CGRect{0, 0, width, kBarHeight});
+            bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            bar->setBackgroundColor(ConstantsColor::tabBarBackground());
+            auto back = make<UIButton>(CGRect{0, 0, kBackWidth, kBarHeight});
+            back->setImage(
+                UIImage::named("ic_header_back")->withRenderingMode(UIImageRenderingMode::alwaysTemplate));
+            back->setTintColor(RowViews::titleColour());
+            back->setClipsToBounds(true);
+            auto create = make<UIView>(CGRect{kBackWidth, 0, 150, kBarHeight});
+            auto plus = make<UIImageView>(CGRect{12, 13, 24, 24});
+            plus->setImage(UIImage::named("img_play_plus"));
+            auto createTitle = RowViews::label({42, 14, 108, 22}, 15, RowViews::titleColour());
+            createTitle->setText("Tạo playlist");
+            create->addSubview(plus);
+            create->addSubview(createTitle);
+            auto count = RowViews::label({width - 210, 14, 100, 22}, 14, RowViews::secondaryColour());
+            count->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+            count->setTextAlignment(NSTextAlignment::right);
+            auto update = make<UIView>(CGRect{width - 100, 0, 100, kBarHeight});
+            update->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+            auto editCaption = RowViews::label({8, 14, 84, 22}, 15, ConstantsColor::primary());
+            editCaption->setTextAlignment(NSTextAlignment::center);
+            editCaption->setText(kEditOffText);
+            update->addSubview(editCaption);
+            bar->addSubview(back);
+            bar->addSubview(create);
+            bar->addSubview(count);
+            bar->addSubview(update);
 
-        auto table = make<UITableView>(CGRect{0, kBarHeight, width, 617 - kBarHeight});
-        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        table->setBackgroundColor(UIColor::white());
-        table->setRowHeight(kRowHeight);
-        auto layout = std::make_shared<UICollectionViewFlowLayout>();
-        layout->setMinimumInteritemSpacing(10);
-        layout->setMinimumLineSpacing(16);
-        layout->setSectionInset({16, 16, 16, 16});
-        auto collection = make<UICollectionView>(CGRect{0, kBarHeight, width, 617 - kBarHeight}, layout);
-        collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        collection->setBackgroundColor(UIColor::white());
-        collection->setAlwaysBounceVertical(true);
-        content->addSubview(bar);
-        content->addSubview(table);
-        content->addSubview(collection);
+            auto table = make<UITableView>(CGRect{0, kBarHeight, width, 617 - kBarHeight});
+            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            table->setBackgroundColor(UIColor::white());
+            table->setRowHeight(kRowHeight);
+            auto layout = std::make_shared<UICollectionViewFlowLayout>();
+            layout->setMinimumInteritemSpacing(10);
+            layout->setMinimumLineSpacing(16);
+            layout->setSectionInset({16, 16, 16, 16});
+            auto collection = make<UICollectionView>(CGRect{0, kBarHeight, width, 617 - kBarHeight}, layout);
+            collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                            UIViewAutoresizingFlexibleHeight);
+            collection->setBackgroundColor(UIColor::white());
+            collection->setAlwaysBounceVertical(true);
+            content->addSubview(bar);
+            content->addSubview(table);
+            content->addSubview(collection);
 
-        auto barHeight = bar->heightAnchor().constraint(kBarHeight);
-        bar->addConstraint(barHeight);
-        auto backWidth = back->widthAnchor().constraint(0);
-        back->addConstraint(backWidth);
-        auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
-        if (screen) {
-            screen->setView(views.root);
-            screen->viewPlayMp3Bottom = views.slot;
-            for (const auto& constraint : views.slot->constraints())
-                screen->viewPlayMp3BottomHeightConstraint = constraint;
-            screen->viewCreate = bar;
-            screen->heightContraintViewCreate = barHeight;
-            screen->btnBack = back;
-            screen->btnBackWidthConstraint = backWidth;
-            screen->btnCreate = create;
-            screen->btnUpdate = update;
-            screen->lblEditMode = editCaption;
-            screen->lblPlaylistCount = count;
-            screen->tableViewPlaylist = table;
-            screen->collectionViewPlaylistOfTopic = collection;
-            back->addTarget(screen, &PlaylistOfflineViewController::btnBackTouchUpInside,
-                            UIControlEventTouchUpInside);
-        }
-        return UINib::Objects{views.root};
-    });
+            auto barHeight = bar->heightAnchor().constraint(kBarHeight);
+            bar->addConstraint(barHeight);
+            auto backWidth = back->widthAnchor().constraint(0);
+            back->addConstraint(backWidth);
+            auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
+            if (screen) {
+                screen->setView(views.root);
+                screen->viewPlayMp3Bottom = views.slot;
+                for (const auto& constraint : views.slot->constraints())
+                    screen->viewPlayMp3BottomHeightConstraint = constraint;
+                screen->viewCreate = bar;
+                screen->heightContraintViewCreate = barHeight;
+                screen->btnBack = back;
+                screen->btnBackWidthConstraint = backWidth;
+                screen->btnCreate = create;
+                screen->btnUpdate = update;
+                screen->lblEditMode = editCaption;
+                screen->lblPlaylistCount = count;
+                screen->tableViewPlaylist = table;
+                screen->collectionViewPlaylistOfTopic = collection;
+                back->addTarget(screen, &PlaylistOfflineViewController::btnBackTouchUpInside,
+                                UIControlEventTouchUpInside);
+            }
+            return UINib::Objects{views.root};
+        });
 }
 
 }  // namespace lvt

@@ -14,24 +14,26 @@ PopupAddPlaylistViewController::PopupAddPlaylistViewController()
 }
 
 void PopupAddPlaylistViewController::registerInterfaceFile() {
-    UINib::registerBuilder("PopupAddPlaylistViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto popup = std::dynamic_pointer_cast<PopupAddPlaylistViewController>(owner);
-        std::shared_ptr<UILabel> title;
-        auto root = PopupDetailVideoOfflineViewController::sheetView(kHeight, title);
-        title->setText(kTitle);
-        const CGFloat width = root->bounds().size.width;
-        auto name = make<UITextField>(CGRect{16, 56, width - 32, 44});
-        name->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        name->placeholder = kPlaceholder;
-        name->borderStyle = UITextBorderStyle::roundedRect;
-        root->addSubview(name);
-        if (popup) {
-            popup->setView(root);
-            popup->lblTitle = title;
-            popup->edtEnterPlaylistName = name;
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerBuilder(
+        "PopupAddPlaylistViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto popup = std::dynamic_pointer_cast<PopupAddPlaylistViewController>(owner);
+            std::shared_ptr<UILabel> title;
+            auto root = PopupDetailVideoOfflineViewController::sheetView(kHeight, title);
+            title->setText(kTitle);
+            const CGFloat width = root->bounds().size.width;
+            auto name = make<UITextField>(CGRect{16, 56, width - 32, 44});
+            name->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            name->placeholder = kPlaceholder;
+            name->borderStyle = UITextBorderStyle::roundedRect;
+            root->addSubview(name);
+            if (popup) {
+                popup->setView(root);
+                popup->lblTitle = title;
+                popup->edtEnterPlaylistName = name;
+            }
+            return UINib::Objects{root};
+        });
 }
 
 }  // namespace lvt

@@ -22,22 +22,24 @@ void SettingPopupTableViewCell::configure(const MusicBitrateEntity& entity) {
 }
 
 void SettingPopupTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("SettingPopupTableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<SettingPopupTableViewCell>();
-        cell->setFrame(CGRect{0, 0, 375, 50});
-        auto button = make<RadioButton>(CGRect{20, 14, 22, 22});
-        button->setOuterCircleColor(ConstantsColor::primary());
-        button->setInnerCircleCircleColor(ConstantsColor::primary());
-        button->setOuterCircleLineWidth(2);
-        auto label = make<UILabel>(CGRect{58, 0, 300, 50});
-        label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        label->setFont(UIFontExtension::mySystemFontOfSize(16));
-        cell->contentView()->addSubview(button);
-        cell->contentView()->addSubview(label);
-        cell->radio = button;
-        cell->lblMusicBitrate = label;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "SettingPopupTableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<SettingPopupTableViewCell>();
+            cell->setFrame(CGRect{0, 0, 375, 50});
+            auto button = make<RadioButton>(CGRect{20, 14, 22, 22});
+            button->setOuterCircleColor(ConstantsColor::primary());
+            button->setInnerCircleCircleColor(ConstantsColor::primary());
+            button->setOuterCircleLineWidth(2);
+            auto label = make<UILabel>(CGRect{58, 0, 300, 50});
+            label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            label->setFont(UIFontExtension::mySystemFontOfSize(16));
+            cell->contentView()->addSubview(button);
+            cell->contentView()->addSubview(label);
+            cell->radio = button;
+            cell->lblMusicBitrate = label;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

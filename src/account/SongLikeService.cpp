@@ -53,9 +53,8 @@ Tasks::Task<SongLikeService::SongList> SongLikeService::loadFavourites(
     const std::string& kind, std::weak_ptr<SongHistoryLoadListener> listener) {
     const std::string sid = GlobalEntity::currentSid();
     auto user = GlobalEntity::currentUser();
-    if (!user || StringUtils::isBlank(sid)) {
+    if (!user || StringUtils::isBlank(sid))
         return Tasks::Task<SongList>::cancelledTask();
-    }
     Tasks::TaskCompletionSource<SongList> source;
     std::weak_ptr<SongLikeService> weakSelf = weak_from_this();
     std::weak_ptr<UserEntity> sender = user;
@@ -78,23 +77,20 @@ Tasks::Task<SongLikeService::SongList> SongLikeService::loadFavourites(
                 SongList songs;
                 for (const auto& entry : page->data) {
                     auto item = !entry ? nullptr : kind == kindMusic ? entry->music : entry->video;
-                    if (item) {
+                    if (item)
                         songs.push_back(std::move(item));
-                    }
                 }
                 self->setFavourites(songs, kind);
-                if (auto receiver = listener.lock(); receiver && receiver != self) {
+                if (auto receiver = listener.lock(); receiver && receiver != self)
                     receiver->onSongHistoryLoaded(songs, kind);
-                }
                 source.trySetResult(std::move(songs));
             });
     return source.task();
 }
 
 void SongLikeService::forgetListsOfEarlierUser() {
-    if (!musicLiked_ && !videoLiked_) {
+    if (!musicLiked_ && !videoLiked_)
         return;
-    }
     auto current = GlobalEntity::currentUser();
     if (!current || current != owner_.lock()) {
         musicLiked_.reset();
@@ -103,20 +99,17 @@ void SongLikeService::forgetListsOfEarlierUser() {
 }
 
 std::optional<SongLikeService::SongList>* SongLikeService::listOfKind(const std::string& kind) {
-    if (kind == kindMusic) {
+    if (kind == kindMusic)
         return &musicLiked_;
-    }
-    if (kind == kindVideo) {
+    if (kind == kindVideo)
         return &videoLiked_;
-    }
     return nullptr;
 }
 
 void SongLikeService::setFavourites(const SongList& songs, const std::string& kind) {
     auto* list = listOfKind(kind);
-    if (!list) {
+    if (!list)
         return;
-    }
     forgetListsOfEarlierUser();
     *list = songs;
     owner_ = GlobalEntity::currentUser();
@@ -151,9 +144,8 @@ Tasks::Task<std::optional<SongLikeService::SongList>> SongLikeService::like(cons
 
 Tasks::Task<std::optional<SongLikeService::SongList>> SongLikeService::unlike(const std::string& id,
                                                                               const std::string& kind) {
-    if (StringUtils::isBlank(id) || StringUtils::isBlank(kind)) {
+    if (StringUtils::isBlank(id) || StringUtils::isBlank(kind))
         return Tasks::Task<std::optional<SongList>>::cancelledTask();
-    }
     const std::string url = ConstantsJson::favouriteUrl(id, GlobalEntity::currentSid(), kind, false);
     Tasks::TaskCompletionSource<std::optional<SongList>> source;
     std::weak_ptr<SongLikeService> weakSelf = weak_from_this();
@@ -179,16 +171,13 @@ Tasks::Task<std::optional<SongLikeService::SongList>> SongLikeService::unlike(co
 }
 
 bool SongLikeService::isLiked(const std::optional<std::string>& id) {
-    if (!id || StringUtils::isBlank(*id)) {
+    if (!id || StringUtils::isBlank(*id))
         return false;
-    }
     forgetListsOfEarlierUser();
-    for (const auto* list : {&musicLiked_, &videoLiked_}) {
+    for (const auto* list : {&musicLiked_, &videoLiked_})
         if (*list && std::any_of((*list)->begin(), (*list)->end(),
-                                 [&](const auto& song) { return song && song->keyId() == *id; })) {
+                                 [&](const auto& song) { return song && song->keyId() == *id; }))
             return true;
-        }
-    }
     return false;
 }
 

@@ -20,15 +20,17 @@ void AlbumCollectionViewCell::configure(const std::shared_ptr<BaseViewController
 }
 
 void AlbumCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("AlbumCollectionViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<AlbumCollectionViewCell>();
-        auto tile = RowViews::albumTile(*cell);
-        cell->imgSong = tile.cover;
-        cell->lblSongName = tile.title;
-        cell->lblSingerName = tile.singer;
-        cell->lblMusicBitrate = tile.detail;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "AlbumCollectionViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<AlbumCollectionViewCell>();
+            auto tile = RowViews::albumTile(*cell);
+            cell->imgSong = tile.cover;
+            cell->lblSongName = tile.title;
+            cell->lblSingerName = tile.singer;
+            cell->lblMusicBitrate = tile.detail;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -24,9 +24,8 @@ constexpr CGFloat kBitrateHeight = 12;
 
 void AlbumNewHorizonltalCollectionViewCell::awakeFromNib() {
     UICollectionViewCell::awakeFromNib();
-    if (ConstantsSize::screenWidth() <= 320 && imageSongContraints) {
+    if (ConstantsSize::screenWidth() <= 320 && imageSongContraints)
         imageSongContraints->setConstant(kNarrowCover);
-    }
 }
 
 void AlbumNewHorizonltalCollectionViewCell::layoutSubviews() {
@@ -34,9 +33,8 @@ void AlbumNewHorizonltalCollectionViewCell::layoutSubviews() {
     const CGFloat width = contentView()->bounds().size.width;
     const CGFloat height = contentView()->bounds().size.height;
     const CGFloat side = imageSongContraints ? imageSongContraints->constant() : kWideCover;
-    if (auto cover = imgSong.lock()) {
+    if (auto cover = imgSong.lock())
         cover->setFrame({0, 0, side, side});
-    }
     // The singer and the quality keep the bottom; the name takes the room left above them, from the top.
     const CGFloat lower = height - kSingerHeight - kBitrateHeight;
     const CGFloat room = std::max<CGFloat>(0, lower - side - kGap);
@@ -44,32 +42,33 @@ void AlbumNewHorizonltalCollectionViewCell::layoutSubviews() {
         const CGFloat needed = std::ceil(title->sizeThatFits({width, room}).height);
         title->setFrame({0, side + kGap, width, std::min(room, needed)});
     }
-    if (auto singer = lblSingerName.lock()) {
+    if (auto singer = lblSingerName.lock())
         singer->setFrame({0, lower, width, kSingerHeight});
-    }
-    if (auto bitrate = lblMusicBitrate.lock()) {
+    if (auto bitrate = lblMusicBitrate.lock())
         bitrate->setFrame({0, lower + kSingerHeight, width, kBitrateHeight});
-    }
 }
 
 void AlbumNewHorizonltalCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("AlbumNewHorizonltalCollectionViewCell", [](const std::shared_ptr<UIResponder>&) {
-        const CGSize size = ConstantsSize::albumCellSize(std::vector<SongEntity>{});
-        auto cell = make<AlbumNewHorizonltalCollectionViewCell>(CGRect{0, 0, size.width, size.height});
-        auto content = cell->contentView();
-        auto cover = RowViews::cover({0, 0, kWideCover, kWideCover}, 6);
-        auto title = RowViews::label({}, 14, RowViews::titleColour());
-        title->setNumberOfLines(2);
-        auto singer = RowViews::label({}, 12, RowViews::secondaryColour());
-        auto bitrate = RowViews::label({}, 11, RowViews::secondaryColour());
-        addSubviews(*content, {cover, title, singer, bitrate});
-        cell->imgSong = cover;
-        cell->lblSongName = title;
-        cell->lblSingerName = singer;
-        cell->lblMusicBitrate = bitrate;
-        cell->imageSongContraints = NSLayoutAnchor{cover, NSLayoutAttribute::width}.constraint(kWideCover);
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "AlbumNewHorizonltalCollectionViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            const CGSize size = ConstantsSize::albumCellSize(std::vector<SongEntity>{});
+            auto cell = make<AlbumNewHorizonltalCollectionViewCell>(CGRect{0, 0, size.width, size.height});
+            auto content = cell->contentView();
+            auto cover = RowViews::cover({0, 0, kWideCover, kWideCover}, 6);
+            auto title = RowViews::label({}, 14, RowViews::titleColour());
+            title->setNumberOfLines(2);
+            auto singer = RowViews::label({}, 12, RowViews::secondaryColour());
+            auto bitrate = RowViews::label({}, 11, RowViews::secondaryColour());
+            addSubviews(*content, {cover, title, singer, bitrate});
+            cell->imgSong = cover;
+            cell->lblSongName = title;
+            cell->lblSingerName = singer;
+            cell->lblMusicBitrate = bitrate;
+            cell->imageSongContraints =
+                NSLayoutAnchor{cover, NSLayoutAttribute::width}.constraint(kWideCover);
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -13,36 +13,33 @@ void AlbumOfflineCollectionViewCell::configure(const std::optional<IndexPath>& i
                                                const std::shared_ptr<SongEntity>& album) {
     songE = album;
     rowIndex = indexPath;
-    if (!album) {
+    if (!album)
         return;
-    }
-    if (auto name = lblAlbumName.lock()) {
+    if (auto name = lblAlbumName.lock())
         name->setText(album->musicAlbum);
-    }
-    if (auto singer = lblSinger.lock()) {
+    if (auto singer = lblSinger.lock())
         singer->setText(album->musicArtist);
-    }
-    if (auto count = lblSongNum.lock()) {
+    if (auto count = lblSongNum.lock())
         count->setText(std::to_string(album->count) + " Bài hát");
-    }
     auto image = imgViewSong.lock();
-    if (image && album->imageLocal) {
+    if (image && album->imageLocal)
         image->setImage(UIImage::fromCGImage(album->imageLocal));
-    } else {
+    else
         Service::loadCover(image, Service::songImageUrl(*album));
-    }
 }
 
 void AlbumOfflineCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("AlbumOfflineCollectionViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<AlbumOfflineCollectionViewCell>();
-        auto tile = RowViews::albumTile(*cell);
-        cell->imgViewSong = tile.cover;
-        cell->lblAlbumName = tile.title;
-        cell->lblSinger = tile.singer;
-        cell->lblSongNum = tile.detail;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "AlbumOfflineCollectionViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<AlbumOfflineCollectionViewCell>();
+            auto tile = RowViews::albumTile(*cell);
+            cell->imgViewSong = tile.cover;
+            cell->lblAlbumName = tile.title;
+            cell->lblSinger = tile.singer;
+            cell->lblSongNum = tile.detail;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -12,13 +12,11 @@ using namespace UIKit;
 void ArtistTableViewCell::configure(const std::shared_ptr<BaseViewController>& screen,
                                     const std::shared_ptr<SongEntity>& artist) {
     baseViewController = screen;
-    if (!artist) {
+    if (!artist)
         return;
-    }
     Service::loadCover(avatar.lock(), artist->artistAvatar);
-    if (auto name = artistName.lock()) {
+    if (auto name = artistName.lock())
         name->setText(artist->artistName);
-    }
 }
 
 void ArtistTableViewCell::setSelected(bool, bool animated) {
@@ -26,17 +24,19 @@ void ArtistTableViewCell::setSelected(bool, bool animated) {
 }
 
 void ArtistTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("ArtistTableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<ArtistTableViewCell>();
-        cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::artistRowHeight});
-        auto picture = RowViews::cover({16, 8, 54, 54}, 27);
-        auto name = RowViews::label({82, 24, 277, 22}, 16, RowViews::titleColour());
-        cell->contentView()->addSubview(picture);
-        cell->contentView()->addSubview(name);
-        cell->avatar = picture;
-        cell->artistName = name;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "ArtistTableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<ArtistTableViewCell>();
+            cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::artistRowHeight});
+            auto picture = RowViews::cover({16, 8, 54, 54}, 27);
+            auto name = RowViews::label({82, 24, 277, 22}, 16, RowViews::titleColour());
+            cell->contentView()->addSubview(picture);
+            cell->contentView()->addSubview(name);
+            cell->avatar = picture;
+            cell->artistName = name;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -15,33 +15,34 @@ void BXHCollectionViewCell::configure(const BXHEntity& chart) {
     // A reused tile whose chart has no usable picture shows the placeholder, not the chart before.
     ImageLoader::setImage(imgBXH.lock(), Foundation::URL::fromString(chart.bxhImageUrl),
                           Constants::defaultSongImage());
-    if (auto name = lblBxhName.lock()) {
+    if (auto name = lblBxhName.lock())
         name->setText(chart.bxhName);
-    }
 }
 
 void BXHCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("BXHCollectionViewCell", [](const std::shared_ptr<UIResponder>&) {
-        const CGSize size = ConstantsSize::halfWidthRatioItemSize();
-        auto cell = make<BXHCollectionViewCell>(CGRect{0, 0, size.width, size.height});
-        auto content = cell->contentView();
-        auto banner = RowViews::cover({0, 0, size.width, size.height}, 6);
-        content->setClipsToBounds(true);
-        content->layer()->setCornerRadius(6);
-        banner->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        content->addSubview(banner);
-        // The name on a dark band along the lower edge, readable on light banners too.
-        auto band = make<UIView>(CGRect{0, size.height - 30, size.width, 30});
-        band->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
-        band->setBackgroundColor(UIColor::black().withAlphaComponent(0.45));
-        band->setUserInteractionEnabled(false);
-        content->addSubview(band);
-        auto name = RowViews::label({10, 5, size.width - 20, 20}, 15, UIColor::white(), true);
-        band->addSubview(name);
-        cell->imgBXH = banner;
-        cell->lblBxhName = name;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "BXHCollectionViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            const CGSize size = ConstantsSize::halfWidthRatioItemSize();
+            auto cell = make<BXHCollectionViewCell>(CGRect{0, 0, size.width, size.height});
+            auto content = cell->contentView();
+            auto banner = RowViews::cover({0, 0, size.width, size.height}, 6);
+            content->setClipsToBounds(true);
+            content->layer()->setCornerRadius(6);
+            banner->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            content->addSubview(banner);
+            // The name on a dark band along the lower edge, readable on light banners too.
+            auto band = make<UIView>(CGRect{0, size.height - 30, size.width, 30});
+            band->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+            band->setBackgroundColor(UIColor::black().withAlphaComponent(0.45));
+            band->setUserInteractionEnabled(false);
+            content->addSubview(band);
+            auto name = RowViews::label({10, 5, size.width - 20, 20}, 15, UIColor::white(), true);
+            band->addSubview(name);
+            cell->imgBXH = banner;
+            cell->lblBxhName = name;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

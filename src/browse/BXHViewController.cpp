@@ -35,12 +35,10 @@ void BXHViewController::viewDidLoad() {
     onRefeshDataProtocol = std::static_pointer_cast<OnRefeshDataProtocol>(selfAs<BXHViewController>());
     loadData();
     menuValue = kMenuValue;
-    if (auto app = AppDelegate::shared(); app && app->leftViewController) {
+    if (auto app = AppDelegate::shared(); app && app->leftViewController)
         app->leftViewController->setActiveMenu();
-    }
-    if (appDelegate.lock()) {
+    if (appDelegate.lock())
         sendScreenView(kScreenName);
-    }
 }
 
 bool BXHViewController::hasVideoPage(const std::string& key) {
@@ -48,9 +46,8 @@ bool BXHViewController::hasVideoPage(const std::string& key) {
 }
 
 void BXHViewController::setPagerHidden(bool hidden) {
-    if (parentTabViewController) {
+    if (parentTabViewController)
         parentTabViewController->view()->setHidden(hidden);
-    }
 }
 
 void BXHViewController::loadData() {
@@ -61,9 +58,8 @@ void BXHViewController::loadData() {
     std::weak_ptr<BXHViewController> weak = selfAs<BXHViewController>();
     ServiceHttpClient::get(ConstantsJson::chartsUrl())
         .task.continueWith([weak](const Tasks::Task<std::string>& t) {
-            if (auto self = weak.lock()) {
+            if (auto self = weak.lock())
                 self->onChartsResponse(t);
-            }
         });
 }
 
@@ -90,16 +86,14 @@ void BXHViewController::onChartsResponse(const Tasks::Task<std::string>& task) {
     }
     std::weak_ptr<BXHViewController> weak = selfAs<BXHViewController>();
     Foundation::RunLoop::main().async([weak, reply] {
-        if (auto self = weak.lock()) {
+        if (auto self = weak.lock())
             self->showChartPages(reply);
-        }
     });
 }
 
 void BXHViewController::onChartsFailure() {
-    if (bxhListCategoryEntity) {
+    if (bxhListCategoryEntity)
         return;
-    }
     PagerScreen::showCheckConnect(
         *this, mainView.lock(), std::static_pointer_cast<OnReloadDataProtocol>(selfAs<BXHViewController>()));
 }
@@ -110,20 +104,17 @@ void BXHViewController::buildTabs(const TopEntity& reply) {
         return;
     }
     tabList.clear();
-    if (!reply.data) {
+    if (!reply.data)
         return;
-    }
     auto self = selfAs<BXHViewController>();
     const auto& charts = reply.data->dataBxh;
     int i = 0;
     for (const char* key : kChartKeys) {
         auto chart = charts.find(key);
-        if (chart == charts.end() || !chart->second) {
+        if (chart == charts.end() || !chart->second)
             continue;
-        }
-        if (key == catIdActive) {
+        if (key == catIdActive)
             positionActiveTab = i;
-        }
         const std::string& name = chart->second->catName;
         auto musicTab = std::make_shared<TabEntity>(name, "", i, key, kMusicPage);
         tabList.push_back(musicTab);
@@ -139,48 +130,40 @@ void BXHViewController::buildTabs(const TopEntity& reply) {
             i += 1;
         }
     }
-    if (tabViewController.empty()) {
+    if (tabViewController.empty())
         return;
-    }
     parentTabViewController =
         PagerScreen::addPager(selfAs<BaseViewController>(), mainView.lock(), tabList, tabViewController);
 }
 
 void BXHViewController::showChartPages(const std::shared_ptr<TopEntity>& reply) {
-    if (!parentTabViewController || !reply) {
+    if (!parentTabViewController || !reply)
         return;
-    }
     if (!pagesShown_) {
         // Every page loads its view before it is handed a list.
-        for (std::size_t i = 0; i < tabViewController.size(); ++i) {
+        for (std::size_t i = 0; i < tabViewController.size(); ++i)
             parentTabViewController->moveToViewController(static_cast<int>(i), false);
-        }
         parentTabViewController->moveToViewController(positionActiveTab, false);
         pagesShown_ = true;
     }
     setPagerHidden(false);
     bxhListCategoryEntity = reply;
-    if (!reply->data) {
+    if (!reply->data)
         return;
-    }
     for (const auto& [key, chart] : reply->data->dataBxh) {
-        if (!chart) {
+        if (!chart)
             continue;
-        }
         for (const auto& tab : tabList) {
             if (tab->catId != key || tab->position < 0 ||
-                static_cast<std::size_t>(tab->position) >= listOnloadDataFinishProtocol.size()) {
+                static_cast<std::size_t>(tab->position) >= listOnloadDataFinishProtocol.size())
                 continue;
-            }
             auto page = listOnloadDataFinishProtocol[static_cast<std::size_t>(tab->position)].lock();
-            if (!page) {
+            if (!page)
                 continue;
-            }
-            if (tab->tabType == kMusicPage) {
+            if (tab->tabType == kMusicPage)
                 page->onloadDataFinish(chart->music);
-            } else if (tab->tabType == kVideoPage) {
+            else if (tab->tabType == kVideoPage)
                 page->onloadDataFinish(chart->video);
-            }
         }
     }
 }

@@ -45,24 +45,20 @@ void CategoryViewController::viewDidLoad() {
     isHaveAutoSmallView = true;
     viewPlayMp3BottomParent = viewPlayMp3Bottom;
     onRefeshDataProtocol = std::static_pointer_cast<OnRefeshDataProtocol>(selfAs<CategoryViewController>());
-    if (auto app = AppDelegate::shared(); app && app->leftViewController) {
+    if (auto app = AppDelegate::shared(); app && app->leftViewController)
         app->leftViewController->setActiveMenu();
-    }
-    if (appDelegate.lock()) {
+    if (appDelegate.lock())
         sendScreenView(kScreenNamePrefix + menuName);
-    }
 }
 
 void CategoryViewController::viewDidAppear(bool animated) {
     CategoryViewControllerBase::viewDidAppear(animated);
-    if (isLoadViewFinish) {
+    if (isLoadViewFinish)
         return;
-    }
     if (parentTabViewController) {
         // Every page loads its view before content is handed to it.
-        for (std::size_t i = 0; i < tabViewController.size(); ++i) {
+        for (std::size_t i = 0; i < tabViewController.size(); ++i)
             parentTabViewController->moveToViewController(static_cast<int>(i), false);
-        }
         parentTabViewController->moveToViewController(0, false);
     }
     loadData();
@@ -114,16 +110,14 @@ void CategoryViewController::buildMusicTabs() {
     auto add = [&](const std::string& name, const std::string& value, bool albums, ListentType type) {
         auto tab = std::make_shared<TabEntity>(name, value, static_cast<int>(tabList.size()), "", "");
         tabList.push_back(tab);
-        if (albums) {
+        if (albums)
             tabViewController.push_back(make<TabAlbumViewController>(self, tab, type));
-        } else {
+        else
             tabViewController.push_back(
                 make<TabSongViewController>(self, tab, LayoutId::SONG_TYPE_TWO_TABLEVIEW_CELL, type));
-        }
     };
-    if (categoryId != CategoryId::CATETGORY_PLAYBACK) {
+    if (categoryId != CategoryId::CATETGORY_PLAYBACK)
         add("Album " + year, "album-" + year, true, ListentType::clickItemHavePlaylist);
-    }
     add("Album mới", "album-moi", true, ListentType::clickItemSingle);
     add("Bài hát mới", "bai-hat-moi", false, ListentType::clickItemSingle);
     add("Vừa download", "vua-down-load", true, ListentType::clickItemSingle);
@@ -138,16 +132,14 @@ void CategoryViewController::addPager() {
 }
 
 void CategoryViewController::setPagerHidden(bool hidden) {
-    if (parentTabViewController) {
+    if (parentTabViewController)
         parentTabViewController->view()->setHidden(hidden);
-    }
 }
 
 void CategoryViewController::loadData() {
     // A screen without pages has nothing to load, and no indicator to wait for.
-    if (!parentTabViewController || tabList.empty()) {
+    if (!parentTabViewController || tabList.empty())
         return;
-    }
     if (!categoryEntity) {
         UIViewControllerExtension::showLoadingToast(*this);
         setPagerHidden(true);
@@ -159,9 +151,8 @@ void CategoryViewController::loadData() {
                                                           tabList[static_cast<std::size_t>(index)]->tabValue);
     std::weak_ptr<CategoryViewController> weak = selfAs<CategoryViewController>();
     ServiceHttpClient::post(url).task.continueWith([weak, index](const Tasks::Task<std::string>& t) {
-        if (auto self = weak.lock()) {
+        if (auto self = weak.lock())
             self->onCategoryResponse(t, index);
-        }
     });
 }
 
@@ -181,30 +172,23 @@ void CategoryViewController::onCategoryResponse(const Tasks::Task<std::string>& 
     }
     categoryEntity = reply;
     setPagerHidden(false);
-    if (!reply->data) {
+    if (!reply->data)
         return;
-    }
     std::shared_ptr<CategoryTabData> part = reply->data->cover;
-    if (!part) {
+    if (!part)
         part = reply->data->music;
-    }
-    if (!part) {
+    if (!part)
         part = reply->data->video;
-    }
-    if (!part || pageIndex < 0 ||
-        static_cast<std::size_t>(pageIndex) >= listOnloadDataFinishProtocol.size()) {
+    if (!part || pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= listOnloadDataFinishProtocol.size())
         return;
-    }
     auto page = listOnloadDataFinishProtocol[static_cast<std::size_t>(pageIndex)].lock();
-    if (page && part->data) {
+    if (page && part->data)
         page->onloadDataFinish(*part->data);
-    }
 }
 
 void CategoryViewController::onCategoryFailure() {
-    if (categoryEntity) {
+    if (categoryEntity)
         return;
-    }
     PagerScreen::showCheckConnect(
         *this, mainView.lock(),
         std::static_pointer_cast<OnReloadDataProtocol>(selfAs<CategoryViewController>()));
@@ -212,12 +196,10 @@ void CategoryViewController::onCategoryFailure() {
 
 void CategoryViewController::onTabChanged(int, int) {
     // The first appearance's visits load nothing, and neither do the reports of the page asked for last.
-    if (!isLoadViewFinish || !parentTabViewController) {
+    if (!isLoadViewFinish || !parentTabViewController)
         return;
-    }
-    if (requestedPage_ == parentTabViewController->currentIndex()) {
+    if (requestedPage_ == parentTabViewController->currentIndex())
         return;
-    }
     loadData();
 }
 

@@ -49,37 +49,32 @@ void DetailPlaylistViewController::viewDidLoad() {
     }
     sendScreenView(kScreenName);
     reloadSongs(true);
-    if (auto table = tableView.lock(); table && isShowRefeshLayout) {
+    if (auto table = tableView.lock(); table && isShowRefeshLayout)
         table->addSubview(refreshControl);
-    }
 }
 
 void DetailPlaylistViewController::viewWillDisappear(bool animated) {
     BaseViewController::viewWillDisappear(animated);
-    if (auto opener = onViewControllerReturnResultProtocol.lock()) {
+    if (auto opener = onViewControllerReturnResultProtocol.lock())
         opener->onReturnResult(true);
-    }
 }
 
 void DetailPlaylistViewController::viewDidLayoutSubviews() {
     BaseViewController::viewDidLayoutSubviews();
     auto content = content_.lock();
     auto navigation = navigationController();
-    if (!content || !navigation || navigation->navigationBar()->isHidden()) {
+    if (!content || !navigation || navigation->navigationBar()->isHidden())
         return;
-    }
     const CGFloat top = navigation->navigationBar()->frame().maxY();
     auto slot = viewPlayMp3Bottom.lock();
     const CGFloat bottom = slot ? slot->frame().origin.y : view()->bounds().size.height;
-    if (content->frame().origin.y != top) {
+    if (content->frame().origin.y != top)
         content->setFrame(CGRect{0, top, view()->bounds().size.width, std::max<CGFloat>(0, bottom - top)});
-    }
 }
 
 void DetailPlaylistViewController::reloadSongs(bool showLoading) {
-    if (!playlistE) {
+    if (!playlistE)
         return;
-    }
     songEntityArray.clear();
     reloadTable();
     if (!playlistE->isPlaylistOnline) {
@@ -87,15 +82,13 @@ void DetailPlaylistViewController::reloadSongs(bool showLoading) {
         refreshControl->endRefreshing();
         return;
     }
-    if (showLoading) {
+    if (showLoading)
         UIViewControllerExtension::showLoadingToast(*this);
-    }
     const std::string sid = GlobalEntity::currentSid();
     if (StringUtils::isBlank(sid)) {
         endLoading();
-        if (processView) {
+        if (processView)
             processView->showMessage(kNotSignedIn, false, 0, 2);
-        }
         return;
     }
     std::weak_ptr<DetailPlaylistViewController> weakSelf = selfAs<DetailPlaylistViewController>();
@@ -104,35 +97,29 @@ void DetailPlaylistViewController::reloadSongs(bool showLoading) {
         .loadSongs(ConstantsJson::userPlaylistDetailUrl(playlistId, sid))
         .continueWith([weakSelf, playlistId](const Tasks::Task<SongList>& reply) {
             auto self = weakSelf.lock();
-            if (!self) {
+            if (!self)
                 return;
-            }
             self->endLoading();
-            if (!reply.isSucceeded()) {
+            if (!reply.isSucceeded())
                 return;
-            }
             SongList songs = reply.result();
-            for (const auto& song : songs) {
-                if (song) {
+            for (const auto& song : songs)
+                if (song)
                     song->playlist_detail_id = playlistId;
-                }
-            }
             self->showSongs(songs);
         });
 }
 
 void DetailPlaylistViewController::showSongs(const SongList& songs) {
     songEntityArray = songs;
-    if (auto count = lblSongCount.lock()) {
+    if (auto count = lblSongCount.lock())
         count->setText(std::to_string(songEntityArray.size()) + " bài hát");
-    }
     reloadTable();
 }
 
 void DetailPlaylistViewController::reloadTable() {
-    if (auto table = tableView.lock()) {
+    if (auto table = tableView.lock())
         table->reloadData();
-    }
 }
 
 void DetailPlaylistViewController::endLoading() {
@@ -147,29 +134,25 @@ void DetailPlaylistViewController::viewCreateTouchUpInside(UIButton&) {
     sheet->playlistE = playlistE;
     std::weak_ptr<DetailPlaylistViewController> weakSelf = selfAs<DetailPlaylistViewController>();
     sheet->onAddSongToPlaylistCompleteHandler = [weakSelf](ListentType) {
-        if (auto self = weakSelf.lock()) {
+        if (auto self = weakSelf.lock())
             self->reloadSongs(false);
-        }
     };
     sheet->presenterPlayerMp3Hidden->presentViewController(selfAs<UIViewController>(), sheet, true);
 }
 
 void DetailPlaylistViewController::deleteSong(const Tasks::Task<bool>& answer,
                                               const std::shared_ptr<SongEntity>& song, const IndexPath&) {
-    if (!answer.isSucceeded() || !answer.result() || !song || !playlistE) {
+    if (!answer.isSucceeded() || !answer.result() || !song || !playlistE)
         return;
-    }
     if (song->isOnline) {
         removeOnlineSongs(std::to_string(playlistE->playlistId), playlistE->playlistTitle, {song});
         return;
     }
     const auto removed = PlaylistDetailService::shared()->deleteById(song->playlist_detail_id);
-    if (removed.value_or(0) < 1) {
+    if (removed.value_or(0) < 1)
         return;
-    }
-    if (processView) {
+    if (processView)
         processView->showMessage(kRemoved, false, 0, 2);
-    }
     reloadSongs(false);
 }
 
@@ -178,20 +161,17 @@ void DetailPlaylistViewController::removeOnlineSongs(const std::string& playlist
                                                      const SongList& songs) {
     const std::string sid = GlobalEntity::currentSid();
     if (StringUtils::isBlank(sid)) {
-        if (processView) {
+        if (processView)
             processView->showMessage(kNotSignedIn, false, 0, 2);
-        }
         return;
     }
     const auto id = StringUtils::parseInt64(StringUtils::trimmed(playlistId));
-    if (!id) {
+    if (!id)
         return;
-    }
     std::weak_ptr<DetailPlaylistViewController> weakSelf = selfAs<DetailPlaylistViewController>();
     for (const auto& song : songs) {
-        if (!song) {
+        if (!song)
             continue;
-        }
         const std::string url = ConstantsJson::editPlaylistUrl(
             sid, PlaylistTitle{playlistTitle}, *id, song->keyId(), song->musicArtist, song->musicArtistId);
         UIViewControllerExtension::hideLoadingToast(*this);
@@ -199,13 +179,11 @@ void DetailPlaylistViewController::removeOnlineSongs(const std::string& playlist
         PlaylistOnlineDetailService::shared().editPlaylist(url).continueWith(
             [weakSelf](const Tasks::Task<Json>& done) {
                 auto self = weakSelf.lock();
-                if (!self) {
+                if (!self)
                     return;
-                }
                 UIViewControllerExtension::hideLoadingToast(*self);
-                if (done.isSucceeded()) {
+                if (done.isSucceeded())
                     self->reloadSongs(true);
-                }
             });
     }
 }
@@ -216,9 +194,8 @@ long DetailPlaylistViewController::numberOfRowsInSection(UITableView&, long) {
 
 std::shared_ptr<UITableViewCell> DetailPlaylistViewController::cellForRowAt(UITableView& table,
                                                                             const IndexPath& indexPath) {
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size()) {
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size())
         return make<UITableViewCell>();
-    }
     auto cell = table.dequeueReusableCell(kRowIdentifier, indexPath);
     if (auto row = std::dynamic_pointer_cast<SongTypeOfflineTableViewCell>(cell)) {
         row->configureRemovable(indexPath, songEntityArray[static_cast<std::size_t>(indexPath.row)]);
@@ -228,9 +205,8 @@ std::shared_ptr<UITableViewCell> DetailPlaylistViewController::cellForRowAt(UITa
 }
 
 void DetailPlaylistViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size()) {
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size())
         return;
-    }
     playSong(songEntityArray[static_cast<std::size_t>(indexPath.row)], ListentType::clickItemHavePlaylist,
              songEntityArray, true, true);
 }
@@ -240,44 +216,45 @@ void DetailPlaylistViewController::scrollViewDidEndDragging(UIScrollView& scroll
 }
 
 void DetailPlaylistViewController::scrollViewDidEndDecelerating(UIScrollView& scrollView) {
-    if (PullToRefresh::settled(scrollView, *refreshControl)) {
+    if (PullToRefresh::settled(scrollView, *refreshControl))
         reloadSongs(false);
-    }
 }
 
 void DetailPlaylistViewController::registerInterfaceFile() {
-    UINib::registerBuilder("DetailPlaylistViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto screen = std::dynamic_pointer_cast<DetailPlaylistViewController>(owner);
-        auto content = make<UIView>(CGRect{0, 0, 375, 617});
-        content->setBackgroundColor(UIColor::white());
-        auto bar = make<UIView>(CGRect{0, 0, 375, 48});
-        bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        auto count = RowViews::label({16, 13, 200, 22}, 15, RowViews::secondaryColour(), true);
-        auto add = make<UIButton>(CGRect{215, 6, 152, 36});
-        add->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        add->setImage(UIImage::named("img_play_plus"));
-        add->setTitle("Thêm bài hát");
-        add->setTitleColor(RowViews::titleColour());
-        bar->addSubview(count);
-        bar->addSubview(add);
-        auto table = make<UITableView>(CGRect{0, 48, 375, 569});
-        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        table->setBackgroundColor(UIColor::white());
-        content->addSubview(bar);
-        content->addSubview(table);
-        auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
-        if (screen) {
-            screen->setView(views.root);
-            screen->viewPlayMp3Bottom = views.slot;
-            screen->content_ = content;
-            screen->lblSongCount = count;
-            screen->tableView = table;
-            screen->viewCreate = add;
-            add->addTarget(screen, &DetailPlaylistViewController::viewCreateTouchUpInside,
-                           UIControlEventTouchUpInside);
-        }
-        return UINib::Objects{views.root};
-    });
+    UINib::registerBuilder(
+        "DetailPlaylistViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto screen = std::dynamic_pointer_cast<DetailPlaylistViewController>(owner);
+            auto content = make<UIView>(CGRect{0, 0, 375, 617});
+            content->setBackgroundColor(UIColor::white());
+            auto bar = make<UIView>(CGRect{0, 0, 375, 48});
+            bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            auto count = RowViews::label({16, 13, 200, 22}, 15, RowViews::secondaryColour(), true);
+            auto add = make<UIButton>(CGRect{215, 6, 152, 36});
+            add->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+            add->setImage(UIImage::named("img_play_plus"));
+            add->setTitle("Thêm bài hát");
+            add->setTitleColor(RowViews::titleColour());
+            bar->addSubview(count);
+            bar->addSubview(add);
+            auto table = make<UITableView>(CGRect{0, 48, 375, 569});
+            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            table->setBackgroundColor(UIColor::white());
+            content->addSubview(bar);
+            content->addSubview(table);
+            auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
+            if (screen) {
+                screen->setView(views.root);
+                screen->viewPlayMp3Bottom = views.slot;
+                screen->content_ = content;
+                screen->lblSongCount = count;
+                screen->tableView = table;
+                screen->viewCreate = add;
+                add->addTarget(screen, &DetailPlaylistViewController::viewCreateTouchUpInside,
+                               UIControlEventTouchUpInside);
+            }
+            return UINib::Objects{views.root};
+        });
 }
 
 }  // namespace lvt

@@ -12,9 +12,8 @@ namespace {
 
 void push(const std::shared_ptr<UIKit::UIViewController>& screen) {
     auto app = AppDelegate::shared();
-    if (screen && app && app->rootViewController) {
+    if (screen && app && app->rootViewController)
         app->rootViewController->pushViewController(screen, true);
-    }
 }
 
 }  // namespace

@@ -22,29 +22,24 @@ std::shared_ptr<ParentTabViewController> PagerScreen::addPager(
 
 void PagerScreen::endRefreshing(const BaseViewController& screen, std::size_t pageCount) {
     const auto& pages = screen.listOnloadDataFinishProtocol;
-    for (std::size_t i = 0; i < pageCount && i < pages.size(); ++i) {
-        if (auto page = pages[i].lock()) {
+    for (std::size_t i = 0; i < pageCount && i < pages.size(); ++i)
+        if (auto page = pages[i].lock())
             page->endRefreshing();
-        }
-    }
 }
 
 void PagerScreen::showCheckConnect(BaseViewController& screen, const std::shared_ptr<UIKit::UIView>& host,
                                    const std::shared_ptr<OnReloadDataProtocol>& receiver) {
     UIViewControllerExtension::hideLoadingToast(screen);
-    if (screen.checkConnectView) {
+    if (screen.checkConnectView)
         return;
-    }
     screen.showCheckConnectView(host);
-    if (screen.checkConnectView) {
+    if (screen.checkConnectView)
         screen.checkConnectView->onReloadDataProtocol = receiver;
-    }
 }
 
 void PagerScreen::removeCheckConnect(BaseViewController& screen) {
-    if (screen.checkConnectView) {
+    if (screen.checkConnectView)
         screen.checkConnectView->removeFromSuperview();
-    }
     screen.checkConnectView = nullptr;
 }
 

@@ -18,17 +18,19 @@ struct PagerScreen {
     // Registers the interface file `name`, connecting the screen's mainView and viewPlayMp3Bottom.
     template <class Screen>
     static void registerInterfaceFile(const std::string& name) {
-        UIKit::UINib::registerBuilder(name, [](const std::shared_ptr<UIKit::UIResponder>& owner) {
-            auto screen = std::dynamic_pointer_cast<Screen>(owner);
-            auto host = UIKit::make<UIKit::UIView>();
-            auto views = BaseViewController::layOutOverMiniPlayerSlot(host);
-            if (screen) {
-                screen->setView(views.root);
-                screen->mainView = host;
-                screen->viewPlayMp3Bottom = views.slot;
-            }
-            return UIKit::UINib::Objects{views.root};
-        });
+        UIKit::UINib::registerBuilder(
+            name,
+            [](const std::shared_ptr<UIKit::UIResponder>& owner) {
+                auto screen = std::dynamic_pointer_cast<Screen>(owner);
+                auto host = UIKit::make<UIKit::UIView>();
+                auto views = BaseViewController::layOutOverMiniPlayerSlot(host);
+                if (screen) {
+                    screen->setView(views.root);
+                    screen->mainView = host;
+                    screen->viewPlayMp3Bottom = views.slot;
+                }
+                return UIKit::UINib::Objects{views.root};
+            });
     }
 
     // A pager of `pages` under a strip of the tabs' names, a child of `screen` filling `host`.

@@ -14,36 +14,34 @@ void PlaylistOfTopicCollectionViewCell::configure(const IndexPath& indexPath,
                                                   const std::shared_ptr<PlaylistEntity>& playlist) {
     playListE = playlist;
     rowIndex = indexPath;
-    if (!playlist) {
+    if (!playlist)
         return;
-    }
-    if (auto desc = lblPlaylistDesc.lock()) {
+    if (auto desc = lblPlaylistDesc.lock())
         desc->setText(playlist->playlistDesc);
-    }
-    if (auto name = lblPlaylistName.lock()) {
+    if (auto name = lblPlaylistName.lock())
         name->setText(playlist->playlistTitle);
-    }
     auto image = imgPlaylist.lock();
     if (StringUtils::isBlank(playlist->playlistCover)) {
-        if (image) {
+        if (image)
             image->setImage(Constants::defaultSongImage());
-        }
         return;
     }
     Service::loadCover(image, playlist->playlistCover);
 }
 
 void PlaylistOfTopicCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("PlaylistOfTopicCollectionViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<PlaylistOfTopicCollectionViewCell>();
-        auto tile = RowViews::albumTile(*cell);
-        tile.title->setNumberOfLines(1);
-        tile.detail->removeFromSuperview();
-        cell->imgPlaylist = tile.cover;
-        cell->lblPlaylistName = tile.title;
-        cell->lblPlaylistDesc = tile.singer;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "PlaylistOfTopicCollectionViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<PlaylistOfTopicCollectionViewCell>();
+            auto tile = RowViews::albumTile(*cell);
+            tile.title->setNumberOfLines(1);
+            tile.detail->removeFromSuperview();
+            cell->imgPlaylist = tile.cover;
+            cell->lblPlaylistName = tile.title;
+            cell->lblPlaylistDesc = tile.singer;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -13,9 +13,8 @@ RefreshingPage::RefreshingPage(const std::shared_ptr<BaseViewController>& parent
 void RefreshingPage::viewDidLoad() {
     TabBaseViewController::viewDidLoad();
     if (auto scrollView = pulledView()) {
-        if (isShowRefeshLayout) {
+        if (isShowRefeshLayout)
             scrollView->addSubview(refreshControl);
-        }
         scrollView->setDelegate(selfAs<RefreshingPage>());
     }
 }
@@ -25,15 +24,13 @@ void RefreshingPage::endRefreshing() {
 }
 
 void RefreshingPage::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {
-    if (isShowRefeshLayout) {
+    if (isShowRefeshLayout)
         PullToRefresh::dragEnded(scrollView, *refreshControl);
-    }
 }
 
 void RefreshingPage::scrollViewDidEndDecelerating(UIScrollView& scrollView) {
-    if (PullToRefresh::settled(scrollView, *refreshControl)) {
+    if (PullToRefresh::settled(scrollView, *refreshControl))
         askParentToReload();
-    }
 }
 
 }  // namespace lvt

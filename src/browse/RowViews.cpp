@@ -138,9 +138,8 @@ RowViews::Tile RowViews::albumTile(UIView& cell) {
         y += height;
     }
     auto* content = &cell;
-    if (auto* collectionCell = dynamic_cast<UICollectionViewCell*>(&cell)) {
+    if (auto* collectionCell = dynamic_cast<UICollectionViewCell*>(&cell))
         content = collectionCell->contentView().get();
-    }
     addSubviews(*content, {tile.cover, tile.title, tile.singer, tile.detail});
     return tile;
 }
@@ -148,9 +147,8 @@ RowViews::Tile RowViews::albumTile(UIView& cell) {
 void RowViews::showActionSheet(const std::weak_ptr<BaseViewController>& screen,
                                const std::shared_ptr<SongEntity>& song) {
     auto owner = screen.lock();
-    if (owner && song) {
+    if (owner && song)
         owner->showPopupDetailSong(song);
-    }
 }
 
 }  // namespace lvt

@@ -31,9 +31,8 @@ void SearchDetailViewController::viewDidLoad() {
     buildTabs();
     isHaveAutoSmallView = true;
     viewPlayMp3BottomParent = viewPlayMp3Bottom;
-    if (appDelegate.lock()) {
+    if (appDelegate.lock())
         sendScreenView(kScreenName);
-    }
 }
 
 void SearchDetailViewController::buildTabs() {
@@ -77,22 +76,19 @@ void SearchDetailViewController::buildTabs() {
 
 void SearchDetailViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
-    if (appeared_) {
+    if (appeared_)
         return;
-    }
     appeared_ = true;
     // Every page loads its view before it is handed a list.
-    for (std::size_t i = 0; i < tabViewController.size(); ++i) {
+    for (std::size_t i = 0; i < tabViewController.size(); ++i)
         parentTabViewController->moveToViewController(static_cast<int>(i), false);
-    }
     parentTabViewController->moveToViewController(0, false);
     loadTabPage();
 }
 
 void SearchDetailViewController::loadTabPage() {
-    if (!parentTabViewController || tabViewController.empty()) {
+    if (!parentTabViewController || tabViewController.empty())
         return;
-    }
     const int index = std::clamp(parentTabViewController->currentIndex(), 0,
                                  static_cast<int>(tabViewController.size()) - 1);
     const auto& page = tabViewController[static_cast<std::size_t>(index)];
@@ -100,27 +96,23 @@ void SearchDetailViewController::loadTabPage() {
     std::weak_ptr<SearchDetailViewController> weak = selfAs<SearchDetailViewController>();
     ServiceHttpClient::get(ConstantsJson::searchPageUrl(strSearch, page->tabType, page->currentIndex))
         .task.continueWith([weak, index](const Tasks::Task<std::string>& task) {
-            if (auto self = weak.lock()) {
+            if (auto self = weak.lock())
                 self->onTabPageResponse(task, index);
-            }
         });
 }
 
 bool SearchDetailViewController::isLoading(const TabBaseViewController& page) const {
-    for (std::size_t i = 0; i < tabViewController.size(); ++i) {
-        if (tabViewController[i].get() == &page) {
+    for (std::size_t i = 0; i < tabViewController.size(); ++i)
+        if (tabViewController[i].get() == &page)
             return loadingPages_.contains(static_cast<int>(i));
-        }
-    }
     return false;
 }
 
 void SearchDetailViewController::onTabPageResponse(const Tasks::Task<std::string>& task, int pageIndex) {
     loadingPages_.erase(pageIndex);
     if (!task.isSucceeded()) {
-        if (auto error = task.error(); error && isNoConnectionError(*error)) {
+        if (auto error = task.error(); error && isNoConnectionError(*error))
             UIViewControllerExtension::showNoInternetToast(*this);
-        }
         return;
     }
     auto reply = JsonMapper::map<SearchEntity>(task.result());
@@ -138,13 +130,11 @@ void SearchDetailViewController::onTabPageResponse(const Tasks::Task<std::string
     };
     for (std::size_t i = 0; i < std::size(groups); ++i) {
         const auto& [group, list] = groups[i];
-        if (*group) {
+        if (*group)
             list->insert(list->end(), (*group)->data.begin(), (*group)->data.end());
-        }
         if (i < listOnloadDataFinishProtocol.size()) {
-            if (auto page = listOnloadDataFinishProtocol[i].lock()) {
+            if (auto page = listOnloadDataFinishProtocol[i].lock())
                 page->onloadDataFinish(*list);
-            }
         }
     }
 }

@@ -47,9 +47,8 @@ SearchViewController::~SearchViewController() {
 }
 
 void SearchViewController::stopRequest() {
-    if (!request) {
+    if (!request)
         return;
-    }
     ++requestNumber_;
     request->cancel();
     request.reset();
@@ -79,29 +78,23 @@ void SearchViewController::viewDidLoad() {
     }
     isHaveAutoSmallView = true;
     viewPlayMp3BottomParent = viewPlayMp3Bottom;
-    if (searchNavBar) {
+    if (searchNavBar)
         searchNavBar->delegate = std::static_pointer_cast<SeachHeaderProtocol>(self);
-    }
-    for (const auto& group : groups()) {
-        if (auto container = group.container.lock()) {
+    for (const auto& group : groups())
+        if (auto container = group.container.lock())
             container->setHidden(true);
-        }
-    }
-    if (appDelegate.lock()) {
+    if (appDelegate.lock())
         sendScreenView(kScreenName);
-    }
 }
 
 void SearchViewController::viewDidAppear(bool animated) {
     SearchViewControllerBase::viewDidAppear(animated);
-    if (appeared_) {
+    if (appeared_)
         return;
-    }
     appeared_ = true;
     // The header's field could not take the keyboard before the screen was in the window.
-    if (auto field = searchNavBar ? searchNavBar->txtSearch.lock() : nullptr) {
+    if (auto field = searchNavBar ? searchNavBar->txtSearch.lock() : nullptr)
         field->becomeFirstResponder();
-    }
 }
 
 std::array<SearchViewController::Group, 4> SearchViewController::groups() const {
@@ -120,42 +113,35 @@ std::array<SearchViewController::Group, 4> SearchViewController::groups() const 
 void SearchViewController::viewDidLayoutSubviews() {
     SearchViewControllerBase::viewDidLayoutSubviews();
     auto scroll = scrollView_.lock();
-    if (!scroll) {
+    if (!scroll)
         return;
-    }
     // The shown groups one under the other, each as tall as its title and table.
     const CGFloat width = scroll->bounds().size.width;
     CGFloat y = 0;
     for (const auto& group : groups()) {
         auto container = group.container.lock();
-        if (!container) {
+        if (!container)
             continue;
-        }
         auto title = group.titleHeight.lock();
         auto tableHeight = group.tableHeight.lock();
         const CGFloat titleHeight = title ? title->constant() : 0;
         const CGFloat rows = tableHeight ? tableHeight->constant() : 0;
-        if (auto label = title ? title->firstItem() : nullptr) {
+        if (auto label = title ? title->firstItem() : nullptr)
             label->setFrame({16, 0, width - 32, titleHeight});
-        }
-        if (auto table = group.table.lock()) {
+        if (auto table = group.table.lock())
             table->setFrame({0, titleHeight, width, rows});
-        }
         container->setFrame({0, y, width, titleHeight + rows});
-        if (!container->isHidden()) {
+        if (!container->isHidden())
             y += titleHeight + rows;
-        }
     }
     scroll->setContentSize({width, y});
 }
 
 void SearchViewController::search(const std::string& text) {
-    if (StringUtils::isBlank(text)) {
+    if (StringUtils::isBlank(text))
         return;
-    }
-    if (auto app = AppDelegate::shared(); app && app->processView) {
+    if (auto app = AppDelegate::shared(); app && app->processView)
         app->processView->showLoading("");
-    }
     if (request) {
         request->cancel();
         request.reset();
@@ -165,9 +151,8 @@ void SearchViewController::search(const std::string& text) {
     std::weak_ptr<SearchViewController> weak = selfAs<SearchViewController>();
     request->task.continueWith([weak, number](const Tasks::Task<std::string>& task) {
         auto self = weak.lock();
-        if (!self) {
+        if (!self)
             return;
-        }
         if (number != self->requestNumber_) {
             // Replaced by a newer edit: its completion must not touch the newer results.
             return;
@@ -204,9 +189,8 @@ void SearchViewController::onSearchResponse(const Tasks::Task<std::string>& task
 }
 
 void SearchViewController::onSearchFailure(const std::optional<Foundation::NSError>& error) {
-    if (error && isNoConnectionError(*error)) {
+    if (error && isNoConnectionError(*error))
         UIViewControllerExtension::showNoInternetToast(*this);
-    }
     songEntityArray.clear();
     albumEntityArray.clear();
     videoEntityArray.clear();
@@ -217,39 +201,32 @@ void SearchViewController::onSearchFailure(const std::optional<Foundation::NSErr
 void SearchViewController::showGroups() {
     for (const auto& group : groups()) {
         const bool empty = group.list->empty();
-        if (auto container = group.container.lock()) {
+        if (auto container = group.container.lock())
             container->setHidden(empty);
-        }
         if (auto height = group.tableHeight.lock()) {
             height->setConstant(empty ? 0
                                       : static_cast<CGFloat>(group.list->size()) * kRowHeight + kTableMargin);
         }
-        if (auto height = group.titleHeight.lock()) {
+        if (auto height = group.titleHeight.lock())
             height->setConstant(empty ? 0 : kTitleHeight);
-        }
     }
     view()->setNeedsLayout();
     view()->layoutIfNeeded();
-    for (const auto& group : groups()) {
-        if (auto table = group.table.lock()) {
+    for (const auto& group : groups())
+        if (auto table = group.table.lock())
             table->reloadData();
-        }
-    }
     hideLoading();
 }
 
 void SearchViewController::hideLoading() {
-    if (auto app = AppDelegate::shared(); app && app->processView) {
+    if (auto app = AppDelegate::shared(); app && app->processView)
         app->processView->hideLoading();
-    }
 }
 
 const SongList* SearchViewController::listOf(const UITableView& table) const {
-    for (const auto& group : groups()) {
-        if (group.table.lock().get() == &table) {
+    for (const auto& group : groups())
+        if (group.table.lock().get() == &table)
             return group.list;
-        }
-    }
     return nullptr;
 }
 
@@ -261,39 +238,34 @@ long SearchViewController::numberOfRowsInSection(UITableView& table, long) {
 std::shared_ptr<UITableViewCell> SearchViewController::cellForRowAt(UITableView& table,
                                                                     const IndexPath& indexPath) {
     const auto* list = listOf(table);
-    if (!list || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list->size()) {
+    if (!list || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list->size())
         return make<UITableViewCell>();
-    }
     const auto& entry = (*list)[static_cast<std::size_t>(indexPath.row)];
     auto self = std::static_pointer_cast<BaseViewController>(selfAs<SearchViewController>());
     std::shared_ptr<UITableViewCell> cell;
     if (list == &songEntityArray) {
         auto row = std::dynamic_pointer_cast<SongTypeFourTableViewCell>(
             table.dequeueReusableCell(identifier<SongTypeFourTableViewCell>(), indexPath));
-        if (row) {
+        if (row)
             row->configure(self, entry);
-        }
         cell = row;
     } else if (list == &albumEntityArray) {
         auto row = std::dynamic_pointer_cast<SongTypeOneTableViewCell>(
             table.dequeueReusableCell(identifier<SongTypeOneTableViewCell>(), indexPath));
-        if (row) {
+        if (row)
             row->configure(self, entry, 0);
-        }
         cell = row;
     } else if (list == &videoEntityArray) {
         auto row = std::dynamic_pointer_cast<VideoTypeThreeTableViewCell>(
             table.dequeueReusableCell(identifier<VideoTypeThreeTableViewCell>(), indexPath));
-        if (row) {
+        if (row)
             row->configure(self, entry);
-        }
         cell = row;
     } else {
         auto row = std::dynamic_pointer_cast<ArtistTableViewCell>(
             table.dequeueReusableCell(identifier<ArtistTableViewCell>(), indexPath));
-        if (row) {
+        if (row)
             row->configure(self, entry);
-        }
         cell = row;
     }
     return cell ? cell : make<UITableViewCell>();
@@ -301,13 +273,11 @@ std::shared_ptr<UITableViewCell> SearchViewController::cellForRowAt(UITableView&
 
 void SearchViewController::didSelectRowAt(UITableView& table, const IndexPath& indexPath) {
     const auto* list = listOf(table);
-    if (!list || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list->size()) {
+    if (!list || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list->size())
         return;
-    }
     const auto entry = (*list)[static_cast<std::size_t>(indexPath.row)];
-    if (!entry) {
+    if (!entry)
         return;
-    }
     if (list == &videoEntityArray) {
         if (auto root = rootNavigationController()) {
             root->pushViewController(
@@ -326,12 +296,10 @@ void SearchViewController::openDetail(const std::string& text) {
     auto detail = make<SearchDetailViewController>();
     detail->strSearch = text;
     auto root = rootNavigationController();
-    if (auto navigation = navigationController()) {
+    if (auto navigation = navigationController())
         navigation->popViewController(false);
-    }
-    if (root) {
+    if (root)
         root->pushViewController(detail, true);
-    }
 }
 
 void SearchViewController::hiddenKeyboardWithSender(UIGestureRecognizer&) {
@@ -339,60 +307,61 @@ void SearchViewController::hiddenKeyboardWithSender(UIGestureRecognizer&) {
 }
 
 void SearchViewController::registerInterfaceFile() {
-    UINib::registerBuilder("SearchViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto screen = std::dynamic_pointer_cast<SearchViewController>(owner);
-        auto content = make<UIScrollView>(CGRect{0, 0, 375, 617});
-        content->setBackgroundColor(UIColor::white());
-        auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
-        if (!screen) {
+    UINib::registerBuilder(
+        "SearchViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto screen = std::dynamic_pointer_cast<SearchViewController>(owner);
+            auto content = make<UIScrollView>(CGRect{0, 0, 375, 617});
+            content->setBackgroundColor(UIColor::white());
+            auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
+            if (!screen)
+                return UINib::Objects{views.root};
+            screen->setView(views.root);
+            screen->viewPlayMp3Bottom = views.slot;
+            screen->scrollView_ = content;
+            struct Parts {
+                const char* title;
+                std::weak_ptr<UIView>* group;
+                std::weak_ptr<UITableView>* table;
+                std::weak_ptr<NSLayoutConstraint>* tableHeight;
+                std::weak_ptr<NSLayoutConstraint>* titleHeight;
+            };
+            const Parts parts[] = {
+                {"Bài hát", &screen->viewGroupSong, &screen->tableViewSong, &screen->heighTableSongConstraint,
+                 &screen->heighLabelTitleSongConstraint},
+                {"Album", &screen->viewGroupAlbum, &screen->tableViewAlbum,
+                 &screen->heighTableAlbumConstraint, &screen->heighLabelTitleAlbumConstraint},
+                {"Video", &screen->viewGroupVideo, &screen->tableViewVideo,
+                 &screen->heighTableVideoConstraint, &screen->heighLabelTitleVideoConstraint},
+                {"Nghệ sĩ", &screen->viewGroupArtist, &screen->tableViewArtist,
+                 &screen->heightTableArtistConstraint, &screen->heightLabelTitleArtistConstraint},
+            };
+            for (const auto& part : parts) {
+                auto group = make<UIView>(CGRect{0, 0, 375, 0});
+                auto title = RowViews::label({16, 0, 343, 0}, 15, RowViews::titleColour(), true);
+                title->setText(part.title);
+                auto table = make<UITableView>(CGRect{0, 0, 375, 0});
+                table->setScrollEnabled(false);
+                table->setClipsToBounds(true);
+                group->addSubview(title);
+                group->addSubview(table);
+                // Read by the screen's layout, which stacks the groups.
+                auto titleHeight = title->heightAnchor().constraint(0);
+                auto tableHeight = table->heightAnchor().constraint(0);
+                title->addConstraint(titleHeight);
+                table->addConstraint(tableHeight);
+                content->addSubview(group);
+                *part.group = group;
+                *part.table = table;
+                *part.titleHeight = titleHeight;
+                *part.tableHeight = tableHeight;
+            }
+            auto tap = std::make_shared<UITapGestureRecognizer>();
+            tap->addTarget(screen, &SearchViewController::hiddenKeyboardWithSender);
+            tap->cancelsTouchesInView = false;
+            content->addGestureRecognizer(tap);
             return UINib::Objects{views.root};
-        }
-        screen->setView(views.root);
-        screen->viewPlayMp3Bottom = views.slot;
-        screen->scrollView_ = content;
-        struct Parts {
-            const char* title;
-            std::weak_ptr<UIView>* group;
-            std::weak_ptr<UITableView>* table;
-            std::weak_ptr<NSLayoutConstraint>* tableHeight;
-            std::weak_ptr<NSLayoutConstraint>* titleHeight;
-        };
-        const Parts parts[] = {
-            {"Bài hát", &screen->viewGroupSong, &screen->tableViewSong, &screen->heighTableSongConstraint,
-             &screen->heighLabelTitleSongConstraint},
-            {"Album", &screen->viewGroupAlbum, &screen->tableViewAlbum, &screen->heighTableAlbumConstraint,
-             &screen->heighLabelTitleAlbumConstraint},
-            {"Video", &screen->viewGroupVideo, &screen->tableViewVideo, &screen->heighTableVideoConstraint,
-             &screen->heighLabelTitleVideoConstraint},
-            {"Nghệ sĩ", &screen->viewGroupArtist, &screen->tableViewArtist,
-             &screen->heightTableArtistConstraint, &screen->heightLabelTitleArtistConstraint},
-        };
-        for (const auto& part : parts) {
-            auto group = make<UIView>(CGRect{0, 0, 375, 0});
-            auto title = RowViews::label({16, 0, 343, 0}, 15, RowViews::titleColour(), true);
-            title->setText(part.title);
-            auto table = make<UITableView>(CGRect{0, 0, 375, 0});
-            table->setScrollEnabled(false);
-            table->setClipsToBounds(true);
-            group->addSubview(title);
-            group->addSubview(table);
-            // Read by the screen's layout, which stacks the groups.
-            auto titleHeight = title->heightAnchor().constraint(0);
-            auto tableHeight = table->heightAnchor().constraint(0);
-            title->addConstraint(titleHeight);
-            table->addConstraint(tableHeight);
-            content->addSubview(group);
-            *part.group = group;
-            *part.table = table;
-            *part.titleHeight = titleHeight;
-            *part.tableHeight = tableHeight;
-        }
-        auto tap = std::make_shared<UITapGestureRecognizer>();
-        tap->addTarget(screen, &SearchViewController::hiddenKeyboardWithSender);
-        tap->cancelsTouchesInView = false;
-        content->addGestureRecognizer(tap);
-        return UINib::Objects{views.root};
-    });
+        });
 }
 
 }  // namespace lvt

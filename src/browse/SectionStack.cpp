@@ -17,9 +17,8 @@ constexpr CGFloat kItemSpacing = 10;
 
 std::shared_ptr<NSLayoutConstraint> SectionStack::add(const std::shared_ptr<UIView>& view, CGFloat height,
                                                       CGFloat gapAbove) {
-    if (auto scroll = scrollView_.lock()) {
+    if (auto scroll = scrollView_.lock())
         scroll->addSubview(view);
-    }
     auto constraint = NSLayoutAnchor{view, NSLayoutAttribute::height}.constraint(height);
     sections_.push_back({view, constraint, gapAbove});
     return constraint;
@@ -47,16 +46,14 @@ std::shared_ptr<UIButton> SectionStack::addTitle(const std::string& title, bool 
 
 void SectionStack::layout() const {
     auto scroll = scrollView_.lock();
-    if (!scroll) {
+    if (!scroll)
         return;
-    }
     const CGFloat width = scroll->bounds().size.width;
     CGFloat y = 0;
     for (const auto& section : sections_) {
         auto view = section.view.lock();
-        if (!view) {
+        if (!view)
             continue;
-        }
         y += section.gapAbove;
         const CGFloat height = section.height->constant();
         view->setFrame({0, y, width, height});
@@ -75,9 +72,8 @@ std::shared_ptr<UICollectionView> SectionStack::collection(UICollectionViewScrol
     auto view = make<UICollectionView>(CGRect{0, 0, RowViews::rowWidth, 100}, layout);
     view->setBackgroundColor(UIColor::white());
     view->showsHorizontalScrollIndicator = false;
-    if (direction == UICollectionViewScrollDirection::vertical) {
+    if (direction == UICollectionViewScrollDirection::vertical)
         view->setScrollEnabled(false);
-    }
     return view;
 }
 

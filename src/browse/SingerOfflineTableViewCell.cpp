@@ -12,36 +12,34 @@ void SingerOfflineTableViewCell::configure(const IndexPath& indexPath,
                                            const std::shared_ptr<SongEntity>& song) {
     songE = song;
     rowIndex = indexPath;
-    if (auto position = lblPosition.lock()) {
+    if (auto position = lblPosition.lock())
         position->setText(std::to_string(indexPath.row + 1));
-    }
-    if (!song) {
+    if (!song)
         return;
-    }
-    if (auto singer = lblSinger.lock()) {
+    if (auto singer = lblSinger.lock())
         singer->setText(song->musicArtist);
-    }
-    if (auto count = lblSongNum.lock()) {
+    if (auto count = lblSongNum.lock())
         count->setText(std::to_string(song->count) + " bài hát");
-    }
 }
 
 void SingerOfflineTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("SingerOfflineTableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<SingerOfflineTableViewCell>();
-        cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
-        // The numbered rows' position column, wide enough for four digits.
-        auto position =
-            RowViews::label({4, 0, 38, RowViews::songRowHeight}, 15, RowViews::secondaryColour(), true);
-        position->setTextAlignment(NSTextAlignment::center);
-        auto singer = RowViews::label({42, 13, 317, 22}, 16, RowViews::titleColour());
-        auto count = RowViews::label({42, 37, 317, 18}, 13, RowViews::secondaryColour());
-        addSubviews(*cell->contentView(), {position, singer, count});
-        cell->lblPosition = position;
-        cell->lblSinger = singer;
-        cell->lblSongNum = count;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "SingerOfflineTableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<SingerOfflineTableViewCell>();
+            cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
+            // The numbered rows' position column, wide enough for four digits.
+            auto position =
+                RowViews::label({4, 0, 38, RowViews::songRowHeight}, 15, RowViews::secondaryColour(), true);
+            position->setTextAlignment(NSTextAlignment::center);
+            auto singer = RowViews::label({42, 13, 317, 22}, 16, RowViews::titleColour());
+            auto count = RowViews::label({42, 37, 317, 18}, 13, RowViews::secondaryColour());
+            addSubviews(*cell->contentView(), {position, singer, count});
+            cell->lblPosition = position;
+            cell->lblSinger = singer;
+            cell->lblSongNum = count;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -26,9 +26,8 @@ void SliderCollectionViewCell::configure(const std::shared_ptr<SongEntity>& song
 
 void SliderCollectionViewCell::addGradient() {
     auto cover = imgSong.lock();
-    if (!cover) {
+    if (!cover)
         return;
-    }
     constexpr int kDefaultDirection = 0;
     auto shade = CAGradientLayerExtension::make(cover->bounds(), {UIColor::clear(), UIColor::black()},
                                                 kDefaultDirection);
@@ -37,30 +36,33 @@ void SliderCollectionViewCell::addGradient() {
 }
 
 void SliderCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("SliderCollectionViewCell", [](const std::shared_ptr<UIResponder>&) {
-        const CGFloat side = HomeTileSizes::sliderSide();
-        auto cell = make<SliderCollectionViewCell>(CGRect{0, 0, side, side});
-        auto content = cell->contentView();
-        auto cover = RowViews::cover({0, 0, side, side}, 8);
-        cover->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        content->addSubview(cover);
-        auto shadeHost = make<UIView>(CGRect{0, 0, side, side});
-        shadeHost->setUserInteractionEnabled(false);
-        content->addSubview(shadeHost);
-        const CGFloat inset = 14;
-        const CGFloat width = side - 2 * inset;
-        auto title = RowViews::label({inset, side - 70, width, 24}, 18, UIColor::white(), true);
-        auto singer = RowViews::label({inset, side - 44, width - 70, 18}, 14, UIColor::white());
-        auto bitrate = RowViews::label({side - inset - 70, side - 44, 70, 18}, 13, UIColor::white(), true);
-        bitrate->setTextAlignment(NSTextAlignment::right);
-        addSubviews(*content, {title, singer, bitrate});
-        cell->imgSong = cover;
-        cell->viewBackgroundGradient = shadeHost;
-        cell->lblSongName = title;
-        cell->lblSingerName = singer;
-        cell->lblMusicBitrate = bitrate;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "SliderCollectionViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            const CGFloat side = HomeTileSizes::sliderSide();
+            auto cell = make<SliderCollectionViewCell>(CGRect{0, 0, side, side});
+            auto content = cell->contentView();
+            auto cover = RowViews::cover({0, 0, side, side}, 8);
+            cover->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            content->addSubview(cover);
+            auto shadeHost = make<UIView>(CGRect{0, 0, side, side});
+            shadeHost->setUserInteractionEnabled(false);
+            content->addSubview(shadeHost);
+            const CGFloat inset = 14;
+            const CGFloat width = side - 2 * inset;
+            auto title = RowViews::label({inset, side - 70, width, 24}, 18, UIColor::white(), true);
+            auto singer = RowViews::label({inset, side - 44, width - 70, 18}, 14, UIColor::white());
+            auto bitrate =
+                RowViews::label({side - inset - 70, side - 44, 70, 18}, 13, UIColor::white(), true);
+            bitrate->setTextAlignment(NSTextAlignment::right);
+            addSubviews(*content, {title, singer, bitrate});
+            cell->imgSong = cover;
+            cell->viewBackgroundGradient = shadeHost;
+            cell->lblSongName = title;
+            cell->lblSingerName = singer;
+            cell->lblMusicBitrate = bitrate;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

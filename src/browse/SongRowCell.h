@@ -42,7 +42,8 @@ class SongRowCell : public UIKit::UITableViewCell {
     template <class Cell>
     static void registerRow(const std::string& name, bool numbered, bool withCover) {
         UIKit::UINib::registerBuilder(
-            name, [numbered, withCover](const std::shared_ptr<UIKit::UIResponder>&) {
+            name,
+            [numbered, withCover](const std::shared_ptr<UIKit::UIResponder>&) {
                 auto cell = UIKit::make<Cell>();
                 cell->setFrame(UIKit::CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
                 auto row = RowViews::songRow(*cell->contentView(), numbered, withCover);

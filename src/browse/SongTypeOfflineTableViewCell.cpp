@@ -24,21 +24,16 @@ void SongTypeOfflineTableViewCell::fill(const IndexPath& indexPath, const std::s
                                         bool removable) {
     songE = song;
     rowIndex = indexPath;
-    if (auto dot = btnDot.lock()) {
+    if (auto dot = btnDot.lock())
         dot->setHidden(removable);
-    }
-    if (auto remove = btnRemove.lock()) {
+    if (auto remove = btnRemove.lock())
         remove->setHidden(!removable);
-    }
-    if (!song) {
+    if (!song)
         return;
-    }
-    if (auto singer = lblSinger.lock()) {
+    if (auto singer = lblSinger.lock())
         singer->setText(song->musicArtist);
-    }
-    if (auto name = lblSongName.lock()) {
+    if (auto name = lblSongName.lock())
         name->setText(song->musicTitle);
-    }
     if (auto quality = lblMusicBitrate.lock()) {
         const bool video = !removable && song->catId == "1";
         quality->setText(video ? Service::videoQualityText(song->musicBitrate)
@@ -46,9 +41,8 @@ void SongTypeOfflineTableViewCell::fill(const IndexPath& indexPath, const std::s
         quality->setTextColor(video ? Service::videoQualityColor(song->musicBitrate)
                                     : Service::bitrateColor(song->musicBitrate));
     }
-    if (auto position = lblPosition.lock()) {
+    if (auto position = lblPosition.lock())
         position->setText(std::to_string(indexPath.row + 1));
-    }
 }
 
 void SongTypeOfflineTableViewCell::btnDotTouchUpInside(UIButton&) {
@@ -58,9 +52,8 @@ void SongTypeOfflineTableViewCell::btnDotTouchUpInside(UIButton&) {
 void SongTypeOfflineTableViewCell::btnRemoveTouchUpInside(UIButton&) {
     auto delegate = onEventClickCellProtocol.lock();
     auto owner = std::dynamic_pointer_cast<UIViewController>(delegate);
-    if (!delegate || !owner || !songE || !rowIndex || songE->playlist_detail_id < 1) {
+    if (!delegate || !owner || !songE || !rowIndex || songE->playlist_detail_id < 1)
         return;
-    }
     auto parent = owner->view();
     auto dialog = make<DialogBoxHelper>(parent, DialogBoxHelper::kDefaultTitle, parent->bounds());
     dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
@@ -69,32 +62,33 @@ void SongTypeOfflineTableViewCell::btnRemoveTouchUpInside(UIButton&) {
     std::weak_ptr<OnEventClickCellProtocol> weakDelegate = delegate;
     dialog->_taskCompletionSource->task().continueWith(
         [weakDelegate, song = songE, index = *rowIndex](const Tasks::Task<bool>& answer) {
-            if (auto target = weakDelegate.lock()) {
+            if (auto target = weakDelegate.lock())
                 target->deleteSong(answer, song, index);
-            }
         });
 }
 
 void SongTypeOfflineTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("SongTypeOfflineTableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<SongTypeOfflineTableViewCell>();
-        cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
-        auto row = RowViews::songRow(*cell->contentView(), true, false);
-        auto remove = RowViews::imageButton(row.dot->frame(), "img_remove_song");
-        cell->contentView()->addSubview(remove);
-        cell->lblPosition = row.position;
-        cell->lblSongName = row.title;
-        cell->lblSinger = row.singer;
-        cell->lblMusicBitrate = row.quality;
-        cell->btnDot = row.dot;
-        cell->btnRemove = remove;
-        remove->setHidden(true);
-        row.dot->addTarget(cell, &SongTypeOfflineTableViewCell::btnDotTouchUpInside,
-                           UIControlEventTouchUpInside);
-        remove->addTarget(cell, &SongTypeOfflineTableViewCell::btnRemoveTouchUpInside,
-                          UIControlEventTouchUpInside);
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "SongTypeOfflineTableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<SongTypeOfflineTableViewCell>();
+            cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
+            auto row = RowViews::songRow(*cell->contentView(), true, false);
+            auto remove = RowViews::imageButton(row.dot->frame(), "img_remove_song");
+            cell->contentView()->addSubview(remove);
+            cell->lblPosition = row.position;
+            cell->lblSongName = row.title;
+            cell->lblSinger = row.singer;
+            cell->lblMusicBitrate = row.quality;
+            cell->btnDot = row.dot;
+            cell->btnRemove = remove;
+            remove->setHidden(true);
+            row.dot->addTarget(cell, &SongTypeOfflineTableViewCell::btnDotTouchUpInside,
+                               UIControlEventTouchUpInside);
+            remove->addTarget(cell, &SongTypeOfflineTableViewCell::btnRemoveTouchUpInside,
+                              UIControlEventTouchUpInside);
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

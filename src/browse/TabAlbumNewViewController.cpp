@@ -43,9 +43,8 @@ TabAlbumNewViewController::TabAlbumNewViewController(const std::shared_ptr<BaseV
 
 void TabAlbumNewViewController::viewDidLayoutSubviews() {
     TabBaseViewController::viewDidLayoutSubviews();
-    if (sections_) {
+    if (sections_)
         sections_->layout();
-    }
 }
 
 bool TabAlbumNewViewController::isAlbumPageReply(const std::shared_ptr<HomeEntity>& entity) const {
@@ -54,21 +53,17 @@ bool TabAlbumNewViewController::isAlbumPageReply(const std::shared_ptr<HomeEntit
 }
 
 void TabAlbumNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
-    if (!entity || !entity->data) {
+    if (!entity || !entity->data)
         return;
-    }
     const bool albumPage = isAlbumPageReply(entity);
     const bool onlyCarried = albumPageShown_ && !albumPage;
     homeEntityAlbumAll = entity;
     albumPageShown_ = albumPageShown_ || albumPage;
-    for (std::size_t region = 0; region < kRowCount; ++region) {
-        if (!onlyCarried || (*homeEntityAlbumAll->data).*kRegions[region].list) {
+    for (std::size_t region = 0; region < kRowCount; ++region)
+        if (!onlyCarried || (*homeEntityAlbumAll->data).*kRegions[region].list)
             fillRow(region);
-        }
-    }
-    if (sections_) {
+    if (sections_)
         sections_->layout();
-    }
 }
 
 void TabAlbumNewViewController::fillRow(std::size_t region) {
@@ -80,9 +75,8 @@ void TabAlbumNewViewController::fillRow(std::size_t region) {
     if (source && *source) {
         row = **source;
         cgSizeAlbumNew[region] = ConstantsSize::albumCellSize(row);
-        if (auto height = collectionViewAlbumNewHeightConstraints[region].lock()) {
+        if (auto height = collectionViewAlbumNewHeightConstraints[region].lock())
             height->setConstant(cgSizeAlbumNew[region].height);
-        }
     }
     if (collection) {
         auto self = selfAs<TabAlbumNewViewController>();
@@ -95,11 +89,9 @@ void TabAlbumNewViewController::fillRow(std::size_t region) {
 }
 
 std::optional<std::size_t> TabAlbumNewViewController::rowOf(const UICollectionView& collection) const {
-    for (std::size_t region = 0; region < kRowCount; ++region) {
-        if (collectionViewAlbumNew[region].lock().get() == &collection) {
+    for (std::size_t region = 0; region < kRowCount; ++region)
+        if (collectionViewAlbumNew[region].lock().get() == &collection)
             return region;
-        }
-    }
     return std::nullopt;
 }
 
@@ -111,9 +103,8 @@ long TabAlbumNewViewController::numberOfItemsInSection(UICollectionView& collect
 std::shared_ptr<UICollectionViewCell> TabAlbumNewViewController::cellForItemAt(UICollectionView& collection,
                                                                                const IndexPath& indexPath) {
     const auto row = rowOf(collection);
-    if (!row) {
+    if (!row)
         return make<UICollectionViewCell>();
-    }
     auto cell =
         collection.dequeueReusableCell(AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier, indexPath);
     const auto& albums = albumNewEntityArray[*row];
@@ -137,41 +128,39 @@ void TabAlbumNewViewController::didSelectItemAt(UICollectionView& collection, co
     const auto row = rowOf(collection);
     auto parent = parenViewController.lock();
     if (!row || !parent || indexPath.row < 0 ||
-        static_cast<std::size_t>(indexPath.row) >= albumNewEntityArray[*row].size()) {
+        static_cast<std::size_t>(indexPath.row) >= albumNewEntityArray[*row].size())
         return;
-    }
-    if (const auto& album = albumNewEntityArray[*row][static_cast<std::size_t>(indexPath.row)]) {
+    if (const auto& album = albumNewEntityArray[*row][static_cast<std::size_t>(indexPath.row)])
         parent->playSong(album, ListentType::clickItemSingle, std::nullopt, true, true);
-    }
 }
 
 void TabAlbumNewViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
-    if (PullToRefresh::reloads(scroll)) {
+    if (PullToRefresh::reloads(scroll))
         Foundation::Log::info("browse", "function của base");
-    }
     RefreshingPage::scrollViewDidEndDecelerating(scroll);
 }
 
 void TabAlbumNewViewController::registerInterfaceFile() {
-    UINib::registerBuilder("TabAlbumNewViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabAlbumNewViewController>(owner);
-        auto root = PageViews::root();
-        auto scroll = PageViews::scrollView(*root);
-        if (!page) {
+    UINib::registerBuilder(
+        "TabAlbumNewViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto page = std::dynamic_pointer_cast<TabAlbumNewViewController>(owner);
+            auto root = PageViews::root();
+            auto scroll = PageViews::scrollView(*root);
+            if (!page)
+                return UINib::Objects{root};
+            page->setView(root);
+            page->scrollView = scroll;
+            page->sections_ = std::make_unique<SectionStack>(scroll);
+            for (std::size_t region = 0; region < kRowCount; ++region) {
+                page->sections_->addTitle(kRegions[region].title, false);
+                auto row = SectionStack::collection(UICollectionViewScrollDirection::horizontal, 12);
+                page->collectionViewAlbumNewHeightConstraints[region] =
+                    page->sections_->add(row, page->cgSizeAlbumNew[region].height);
+                page->collectionViewAlbumNew[region] = row;
+            }
             return UINib::Objects{root};
-        }
-        page->setView(root);
-        page->scrollView = scroll;
-        page->sections_ = std::make_unique<SectionStack>(scroll);
-        for (std::size_t region = 0; region < kRowCount; ++region) {
-            page->sections_->addTitle(kRegions[region].title, false);
-            auto row = SectionStack::collection(UICollectionViewScrollDirection::horizontal, 12);
-            page->collectionViewAlbumNewHeightConstraints[region] =
-                page->sections_->add(row, page->cgSizeAlbumNew[region].height);
-            page->collectionViewAlbumNew[region] = row;
-        }
-        return UINib::Objects{root};
-    });
+        });
 }
 
 }  // namespace lvt

@@ -34,17 +34,15 @@ void TabAlbumViewController::viewDidLoad() {
 
 void TabAlbumViewController::setupCollection() {
     auto collection = isViewLoaded() ? colletionViewAlbum.lock() : nullptr;
-    if (!collection) {
+    if (!collection)
         return;
-    }
     if (isAlbumOffline) {
         collection->registerNib(UINib("AlbumOfflineCollectionViewCell"),
                                 AlbumOfflineCollectionViewCell::kReuseIdentifier);
-        if (songPageDevice == SongPageDevice::history) {
+        if (songPageDevice == SongPageDevice::history)
             albumEntityArray = SongHistoryService::shared()->albums();
-        } else if (songPageDevice != SongPageDevice::like) {
+        else if (songPageDevice != SongPageDevice::like)
             albumEntityArray = OfflineSongService::shared()->getAlbums();
-        }
     } else {
         collection->registerNib(UINib("AlbumCollectionViewCell"), AlbumCollectionViewCell::kReuseIdentifier);
     }
@@ -71,15 +69,13 @@ std::shared_ptr<UICollectionViewCell> TabAlbumViewController::cellForItemAt(UICo
     if (isAlbumOffline) {
         auto cell =
             collection.dequeueReusableCell(AlbumOfflineCollectionViewCell::kReuseIdentifier, indexPath);
-        if (auto tile = std::dynamic_pointer_cast<AlbumOfflineCollectionViewCell>(cell); tile && inList) {
+        if (auto tile = std::dynamic_pointer_cast<AlbumOfflineCollectionViewCell>(cell); tile && inList)
             tile->configure(indexPath, album);
-        }
         return cell;
     }
     auto cell = collection.dequeueReusableCell(AlbumCollectionViewCell::kReuseIdentifier, indexPath);
-    if (auto tile = std::dynamic_pointer_cast<AlbumCollectionViewCell>(cell); tile && inList) {
+    if (auto tile = std::dynamic_pointer_cast<AlbumCollectionViewCell>(cell); tile && inList)
         tile->configure(parenViewController.lock(), album);
-    }
     return cell;
 }
 
@@ -89,26 +85,22 @@ std::optional<CGSize> TabAlbumViewController::sizeForItemAt(UICollectionView&, c
 
 void TabAlbumViewController::didSelectItemAt(UICollectionView&, const IndexPath& indexPath) {
     auto parent = parenViewController.lock();
-    if (!parent || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= albumEntityArray.size()) {
+    if (!parent || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= albumEntityArray.size())
         return;
-    }
     const auto album = albumEntityArray[static_cast<std::size_t>(indexPath.row)];
-    if (!album) {
+    if (!album)
         return;
-    }
     if (!isAlbumOffline) {
         parent->playSong(album, ListentType::clickItemSingle, std::nullopt, true, true);
         return;
     }
     SongList songs;
-    if (songPageDevice == SongPageDevice::history) {
+    if (songPageDevice == SongPageDevice::history)
         songs = SongHistoryService::shared()->songsOfAlbum(*album);
-    } else if (songPageDevice != SongPageDevice::like) {
+    else if (songPageDevice != SongPageDevice::like)
         songs = OfflineSongService::shared()->getSongsOfAlbum(*album);
-    }
-    if (!songs.empty()) {
+    if (!songs.empty())
         parent->playSong(songs.front(), ListentType::clickItemHavePlaylist, songs, true, true);
-    }
 }
 
 void TabAlbumViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool willDecelerate) {
@@ -121,26 +113,29 @@ void TabAlbumViewController::didPullToRefesh() {
 }
 
 void TabAlbumViewController::registerInterfaceFile() {
-    UINib::registerBuilder("TabAlbumViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabAlbumViewController>(owner);
-        auto root = make<UIView>(CGRect{0, 0, 375, 667});
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        root->setBackgroundColor(UIColor::white());
-        auto layout = std::make_shared<UICollectionViewFlowLayout>();
-        layout->setMinimumInteritemSpacing(10);
-        layout->setMinimumLineSpacing(16);
-        layout->setSectionInset({16, kSideInset, 16, kSideInset});
-        auto collection = make<UICollectionView>(root->bounds(), layout);
-        collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        collection->setBackgroundColor(UIColor::white());
-        collection->setAlwaysBounceVertical(true);
-        root->addSubview(collection);
-        if (page) {
-            page->setView(root);
-            page->colletionViewAlbum = collection;
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerBuilder(
+        "TabAlbumViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto page = std::dynamic_pointer_cast<TabAlbumViewController>(owner);
+            auto root = make<UIView>(CGRect{0, 0, 375, 667});
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            root->setBackgroundColor(UIColor::white());
+            auto layout = std::make_shared<UICollectionViewFlowLayout>();
+            layout->setMinimumInteritemSpacing(10);
+            layout->setMinimumLineSpacing(16);
+            layout->setSectionInset({16, kSideInset, 16, kSideInset});
+            auto collection = make<UICollectionView>(root->bounds(), layout);
+            collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                            UIViewAutoresizingFlexibleHeight);
+            collection->setBackgroundColor(UIColor::white());
+            collection->setAlwaysBounceVertical(true);
+            root->addSubview(collection);
+            if (page) {
+                page->setView(root);
+                page->colletionViewAlbum = collection;
+            }
+            return UINib::Objects{root};
+        });
 }
 
 }  // namespace lvt

@@ -18,9 +18,8 @@ void TabBaseViewController::didInit() {
     UIViewController::didInit();
     auto page = std::dynamic_pointer_cast<OnloadDataFinishProtocol>(selfAs<UIViewController>());
     auto parent = parenViewController.lock();
-    if (page && parent) {
+    if (page && parent)
         parent->listOnloadDataFinishProtocol.push_back(page);
-    }
 }
 
 std::weak_ptr<UIViewController>& TabBaseViewController::panGesturePage() {
@@ -37,15 +36,13 @@ void TabBaseViewController::viewDidAppear(bool animated) {
 }
 
 void TabBaseViewController::takeDrawerPanGesture() {
-    if (!tabEntity || tabEntity->position != 0) {
+    if (!tabEntity || tabEntity->position != 0)
         return;
-    }
     auto app = AppDelegate::shared();
     auto drawer = app ? app->sideDrawerController() : nullptr;
     if (!drawer || !drawer->panGesture() || !drawer->isViewLoaded() ||
-        !view()->isDescendant(drawer->view().get())) {
+        !view()->isDescendant(drawer->view().get()))
         return;
-    }
     panGesturePage() = selfAs<UIViewController>();
     view()->addGestureRecognizer(drawer->panGesture());
 }
@@ -57,27 +54,23 @@ void TabBaseViewController::scrollViewDidEndDragging(UIScrollView& scrollView, b
 void TabBaseViewController::loadMoreIfAtBottom(UIScrollView& scrollView) {
     const CGFloat visible = scrollView.frame().size.height;
     const CGFloat content = scrollView.contentSize().height;
-    if (visible <= content - scrollView.contentOffset().y) {
+    if (visible <= content - scrollView.contentOffset().y)
         return;
-    }
     // Only the search results load more; a page whose request is on its way waits for it.
     auto results = std::dynamic_pointer_cast<SearchDetailViewController>(parenViewController.lock());
-    if (results && results->isLoading(*this)) {
+    if (results && results->isLoading(*this))
         return;
-    }
     ++currentIndex;
-    if (results) {
+    if (results)
         results->loadTabPage();
-    }
 }
 
 void TabBaseViewController::askParentToReload() {
     Foundation::Log::info("browse", "pull to refresh");
     auto parent = parenViewController.lock();
     auto listener = parent ? parent->onRefeshDataProtocol.lock() : nullptr;
-    if (listener) {
+    if (listener)
         listener->onRefeshData();
-    }
 }
 
 }  // namespace lvt

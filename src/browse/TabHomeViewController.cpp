@@ -55,11 +55,9 @@ constexpr std::array<ChartTile, 4> kCharts{{
 
 // The chart a tile opens: "vietnam" 3, "usuk" 4, "kpop" 6, "jpop" 7.
 std::string chartIdOf(const std::string& value) {
-    for (const auto& chart : kCharts) {
-        if (value == chart.value) {
+    for (const auto& chart : kCharts)
+        if (value == chart.value)
             return chart.catId;
-        }
-    }
     return "";
 }
 
@@ -93,17 +91,15 @@ void TabHomeViewController::viewDidLayoutSubviews() {
 }
 
 void TabHomeViewController::layoutSections() {
-    if (sections_) {
+    if (sections_)
         sections_->layout();
-    }
 }
 
 void TabHomeViewController::tapHandler(UIGestureRecognizer& gesture) {
     if (gesture.state() == UIGestureRecognizerState::began) {
         auto app = AppDelegate::shared();
-        if (auto drawer = app ? app->sideDrawerController() : nullptr) {
+        if (auto drawer = app ? app->sideDrawerController() : nullptr)
             drawer->showLeftView(true);
-        }
     } else if (gesture.state() == UIGestureRecognizerState::changed) {
         const CGPoint at = gesture.location(view());
         Foundation::Log::info("browse",
@@ -114,9 +110,8 @@ void TabHomeViewController::tapHandler(UIGestureRecognizer& gesture) {
 // --- Data ---------------------------------------------------------------------------------------------
 
 void TabHomeViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
-    if (!entity) {
+    if (!entity)
         return;
-    }
     homeEntity = entity;
     fillSlider();
     fillSongNew();
@@ -129,9 +124,8 @@ void TabHomeViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& 
 void TabHomeViewController::fillSlider() {
     auto data = homeEntity ? homeEntity->data : nullptr;
     auto slider = sliderCollectionView.lock();
-    if (!data || !data->albumCatNewVN || !slider) {
+    if (!data || !data->albumCatNewVN || !slider)
         return;
-    }
     sliderArray = *data->albumCatNewVN;
     auto self = selfAs<TabHomeViewController>();
     slider->registerNib(UINib("SliderCollectionViewCell"), SliderCollectionViewCell::kReuseIdentifier);
@@ -144,42 +138,35 @@ void TabHomeViewController::fillSlider() {
     sliderCollectionViewLayout->setItemSize({side, side});
     slider->setDecelerationRate(UIScrollViewDecelerationRateFast);
     slider->setCollectionViewLayout(sliderCollectionViewLayout);
-    if (auto height = sliderCollectionHeightConstraints.lock()) {
+    if (auto height = sliderCollectionHeightConstraints.lock())
         height->setConstant(side);
-    }
     layoutSections();
     slider->reloadData();
     slider->layoutIfNeeded();
-    if (auto control = pageControl.lock()) {
+    if (auto control = pageControl.lock())
         control->setNumberOfPages(static_cast<long>(sliderArray.size()));
-    }
 }
 
 void TabHomeViewController::moveSlider(long page) {
     auto slider = sliderCollectionView.lock();
-    if (!slider || !sliderCollectionViewLayout) {
+    if (!slider || !sliderCollectionViewLayout)
         return;
-    }
     const CGFloat step =
         sliderCollectionViewLayout->itemSize().width + sliderCollectionViewLayout->minimumLineSpacing();
     slider->setContentOffset({step * static_cast<CGFloat>(page) - slider->contentInset().left, 0}, true);
-    if (auto control = pageControl.lock()) {
+    if (auto control = pageControl.lock())
         control->setCurrentPage(page);
-    }
 }
 
 void TabHomeViewController::fillSongNew() {
     auto data = homeEntity ? homeEntity->data : nullptr;
     auto table = tableViewSongNew.lock();
-    if (!data || !data->musicNewHome || !table) {
+    if (!data || !data->musicNewHome || !table)
         return;
-    }
     songNewEntityArray.clear();
-    for (const auto& song : *data->musicNewHome) {
-        if (song && song->catId != "1" && songNewEntityArray.size() < kSongNewLimit) {
+    for (const auto& song : *data->musicNewHome)
+        if (song && song->catId != "1" && songNewEntityArray.size() < kSongNewLimit)
             songNewEntityArray.push_back(song);
-        }
-    }
     auto self = selfAs<TabHomeViewController>();
     table->separatorColor = UIColor::clear();
     table->registerNib(UINib("SongTypeOneTableViewCell"), "SongTypeOneTableViewCell");
@@ -207,9 +194,8 @@ void TabHomeViewController::fillCharts() {
 
 void TabHomeViewController::fillAlbumNew() {
     auto data = homeEntity ? homeEntity->data : nullptr;
-    if (!data || !data->albumCatNewVN || !data->albumCatNewUS) {
+    if (!data || !data->albumCatNewVN || !data->albumCatNewUS)
         return;
-    }
     albumNew1EntityArray = *data->albumCatNewVN;
     albumNew2EntityArray = *data->albumCatNewUS;
     cgSizeAlbumNew1 = ConstantsSize::albumCellSize(albumNew1EntityArray);
@@ -222,16 +208,14 @@ void TabHomeViewController::fillAlbumNew() {
     const std::array<CGFloat, 2> heights{cgSizeAlbumNew1.height, cgSizeAlbumNew2.height};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         auto row = rows[i].first.lock();
-        if (!row) {
+        if (!row)
             continue;
-        }
         row->registerNib(UINib("AlbumNewHorizonltalCollectionViewCell"),
                          AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier);
         row->setDataSource(self);
         row->setDelegate(self);
-        if (auto height = rows[i].second.lock()) {
+        if (auto height = rows[i].second.lock())
             height->setConstant(heights[i]);
-        }
         row->reloadData();
     }
     layoutSections();
@@ -240,9 +224,8 @@ void TabHomeViewController::fillAlbumNew() {
 void TabHomeViewController::fillVideoHot() {
     videoHotEntityArray.clear();
     auto data = homeEntity ? homeEntity->data : nullptr;
-    if (data && data->videoNewHome) {
+    if (data && data->videoNewHome)
         videoHotEntityArray = *data->videoNewHome;
-    }
     if (auto grid = collectionViewVideoHot.lock()) {
         auto self = selfAs<TabHomeViewController>();
         grid->registerNib(UINib("VideoGridCollectionViewCell"),
@@ -257,17 +240,15 @@ void TabHomeViewController::setTopics(const std::vector<std::shared_ptr<TopicEnt
     loadViewIfNeeded();
     topicEntityArray = topics;
     auto row = collectionViewTopic.lock();
-    if (!row) {
+    if (!row)
         return;
-    }
     auto self = selfAs<TabHomeViewController>();
     row->registerNib(UINib("TopicHorizontalCollectionViewCell"),
                      TopicHorizontalCollectionViewCell::kReuseIdentifier);
     row->setDataSource(self);
     row->setDelegate(self);
-    if (auto height = topicCollectionHeightConstraints.lock()) {
+    if (auto height = topicCollectionHeightConstraints.lock())
         height->setConstant(HomeTileSizes::topicTile().height);
-    }
     layoutSections();
     row->reloadData();
 }
@@ -276,19 +257,18 @@ void TabHomeViewController::setTopics(const std::vector<std::shared_ptr<TopicEnt
 
 long TabHomeViewController::numberOfItemsInSection(UICollectionView& collection, long) {
     std::size_t count = 0;
-    if (contains(sliderCollectionView.lock(), collection)) {
+    if (contains(sliderCollectionView.lock(), collection))
         count = sliderArray.size();
-    } else if (contains(collectionViewBXH.lock(), collection)) {
+    else if (contains(collectionViewBXH.lock(), collection))
         count = bxhEntityArray.size();
-    } else if (contains(collectionViewAlbumNew1.lock(), collection)) {
+    else if (contains(collectionViewAlbumNew1.lock(), collection))
         count = albumNew1EntityArray.size();
-    } else if (contains(collectionViewAlbumNew2.lock(), collection)) {
+    else if (contains(collectionViewAlbumNew2.lock(), collection))
         count = albumNew2EntityArray.size();
-    } else if (contains(collectionViewTopic.lock(), collection)) {
+    else if (contains(collectionViewTopic.lock(), collection))
         count = topicEntityArray.size();
-    } else if (contains(collectionViewVideoHot.lock(), collection)) {
+    else if (contains(collectionViewVideoHot.lock(), collection))
         count = videoHotEntityArray.size();
-    }
     return static_cast<long>(count);
 }
 
@@ -302,17 +282,15 @@ std::shared_ptr<UICollectionViewCell> TabHomeViewController::cellForItemAt(UICol
     const long index = indexPath.row;
     if (contains(sliderCollectionView.lock(), collection)) {
         auto cell = collection.dequeueReusableCell(SliderCollectionViewCell::kReuseIdentifier, indexPath);
-        if (auto tile = std::dynamic_pointer_cast<SliderCollectionViewCell>(cell)) {
+        if (auto tile = std::dynamic_pointer_cast<SliderCollectionViewCell>(cell))
             tile->configure(entryAt(sliderArray, index));
-        }
         return cell;
     }
     if (contains(collectionViewBXH.lock(), collection)) {
         auto cell = collection.dequeueReusableCell(BXHCollectionViewCell::kReuseIdentifier, indexPath);
         auto tile = std::dynamic_pointer_cast<BXHCollectionViewCell>(cell);
-        if (tile && index >= 0 && static_cast<std::size_t>(index) < bxhEntityArray.size()) {
+        if (tile && index >= 0 && static_cast<std::size_t>(index) < bxhEntityArray.size())
             tile->configure(*bxhEntityArray[static_cast<std::size_t>(index)]);
-        }
         return cell;
     }
     const bool albumRow1 = contains(collectionViewAlbumNew1.lock(), collection);
@@ -331,50 +309,42 @@ std::shared_ptr<UICollectionViewCell> TabHomeViewController::cellForItemAt(UICol
         auto cell =
             collection.dequeueReusableCell(TopicHorizontalCollectionViewCell::kReuseIdentifier, indexPath);
         auto tile = std::dynamic_pointer_cast<TopicHorizontalCollectionViewCell>(cell);
-        if (tile && index >= 0 && static_cast<std::size_t>(index) < topicEntityArray.size()) {
+        if (tile && index >= 0 && static_cast<std::size_t>(index) < topicEntityArray.size())
             tile->configure(topicEntityArray[static_cast<std::size_t>(index)]);
-        }
         return cell;
     }
     if (contains(collectionViewVideoHot.lock(), collection)) {
         auto cell = collection.dequeueReusableCell(VideoGridCollectionViewCell::kReuseIdentifier, indexPath);
-        if (auto tile = std::dynamic_pointer_cast<VideoGridCollectionViewCell>(cell)) {
+        if (auto tile = std::dynamic_pointer_cast<VideoGridCollectionViewCell>(cell))
             tile->configure(entryAt(videoHotEntityArray, index));
-        }
         return cell;
     }
     return make<UICollectionViewCell>();
 }
 
 std::optional<CGSize> TabHomeViewController::sizeForItemAt(UICollectionView& collection, const IndexPath&) {
-    if (contains(collectionViewBXH.lock(), collection)) {
+    if (contains(collectionViewBXH.lock(), collection))
         return ConstantsSize::halfWidthRatioItemSize();
-    }
     if (contains(sliderCollectionView.lock(), collection)) {
         const CGFloat side = HomeTileSizes::sliderSide();
         return CGSize{side, side};
     }
-    if (contains(collectionViewVideoHot.lock(), collection)) {
+    if (contains(collectionViewVideoHot.lock(), collection))
         return ConstantsSize::halfWidthTitledItemSize();
-    }
-    if (contains(collectionViewAlbumNew1.lock(), collection)) {
+    if (contains(collectionViewAlbumNew1.lock(), collection))
         return cgSizeAlbumNew1;
-    }
-    if (contains(collectionViewAlbumNew2.lock(), collection)) {
+    if (contains(collectionViewAlbumNew2.lock(), collection))
         return cgSizeAlbumNew2;
-    }
-    if (contains(collectionViewTopic.lock(), collection)) {
+    if (contains(collectionViewTopic.lock(), collection))
         return HomeTileSizes::topicTile();
-    }
     return CGSize{0, 0};
 }
 
 void TabHomeViewController::willDisplayCell(UICollectionView& collection,
                                             const std::shared_ptr<UICollectionViewCell>& cell,
                                             const IndexPath&) {
-    if (!cell) {
+    if (!cell)
         return;
-    }
     std::shared_ptr<NSLayoutConstraint> height;
     CGFloat value = 0;
     if (contains(collectionViewBXH.lock(), collection)) {
@@ -401,34 +371,29 @@ void TabHomeViewController::didSelectItemAt(UICollectionView& collection, const 
     } else if (contains(collectionViewVideoHot.lock(), collection)) {
         openVideo(index);
     } else if (contains(collectionViewBXH.lock(), collection)) {
-        if (index >= 0 && static_cast<std::size_t>(index) < bxhEntityArray.size()) {
+        if (index >= 0 && static_cast<std::size_t>(index) < bxhEntityArray.size())
             HomeScreens::openCharts(chartIdOf(bxhEntityArray[static_cast<std::size_t>(index)]->bxhValue));
-        }
     } else if (contains(collectionViewTopic.lock(), collection)) {
-        if (index >= 0 && static_cast<std::size_t>(index) < topicEntityArray.size()) {
+        if (index >= 0 && static_cast<std::size_t>(index) < topicEntityArray.size())
             HomeScreens::openTopic(topicEntityArray[static_cast<std::size_t>(index)]->keyUrl);
-        }
     }
 }
 
 void TabHomeViewController::play(const std::shared_ptr<SongEntity>& song) {
     auto parent = parenViewController.lock();
-    if (parent && song) {
+    if (parent && song)
         parent->playSong(song, ListentType::clickItemSingle, std::nullopt, true, true);
-    }
 }
 
 void TabHomeViewController::openVideo(long index) {
     auto video = entryAt(videoHotEntityArray, index);
     auto app = AppDelegate::shared();
-    if (!video || !app || !app->rootViewController) {
+    if (!video || !app || !app->rootViewController)
         return;
-    }
     auto data = homeEntity ? homeEntity->data : nullptr;
     std::optional<SongList> trackList;
-    if (data && data->videoNewHome) {
+    if (data && data->videoNewHome)
         trackList = *data->videoNewHome;
-    }
     app->rootViewController->pushViewController(
         make<PlayerVideoViewController>(video, ListentType::clickItemVideoHavePlaylist, trackList), true);
 }
@@ -442,9 +407,8 @@ long TabHomeViewController::numberOfRowsInSection(UITableView&, long) {
 std::shared_ptr<UITableViewCell> TabHomeViewController::cellForRowAt(UITableView& table,
                                                                      const IndexPath& indexPath) {
     auto cell = table.dequeueReusableCell("SongTypeOneTableViewCell", indexPath);
-    if (auto row = std::dynamic_pointer_cast<SongTypeOneTableViewCell>(cell)) {
+    if (auto row = std::dynamic_pointer_cast<SongTypeOneTableViewCell>(cell))
         row->configure(parenViewController.lock(), entryAt(songNewEntityArray, indexPath.row), 1);
-    }
     return cell;
 }
 
@@ -455,9 +419,8 @@ void TabHomeViewController::didSelectRowAt(UITableView&, const IndexPath& indexP
 // --- Moves and the "more" buttons ------------------------------------------------------------------------
 
 void TabHomeViewController::openPagerPage(int page) {
-    if (auto pager = parentTabViewController.lock()) {
+    if (auto pager = parentTabViewController.lock())
         pager->moveToViewController(page, true);
-    }
 }
 
 void TabHomeViewController::sendMoreEvent(const std::string& action) {
@@ -506,74 +469,78 @@ void TabHomeViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
                 static_cast<long>((slider->contentOffset().x + slider->contentInset().left) / step));
         }
     }
-    if (PullToRefresh::reloads(scroll)) {
+    if (PullToRefresh::reloads(scroll))
         Foundation::Log::info("browse", "function của base");
-    }
     RefreshingPage::scrollViewDidEndDecelerating(scroll);
 }
 
 // --- The interface file -----------------------------------------------------------------------------------
 
 void TabHomeViewController::registerInterfaceFile() {
-    UINib::registerBuilder("TabHomeViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabHomeViewController>(owner);
-        auto root = PageViews::root();
-        auto scroll = PageViews::scrollView(*root);
-        if (!page) {
+    UINib::registerBuilder(
+        "TabHomeViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto page = std::dynamic_pointer_cast<TabHomeViewController>(owner);
+            auto root = PageViews::root();
+            auto scroll = PageViews::scrollView(*root);
+            if (!page)
+                return UINib::Objects{root};
+            page->setView(root);
+            page->scrollView = scroll;
+            page->sections_ = std::make_unique<SectionStack>(scroll);
+            auto& stack = *page->sections_;
+            auto header = [&](const std::string& title, void (TabHomeViewController::*action)(UIButton&)) {
+                stack.addTitle(title, true)->addTarget(page, action, UIControlEventTouchUpInside);
+            };
+
+            const CGFloat side = HomeTileSizes::sliderSide();
+            auto slider =
+                SectionStack::collection(UICollectionViewScrollDirection::horizontal, kSliderSpacing);
+            page->sliderCollectionHeightConstraints = stack.add(slider, side, 12);
+            page->sliderCollectionView = slider;
+            auto control = make<UIPageControl>(CGRect{0, 0, 375, 24});
+            control->pageIndicatorTintColor = UIColorExtension::fromHex("#B7B5B4");
+            control->currentPageIndicatorTintColor = UIColorExtension::fromHex("#FF2D55");
+            control->addTarget(page, &TabHomeViewController::pageControlValueChange,
+                               UIControlEventValueChanged);
+            stack.add(control, 24, 4);
+            page->pageControl = control;
+
+            header("Bài hát mới", &TabHomeViewController::btnMoreSongNewTouchUpInside);
+            auto table = make<UITableView>(CGRect{0, 0, 375, 0});
+            table->setScrollEnabled(false);
+            table->setRowHeight(RowViews::songRowHeight);
+            page->songNewHeight_ = stack.add(table, 0, 0);
+            page->tableViewSongNew = table;
+
+            header("Bảng xếp hạng", &TabHomeViewController::btnBXHTouchUpInside);
+            auto charts = SectionStack::collection(UICollectionViewScrollDirection::vertical, kGridSpacing);
+            page->collectionViewBXHHeightConstraints =
+                stack.add(charts, chartGridHeight(ConstantsSize::halfWidthRatioItemSize().height), 0);
+            page->collectionViewBXH = charts;
+
+            header("Album mới", &TabHomeViewController::btnAlbumNew);
+            auto albums1 = SectionStack::collection(UICollectionViewScrollDirection::horizontal, 12);
+            page->collectionViewAlbumNew1HeightConstraints =
+                stack.add(albums1, page->cgSizeAlbumNew1.height, 0);
+            page->collectionViewAlbumNew1 = albums1;
+            auto albums2 = SectionStack::collection(UICollectionViewScrollDirection::horizontal, 12);
+            page->collectionViewAlbumNew2HeightConstraints =
+                stack.add(albums2, page->cgSizeAlbumNew2.height, 16);
+            page->collectionViewAlbumNew2 = albums2;
+
+            header("Chủ đề", &TabHomeViewController::btnTopicMoreTouchUpInside);
+            auto topics = SectionStack::collection(UICollectionViewScrollDirection::horizontal, 12);
+            page->topicCollectionHeightConstraints = stack.add(topics, HomeTileSizes::topicTile().height, 0);
+            page->collectionViewTopic = topics;
+
+            header("Video hot", &TabHomeViewController::btnVideoHotMoreTouchUpInside);
+            auto videos = SectionStack::collection(UICollectionViewScrollDirection::vertical, kGridSpacing);
+            page->collectionViewVideoHotHeightConstraints =
+                stack.add(videos, videoGridHeight(ConstantsSize::halfWidthTitledItemSize().height), 0);
+            page->collectionViewVideoHot = videos;
             return UINib::Objects{root};
-        }
-        page->setView(root);
-        page->scrollView = scroll;
-        page->sections_ = std::make_unique<SectionStack>(scroll);
-        auto& stack = *page->sections_;
-        auto header = [&](const std::string& title, void (TabHomeViewController::*action)(UIButton&)) {
-            stack.addTitle(title, true)->addTarget(page, action, UIControlEventTouchUpInside);
-        };
-
-        const CGFloat side = HomeTileSizes::sliderSide();
-        auto slider = SectionStack::collection(UICollectionViewScrollDirection::horizontal, kSliderSpacing);
-        page->sliderCollectionHeightConstraints = stack.add(slider, side, 12);
-        page->sliderCollectionView = slider;
-        auto control = make<UIPageControl>(CGRect{0, 0, 375, 24});
-        control->pageIndicatorTintColor = UIColorExtension::fromHex("#B7B5B4");
-        control->currentPageIndicatorTintColor = UIColorExtension::fromHex("#FF2D55");
-        control->addTarget(page, &TabHomeViewController::pageControlValueChange, UIControlEventValueChanged);
-        stack.add(control, 24, 4);
-        page->pageControl = control;
-
-        header("Bài hát mới", &TabHomeViewController::btnMoreSongNewTouchUpInside);
-        auto table = make<UITableView>(CGRect{0, 0, 375, 0});
-        table->setScrollEnabled(false);
-        table->setRowHeight(RowViews::songRowHeight);
-        page->songNewHeight_ = stack.add(table, 0, 0);
-        page->tableViewSongNew = table;
-
-        header("Bảng xếp hạng", &TabHomeViewController::btnBXHTouchUpInside);
-        auto charts = SectionStack::collection(UICollectionViewScrollDirection::vertical, kGridSpacing);
-        page->collectionViewBXHHeightConstraints =
-            stack.add(charts, chartGridHeight(ConstantsSize::halfWidthRatioItemSize().height), 0);
-        page->collectionViewBXH = charts;
-
-        header("Album mới", &TabHomeViewController::btnAlbumNew);
-        auto albums1 = SectionStack::collection(UICollectionViewScrollDirection::horizontal, 12);
-        page->collectionViewAlbumNew1HeightConstraints = stack.add(albums1, page->cgSizeAlbumNew1.height, 0);
-        page->collectionViewAlbumNew1 = albums1;
-        auto albums2 = SectionStack::collection(UICollectionViewScrollDirection::horizontal, 12);
-        page->collectionViewAlbumNew2HeightConstraints = stack.add(albums2, page->cgSizeAlbumNew2.height, 16);
-        page->collectionViewAlbumNew2 = albums2;
-
-        header("Chủ đề", &TabHomeViewController::btnTopicMoreTouchUpInside);
-        auto topics = SectionStack::collection(UICollectionViewScrollDirection::horizontal, 12);
-        page->topicCollectionHeightConstraints = stack.add(topics, HomeTileSizes::topicTile().height, 0);
-        page->collectionViewTopic = topics;
-
-        header("Video hot", &TabHomeViewController::btnVideoHotMoreTouchUpInside);
-        auto videos = SectionStack::collection(UICollectionViewScrollDirection::vertical, kGridSpacing);
-        page->collectionViewVideoHotHeightConstraints =
-            stack.add(videos, videoGridHeight(ConstantsSize::halfWidthTitledItemSize().height), 0);
-        page->collectionViewVideoHot = videos;
-        return UINib::Objects{root};
-    });
+        });
 }
 
 }  // namespace lvt

@@ -18,19 +18,15 @@ TabSongNewViewController::TabSongNewViewController(const std::shared_ptr<BaseVie
 }
 
 void TabSongNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) {
-    if (!entity) {
+    if (!entity)
         return;
-    }
     homeEntity = entity;
-    if (!homeEntity->data || !homeEntity->data->musicNewTab) {
+    if (!homeEntity->data || !homeEntity->data->musicNewTab)
         return;
-    }
     songNewEntityArray.clear();
-    for (const auto& song : *homeEntity->data->musicNewTab) {
-        if (song && song->catId != "1") {
+    for (const auto& song : *homeEntity->data->musicNewTab)
+        if (song && song->catId != "1")
             songNewEntityArray.push_back(song);
-        }
-    }
     if (auto table = tableViewSongNew.lock()) {
         auto self = selfAs<TabSongNewViewController>();
         table->separatorColor = UIColor::clear();
@@ -58,26 +54,26 @@ std::shared_ptr<UITableViewCell> TabSongNewViewController::cellForRowAt(UITableV
 
 void TabSongNewViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
     auto parent = parenViewController.lock();
-    if (!parent || indexPath.row < 0 ||
-        static_cast<std::size_t>(indexPath.row) >= songNewEntityArray.size()) {
+    if (!parent || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songNewEntityArray.size())
         return;
-    }
     parent->playSong(songNewEntityArray[static_cast<std::size_t>(indexPath.row)],
                      ListentType::clickItemSingle, std::nullopt, true, true);
 }
 
 void TabSongNewViewController::registerInterfaceFile() {
-    UINib::registerBuilder("TabSongNewViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabSongNewViewController>(owner);
-        auto root = PageViews::root();
-        auto table = PageViews::tableView(*root);
-        table->setRowHeight(RowViews::songRowHeight);
-        if (page) {
-            page->setView(root);
-            page->tableViewSongNew = table;
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerBuilder(
+        "TabSongNewViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto page = std::dynamic_pointer_cast<TabSongNewViewController>(owner);
+            auto root = PageViews::root();
+            auto table = PageViews::tableView(*root);
+            table->setRowHeight(RowViews::songRowHeight);
+            if (page) {
+                page->setView(root);
+                page->tableViewSongNew = table;
+            }
+            return UINib::Objects{root};
+        });
 }
 
 }  // namespace lvt

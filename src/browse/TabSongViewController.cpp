@@ -67,11 +67,9 @@ void registerRowInterfaceFiles() {
         {"SingerOfflineTableViewCell", &SingerOfflineTableViewCell::registerInterfaceFile},
         {"ArtistTableViewCell", &ArtistTableViewCell::registerInterfaceFile},
     }};
-    for (const auto& [name, registerRow] : rows) {
-        if (!UINib::hasBuilder(name)) {
+    for (const auto& [name, registerRow] : rows)
+        if (!UINib::hasBuilder(name))
             registerRow();
-        }
-    }
 }
 
 // "01" … "09", then "10", "11", …
@@ -92,26 +90,22 @@ TabSongViewController::TabSongViewController(const std::shared_ptr<BaseViewContr
 
 void TabSongViewController::viewDidLoad() {
     RefreshingPage::viewDidLoad();
-    if (auto table = tableView.lock()) {
+    if (auto table = tableView.lock())
         table->setDelegate(selfAs<TabSongViewController>());
-    }
     std::weak_ptr<TabSongViewController> weakSelf = selfAs<TabSongViewController>();
     Foundation::RunLoop::main().async([weakSelf] {
-        if (auto self = weakSelf.lock()) {
+        if (auto self = weakSelf.lock())
             self->loadData();
-        }
     });
 }
 
 void TabSongViewController::loadData() {
     auto table = isViewLoaded() ? tableView.lock() : nullptr;
-    if (!table) {
+    if (!table)
         return;
-    }
     const std::string identifier = rowIdentifier(layoutId);
-    if (!identifier.empty()) {
+    if (!identifier.empty())
         table->registerNib(UINib(identifier), identifier);
-    }
     const bool songs = listentType == ListentType::clickItemMp3;
     switch (layoutId) {
         case LayoutId::SONG_TYPE_TWO_TABLEVIEW_CELL:
@@ -121,11 +115,10 @@ void TabSongViewController::loadData() {
         case LayoutId::SONG_TYPE_OFFLINE_TABLEVIEW_CELL: {
             auto self = selfAs<TabSongViewController>();
             if (songPageDevice == SongPageDevice::like) {
-                if (songs) {
+                if (songs)
                     SongLikeService::loadMusicFavourites(self);
-                } else {
+                else
                     SongLikeService::loadVideoFavourites(self);
-                }
                 return;
             }
             if (songPageDevice == SongPageDevice::history) {
@@ -137,11 +130,10 @@ void TabSongViewController::loadData() {
             break;
         }
         case LayoutId::SINGER_OFFLINE_TABLEVIEW_CELL:
-            if (songPageDevice == SongPageDevice::history) {
+            if (songPageDevice == SongPageDevice::history)
                 songEntityArray = SongHistoryService::shared()->artists();
-            } else if (songPageDevice != SongPageDevice::like) {
+            else if (songPageDevice != SongPageDevice::like)
                 songEntityArray = OfflineSongService::shared()->getArtists();
-            }
             break;
         default:
             break;
@@ -158,18 +150,15 @@ void TabSongViewController::finishLoading() {
         table->setDelegate(self);
         table->reloadData();
     }
-    if (auto app = AppDelegate::shared(); app && app->processView) {
+    if (auto app = AppDelegate::shared(); app && app->processView)
         app->processView->hideLoadingIndicator();
-    }
 }
 
 void TabSongViewController::onloadDataFinish(const SongList& list) {
     songEntityArray = list;
-    for (std::size_t i = 0; i < songEntityArray.size(); ++i) {
-        if (songEntityArray[i]) {
+    for (std::size_t i = 0; i < songEntityArray.size(); ++i)
+        if (songEntityArray[i])
             songEntityArray[i]->position = positionText(i);
-        }
-    }
     loadData();
 }
 
@@ -186,9 +175,8 @@ std::shared_ptr<UITableViewCell> TabSongViewController::cellForRowAt(UITableView
                                                                      const IndexPath& indexPath) {
     const std::string identifier = rowIdentifier(layoutId);
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size() ||
-        identifier.empty()) {
+        identifier.empty())
         return make<UITableViewCell>();
-    }
     const auto& song = songEntityArray[static_cast<std::size_t>(indexPath.row)];
     auto cell = table.dequeueReusableCell(identifier, indexPath);
     auto parent = parenViewController.lock();
@@ -213,26 +201,22 @@ std::shared_ptr<UITableViewCell> TabSongViewController::cellForRowAt(UITableView
 
 void TabSongViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
     auto parent = parenViewController.lock();
-    if (!parent || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size()) {
+    if (!parent || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size())
         return;
-    }
     const auto song = songEntityArray[static_cast<std::size_t>(indexPath.row)];
-    if (!song) {
+    if (!song)
         return;
-    }
-    if (song->catId == "1") {
+    if (song->catId == "1")
         openVideo(song);
-    } else {
+    else
         playRow(parent, song);
-    }
 }
 
 void TabSongViewController::openVideo(const std::shared_ptr<SongEntity>& video) {
     auto app = AppDelegate::shared();
     auto navigation = app ? app->rootViewController : nullptr;
-    if (!navigation) {
+    if (!navigation)
         return;
-    }
     std::shared_ptr<PlayerVideoViewController> player;
     if (listentType == ListentType::clickItemVideoSingle) {
         player = make<PlayerVideoViewController>(video, ListentType::clickItemVideoSingle, std::nullopt);
@@ -248,9 +232,8 @@ void TabSongViewController::playRow(const std::shared_ptr<BaseViewController>& p
                                     const std::shared_ptr<SongEntity>& song) {
     // The first song of a local album's or artist's list, with the list as the queue.
     auto playList = [&parent](const SongList& list) {
-        if (!list.empty()) {
+        if (!list.empty())
             parent->playSong(list.front(), ListentType::clickItemHavePlaylist, list, true, true);
-        }
     };
     switch (listentType.value_or(ListentType::clickPlayerBottom)) {
         case ListentType::clickItemMp3:
@@ -284,9 +267,8 @@ void TabSongViewController::scrollViewDidEndDragging(UIScrollView& scrollView, b
 void TabSongViewController::tapHandlerWithGesture(UIGestureRecognizer& gesture) {
     if (gesture.state() == UIGestureRecognizerState::began) {
         auto app = parenViewController.lock() ? AppDelegate::shared() : nullptr;
-        if (auto drawer = app ? app->sideDrawerController() : nullptr) {
+        if (auto drawer = app ? app->sideDrawerController() : nullptr)
             drawer->showLeftView(true);
-        }
     } else if (gesture.state() == UIGestureRecognizerState::changed) {
         const CGPoint point = gesture.location(view());
         Foundation::Log::info("browse",
@@ -311,21 +293,23 @@ CGFloat TabSongViewController::rowHeight(LayoutId layout) {
 }
 
 void TabSongViewController::registerInterfaceFile() {
-    UINib::registerBuilder("TabSongViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabSongViewController>(owner);
-        auto root = make<UIView>(CGRect{0, 0, 375, 667});
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        root->setBackgroundColor(UIColor::white());
-        auto table = make<UITableView>(root->bounds());
-        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        table->setBackgroundColor(UIColor::white());
-        root->addSubview(table);
-        if (page) {
-            page->setView(root);
-            page->tableView = table;
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerBuilder(
+        "TabSongViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto page = std::dynamic_pointer_cast<TabSongViewController>(owner);
+            auto root = make<UIView>(CGRect{0, 0, 375, 667});
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            root->setBackgroundColor(UIColor::white());
+            auto table = make<UITableView>(root->bounds());
+            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            table->setBackgroundColor(UIColor::white());
+            root->addSubview(table);
+            if (page) {
+                page->setView(root);
+                page->tableView = table;
+            }
+            return UINib::Objects{root};
+        });
 }
 
 }  // namespace lvt

@@ -25,9 +25,8 @@ TabTopicViewController::TabTopicViewController(const std::shared_ptr<BaseViewCon
 
 void TabTopicViewController::viewDidLoad() {
     RefreshingPage::viewDidLoad();
-    if (auto table = tableViewTopic.lock()) {
+    if (auto table = tableViewTopic.lock())
         table->setContentInset({kTableInset, 0, kTableInset, 0});
-    }
 }
 
 void TabTopicViewController::onloadDataFinish(const std::vector<std::shared_ptr<TopicEntity>>& topics) {
@@ -52,31 +51,31 @@ std::shared_ptr<UITableViewCell> TabTopicViewController::cellForRowAt(UITableVie
                                                                       const IndexPath& indexPath) {
     auto cell = table.dequeueReusableCell("TopicTableViewCell", indexPath);
     auto row = std::dynamic_pointer_cast<TopicTableViewCell>(cell);
-    if (row && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < topicEntityArray.size()) {
+    if (row && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < topicEntityArray.size())
         row->bind(topicEntityArray[static_cast<std::size_t>(indexPath.row)]);
-    }
     return cell;
 }
 
 void TabTopicViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= topicEntityArray.size()) {
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= topicEntityArray.size())
         return;
-    }
     const auto& topic = topicEntityArray[static_cast<std::size_t>(indexPath.row)];
     HomeScreens::openTopic(topic ? topic->keyUrl : std::string());
 }
 
 void TabTopicViewController::registerInterfaceFile() {
-    UINib::registerBuilder("TabTopicViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabTopicViewController>(owner);
-        auto root = PageViews::root();
-        auto table = PageViews::tableView(*root);
-        if (page) {
-            page->setView(root);
-            page->tableViewTopic = table;
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerBuilder(
+        "TabTopicViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto page = std::dynamic_pointer_cast<TabTopicViewController>(owner);
+            auto root = PageViews::root();
+            auto table = PageViews::tableView(*root);
+            if (page) {
+                page->setView(root);
+                page->tableViewTopic = table;
+            }
+            return UINib::Objects{root};
+        });
 }
 
 }  // namespace lvt

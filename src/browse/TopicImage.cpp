@@ -9,17 +9,15 @@
 namespace lvt {
 
 std::optional<Foundation::URL> TopicImage::url(const std::string& image) {
-    if (LibsBase::isEmpty(image)) {
+    if (LibsBase::isEmpty(image))
         return std::nullopt;
-    }
     return Foundation::URL::fromString(
         Foundation::percentEncodeKeepingEscapes(image, Foundation::CharacterSet::urlQueryAllowed()));
 }
 
 void TopicImage::load(const std::shared_ptr<UIKit::UIImageView>& imageView, const std::string& image) {
-    if (!imageView) {
+    if (!imageView)
         return;
-    }
     // Without a picture, any load still on its way for the tile's earlier topic is dropped too.
     ImageLoader::setImage(imageView, url(image), Constants::defaultSongImage());
 }
@@ -47,9 +45,8 @@ TopicImage::Card TopicImage::card(UIKit::UIView& content, const UIKit::CGRect& f
 
 void TopicImage::show(const TopicEntity& topic, const std::shared_ptr<UIKit::UILabel>& label,
                       const std::shared_ptr<UIKit::UIImageView>& imageView) {
-    if (label) {
+    if (label)
         label->setText(topic.label);
-    }
     load(imageView, topic.image);
 }
 

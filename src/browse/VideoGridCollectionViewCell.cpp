@@ -20,37 +20,39 @@ void VideoGridCollectionViewCell::configure(const std::shared_ptr<SongEntity>& v
 }
 
 void VideoGridCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("VideoGridCollectionViewCell", [](const std::shared_ptr<UIResponder>&) {
-        const CGSize size = ConstantsSize::halfWidthTitledItemSize();
-        const CGFloat w = size.width;
-        const CGFloat h = w * 94 / 148;
-        auto cell = make<VideoGridCollectionViewCell>(CGRect{0, 0, w, size.height});
-        auto content = cell->contentView();
-        auto thumbnail = RowViews::cover({0, 0, w, h}, 6);
-        auto watch = RowViews::label({6, h - 22, w / 2 - 6, 16}, 11, UIColor::white());
-        auto timer = RowViews::label({w - 52, h - 22, 46, 16}, 11, UIColor::white());
-        for (const auto& badge : {watch, timer}) {
-            badge->setBackgroundColor(UIColor::black().withAlphaComponent(0.6));
-            badge->setTextAlignment(NSTextAlignment::center);
-            badge->layer()->setCornerRadius(3);
-            badge->setClipsToBounds(true);
-        }
-        // The title and the singer stand at the foot of the tile, each as tall as its font's line, so that
-        // marks above and descenders below are drawn whole.
-        auto title = RowViews::label({0, h, w, 0}, 14, RowViews::titleColour(), true);
-        auto singer = RowViews::label({0, h, w, 0}, 12, RowViews::secondaryColour());
-        const CGFloat singerHeight = std::ceil(singer->font().lineHeight());
-        const CGFloat titleHeight = std::ceil(title->font().lineHeight());
-        singer->setFrame({0, size.height - singerHeight, w, singerHeight});
-        title->setFrame({0, size.height - singerHeight - titleHeight, w, titleHeight});
-        addSubviews(*content, {thumbnail, watch, timer, title, singer});
-        cell->imgSong = thumbnail;
-        cell->lblSongName = title;
-        cell->lblSingerName = singer;
-        cell->lblWatch = watch;
-        cell->lblTimer = timer;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "VideoGridCollectionViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            const CGSize size = ConstantsSize::halfWidthTitledItemSize();
+            const CGFloat w = size.width;
+            const CGFloat h = w * 94 / 148;
+            auto cell = make<VideoGridCollectionViewCell>(CGRect{0, 0, w, size.height});
+            auto content = cell->contentView();
+            auto thumbnail = RowViews::cover({0, 0, w, h}, 6);
+            auto watch = RowViews::label({6, h - 22, w / 2 - 6, 16}, 11, UIColor::white());
+            auto timer = RowViews::label({w - 52, h - 22, 46, 16}, 11, UIColor::white());
+            for (const auto& badge : {watch, timer}) {
+                badge->setBackgroundColor(UIColor::black().withAlphaComponent(0.6));
+                badge->setTextAlignment(NSTextAlignment::center);
+                badge->layer()->setCornerRadius(3);
+                badge->setClipsToBounds(true);
+            }
+            // The title and the singer stand at the foot of the tile, each as tall as its font's line, so
+            // that marks above and descenders below are drawn whole.
+            auto title = RowViews::label({0, h, w, 0}, 14, RowViews::titleColour(), true);
+            auto singer = RowViews::label({0, h, w, 0}, 12, RowViews::secondaryColour());
+            const CGFloat singerHeight = std::ceil(singer->font().lineHeight());
+            const CGFloat titleHeight = std::ceil(title->font().lineHeight());
+            singer->setFrame({0, size.height - singerHeight, w, singerHeight});
+            title->setFrame({0, size.height - singerHeight - titleHeight, w, titleHeight});
+            addSubviews(*content, {thumbnail, watch, timer, title, singer});
+            cell->imgSong = thumbnail;
+            cell->lblSongName = title;
+            cell->lblSingerName = singer;
+            cell->lblWatch = watch;
+            cell->lblTimer = timer;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -9,9 +9,8 @@ void VideoRowCell::bind(const std::shared_ptr<BaseViewController>& screen,
                         const std::shared_ptr<SongEntity>& video, Binding binding) {
     baseViewController = screen;
     entity = video;
-    if (!video) {
+    if (!video)
         return;
-    }
     const auto title = lblSongName.lock();
     const auto singer = lblSingerName.lock();
     const auto watch = lblWatch.lock();

@@ -42,20 +42,22 @@ class VideoRowCell : public UIKit::UITableViewCell {
     template <class Cell>
     static void registerRow(const std::string& name, bool numbered,
                             UIKit::CGFloat height = RowViews::videoRowHeight) {
-        UIKit::UINib::registerBuilder(name, [numbered, height](const std::shared_ptr<UIKit::UIResponder>&) {
-            auto cell = UIKit::make<Cell>();
-            cell->setFrame(UIKit::CGRect{0, 0, RowViews::rowWidth, height});
-            auto row = RowViews::videoRow(*cell->contentView(), numbered, height);
-            cell->lblPosition = row.position;
-            cell->imgSong = row.thumbnail;
-            cell->lblTimer = row.timer;
-            cell->lblWatch = row.watch;
-            cell->lblSongName = row.title;
-            cell->lblSingerName = row.singer;
-            row.dot->addTarget(std::static_pointer_cast<VideoRowCell>(cell),
-                               &VideoRowCell::btnDotTouchUpInside, UIKit::UIControlEventTouchUpInside);
-            return UIKit::UINib::Objects{cell};
-        });
+        UIKit::UINib::registerBuilder(
+            name,
+            [numbered, height](const std::shared_ptr<UIKit::UIResponder>&) {
+                auto cell = UIKit::make<Cell>();
+                cell->setFrame(UIKit::CGRect{0, 0, RowViews::rowWidth, height});
+                auto row = RowViews::videoRow(*cell->contentView(), numbered, height);
+                cell->lblPosition = row.position;
+                cell->imgSong = row.thumbnail;
+                cell->lblTimer = row.timer;
+                cell->lblWatch = row.watch;
+                cell->lblSongName = row.title;
+                cell->lblSingerName = row.singer;
+                row.dot->addTarget(std::static_pointer_cast<VideoRowCell>(cell),
+                                   &VideoRowCell::btnDotTouchUpInside, UIKit::UIControlEventTouchUpInside);
+                return UIKit::UINib::Objects{cell};
+            });
     }
 };
 

@@ -4,11 +4,10 @@ namespace lvt {
 
 void VideoTypeTwoTableViewCell::configure(const std::shared_ptr<BaseViewController>& screen,
                                           const std::shared_ptr<SongEntity>& video, bool markPlaying) {
-    if (video && !video->isOnline) {
+    if (video && !video->isOnline)
         bind(screen, video, Binding::stored);
-    } else {
+    else
         bind(screen, video, markPlaying ? Binding::playing : Binding::online);
-    }
 }
 
 void VideoTypeTwoTableViewCell::registerInterfaceFile() {

@@ -29,12 +29,10 @@ std::vector<std::shared_ptr<SongEntity>> ArtistGroups::list(const std::string& t
     const bool ok = DatabaseConnection::shared()->select(sql, {}, failureText, [&](SQLite::Statement& row) {
         const std::string name = row.getColumn(0).getString();
         const int64_t count = row.getColumn(1).getInt64();
-        if (printRows) {
+        if (printRows)
             Foundation::Log::debug("database", "[\"" + name + "\", " + std::to_string(count) + "]");
-        }
-        if (StringUtils::isBlank(name)) {
+        if (StringUtils::isBlank(name))
             return;
-        }
         auto artist = std::make_shared<SongEntity>();
         artist->musicImg.clear();
         artist->isOnline = false;
@@ -43,9 +41,8 @@ std::vector<std::shared_ptr<SongEntity>> ArtistGroups::list(const std::string& t
         artist->count = LibsBase::anyToInt(Json(count));
         artists.push_back(std::move(artist));
     });
-    if (!ok) {
+    if (!ok)
         artists.clear();
-    }
     return artists;
 }
 

@@ -46,14 +46,11 @@ class InUse {
 };
 
 bool isIdentifier(const std::string& text) {
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) {
+    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0])))
         return false;
-    }
-    for (const char c : text) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+    for (const char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
             return false;
-        }
-    }
     return true;
 }
 
@@ -64,9 +61,8 @@ bool isDamaged(SQLite::Database& db) {
         return !check.executeStep() || check.getColumn(0).getString() != "ok";
     } catch (const SQLite::Exception& e) {
         const int code = e.getErrorCode();
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
             return true;
-        }
         throw;
     }
 }
@@ -77,12 +73,10 @@ std::optional<fs::path> keepAside(const fs::path& path) {
     for (int n = 1; n < 1000; ++n) {
         fs::path aside = path;
         aside += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
-        if (files.fileExists(aside)) {
+        if (files.fileExists(aside))
             continue;
-        }
-        if (!files.moveItem(path, aside)) {
+        if (!files.moveItem(path, aside))
             return std::nullopt;
-        }
         for (const char* suffix : {"-journal", "-wal"}) {
             fs::path companion = path;
             companion += suffix;
@@ -104,14 +98,12 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path) {
     const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     try {
         auto db = std::make_shared<SQLite::Database>(path.string(), flags);
-        if (!isDamaged(*db)) {
+        if (!isDamaged(*db))
             return db;
-        }
         db.reset();
         const std::optional<fs::path> aside = keepAside(path);
-        if (!aside) {
+        if (!aside)
             return nullptr;
-        }
         DatabaseConnection::print("Database file damaged, kept aside as " + aside->filename().string());
         db = std::make_shared<SQLite::Database>(path.string(), flags);
         return isDamaged(*db) ? nullptr : db;
@@ -129,9 +121,8 @@ std::shared_ptr<DatabaseConnection> DatabaseConnection::shared() {
 DatabaseConnection::DatabaseConnection() {
     path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
     connection_ = open(path_);
-    if (!connection_) {
+    if (!connection_)
         print("Can not connect to Database");
-    }
 }
 
 DatabaseConnection::~DatabaseConnection() {
@@ -145,13 +136,11 @@ void DatabaseConnection::print(const std::string& line) {
 
 bool DatabaseConnection::ensureColumns(const std::string& table, const std::vector<std::string>& columnArr,
                                        const std::vector<std::string>& columnTypeArr) {
-    if (!connection_) {
+    if (!connection_)
         return true;
-    }
     std::unique_ptr<SQLite::Statement> columns;
-    if (!isIdentifier(table)) {
+    if (!isIdentifier(table))
         return false;
-    }
     try {
         columns = std::make_unique<SQLite::Statement>(*connection_, "PRAGMA table_info('" + table + "')");
     } catch (const std::exception&) {
@@ -164,22 +153,19 @@ bool DatabaseConnection::ensureColumns(const std::string& table, const std::vect
         } catch (const std::exception&) {
             return false;
         }
-        if (!present && i < columnTypeArr.size()) {
+        if (!present && i < columnTypeArr.size())
             addColumn(table, columnArr[i], columnTypeArr[i]);
-        }
     }
     return true;
 }
 
 bool DatabaseConnection::addColumn(const std::string& table, const std::string& column,
                                    const std::string& type) {
-    if (!connection_) {
+    if (!connection_)
         return true;
-    }
     // The names are written into the statement, so only plain identifiers are accepted.
-    if (!isIdentifier(table) || !isIdentifier(column) || !isIdentifier(type)) {
+    if (!isIdentifier(table) || !isIdentifier(column) || !isIdentifier(type))
         return false;
-    }
     const std::string defaultValue = type == "INTEGER" ? "0" : "''";
     const std::string sql =
         "ALTER TABLE " + table + " ADD COLUMN " + column + " " + type + " NOT NULL DEFAULT " + defaultValue;
@@ -195,9 +181,8 @@ bool DatabaseConnection::hasColumn(SQLite::Statement& columns, const std::string
     columns.reset();
     while (columns.executeStep()) {
         // Column names are the same column in any case of their ASCII letters.
-        if (::strcasecmp(columns.getColumn(1).getString().c_str(), name.c_str()) == 0) {
+        if (::strcasecmp(columns.getColumn(1).getString().c_str(), name.c_str()) == 0)
             return true;
-        }
     }
     return false;
 }
@@ -207,21 +192,18 @@ void DatabaseConnection::startTable(const TableSchema& schema, const char* succe
                                     const std::function<void()>& afterCreate) {
     if (connection_) {
         const std::string sql = schema.createStatement();
-        if (successText) {
+        if (successText)
             print(successText);
-        }
-        if (beforeCreate) {
+        if (beforeCreate)
             beforeCreate();
-        }
         try {
             connection_->exec(sql);
         } catch (const std::exception&) {
             print(failureText);
             return;
         }
-        if (afterCreate) {
+        if (afterCreate)
             afterCreate();
-        }
     } else {
         print(failureText);
     }
@@ -253,9 +235,8 @@ std::shared_ptr<DatabaseConnection::Prepared> DatabaseConnection::prepare(const 
 }
 
 std::optional<int64_t> DatabaseConnection::execute(const std::string& sql, const SqlValues& values) {
-    if (!connection_) {
+    if (!connection_)
         return std::nullopt;
-    }
     try {
         const std::shared_ptr<Prepared> prepared = prepare(sql, values);
         InUse busy(prepared, *prepared->statement, prepared->inUse);
@@ -268,9 +249,8 @@ std::optional<int64_t> DatabaseConnection::execute(const std::string& sql, const
 
 std::optional<int64_t> DatabaseConnection::change(const std::string& sql, const SqlValues& values,
                                                   const char* failureText) {
-    if (!connection_) {
+    if (!connection_)
         return std::nullopt;
-    }
     std::optional<int64_t> changed = execute(sql, values);
     if (!changed) {
         print(failureText);
@@ -280,23 +260,20 @@ std::optional<int64_t> DatabaseConnection::change(const std::string& sql, const 
 }
 
 std::optional<int64_t> DatabaseConnection::insert(const std::string& sql, const SqlValues& values) {
-    if (!execute(sql, values)) {
+    if (!execute(sql, values))
         return std::nullopt;
-    }
     return connection_->getLastInsertRowid();
 }
 
 bool DatabaseConnection::query(const std::string& sql, const SqlValues& values,
                                const std::function<void(SQLite::Statement&)>& row) {
-    if (!connection_) {
+    if (!connection_)
         return false;
-    }
     try {
         const std::shared_ptr<Prepared> prepared = prepare(sql, values);
         InUse busy(prepared, *prepared->statement, prepared->inUse);
-        while (prepared->statement->executeStep()) {
+        while (prepared->statement->executeStep())
             row(*prepared->statement);
-        }
         return true;
     } catch (const std::exception&) {
         return false;
@@ -305,9 +282,8 @@ bool DatabaseConnection::query(const std::string& sql, const SqlValues& values,
 
 bool DatabaseConnection::select(const std::string& sql, const SqlValues& values, const char* failureText,
                                 const std::function<void(SQLite::Statement&)>& row) {
-    if (!connection_) {
+    if (!connection_)
         return false;
-    }
     if (!query(sql, values, row)) {
         print(failureText);
         return false;

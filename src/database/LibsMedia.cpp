@@ -14,9 +14,8 @@ SongMetadata LibsMedia::readFileMetadata(const Foundation::URL& url) {
     const AVFoundation::AVMetadataItems items = asset.metadata();
     const std::optional<std::string> lyrics = asset.lyrics();
     SongMetadata metadata;
-    if (items.empty() && !lyrics) {
+    if (items.empty() && !lyrics)
         return metadata;
-    }
     static const std::map<std::string, std::string> textKeys{
         {AVFoundation::AVMetadataCommonKeyTitle, MediaPlayer::MPMediaItemPropertyTitle},
         {AVFoundation::AVMetadataCommonKeyType, MediaPlayer::MPMediaItemPropertyGenre},
@@ -24,9 +23,8 @@ SongMetadata LibsMedia::readFileMetadata(const Foundation::URL& url) {
         {AVFoundation::AVMetadataCommonKeyArtist, MediaPlayer::MPMediaItemPropertyArtist},
     };
     for (const auto& item : items) {
-        if (!item || !item->commonKey() || !item->hasValue()) {
+        if (!item || !item->commonKey() || !item->hasValue())
             continue;
-        }
         const std::string& commonKey = *item->commonKey();
         if (auto key = textKeys.find(commonKey); key != textKeys.end()) {
             if (std::optional<std::string> text = item->stringValue()) {

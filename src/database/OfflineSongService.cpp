@@ -64,29 +64,27 @@ std::shared_ptr<OfflineSongService> OfflineSongService::shared() {
 
 OfflineSongService::OfflineSongService()
     : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
-    DatabaseConnection::shared()->startTable(schema(), "Create table downloaded_song successful",
-                                             "Create table downloaded_song failed", [] {
-                                                 PlaylistService::shared();
-                                                 PlaylistDetailService::shared();
-                                                 SongHistoryService::shared();
-                                             });
+    DatabaseConnection::shared()->startTable(
+        schema(), "Create table downloaded_song successful", "Create table downloaded_song failed",
+        [] {
+            PlaylistService::shared();
+            PlaylistDetailService::shared();
+            SongHistoryService::shared();
+        });
 }
 
 std::optional<int64_t> OfflineSongService::insert(const SongEntity& song) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection()) {
+    if (!db->connection())
         return std::nullopt;
-    }
     SqlValues values;
-    for (const SongTextField& field : SongRowFields::textFields()) {
+    for (const SongTextField& field : SongRowFields::textFields())
         values.emplace_back(std::string(StringUtils::trimmed(song.*field.member)));
-    }
     static const std::string sql = "INSERT INTO \"OfflineSong\" (" + schema().valueColumns() + ") VALUES (" +
                                    schema().placeholders() + ")";
     auto row = db->insert(sql, values);
-    if (!row) {
+    if (!row)
         DatabaseConnection::print("Insert row downloaded_song failed");
-    }
     return row;
 }
 
@@ -103,19 +101,15 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::st
             song->id = std::to_string(row.getColumn(0).getInt64());
             reader.read(row, *song);
             song->isOnline = false;
-            if (!deviceArtwork) {
+            if (!deviceArtwork)
                 song->imageLocal = ServiceImages::localBitmap(song->localImg);
-            }
             list.push_back(std::move(song));
         });
-    if (!ok) {
+    if (!ok)
         list.clear();
-    }
-    if (deviceArtwork) {
-        for (const auto& song : list) {
+    if (deviceArtwork)
+        for (const auto& song : list)
             song->imageLocal = lvt::deviceArtwork(song->localUrl);
-        }
-    }
     return list;
 }
 
@@ -143,14 +137,12 @@ std::shared_ptr<SongEntity> OfflineSongService::checkExistediTunesSong(const std
             song->id = std::to_string(row.getColumn(0).getInt64());
             // Only the fields up to the download count.
             const auto& fields = SongRowFields::textFields();
-            for (std::size_t i = 0; i < 13; ++i) {
+            for (std::size_t i = 0; i < 13; ++i)
                 song.get()->*fields[i].member = row.getColumn(static_cast<int>(i) + 1).getString();
-            }
             song->isOnline = false;
         });
-    if (song) {
+    if (song)
         song->imageLocal = deviceArtwork(song->localUrl);
-    }
     return song;
 }
 
@@ -174,9 +166,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getAlbums() {
             album->imageLocal = ServiceImages::localBitmap(album->localImg);
             albums.push_back(std::move(album));
         });
-    if (!ok) {
+    if (!ok)
         albums.clear();
-    }
     return albums;
 }
 
@@ -200,23 +191,20 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getSongsOfAlbum(con
 
 bool OfflineSongService::removeFile(const std::string& relative) {
     // A library song's asset URL names no file here: nothing to remove.
-    if (hasScheme(relative)) {
+    if (hasScheme(relative))
         return true;
-    }
     const auto& files = Foundation::FileManager::defaultManager();
     const auto path = files.resolveInDocuments(relative);
-    if (!path) {
+    if (!path)
         return false;
-    }
     // A file that is already gone is as good as removed.
     return !files.fileExists(*path) || files.removeItem(*path);
 }
 
 int64_t OfflineSongService::deleteSong(std::optional<int64_t> id) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection() || !id) {
+    if (!db->connection() || !id)
         return 0;
-    }
     std::string localUrl, localImg, musicId, musicTitle, musicArtist;
     const bool read = db->query(
         "SELECT \"localUrl\", \"localImg\", \"musicId\", \"musicTitle\", \"musicArtist\" FROM \"OfflineSong\""
@@ -234,9 +222,8 @@ int64_t OfflineSongService::deleteSong(std::optional<int64_t> id) {
     }
     const int64_t deleted =
         db->change("DELETE FROM \"OfflineSong\" WHERE \"id\" = ?", {*id}, kDeleteFailed).value_or(0);
-    if (deleted == 0) {
+    if (deleted == 0)
         return 0;
-    }
     PlaylistDetailService::shared()->deleteSong(*id);
     SongHistoryService::shared()->deleteSong(musicTitle, musicArtist);
     const bool hasMusicId = !StringUtils::isBlank(musicId);

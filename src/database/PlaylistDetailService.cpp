@@ -28,9 +28,8 @@ std::string linkColumns(const std::string& prefix) {
                                         "musicDownloads", "localImg"};
     std::string text;
     for (const char* name : names) {
-        if (!text.empty()) {
+        if (!text.empty())
             text += ", ";
-        }
         text += prefix + "\"" + name + "\"";
     }
     return text;
@@ -57,25 +56,21 @@ PlaylistDetailService::PlaylistDetailService()
 std::optional<int64_t> PlaylistDetailService::insert(const std::string& playlistId,
                                                      std::optional<int64_t> songId) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection()) {
+    if (!db->connection())
         return std::nullopt;
-    }
     auto row = db->insert("INSERT INTO \"PlaylistDetail\" (\"playlist_id\", \"song_id\") VALUES (?, ?)",
                           {playlistId, songId.value_or(0)});
-    if (!row) {
+    if (!row)
         DatabaseConnection::print("Insert row tblPlaylistDetail failed");
-    }
     return row;
 }
 
 std::optional<int64_t> PlaylistDetailService::delete_(const std::string& songId) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection()) {
+    if (!db->connection())
         return std::nullopt;
-    }
-    if (StringUtils::isBlank(songId)) {
+    if (StringUtils::isBlank(songId))
         return 0;
-    }
     return db->change("DELETE FROM \"PlaylistDetail\" WHERE \"song_id\" = ?", {songIdOf(songId)},
                       "update row tblPlaylist failed");
 }
@@ -124,9 +119,8 @@ SongList storedSongs(const std::string& sql, const std::string& playlistId, bool
             song->isOnline = false;
             songs.push_back(std::move(song));
         });
-    if (!ok) {
+    if (!ok)
         songs.clear();
-    }
     return songs;
 }
 
@@ -150,21 +144,18 @@ SongList PlaylistDetailService::songsNotInPlaylist(const std::string& playlistId
     const auto& files = Foundation::FileManager::defaultManager();
     for (const auto& song : songs) {
         const auto path = files.resolveInDocuments(song->localUrl);
-        if (!path) {
+        if (!path)
             continue;
-        }
         const SongMetadata metadata =
             LibsMedia::readFileMetadata(Foundation::URL::fileURLWithPath(path->string()));
-        if (metadata.empty()) {
+        if (metadata.empty())
             continue;
-        }
         song->imageLocal = nullptr;
         auto artwork = metadata.find(MediaPlayer::MPMediaItemPropertyArtwork);
         if (artwork != metadata.end()) {
             if (const auto* image = std::get_if<std::shared_ptr<UIKit::UIImage>>(&artwork->second);
-                image && *image) {
+                image && *image)
                 song->imageLocal = (*image)->cgImage();
-            }
         }
     }
     return songs;

@@ -21,32 +21,28 @@ std::shared_ptr<PlaylistService> PlaylistService::shared() {
 
 PlaylistService::PlaylistService()
     : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
-    DatabaseConnection::shared()->startTable(schema(), "Create table tblPlaylist successful",
-                                             "Create table tblPlaylist failed", {},
-                                             [] { PlaylistDetailService::shared(); });
+    DatabaseConnection::shared()->startTable(
+        schema(), "Create table tblPlaylist successful", "Create table tblPlaylist failed", {},
+        [] { PlaylistDetailService::shared(); });
 }
 
 std::optional<int64_t> PlaylistService::insert(const std::string& name) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection()) {
+    if (!db->connection())
         return std::nullopt;
-    }
     auto row = db->insert("INSERT INTO \"Playlist\" (\"name\") VALUES (?)", {name});
-    if (!row) {
+    if (!row)
         DatabaseConnection::print("Insert row tblPlaylist failed");
-    }
     return row;
 }
 
 std::optional<int64_t> PlaylistService::update(const std::string& name, int64_t id) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection()) {
+    if (!db->connection())
         return 0;
-    }
     auto changed = db->execute("UPDATE \"Playlist\" SET \"name\" = ? WHERE \"id\" = ?", {name, id});
-    if (!changed) {
+    if (!changed)
         DatabaseConnection::print("update row tblPlaylist failed");
-    }
     return changed;
 }
 
@@ -55,9 +51,8 @@ int64_t PlaylistService::delete_(int64_t id) {
         DatabaseConnection::shared()
             ->change("DELETE FROM \"Playlist\" WHERE \"id\" = ?", {id}, "update row tblPlaylist failed")
             .value_or(0);
-    if (deleted > 0) {
+    if (deleted > 0)
         PlaylistDetailService::shared()->deletePlaylist(id);
-    }
     return deleted;
 }
 
@@ -65,9 +60,8 @@ bool PlaylistService::nameExists(const std::string& name) {
     bool found = false;
     DatabaseConnection::shared()->query("SELECT \"id\" FROM \"Playlist\" WHERE \"name\" = ?", {name},
                                         [&](SQLite::Statement& row) {
-                                            if (row.getColumn(0).getInt64() > 0) {
+                                            if (row.getColumn(0).getInt64() > 0)
                                                 found = true;
-                                            }
                                         });
     return found;
 }
@@ -99,9 +93,8 @@ std::vector<std::shared_ptr<PlaylistEntity>> PlaylistService::listWithCounts() {
             playlist->playlistId = id;
             playlists.push_back(std::move(playlist));
         });
-    if (!ok) {
+    if (!ok)
         playlists.clear();
-    }
     return playlists;
 }
 

@@ -8,13 +8,11 @@
 namespace lvt {
 
 std::shared_ptr<UIKit::UIImage> ServiceImages::localImage(const std::string& fileName) {
-    if (StringUtils::isBlank(fileName)) {
+    if (StringUtils::isBlank(fileName))
         return ConstantsImages::defaultSongImage();
-    }
     const auto path = Foundation::FileManager::defaultManager().resolveInDocuments(fileName);
-    if (!path) {
+    if (!path)
         return ConstantsImages::defaultSongImage();
-    }
     std::shared_ptr<UIKit::UIImage> image = UIKit::UIImage::fromFile(*path);
     return image ? image : ConstantsImages::defaultSongImage();
 }

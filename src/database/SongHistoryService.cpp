@@ -25,9 +25,8 @@ std::string trimmed(const std::string& text) {
 
 // The history row or group of an entry that was not played online shows its stored cover.
 void setLocalImage(SongEntity& song) {
-    if (!song.isOnline) {
+    if (!song.isOnline)
         song.imageLocal = ServiceImages::localBitmap(song.localImg);
-    }
 }
 
 }  // namespace
@@ -57,50 +56,41 @@ SongHistoryService::SongHistoryService()
 void SongHistoryService::loadServerHistory(std::shared_ptr<SongHistoryLoadListener> listener,
                                            const std::string& type) {
     const std::string sid = GlobalEntity::currentSid();
-    if (StringUtils::isBlank(sid)) {
+    if (StringUtils::isBlank(sid))
         return;
-    }
     // The session id goes into the query encoded, and the address is never printed.
     std::weak_ptr<SongHistoryService> service = weak_from_this();
     HTTPClient::Session::defaultSession()
         .request(ConstantsJson::historyListenUrl(sid), HTTPClient::HTTPMethod::post)
         ->responseString([service, listener, type](const HTTPClient::Result<std::string>& result) {
             auto self = service.lock();
-            if (!self || result.isFailure()) {
+            if (!self || result.isFailure())
                 return;
-            }
             const auto reply = JsonMapper::map<SongHistoryEntity>(result.value());
-            if (!reply) {
+            if (!reply)
                 return;
-            }
             self->history = reply->data;
-            if (self->history.empty()) {
+            if (self->history.empty())
                 return;
-            }
             std::vector<std::shared_ptr<SongEntity>> songs;
-            for (const auto& song : self->history) {
-                if (song && song->type == type) {
+            for (const auto& song : self->history)
+                if (song && song->type == type)
                     songs.push_back(song);
-                }
-            }
-            if (listener) {
+            if (listener)
                 listener->onSongHistoryLoaded(songs, type);
-            }
         });
 }
 
 std::optional<int64_t> SongHistoryService::insert(const SongEntity& song) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection()) {
+    if (!db->connection())
         return std::nullopt;
-    }
     // The stored texts are trimmed, so the earlier rows are found by the trimmed texts too.
     deleteSong(trimmed(song.musicTitle), trimmed(song.musicArtist));
     SqlValues values;
     for (const TableColumn& column : schema().columns()) {
-        if (column.name == "id") {
+        if (column.name == "id")
             continue;
-        }
         if (column.name == "song_id") {
             values.emplace_back(StringUtils::parseInt64(song.id).value_or(0));
         } else if (column.name == "isOnlineSong") {
@@ -117,9 +107,8 @@ std::optional<int64_t> SongHistoryService::insert(const SongEntity& song) {
     static const std::string sql = "INSERT INTO \"SongHistory\" (" + schema().valueColumns() + ") VALUES (" +
                                    schema().placeholders() + ")";
     auto row = db->insert(sql, values);
-    if (!row) {
+    if (!row)
         DatabaseConnection::print("Insert row SongHistory failed");
-    }
     return row;
 }
 
@@ -141,9 +130,8 @@ std::vector<std::shared_ptr<SongEntity>> SongHistoryService::rows(const std::str
             setLocalImage(*song);
             songs.push_back(std::move(song));
         });
-    if (!ok) {
+    if (!ok)
         songs.clear();
-    }
     return songs;
 }
 
@@ -176,9 +164,8 @@ std::vector<std::shared_ptr<SongEntity>> SongHistoryService::albums() {
             setLocalImage(*album);
             albums.push_back(std::move(album));
         });
-    if (!ok) {
+    if (!ok)
         albums.clear();
-    }
     return albums;
 }
 

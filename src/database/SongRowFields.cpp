@@ -38,18 +38,16 @@ const std::array<SongTextField, SongRowFields::count>& SongRowFields::textFields
 
 std::vector<TableColumn> SongRowFields::textColumns() {
     std::vector<TableColumn> columns;
-    for (const SongTextField& field : textFields()) {
+    for (const SongTextField& field : textFields())
         columns.push_back({field.column, "TEXT"});
-    }
     return columns;
 }
 
 std::string SongRowFields::selectList(const std::string& prefix) {
     std::string text;
     for (const SongTextField& field : textFields()) {
-        if (!text.empty()) {
+        if (!text.empty())
             text += ", ";
-        }
         text += prefix + "\"" + field.column + "\"";
     }
     return text;
@@ -70,9 +68,8 @@ void SongRowFields::Reader::read(SQLite::Statement& row, SongEntity& song) {
         }
         ready_ = true;
     }
-    for (const auto& [index, member] : columns_) {
+    for (const auto& [index, member] : columns_)
         song.*member = row.getColumn(index).getString();
-    }
 }
 
 }  // namespace lvt

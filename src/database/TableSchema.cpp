@@ -7,17 +7,15 @@ TableSchema::TableSchema(std::string table, std::vector<TableColumn> columns)
 
 std::vector<std::string> TableSchema::columnArr() const {
     std::vector<std::string> names;
-    for (const TableColumn& column : columns_) {
+    for (const TableColumn& column : columns_)
         names.push_back(column.name);
-    }
     return names;
 }
 
 std::vector<std::string> TableSchema::columnTypeArr() const {
     std::vector<std::string> types;
-    for (const TableColumn& column : columns_) {
+    for (const TableColumn& column : columns_)
         types.push_back(column.type);
-    }
     return types;
 }
 
@@ -25,9 +23,8 @@ std::string TableSchema::createStatement() const {
     std::string sql = "CREATE TABLE IF NOT EXISTS \"" + table_ + "\" (";
     bool first = true;
     for (const TableColumn& column : columns_) {
-        if (!first) {
+        if (!first)
             sql += ", ";
-        }
         first = false;
         sql += "\"" + column.name + "\" " + column.type;
         sql += column.name == "id" ? " PRIMARY KEY AUTOINCREMENT NOT NULL" : " NOT NULL";
@@ -38,12 +35,10 @@ std::string TableSchema::createStatement() const {
 std::string TableSchema::valueColumns() const {
     std::string text;
     for (const TableColumn& column : columns_) {
-        if (column.name == "id") {
+        if (column.name == "id")
             continue;
-        }
-        if (!text.empty()) {
+        if (!text.empty())
             text += ", ";
-        }
         text += "\"" + column.name + "\"";
     }
     return text;
@@ -52,9 +47,8 @@ std::string TableSchema::valueColumns() const {
 std::string TableSchema::placeholders() const {
     std::string text;
     for (const TableColumn& column : columns_) {
-        if (column.name == "id") {
+        if (column.name == "id")
             continue;
-        }
         text += text.empty() ? "?" : ", ?";
     }
     return text;

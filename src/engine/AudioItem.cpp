@@ -10,9 +10,8 @@ constexpr UIKit::CGSize defaultCoverSize{512, 512};
 
 // Whole numbers only; anything else (fractions, infinities, NaN) is not a track number.
 std::optional<std::int64_t> wholeNumber(std::optional<double> value) {
-    if (!value || !std::isfinite(*value) || std::trunc(*value) != *value || std::fabs(*value) > 9.0e15) {
+    if (!value || !std::isfinite(*value) || std::trunc(*value) != *value || std::fabs(*value) > 9.0e15)
         return std::nullopt;
-    }
     return static_cast<std::int64_t>(*value);
 }
 
@@ -38,10 +37,9 @@ std::shared_ptr<AudioItem> AudioItem::make(std::optional<Foundation::URL> highUR
 }
 
 AudioItemURL AudioItem::urlPreferring(AudioQuality first, AudioQuality second, AudioQuality third) const {
-    for (auto quality : {first, second, third}) {
+    for (auto quality : {first, second, third})
         if (auto it = soundURLs_.find(quality); it != soundURLs_.end())
             return {quality, it->second};
-    }
     // An item is never empty and holds only the three qualities, so one of them is always found.
     const auto& any = *soundURLs_.begin();
     return {any.first, any.second};

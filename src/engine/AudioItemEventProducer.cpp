@@ -34,10 +34,9 @@ const char* AudioItemEventProducer::rawValue(AudioItemEvent event) {
 
 std::optional<AudioItemEventProducer::AudioItemEvent> AudioItemEventProducer::fromRawValue(
     const std::string& rawValue) {
-    for (auto event : kObservedInOrder) {
+    for (auto event : kObservedInOrder)
         if (rawValue == AudioItemEventProducer::rawValue(event))
             return event;
-    }
     return std::nullopt;
 }
 

@@ -113,9 +113,8 @@ void AudioItemQueue::modeChanged(AudioPlayerMode oldMode) {
 
     if (removed(AudioPlayerMode::repeatOne)) {
         if (!historic_.empty() && nextPosition_ >= 0 && nextPosition_ < count &&
-            historic_.back() == queue_[nextPosition_]) {
+            historic_.back() == queue_[nextPosition_])
             ++nextPosition_;
-        }
     } else if (added(AudioPlayerMode::repeatOne)) {
         if (nextPosition_ == count)
             --nextPosition_;
@@ -162,10 +161,9 @@ AudioItemQueue::Items AudioItemQueue::shuffle(Items items, const RandomSource& r
     auto before = [&random] { return random() % 2 == 0; };
     for (std::size_t start = 0; start < items.size(); start += kInsertionRunLength) {
         const std::size_t end = std::min(items.size(), start + kInsertionRunLength);
-        for (std::size_t i = start + 1; i < end; ++i) {
+        for (std::size_t i = start + 1; i < end; ++i)
             for (std::size_t j = i; j > start && before(); --j)
                 std::swap(items[j], items[j - 1]);
-        }
     }
     for (std::size_t width = kInsertionRunLength; width < items.size(); width *= 2) {
         Items merged;

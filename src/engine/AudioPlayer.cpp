@@ -51,9 +51,8 @@ void AudioPlayer::wireProducers() {
     for (const std::shared_ptr<EventProducer>& producer :
          std::initializer_list<std::shared_ptr<EventProducer>>{
              playerEventProducer_, networkEventProducer_, audioItemEventProducer_,
-             qualityAdjustmentEventProducer_, retryEventProducer_, seekEventProducer_}) {
+             qualityAdjustmentEventProducer_, retryEventProducer_, seekEventProducer_})
         producer->setEventListener(self);
-    }
 }
 
 AudioPlayer::~AudioPlayer() {

@@ -351,10 +351,9 @@ std::optional<std::size_t> AudioPlayer::currentIndexInQueue() const {
     if (!currentItem_ || !queue_)
         return std::nullopt;
     const auto& items = queue_->items();
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    for (std::size_t i = 0; i < items.size(); ++i)
         if (items[i] == currentItem_)
             return i;
-    }
     return std::nullopt;
 }
 

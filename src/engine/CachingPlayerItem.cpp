@@ -53,10 +53,12 @@ CachingPlayerItem::~CachingPlayerItem() {
 }
 
 void CachingPlayerItem::observeSelf() {
-    statusObservation_ = observe("status", NSKeyValueObservingOptionNew, [this](const KeyValueChange&) {
-        if (auto delegate = delegate_.lock())
-            delegate->playerItemReadyToPlay(*this);
-    });
+    statusObservation_ = observe(
+        "status", NSKeyValueObservingOptionNew,
+        [this](const KeyValueChange&) {
+            if (auto delegate = delegate_.lock())
+                delegate->playerItemReadyToPlay(*this);
+        });
     stallObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
         AVPlayerItemPlaybackStalledNotification, this, [this](const Foundation::Notification&) {
             if (auto delegate = delegate_.lock())

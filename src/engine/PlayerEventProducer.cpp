@@ -29,17 +29,17 @@ void PlayerEventProducer::start() {
     if (!player_ || listening_)
         return;
     auto& center = Foundation::NotificationCenter::defaultCenter();
-    sessionObservers_.add(
-        center.addObserver(AVAudioSessionInterruptionNotification, nullptr,
-                           [this](const Foundation::Notification& note) { interrupted(note); }));
+    sessionObservers_.add(center.addObserver(
+        AVAudioSessionInterruptionNotification, nullptr,
+        [this](const Foundation::Notification& note) { interrupted(note); }));
     sessionObservers_.add(center.addObserver(
         AVAudioSessionRouteChangeNotification, nullptr,
         [this](const Foundation::Notification&) { deliver(PlayerEvent::RouteChanged{}); }));
     for (const auto& name : {AVAudioSessionMediaServicesWereLostNotification,
                              AVAudioSessionMediaServicesWereResetNotification}) {
-        sessionObservers_.add(center.addObserver(name, nullptr, [this](const Foundation::Notification&) {
-            deliver(PlayerEvent::SessionMessedUp{});
-        }));
+        sessionObservers_.add(center.addObserver(
+            name, nullptr,
+            [this](const Foundation::Notification&) { deliver(PlayerEvent::SessionMessedUp{}); }));
     }
     observeEndOfCurrentItem();
     for (const char* keyPath : kObservedKeyPaths)
@@ -116,13 +116,11 @@ void PlayerEventProducer::keyPathChanged(const std::string& keyPath) {
             deliver(PlayerEvent::ReadyToPlay{});
     } else if (keyPath == "currentItem.loadedTimeRanges") {
         const auto ranges = item.loadedTimeRanges();
-        if (!ranges.empty()) {
+        if (!ranges.empty())
             deliver(PlayerEvent::LoadedMoreRange{ranges.back().start, ranges.back().end()});
-        }
     } else if (keyPath == "currentItem.timedMetadata") {
-        if (item.timedMetadata()) {
+        if (item.timedMetadata())
             deliver(PlayerEvent::LoadedMetadata{*item.timedMetadata()});
-        }
     }
 }
 

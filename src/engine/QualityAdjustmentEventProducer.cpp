@@ -30,11 +30,10 @@ void QualityAdjustmentEventProducer::setAdjustQualityTimeInternal(double seconds
     const double movedDate = timer()->fireDate() + (seconds - old);
     invalidateTimer();
     const double ahead = movedDate - Foundation::RunLoop::main().now();
-    if (ahead < 1) {
+    if (ahead < 1)
         timerTicked();
-    } else {
+    else
         armTimer(ahead);
-    }
 }
 
 void QualityAdjustmentEventProducer::checkInterruptionCount() {

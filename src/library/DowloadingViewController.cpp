@@ -106,10 +106,9 @@ bool DowloadingViewController::matches(const SongEntity& record,
 
 std::shared_ptr<SongEntity> DowloadingViewController::recordFor(
     const DownloadQueue::DownloadTaskModel& task) const {
-    for (const auto& record : downloadingSongEntityArray) {
+    for (const auto& record : downloadingSongEntityArray)
         if (matches(*record, task))
             return record;
-    }
     return nullptr;
 }
 
@@ -136,10 +135,9 @@ void DowloadingViewController::removeDownload(const TaskPtr& task) {
     std::erase_if(downloadingSongEntityArray, [&](const auto& record) { return matches(*record, *task); });
     auto q = queue();
     const auto tasks = q->downloadingArray();
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
+    for (std::size_t i = 0; i < tasks.size(); ++i)
         if (tasks[i] == task)
             q->cancelTaskAtIndex(i);
-    }
     if (auto table = tableView_.lock())
         table->reloadData();
 }
@@ -153,10 +151,9 @@ void DowloadingViewController::removeCanceledDownload(const TaskPtr& task) {
 void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
     auto& files = Foundation::FileManager::defaultManager();
     std::vector<std::shared_ptr<SongEntity>> finished;
-    for (const auto& record : downloadingSongEntityArray) {
+    for (const auto& record : downloadingSongEntityArray)
         if (matches(*record, *task))
             finished.push_back(record);
-    }
     for (const auto& record : finished) {
         auto rowId = OfflineSongService::shared()->insert(*record);
         if (rowId) {
@@ -220,10 +217,9 @@ std::optional<std::string> DowloadingViewController::failureText(
     const DownloadQueue::DownloadTaskModel& task) const {
     if (task.status != DownloadQueue::TaskStatus::failed)
         return std::nullopt;
-    for (const auto& [failed, text] : failures_) {
+    for (const auto& [failed, text] : failures_)
         if (failed.lock().get() == &task)
             return text;
-    }
     return kFailedText;
 }
 

@@ -60,18 +60,21 @@ void DownLoadTableViewCell::radioButtonTouchInside(UIButton& sender) {
 }
 
 void DownLoadTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("DownLoadTableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<DownLoadTableViewCell>();
-        cell->setFrame(CGRect{0, 0, 375, 44});
-        auto radio = make<RadioButton>(CGRect{16, 12, 20, 20});
-        auto label = make<UILabel>(CGRect{48, 0, 311, 44});
-        cell->contentView()->addSubview(radio);
-        cell->contentView()->addSubview(label);
-        cell->radioButton = radio;
-        cell->lblDowloadName = label;
-        radio->addTarget(cell, &DownLoadTableViewCell::radioButtonTouchInside, UIControlEventTouchUpInside);
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "DownLoadTableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<DownLoadTableViewCell>();
+            cell->setFrame(CGRect{0, 0, 375, 44});
+            auto radio = make<RadioButton>(CGRect{16, 12, 20, 20});
+            auto label = make<UILabel>(CGRect{48, 0, 311, 44});
+            cell->contentView()->addSubview(radio);
+            cell->contentView()->addSubview(label);
+            cell->radioButton = radio;
+            cell->lblDowloadName = label;
+            radio->addTarget(cell, &DownLoadTableViewCell::radioButtonTouchInside,
+                             UIControlEventTouchUpInside);
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

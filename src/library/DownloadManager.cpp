@@ -57,11 +57,10 @@ void DownloadManager::didFinishDownloadingTo(const std::shared_ptr<Foundation::U
     Foundation::NSError error;
     bool copied = false;
     // The name must stay a name in Documents.
-    if (auto inside = files.resolveInDocuments(saveFileName); inside && inside->parent_path() == documents) {
+    if (auto inside = files.resolveInDocuments(saveFileName); inside && inside->parent_path() == documents)
         copied = files.copyItem(location.path(), destination, &error);
-    } else {
+    else
         error.localizedDescription = "The name leads outside the documents folder.";
-    }
     if (!copied)
         Foundation::Log::info(kDownloadLog, "Error creating a file " + destination.string() + " : " +
                                                 error.localizedDescription);

@@ -121,32 +121,34 @@ void ParentPlaylistTabViewController::reloadAfterRemoval(ListentType playType) {
 }
 
 void ParentPlaylistTabViewController::registerInterfaceFile() {
-    UINib::registerBuilder("ParentPlaylistTabViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto pager = std::dynamic_pointer_cast<ParentPlaylistTabViewController>(owner);
-        auto root = make<UIView>(UIScreen::main().bounds());
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        root->setBackgroundColor(UIColor::white());
-        auto strip =
-            make<UIView>(CGRect{root->bounds().size.width - kEditStripWidth, 0, kEditStripWidth, 50});
-        strip->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        auto edit = make<UIButton>(CGRect{0, 0, kEditStripWidth, 50});
-        edit->setTitle("Chỉnh sửa");
-        edit->setTitleColor(ConstantsColor::primary());
-        edit->titleLabel()->setFont(UIFont::systemFont(13));
-        edit->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        strip->addSubview(edit);
-        root->addSubview(strip);
-        auto width = strip->widthAnchor().constraint(kEditStripWidth);
-        strip->addConstraint(width);
-        if (pager) {
-            pager->setView(root);
-            pager->viewbtnUpdate = strip;
-            pager->viewUpdateContraints = width;
-            edit->addTarget(pager, &ParentPlaylistTabViewController::btnUpdateTouchUpInside,
-                            UIControlEventTouchUpInside);
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerBuilder(
+        "ParentPlaylistTabViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto pager = std::dynamic_pointer_cast<ParentPlaylistTabViewController>(owner);
+            auto root = make<UIView>(UIScreen::main().bounds());
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            root->setBackgroundColor(UIColor::white());
+            auto strip =
+                make<UIView>(CGRect{root->bounds().size.width - kEditStripWidth, 0, kEditStripWidth, 50});
+            strip->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+            auto edit = make<UIButton>(CGRect{0, 0, kEditStripWidth, 50});
+            edit->setTitle("Chỉnh sửa");
+            edit->setTitleColor(ConstantsColor::primary());
+            edit->titleLabel()->setFont(UIFont::systemFont(13));
+            edit->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            strip->addSubview(edit);
+            root->addSubview(strip);
+            auto width = strip->widthAnchor().constraint(kEditStripWidth);
+            strip->addConstraint(width);
+            if (pager) {
+                pager->setView(root);
+                pager->viewbtnUpdate = strip;
+                pager->viewUpdateContraints = width;
+                edit->addTarget(pager, &ParentPlaylistTabViewController::btnUpdateTouchUpInside,
+                                UIControlEventTouchUpInside);
+            }
+            return UINib::Objects{root};
+        });
 }
 
 }  // namespace lvt

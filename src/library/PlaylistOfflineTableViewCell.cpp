@@ -54,14 +54,12 @@ void PlaylistOfflineTableViewCell::configure(const IndexPath& indexPath,
 
 void PlaylistOfflineTableViewCell::showEditButtons(bool shown) {
     const CGFloat width = shown ? kButtonWidthEditing : kButtonWidthResting;
-    for (const auto& constraint : {constraintWidthBtnDelete.lock(), constraintWidthBtnEdit.lock()}) {
+    for (const auto& constraint : {constraintWidthBtnDelete.lock(), constraintWidthBtnEdit.lock()})
         if (constraint)
             constraint->setConstant(width);
-    }
-    for (const auto& button : {btnDelete.lock(), btnEdit.lock()}) {
+    for (const auto& button : {btnDelete.lock(), btnEdit.lock()})
         if (button)
             button->setHidden(!shown);
-    }
     setNeedsLayout();
 }
 
@@ -185,39 +183,42 @@ void PlaylistOfflineTableViewCell::rename() {
 }
 
 void PlaylistOfflineTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("PlaylistOfflineTableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<PlaylistOfflineTableViewCell>();
-        cell->setFrame(CGRect{0, 0, RowViews::rowWidth, kRowHeight});
-        auto content = cell->contentView();
-        auto cover = RowViews::cover({16, 10, 60, 60});
-        auto name = RowViews::label({kTextLeft, 10, 240, 22}, 16, RowViews::titleColour(), true);
-        auto count = RowViews::label({kTextLeft, 33, 240, 18}, 13, RowViews::secondaryColour());
-        auto desc = RowViews::label({kTextLeft, 52, 240, 18}, 13, RowViews::secondaryColour());
-        auto edit = make<UIButton>(CGRect{0, 0, kButtonWidthResting, kRowHeight});
-        edit->setTitle("Sửa");
-        edit->setTitleColor(RowViews::titleColour());
-        edit->titleLabel()->setFont(UIFont::systemFont(14));
-        auto remove = RowViews::imageButton({0, 0, kButtonWidthResting, kRowHeight}, "img_remove_song");
-        for (const auto& view :
-             std::initializer_list<std::shared_ptr<UIView>>{cover, name, count, desc, edit, remove})
-            content->addSubview(view);
-        auto editWidth = edit->widthAnchor().constraint(kButtonWidthResting);
-        edit->addConstraint(editWidth);
-        auto removeWidth = remove->widthAnchor().constraint(kButtonWidthResting);
-        remove->addConstraint(removeWidth);
-        cell->imgPlaylist = cover;
-        cell->lblPlaylistName = name;
-        cell->lblSongNum = count;
-        cell->lblDesc = desc;
-        cell->btnEdit = edit;
-        cell->btnDelete = remove;
-        cell->constraintWidthBtnEdit = editWidth;
-        cell->constraintWidthBtnDelete = removeWidth;
-        cell->showEditButtons(false);
-        edit->addTarget(cell, &PlaylistOfflineTableViewCell::btnEditAction, UIControlEventTouchUpInside);
-        remove->addTarget(cell, &PlaylistOfflineTableViewCell::btnDeleteAction, UIControlEventTouchUpInside);
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "PlaylistOfflineTableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<PlaylistOfflineTableViewCell>();
+            cell->setFrame(CGRect{0, 0, RowViews::rowWidth, kRowHeight});
+            auto content = cell->contentView();
+            auto cover = RowViews::cover({16, 10, 60, 60});
+            auto name = RowViews::label({kTextLeft, 10, 240, 22}, 16, RowViews::titleColour(), true);
+            auto count = RowViews::label({kTextLeft, 33, 240, 18}, 13, RowViews::secondaryColour());
+            auto desc = RowViews::label({kTextLeft, 52, 240, 18}, 13, RowViews::secondaryColour());
+            auto edit = make<UIButton>(CGRect{0, 0, kButtonWidthResting, kRowHeight});
+            edit->setTitle("Sửa");
+            edit->setTitleColor(RowViews::titleColour());
+            edit->titleLabel()->setFont(UIFont::systemFont(14));
+            auto remove = RowViews::imageButton({0, 0, kButtonWidthResting, kRowHeight}, "img_remove_song");
+            for (const auto& view :
+                 std::initializer_list<std::shared_ptr<UIView>>{cover, name, count, desc, edit, remove})
+                content->addSubview(view);
+            auto editWidth = edit->widthAnchor().constraint(kButtonWidthResting);
+            edit->addConstraint(editWidth);
+            auto removeWidth = remove->widthAnchor().constraint(kButtonWidthResting);
+            remove->addConstraint(removeWidth);
+            cell->imgPlaylist = cover;
+            cell->lblPlaylistName = name;
+            cell->lblSongNum = count;
+            cell->lblDesc = desc;
+            cell->btnEdit = edit;
+            cell->btnDelete = remove;
+            cell->constraintWidthBtnEdit = editWidth;
+            cell->constraintWidthBtnDelete = removeWidth;
+            cell->showEditButtons(false);
+            edit->addTarget(cell, &PlaylistOfflineTableViewCell::btnEditAction, UIControlEventTouchUpInside);
+            remove->addTarget(cell, &PlaylistOfflineTableViewCell::btnDeleteAction,
+                              UIControlEventTouchUpInside);
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -20,10 +20,12 @@ void PopupDetailMp3OfflineViewController::viewDidLoad() {
     if (auto title = lblSongName.lock())
         title->setText(songE ? songE->musicTitle : "");
     std::weak_ptr<PopupDetailMp3OfflineViewController> weak = selfAs<PopupDetailMp3OfflineViewController>();
-    Rows::onTap(viewAddPlaylist, [weak] {
-        if (auto self = weak.lock())
-            self->btnAddPlaylistMp3TouchUpInside();
-    });
+    Rows::onTap(
+        viewAddPlaylist,
+        [weak] {
+            if (auto self = weak.lock())
+                self->btnAddPlaylistMp3TouchUpInside();
+        });
     Rows::onTap(viewRemove, [weak] {
         if (auto self = weak.lock())
             self->btnRemoveMp3TouchUpInside();
@@ -49,7 +51,8 @@ void PopupDetailMp3OfflineViewController::btnRemoveMp3TouchUpInside() {
 
 void PopupDetailMp3OfflineViewController::registerInterfaceFile() {
     UINib::registerBuilder(
-        "PopupDetailMp3OfflineViewController", [](const std::shared_ptr<UIResponder>& owner) {
+        "PopupDetailMp3OfflineViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
             auto sheet = std::dynamic_pointer_cast<PopupDetailMp3OfflineViewController>(owner);
             std::shared_ptr<UILabel> title;
             auto root = Rows::sheetView(kHeight, title);

@@ -128,10 +128,9 @@ std::string PopupDowloadViewController::fileExtension(const std::string& urlText
     std::string extension = path.substr(dot + 1);
     if (extension.size() > 10)
         return {};
-    for (unsigned char c : extension) {
+    for (unsigned char c : extension)
         if (!std::isalnum(c))
             return {};
-    }
     return extension;
 }
 
@@ -210,7 +209,8 @@ void PopupDowloadViewController::didSelectRowAt(UITableView& table, const IndexP
 
 void PopupDowloadViewController::btnCancelPopupDownloadTouchUpInside(UIButton&) {
     if (auto opener = baseViewController.lock(); opener && opener->popupDowloadViewController)
-        opener->popupDowloadViewController->dismiss(true, [] {});
+        opener->popupDowloadViewController->dismiss(
+            true, [] {});
 }
 
 void PopupDowloadViewController::btnConfirmPopupDownloadTouchUpInside(UIButton&) {

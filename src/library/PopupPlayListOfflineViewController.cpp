@@ -14,12 +14,14 @@ PopupPlayListOfflineViewController::PopupPlayListOfflineViewController()
 }
 
 void PopupPlayListOfflineViewController::registerInterfaceFile() {
-    UINib::registerBuilder("PopupPlayListOfflineViewController", [](const std::shared_ptr<UIResponder>&) {
-        auto root = make<UIView>(CGRect{0, 0, UIScreen::main().bounds().size.width, kHeight});
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        root->setBackgroundColor(UIColor::white());
-        return UINib::Objects{root};
-    });
+    UINib::registerBuilder(
+        "PopupPlayListOfflineViewController",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto root = make<UIView>(CGRect{0, 0, UIScreen::main().bounds().size.width, kHeight});
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            root->setBackgroundColor(UIColor::white());
+            return UINib::Objects{root};
+        });
 }
 
 }  // namespace lvt

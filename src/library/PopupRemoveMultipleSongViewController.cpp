@@ -59,14 +59,12 @@ void PopupRemoveMultipleSongViewController::viewDidLoad() {
         field->setDelegate(self);
         field->setHidden(!online);
     }
-    if (auto height = txtSearchHeightConstraint.lock()) {
+    if (auto height = txtSearchHeightConstraint.lock())
         height->setConstant(online ? 50 : 0);
-    }
     std::weak_ptr<UIView> root = view();
     auto tap = std::make_shared<UITapGestureRecognizer>([root](UIGestureRecognizer&) {
-        if (auto v = root.lock()) {
+        if (auto v = root.lock())
             v->endEditing(true);
-        }
     });
     tap->cancelsTouchesInView = false;
     view()->addGestureRecognizer(tap);
@@ -86,11 +84,10 @@ void PopupRemoveMultipleSongViewController::loadRows() {
                 songs ? SongHistoryService::shared()->getSongs() : SongHistoryService::shared()->getVideos();
             break;
         case SongPageDevice::playlist:
-            if (!songs) {
+            if (!songs)
                 songListE = OfflineSongService::shared()->getDownloadedVideos();
-            } else if (playlistE && !playlistE->isPlaylistOnline) {
+            else if (playlistE && !playlistE->isPlaylistOnline)
                 songListE = PlaylistDetailService::shared()->songsNotInPlaylist(playlistE->id);
-            }
             break;
         case SongPageDevice::offline:
         case SongPageDevice::none:
@@ -99,19 +96,16 @@ void PopupRemoveMultipleSongViewController::loadRows() {
             break;
     }
     const bool adding = songPageDevice == SongPageDevice::playlist;
-    if (auto strip = viewAddPlaylist.lock()) {
+    if (auto strip = viewAddPlaylist.lock())
         strip->setHidden(!adding);
-    }
-    if (auto strip = viewDelete.lock()) {
+    if (auto strip = viewDelete.lock())
         strip->setHidden(adding);
-    }
     reloadTable();
 }
 
 void PopupRemoveMultipleSongViewController::reloadTable() {
-    if (auto table = tableView.lock()) {
+    if (auto table = tableView.lock())
         table->reloadData();
-    }
 }
 
 void PopupRemoveMultipleSongViewController::btnBackTouchUpInside(UIButton&) {
@@ -142,18 +136,15 @@ bool PopupRemoveMultipleSongViewController::textFieldShouldReturn(UITextField& f
 void PopupRemoveMultipleSongViewController::setAllChecked() {
     auto all = chkCheckAll.lock();
     isCheckedAll = all && all->on();
-    for (const auto& song : songListE) {
-        if (!song->isHideRadio) {
+    for (const auto& song : songListE)
+        if (!song->isHideRadio)
             song->isChecked = isCheckedAll;
-        }
-    }
     reloadTable();
 }
 
 void PopupRemoveMultipleSongViewController::searchSongs(const std::string& text) {
-    if (StringUtils::isBlank(text)) {
+    if (StringUtils::isBlank(text))
         return;
-    }
     std::make_shared<ProcessView>(view())->showLoading("");
     if (request) {
         request->cancel();
@@ -172,18 +163,16 @@ void PopupRemoveMultipleSongViewController::searchSongs(const std::string& text)
 
 void PopupRemoveMultipleSongViewController::onSearchReply(const Tasks::Task<std::string>& reply,
                                                           unsigned generation) {
-    if (generation != searchGeneration_) {
+    if (generation != searchGeneration_)
         return;  // a newer search is running and owns the indicator
-    }
     request.reset();
     const auto entity = reply.isSucceeded() ? JsonMapper::map<SearchEntity>(reply.result()) : nullptr;
     if (entity && entity->data && entity->data->music) {
         searchEntity = entity;
         songListE.clear();
         for (const auto& song : entity->data->music->data) {
-            if (!song || song->catId == "1") {
+            if (!song || song->catId == "1")
                 continue;
-            }
             song->isHideRadio =
                 std::any_of(songListOfPLaylist.begin(), songListOfPLaylist.end(),
                             [&](const auto& held) { return held && held->musicId == song->musicId; });
@@ -204,9 +193,8 @@ PopupRemoveMultipleSongViewController::SongList PopupRemoveMultipleSongViewContr
 Tasks::Task<bool> PopupRemoveMultipleSongViewController::confirm(const std::vector<std::string>& lines) {
     auto dialog = make<DialogBoxHelper>(view(), DialogBoxHelper::kDefaultTitle, view()->bounds());
     dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
-    for (const auto& line : lines) {
+    for (const auto& line : lines)
         dialog->addMessage(line, UIColor::black(), DialogBoxHelper::kMessageFontSize);
-    }
     dialog->build(DialogBoxHelper::kConfirmation, 30);
     return dialog->_taskCompletionSource->task();
 }
@@ -255,9 +243,8 @@ void PopupRemoveMultipleSongViewController::removeChosen(const SongList& chosen)
             SongLikeService::shared()
                 ->unlike(song->id, song->kindText())
                 .continueWith([remaining, finish](const auto&) {
-                    if (--*remaining == 0) {
+                    if (--*remaining == 0)
                         finish();
-                    }
                 });
         }
         return;
@@ -322,19 +309,16 @@ void PopupRemoveMultipleSongViewController::addOnline(const SongList& chosen) {
 }
 
 void PopupRemoveMultipleSongViewController::addOffline(const SongList& chosen) {
-    for (const auto& song : chosen) {
+    for (const auto& song : chosen)
         PlaylistDetailService::shared()->insert(playlistE->id, rowId(song->keyId()));
-    }
-    if (onAddSongToPlaylistCompleteHandler) {
+    if (onAddSongToPlaylistCompleteHandler)
         onAddSongToPlaylistCompleteHandler(listentType);
-    }
     close();
 }
 
 void PopupRemoveMultipleSongViewController::close() {
-    if (closing_) {
+    if (closing_)
         return;
-    }
     closing_ = true;
     dismiss(true);
 }

@@ -11,12 +11,10 @@ using namespace UIKit;
 void SongCheckTableViewCell::bind(const IndexPath& indexPath, const std::shared_ptr<SongEntity>& song) {
     songE = song;
     rowIndex = indexPath;
-    if (auto singer = lblSinger.lock()) {
+    if (auto singer = lblSinger.lock())
         singer->setText(song->musicArtist);
-    }
-    if (auto name = lblSongName.lock()) {
+    if (auto name = lblSongName.lock())
         name->setText(song->musicTitle);
-    }
     if (auto box = chkDelete.lock()) {
         box->setOn(song->isChecked);
         box->setHidden(song->isHideRadio);
@@ -24,33 +22,33 @@ void SongCheckTableViewCell::bind(const IndexPath& indexPath, const std::shared_
 }
 
 void SongCheckTableViewCell::chkValueChangeAction(CheckboxButton& sender) {
-    if (!songE) {
+    if (!songE)
         return;
-    }
     songE->isChecked = sender.on();
     if (!sender.on()) {
         if (auto popup = parrentViewController.lock(); popup) {
-            if (auto all = popup->chkCheckAll.lock()) {
+            if (auto all = popup->chkCheckAll.lock())
                 all->setOn(false);
-            }
         }
     }
 }
 
 void SongCheckTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("SongCheckTableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<SongCheckTableViewCell>();
-        cell->setFrame(CGRect{0, 0, 375, 60});
-        auto name = make<UILabel>(CGRect{16, 8, 300, 22});
-        auto singer = make<UILabel>(CGRect{16, 32, 300, 20});
-        auto box = make<CheckboxButton>(CGRect{335, 20, 20, 20});
-        addSubviews(*cell->contentView(), {name, singer, box});
-        cell->lblSongName = name;
-        cell->lblSinger = singer;
-        cell->chkDelete = box;
-        box->addTarget(cell, &SongCheckTableViewCell::chkValueChangeAction, UIControlEventValueChanged);
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "SongCheckTableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<SongCheckTableViewCell>();
+            cell->setFrame(CGRect{0, 0, 375, 60});
+            auto name = make<UILabel>(CGRect{16, 8, 300, 22});
+            auto singer = make<UILabel>(CGRect{16, 32, 300, 20});
+            auto box = make<CheckboxButton>(CGRect{335, 20, 20, 20});
+            addSubviews(*cell->contentView(), {name, singer, box});
+            cell->lblSongName = name;
+            cell->lblSinger = singer;
+            cell->chkDelete = box;
+            box->addTarget(cell, &SongCheckTableViewCell::chkValueChangeAction, UIControlEventValueChanged);
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -93,33 +93,36 @@ void SongDownloadingTableViewCell::btnRemoveDownload(UIButton&) {
 }
 
 void SongDownloadingTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("SongDownloadingTableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<SongDownloadingTableViewCell>();
-        cell->setFrame(CGRect{0, 0, 375, 76});
-        auto title = make<UILabel>(CGRect{16, 8, 200, 22});
-        title->setFont(UIFont::named("SFProDisplay-Semibold", 15).value_or(UIFont::systemFont(15)));
-        auto bar = make<UIProgressView>(CGRect{16, 38, 200, 4});
-        bar->progressTintColor = UIColorExtension::fromHex("#FF2D55");
-        auto sizes = make<UILabel>(CGRect{16, 48, 200, 18});
-        sizes->setFont(UIFont::named("SFProDisplay-Regular", 12).value_or(UIFont::systemFont(12)));
-        sizes->setTextColor(UIColorExtension::fromHex("#B7B5B4"));
-        auto pause = make<UIButton>(CGRect{226, 20, 76, 36});
-        pause->setTitleColor(UIColorExtension::fromHex("#4A90E2"));
-        pause->setTitle(kPauseTitle);
-        auto remove = make<UIButton>(CGRect{306, 20, 60, 36});
-        remove->setTitleColor(UIColorExtension::fromHex("#FF2D55"));
-        remove->setTitle("Xóa");
-        addSubviews(*cell->contentView(), {title, bar, sizes, pause, remove});
-        cell->lblSongName = title;
-        cell->progessView = bar;
-        cell->lblDowload = sizes;
-        cell->btnResumePause = pause;
-        cell->btnRemove = remove;
-        pause->addTarget(cell, &SongDownloadingTableViewCell::btnPauseResume, UIControlEventTouchUpInside);
-        remove->addTarget(cell, &SongDownloadingTableViewCell::btnRemoveDownload,
-                          UIControlEventTouchUpInside);
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "SongDownloadingTableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<SongDownloadingTableViewCell>();
+            cell->setFrame(CGRect{0, 0, 375, 76});
+            auto title = make<UILabel>(CGRect{16, 8, 200, 22});
+            title->setFont(UIFont::named("SFProDisplay-Semibold", 15).value_or(UIFont::systemFont(15)));
+            auto bar = make<UIProgressView>(CGRect{16, 38, 200, 4});
+            bar->progressTintColor = UIColorExtension::fromHex("#FF2D55");
+            auto sizes = make<UILabel>(CGRect{16, 48, 200, 18});
+            sizes->setFont(UIFont::named("SFProDisplay-Regular", 12).value_or(UIFont::systemFont(12)));
+            sizes->setTextColor(UIColorExtension::fromHex("#B7B5B4"));
+            auto pause = make<UIButton>(CGRect{226, 20, 76, 36});
+            pause->setTitleColor(UIColorExtension::fromHex("#4A90E2"));
+            pause->setTitle(kPauseTitle);
+            auto remove = make<UIButton>(CGRect{306, 20, 60, 36});
+            remove->setTitleColor(UIColorExtension::fromHex("#FF2D55"));
+            remove->setTitle("Xóa");
+            addSubviews(*cell->contentView(), {title, bar, sizes, pause, remove});
+            cell->lblSongName = title;
+            cell->progessView = bar;
+            cell->lblDowload = sizes;
+            cell->btnResumePause = pause;
+            cell->btnRemove = remove;
+            pause->addTarget(cell, &SongDownloadingTableViewCell::btnPauseResume,
+                             UIControlEventTouchUpInside);
+            remove->addTarget(cell, &SongDownloadingTableViewCell::btnRemoveDownload,
+                              UIControlEventTouchUpInside);
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

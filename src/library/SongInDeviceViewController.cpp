@@ -113,10 +113,9 @@ void SongInDeviceViewController::viewDidAppear(bool animated) {
 void SongInDeviceViewController::onRefeshData() {
     reloadPage(0);
     reloadPage(1);
-    for (std::size_t i = 0; i < tabViewController.size() && i < listOnloadDataFinishProtocol.size(); ++i) {
+    for (std::size_t i = 0; i < tabViewController.size() && i < listOnloadDataFinishProtocol.size(); ++i)
         if (auto page = listOnloadDataFinishProtocol[i].lock())
             page->endRefreshing();
-    }
 }
 
 void SongInDeviceViewController::reloadPage(std::size_t position) {
@@ -238,18 +237,20 @@ void SongInDeviceViewController::removeConfirmed(const std::shared_ptr<SongEntit
 }
 
 void SongInDeviceViewController::registerInterfaceFile() {
-    UINib::registerBuilder("SongInDeviceViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto screen = std::dynamic_pointer_cast<SongInDeviceViewController>(owner);
-        auto content = make<UIView>(CGRect{0, 0, 375, 617});
-        content->setBackgroundColor(UIColor::white());
-        auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
-        if (screen) {
-            screen->setView(views.root);
-            screen->mainView = content;
-            screen->viewPlayMp3Bottom = views.slot;
-        }
-        return UINib::Objects{views.root};
-    });
+    UINib::registerBuilder(
+        "SongInDeviceViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto screen = std::dynamic_pointer_cast<SongInDeviceViewController>(owner);
+            auto content = make<UIView>(CGRect{0, 0, 375, 617});
+            content->setBackgroundColor(UIColor::white());
+            auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
+            if (screen) {
+                screen->setView(views.root);
+                screen->mainView = content;
+                screen->viewPlayMp3Bottom = views.slot;
+            }
+            return UINib::Objects{views.root};
+        });
 }
 
 }  // namespace lvt

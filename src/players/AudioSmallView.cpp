@@ -117,10 +117,9 @@ std::shared_ptr<SongEntity> AudioSmallView::currentSongAndButtons() {
         !player->songListenEntity->data->music)
         return nullptr;
     bool several = player->track_list.size() > 1;
-    for (const auto& weak : {btnPrev, btnNext}) {
+    for (const auto& weak : {btnPrev, btnNext})
         if (auto button = weak.lock())
             button->setEnabled(several);
-    }
     return player->songListenEntity->data->music;
 }
 

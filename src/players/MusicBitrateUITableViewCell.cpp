@@ -17,20 +17,22 @@ void MusicBitrateUITableViewCell::configure(const MusicBitrateEntity& entity) {
 }
 
 void MusicBitrateUITableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("MusicBitrateUITableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        auto cell = make<MusicBitrateUITableViewCell>();
-        cell->setFrame(CGRect{0, 0, 120, kRowHeight});
-        cell->setBackgroundColor(UIColor::clear());
-        cell->contentView()->setBackgroundColor(UIColor::clear());
-        auto name = make<UILabel>(CGRect{12, 0, 96, kRowHeight});
-        name->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        name->setFont(UIFontExtension::mySystemFontOfSize(14));
-        name->setTextAlignment(NSTextAlignment::center);
-        name->setTextColor(UIColor::white());
-        cell->contentView()->addSubview(name);
-        cell->lblMusicBitrateName = name;
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "MusicBitrateUITableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            auto cell = make<MusicBitrateUITableViewCell>();
+            cell->setFrame(CGRect{0, 0, 120, kRowHeight});
+            cell->setBackgroundColor(UIColor::clear());
+            cell->contentView()->setBackgroundColor(UIColor::clear());
+            auto name = make<UILabel>(CGRect{12, 0, 96, kRowHeight});
+            name->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            name->setFont(UIFontExtension::mySystemFontOfSize(14));
+            name->setTextAlignment(NSTextAlignment::center);
+            name->setTextColor(UIColor::white());
+            cell->contentView()->addSubview(name);
+            cell->lblMusicBitrateName = name;
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

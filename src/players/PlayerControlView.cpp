@@ -189,10 +189,9 @@ void PlayerControlView::updateLoadingState() {
         if (loading)
             loading->setHidden(true);
     } else {
-        for (const auto& label : {lblCurrentTime.lock(), lblEntime.lock()}) {
+        for (const auto& label : {lblCurrentTime.lock(), lblEntime.lock()})
             if (label)
                 label->setText("00:00");
-        }
         if (auto slider = sliderTimer.lock()) {
             slider->setValue(0);
             slider->setMinimumValue(0);

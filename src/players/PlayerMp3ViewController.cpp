@@ -176,10 +176,9 @@ void PlayerMp3ViewController::loadSuggestionQueue() {
         track_list.push_back(suggestion);
     }
     std::erase_if(track_list, [](const auto& s) { return s->catId == "1"; });
-    for (std::size_t i = 0; i < track_list.size(); ++i) {
+    for (std::size_t i = 0; i < track_list.size(); ++i)
         if (matched && track_list[i] == matched)
             indexPlaying = static_cast<int>(i);
-    }
 }
 
 void PlayerMp3ViewController::markPlayingTrack() {
@@ -201,17 +200,15 @@ void PlayerMp3ViewController::buildShuffleOrder() {
     if (count == 0)
         return;
     int lead = -1;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         if (track_list[static_cast<std::size_t>(i)]->isPlay)
             lead = i;
-    }
     // Nothing marked: the playing index leads (the first song when it lies outside the queue).
     if (lead < 0)
         lead = indexPlaying >= 0 && indexPlaying < count ? indexPlaying : 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         if (i != lead)
             listRandomNow.push_back(i);
-    }
     static std::mt19937 generator{std::random_device{}()};
     std::shuffle(listRandomNow.begin(), listRandomNow.end(), generator);
     listRandomNow.insert(listRandomNow.begin(), lead);
@@ -379,10 +376,9 @@ void PlayerMp3ViewController::resetControls() {
     }
     setPlayPauseImage(true);
     bool several = track_list.size() >= 2;
-    for (const auto& weak : {btnPrev, btnNext}) {
+    for (const auto& weak : {btnPrev, btnNext})
         if (auto button = weak.lock())
             button->setEnabled(several);
-    }
 }
 
 void PlayerMp3ViewController::bindOnlineSong(SongEntity& song) {
@@ -397,10 +393,9 @@ void PlayerMp3ViewController::bindOnlineSong(SongEntity& song) {
         bar->update();
     setArtwork(playerItem, song);
     song.isPlay = true;
-    if (songListenEntity->data->_sugessgion) {
+    if (songListenEntity->data->_sugessgion)
         for (const auto& suggestion : *songListenEntity->data->_sugessgion)
             suggestion->isPlay = suggestion->musicId == song.musicId;
-    }
 }
 
 void PlayerMp3ViewController::bindLocalSong(SongEntity& song) {
@@ -447,10 +442,9 @@ void PlayerMp3ViewController::setArtwork(const std::shared_ptr<AudioItem>& item,
 
 void PlayerMp3ViewController::sendPlayEvent(const SongEntity& song) {
     std::string active;
-    for (const auto& entry : musicBitrateArrayEntity) {
+    for (const auto& entry : musicBitrateArrayEntity)
         if (entry->isActive.value_or(false))
             active = entry->musicBitrateName;
-    }
     std::string kind = song.catId == "1" ? "Video" : "Mp3";
     sendEvent("Hành động play mp3", song.musicTitle + " - " + song.musicArtist + " - " + active + "(" + kind +
                                         (song.isOnline ? " online)" : " offline)"));

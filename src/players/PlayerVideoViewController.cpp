@@ -47,11 +47,10 @@ std::optional<std::string> formattedCount(const std::string& text) {
 PlayerVideoViewController::PlayerVideoViewController(std::shared_ptr<SongEntity> song, ListentType type,
                                                      const std::optional<SongList>& list)
     : songEntity(std::move(song)), listentType(type) {
-    if (type == ListentType::clickItemVideoHavePlaylist && list && !list->empty()) {
+    if (type == ListentType::clickItemVideoHavePlaylist && list && !list->empty())
         trackList = *list;
-    } else if (songEntity) {
+    else if (songEntity)
         trackList = {songEntity};
-    }
     InterfaceFiles::registerMissing<PlayerVideoViewController>();
 }
 

@@ -78,7 +78,8 @@ void PopupDetailVideoOfflineViewController::onTap(const std::weak_ptr<UIView>& t
 
 void PopupDetailVideoOfflineViewController::registerInterfaceFile() {
     UINib::registerBuilder(
-        "PopupDetailVideoOfflineViewController", [](const std::shared_ptr<UIResponder>& owner) {
+        "PopupDetailVideoOfflineViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
             auto sheet = std::dynamic_pointer_cast<PopupDetailVideoOfflineViewController>(owner);
             std::shared_ptr<UILabel> title;
             auto root = sheetView(kHeight, title);

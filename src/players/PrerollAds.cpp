@@ -85,13 +85,12 @@ std::string PrerollAds::consoleText(const std::string& text, std::size_t limit) 
     bool inQuery = false;  // past the "?" of that link
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (delimiters.find(c) != std::string::npos) {
+        if (delimiters.find(c) != std::string::npos)
             inLink = inQuery = false;
-        } else if (text.compare(i, 3, "://") == 0) {
+        else if (text.compare(i, 3, "://") == 0)
             inLink = true;
-        } else if (c == '?' && inLink) {
+        else if (c == '?' && inLink)
             inQuery = true;
-        }
         if (inQuery)
             continue;
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
@@ -276,11 +275,10 @@ void PrerollAds::adsLoaderFailedWithError(AdsClient::AdsLoader&, const AdsClient
     if (!std::exchange(retryArmed_, false))
         return;
     const auto& links = prerollAdLinks();
-    if (links && prerollAdIndex() < static_cast<std::int64_t>(links->size())) {
+    if (links && prerollAdIndex() < static_cast<std::int64_t>(links->size()))
         loadPrerollAds();
-    } else {
+    else
         setPrerollAdIndex(0);
-    }
 }
 
 void PrerollAds::adsManagerDidReceiveAdEvent(AdsClient::AdsManager& manager,

@@ -43,34 +43,36 @@ void SongTypePlayListMp3TableViewCell::btnDotTouchUpInside(UIButton&) {
 }
 
 void SongTypePlayListMp3TableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder("SongTypePlayListMp3TableViewCell", [](const std::shared_ptr<UIResponder>&) {
-        constexpr CGFloat w = 375;
-        auto cell = make<SongTypePlayListMp3TableViewCell>();
-        cell->setFrame({0, 0, w, kRowHeight});
-        cell->setBackgroundColor(UIColor::clear());
-        cell->contentView()->setBackgroundColor(UIColor::clear());
-        cell->selectionStyle = UITableViewCellSelectionStyle::none;
-        auto state = make<UIView>(CGRect{16, 15, 20, 20});
-        auto title = make<UILabel>(CGRect{48, 7, w - 100, 20});
-        title->setFont(UIFontExtension::mySystemFontOfSize(15));
-        title->setTextColor(UIColor::white());
-        auto singer = make<UILabel>(CGRect{48, 27, w - 100, 16});
-        singer->setFont(UIFontExtension::mySystemFontOfSize(12));
-        singer->setTextColor(UIColor::fromRGB(0xB7B5B4));
-        for (const auto& label : {title, singer})
-            label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        auto dot = make<UIButton>(CGRect{w - 48, 3, 44, 44});
-        dot->setImage(tinted(UIImage::named("img_dot_black"), UIColor::white()), UIControlStateNormal);
-        dot->contentEdgeInsets = {12, 12, 12, 12};
-        dot->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-        addSubviews(*cell->contentView(), {state, title, singer, dot});
-        cell->lblSongName = title;
-        cell->lblSingerName = singer;
-        cell->viewImage = state;
-        dot->addTarget(cell, &SongTypePlayListMp3TableViewCell::btnDotTouchUpInside,
-                       UIControlEventTouchUpInside);
-        return UINib::Objects{cell};
-    });
+    UINib::registerBuilder(
+        "SongTypePlayListMp3TableViewCell",
+        [](const std::shared_ptr<UIResponder>&) {
+            constexpr CGFloat w = 375;
+            auto cell = make<SongTypePlayListMp3TableViewCell>();
+            cell->setFrame({0, 0, w, kRowHeight});
+            cell->setBackgroundColor(UIColor::clear());
+            cell->contentView()->setBackgroundColor(UIColor::clear());
+            cell->selectionStyle = UITableViewCellSelectionStyle::none;
+            auto state = make<UIView>(CGRect{16, 15, 20, 20});
+            auto title = make<UILabel>(CGRect{48, 7, w - 100, 20});
+            title->setFont(UIFontExtension::mySystemFontOfSize(15));
+            title->setTextColor(UIColor::white());
+            auto singer = make<UILabel>(CGRect{48, 27, w - 100, 16});
+            singer->setFont(UIFontExtension::mySystemFontOfSize(12));
+            singer->setTextColor(UIColor::fromRGB(0xB7B5B4));
+            for (const auto& label : {title, singer})
+                label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            auto dot = make<UIButton>(CGRect{w - 48, 3, 44, 44});
+            dot->setImage(tinted(UIImage::named("img_dot_black"), UIColor::white()), UIControlStateNormal);
+            dot->contentEdgeInsets = {12, 12, 12, 12};
+            dot->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+            addSubviews(*cell->contentView(), {state, title, singer, dot});
+            cell->lblSongName = title;
+            cell->lblSingerName = singer;
+            cell->viewImage = state;
+            dot->addTarget(cell, &SongTypePlayListMp3TableViewCell::btnDotTouchUpInside,
+                           UIControlEventTouchUpInside);
+            return UINib::Objects{cell};
+        });
 }
 
 }  // namespace lvt

@@ -56,10 +56,9 @@ std::optional<int64_t> decimal(std::string_view text) {
 }
 
 std::string strippedLyric(std::string text) {
-    for (std::string_view marker : {kSubOpen, kSubClose, kNoSubOpen, kNoSubClose}) {
+    for (std::string_view marker : {kSubOpen, kSubClose, kNoSubOpen, kNoSubClose})
         for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
             text.erase(at, marker.size());
-    }
     return text;
 }
 
@@ -177,10 +176,9 @@ void TabLyricMp3ViewController::showMode(int mode) {
 }
 
 void TabLyricMp3ViewController::showFirstAvailableMode() {
-    for (int mode : {kar, sub, lyr}) {
+    for (int mode : {kar, sub, lyr})
         if (isAvailable(mode))
             return showMode(mode);
-    }
     showNoLyric();
 }
 
@@ -462,12 +460,11 @@ void TabLyricMp3ViewController::renderLyric(const std::string& text) {
     // The lyric is plain text: its line breaks stay line breaks.
     std::string html = "<font color=\"white\">";
     html.reserve(text.size() + 64);
-    for (char c : text) {
+    for (char c : text)
         if (c == '\n')
             html += "<br/>";
         else if (c != '\r')
             html += c;
-    }
     render(html + "</font>");
 }
 
@@ -522,50 +519,52 @@ void TabLyricMp3ViewController::scrollToTop() {
 }
 
 void TabLyricMp3ViewController::registerInterfaceFile() {
-    UINib::registerBuilder("TabLyricMp3ViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabLyricMp3ViewController>(owner);
-        auto root = make<UIView>(CGRect{0, 0, 375, 331});
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        root->setBackgroundColor(UIColor::clear());
-        root->setClipsToBounds(true);
-        auto scroll = make<UIScrollView>(root->bounds());
-        scroll->setClipsToBounds(true);
-        scroll->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        scroll->setBackgroundColor(UIColor::clear());
-        const UIFont font = UIFontExtension::mySystemFontOfSize(16);
-        auto lyric = make<UILabel>(CGRect{kMargin, kMargin, 375 - 2 * kMargin, 20});
-        auto hidden = make<UILabel>(CGRect{kMargin, kMargin, 375 - 2 * kMargin, 20});
-        for (const auto& label : {lyric, hidden}) {
-            label->setFont(font);
-            label->setNumberOfLines(0);
-            label->setTextColor(UIColor::white());
-            label->setTextAlignment(NSTextAlignment::center);
-        }
-        hidden->setHidden(true);
-        scroll->addSubview(lyric);
-        scroll->addSubview(hidden);
-        root->addSubview(scroll);
-        auto table = make<UITableView>(root->bounds());
-        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        table->setBackgroundColor(UIColor::clear());
-        table->separatorStyle = UITableViewCellSeparatorStyle::none;
-        table->allowsSelection = false;
-        table->setSectionHeaderHeight(kMargin);
-        table->setSectionFooterHeight(kMargin);
-        table->registerClass<KaraokeLineTableViewCell>(kLineId);
-        table->setHidden(true);
-        root->addSubview(table);
-        if (page) {
-            page->setView(root);
-            page->scrolView = scroll;
-            page->lblLyric = lyric;
-            page->lblLyricsHidden = hidden;
-            page->tblKaraoke = table;
-            table->setDataSource(page);
-            table->setDelegate(page);
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerBuilder(
+        "TabLyricMp3ViewController",
+        [](const std::shared_ptr<UIResponder>& owner) {
+            auto page = std::dynamic_pointer_cast<TabLyricMp3ViewController>(owner);
+            auto root = make<UIView>(CGRect{0, 0, 375, 331});
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            root->setBackgroundColor(UIColor::clear());
+            root->setClipsToBounds(true);
+            auto scroll = make<UIScrollView>(root->bounds());
+            scroll->setClipsToBounds(true);
+            scroll->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            scroll->setBackgroundColor(UIColor::clear());
+            const UIFont font = UIFontExtension::mySystemFontOfSize(16);
+            auto lyric = make<UILabel>(CGRect{kMargin, kMargin, 375 - 2 * kMargin, 20});
+            auto hidden = make<UILabel>(CGRect{kMargin, kMargin, 375 - 2 * kMargin, 20});
+            for (const auto& label : {lyric, hidden}) {
+                label->setFont(font);
+                label->setNumberOfLines(0);
+                label->setTextColor(UIColor::white());
+                label->setTextAlignment(NSTextAlignment::center);
+            }
+            hidden->setHidden(true);
+            scroll->addSubview(lyric);
+            scroll->addSubview(hidden);
+            root->addSubview(scroll);
+            auto table = make<UITableView>(root->bounds());
+            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            table->setBackgroundColor(UIColor::clear());
+            table->separatorStyle = UITableViewCellSeparatorStyle::none;
+            table->allowsSelection = false;
+            table->setSectionHeaderHeight(kMargin);
+            table->setSectionFooterHeight(kMargin);
+            table->registerClass<KaraokeLineTableViewCell>(kLineId);
+            table->setHidden(true);
+            root->addSubview(table);
+            if (page) {
+                page->setView(root);
+                page->scrolView = scroll;
+                page->lblLyric = lyric;
+                page->lblLyricsHidden = hidden;
+                page->tblKaraoke = table;
+                table->setDataSource(page);
+                table->setDelegate(page);
+            }
+            return UINib::Objects{root};
+        });
 }
 
 }  // namespace lvt

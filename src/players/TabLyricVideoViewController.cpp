@@ -27,10 +27,9 @@ std::optional<std::string> between(const std::string& text, const std::string& o
 }
 
 std::string withoutMarkers(std::string text) {
-    for (const std::string marker : {"[/NOSUB]", "[NOSUB]", "[/SUB]", "[SUB]"}) {
+    for (const std::string marker : {"[/NOSUB]", "[NOSUB]", "[/SUB]", "[SUB]"})
         for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
             text.erase(at, marker.size());
-    }
     return std::string(StringUtils::trimmed(text));
 }
 
@@ -91,10 +90,9 @@ std::optional<std::string> TabLyricVideoViewController::lyricHtml(const std::str
     const std::string clean = withoutMarkers(lyric);
     if (clean.empty())
         return std::nullopt;
-    for (const auto& part : {between(lyric, "[SUB]", "[/SUB]"), between(lyric, "[NOSUB]", "[/NOSUB]")}) {
+    for (const auto& part : {between(lyric, "[SUB]", "[/SUB]"), between(lyric, "[NOSUB]", "[/NOSUB]")})
         if (part && !Libs::isEmpty(*part))
             return *part;
-    }
     return clean;
 }
 
@@ -106,11 +104,10 @@ void TabLyricVideoViewController::showLyric(const SongEntity& video) {
     auto lyric = lblLyric.lock();
     if (!lyric)
         return;
-    if (auto html = lyricHtml(video.musicLyric)) {
+    if (auto html = lyricHtml(video.musicLyric))
         UILabelExtension::setHTML(*lyric, *html, false);
-    } else {
+    else
         lyric->setText(kNoLyric);
-    }
     // The label grows with its text inside the scroll area.
     CGRect frame = lyric->frame();
     frame.size.height = std::max<CGFloat>(lyric->sizeThatFits(CGSize{frame.size.width, 100000}).height, 20);

@@ -44,8 +44,8 @@ TabPlaylistMp3ViewController::TabPlaylistMp3ViewController(
 
 TabPlaylistMp3ViewController::~TabPlaylistMp3ViewController() {
     if (auto player = playerMp3ViewController.lock())
-        std::erase_if(player->listOnChangeDataFinishProtocol,
-                      [](const auto& entry) { return entry.expired(); });
+        std::erase_if(
+            player->listOnChangeDataFinishProtocol, [](const auto& entry) { return entry.expired(); });
 }
 
 void TabPlaylistMp3ViewController::didInit() {
@@ -208,10 +208,9 @@ void TabPlaylistMp3ViewController::didSelectRowAt(UITableView&, const IndexPath&
     auto song = songAt(indexPath);
     if (!song)
         return;
-    for (const auto& other : songGroupList[static_cast<std::size_t>(indexPath.section)]) {
+    for (const auto& other : songGroupList[static_cast<std::size_t>(indexPath.section)])
         if (other)
             other->isPlay = false;
-    }
     song->isPlay = true;
     if (auto parent = parenViewController.lock())
         parent->playSong(song, ListentType::clickItemPlaylist, player->songListenEntity->data->_sugessgion,

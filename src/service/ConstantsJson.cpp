@@ -58,9 +58,8 @@ std::string ConstantsJson::searchUrl(const std::string& text) {
 
 std::string ConstantsJson::searchPageUrl(const std::string& text, const std::string& tabType, int64_t page) {
     std::string url = searchBase(text) + "&rows=50&";
-    if (!StringUtils::isBlank(tabType)) {
+    if (!StringUtils::isBlank(tabType))
         url += "page_" + component(tabType) + "=" + id(page);
-    }
     return encodeSearchUrl(url);
 }
 
@@ -190,9 +189,8 @@ std::string ConstantsJson::userPlaylistSongsToPlayUrl(int64_t playlistId, const 
 
 std::string ConstantsJson::topicPlaylistSongsUrl(const std::string& playlistUrl) {
     std::string base = apiBase();
-    if (!base.empty() && base.back() == '/') {
+    if (!base.empty() && base.back() == '/')
         base.pop_back();
-    }
     return base +
            Foundation::percentEncodeKeepingEscapes(playlistUrl, Foundation::CharacterSet::urlQueryAllowed());
 }

@@ -84,11 +84,10 @@ void FlexHttpRequest::handleResponse(Tasks::TaskCompletionSource<Json> source,
             value = Json(std::string());  // no JSON value: the body as text
         } else {
             Json parsed = Json::parse(body, nullptr, false);
-            if (parsed.is_discarded()) {
+            if (parsed.is_discarded())
                 failure = ServiceHttpClient::unreadableReplyError();
-            } else {
+            else
                 value = std::move(parsed);
-            }
         }
     }
     if (failure) {
@@ -104,11 +103,10 @@ void FlexHttpRequest::handleResponse(Tasks::TaskCompletionSource<Json> source,
         return;
     }
     const int status = response ? response->statusCode() : 200;
-    if (status == 200) {
+    if (status == 200)
         source.trySetResult(std::move(*value));
-    } else {
+    else
         source.trySetError(Foundation::NSError{errorDomain, status, "HTTP status " + std::to_string(status)});
-    }
 }
 
 }  // namespace lvt

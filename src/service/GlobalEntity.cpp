@@ -19,21 +19,18 @@ std::shared_ptr<UserEntity>& currentUserSlot() {
 // The stored text when it is not blank.
 std::optional<std::string> storedText(const char* key) {
     auto text = Foundation::UserDefaults::standard().string(key);
-    if (!text || StringUtils::isBlank(*text)) {
+    if (!text || StringUtils::isBlank(*text))
         return std::nullopt;
-    }
     return text;
 }
 }  // namespace
 
 bool GlobalEntity::readBool(const char* key, bool fallback) {
     const auto text = storedText(key);
-    if (text == "true") {
+    if (text == "true")
         return true;
-    }
-    if (text == "false") {
+    if (text == "false")
         return false;
-    }
     return fallback;
 }
 
@@ -43,9 +40,8 @@ void GlobalEntity::writeBool(const char* key, bool value) {
 
 int64_t GlobalEntity::readInteger(const char* key, int64_t fallback) {
     const auto text = storedText(key);
-    if (!text) {
+    if (!text)
         return fallback;
-    }
     return StringUtils::parseInt64(*text).value_or(fallback);
 }
 
@@ -167,17 +163,15 @@ void GlobalEntity::setCurrentUser(std::shared_ptr<UserEntity> user) {
 }
 
 std::string GlobalEntity::currentSid() {
-    if (auto user = currentUser()) {
+    if (auto user = currentUser())
         user->refreshProfileIfNeeded();
-    }
     auto user = currentUser();
     return user ? user->sid() : std::string();
 }
 
 std::string GlobalEntity::currentUserId() {
-    if (auto user = currentUser()) {
+    if (auto user = currentUser())
         user->refreshProfileIfNeeded();
-    }
     auto user = currentUser();
     return user ? user->id : std::string();
 }

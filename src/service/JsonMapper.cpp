@@ -7,15 +7,15 @@ namespace lvt {
 
 std::optional<Json> JsonMapper::parse(std::string_view text) {
     Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) {
+    if (value.is_discarded())
         return std::nullopt;
-    }
     return value;
 }
 
 bool JsonMapper::isArrayOfObjects(const Json& value) {
     return value.is_array() &&
-           std::all_of(value.begin(), value.end(), [](const Json& element) { return element.is_object(); });
+           std::all_of(
+               value.begin(), value.end(), [](const Json& element) { return element.is_object(); });
 }
 
 bool JsonMapper::isObject(const Json& value) {
@@ -27,15 +27,13 @@ std::size_t JsonMapper::arraySize(const Json& array) {
 }
 
 void JsonMapper::forEachElement(const Json& array, const std::function<void(const Json&)>& each) {
-    for (const Json& element : array) {
+    for (const Json& element : array)
         each(element);
-    }
 }
 
 void JsonMapper::withParsed(std::string_view text, const std::function<void(const Json&)>& use) {
-    if (const std::optional<Json> value = parse(text)) {
+    if (const std::optional<Json> value = parse(text))
         use(*value);
-    }
 }
 
 }  // namespace lvt

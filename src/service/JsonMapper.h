@@ -23,15 +23,13 @@ class JsonMapper {
     template <class T>
     static std::shared_ptr<T> mapObject(const Json& object) {
         static_assert(std::is_base_of_v<Mappable, T>);
-        if (!isObject(object)) {
+        if (!isObject(object))
             return nullptr;
-        }
         std::shared_ptr<T> entity;
-        if constexpr (std::is_constructible_v<T, FromJson>) {
+        if constexpr (std::is_constructible_v<T, FromJson>)
             entity = std::make_shared<T>(FromJson{});
-        } else {
+        else
             entity = std::make_shared<T>();
-        }
         entity->mapping(object);
         return entity;
     }
@@ -40,9 +38,8 @@ class JsonMapper {
     // elements are all objects.
     template <class T>
     static std::optional<std::vector<std::shared_ptr<T>>> mapArray(const Json& array) {
-        if (!isArrayOfObjects(array)) {
+        if (!isArrayOfObjects(array))
             return std::nullopt;
-        }
         std::vector<std::shared_ptr<T>> list;
         list.reserve(arraySize(array));
         forEachElement(array, [&list](const Json& element) { list.push_back(mapObject<T>(element)); });

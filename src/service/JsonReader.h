@@ -57,9 +57,8 @@ class JsonReader {
     template <class E>
     static void list(const Json* value, std::vector<std::shared_ptr<E>>& field) {
         if (value) {
-            if (auto mapped = JsonMapper::mapArray<E>(*value)) {
+            if (auto mapped = JsonMapper::mapArray<E>(*value))
                 field = std::move(*mapped);
-            }
         }
     }
     template <class E>
@@ -68,18 +67,14 @@ class JsonReader {
     }
     template <class E>
     static void map(const Json* value, std::map<std::string, std::shared_ptr<E>>& field) {
-        if (!value || !value->is_object()) {
+        if (!value || !value->is_object())
             return;
-        }
-        for (const auto& member : value->items()) {
-            if (!member.value().is_object()) {
+        for (const auto& member : value->items())
+            if (!member.value().is_object())
                 return;
-            }
-        }
         field.clear();
-        for (const auto& member : value->items()) {
+        for (const auto& member : value->items())
             field.emplace(member.key(), JsonMapper::mapObject<E>(member.value()));
-        }
     }
 
     // The member under `key` of `object`, or null when it has none.
@@ -96,9 +91,8 @@ struct MappingRule {
 // Runs the rules in their order over `object`.
 template <class T, std::size_t N>
 void applyMapping(T& entity, const Json& object, const std::array<MappingRule<T>, N>& rules) {
-    for (const MappingRule<T>& rule : rules) {
+    for (const MappingRule<T>& rule : rules)
         rule.read(entity, JsonReader::member(object, rule.key));
-    }
 }
 
 // Rule readers bound to one field: {"music_id", read::textOrNumber<&SongEntity::musicId>}.

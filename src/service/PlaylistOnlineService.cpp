@@ -16,20 +16,23 @@ PlaylistOnlineService& PlaylistOnlineService::shared() {
 }
 
 Tasks::Task<PlaylistList> PlaylistOnlineService::loadUserPlaylists(const std::string& url) const {
-    return loadPlaylists(url, [](const std::string& text) -> std::optional<PlaylistList> {
-        auto reply = JsonMapper::map<ListUserPlayList>(text);
-        return reply ? std::optional(reply->data) : std::nullopt;
-    });
+    return loadPlaylists(
+        url,
+        [](const std::string& text) -> std::optional<PlaylistList> {
+            auto reply = JsonMapper::map<ListUserPlayList>(text);
+            return reply ? std::optional(reply->data) : std::nullopt;
+        });
 }
 
 Tasks::Task<PlaylistList> PlaylistOnlineService::loadTopicPlaylists(const std::string& url) const {
-    return loadPlaylists(url, [](const std::string& text) -> std::optional<PlaylistList> {
-        auto reply = JsonMapper::map<ListPlayListEntity>(text);
-        if (!reply) {
-            return std::nullopt;
-        }
-        return reply->data ? reply->data->playlist : PlaylistList{};
-    });
+    return loadPlaylists(
+        url,
+        [](const std::string& text) -> std::optional<PlaylistList> {
+            auto reply = JsonMapper::map<ListPlayListEntity>(text);
+            if (!reply)
+                return std::nullopt;
+            return reply->data ? reply->data->playlist : PlaylistList{};
+        });
 }
 
 Tasks::Task<Json> PlaylistOnlineService::savePlaylist(const std::string& url) const {
@@ -49,11 +52,10 @@ Tasks::Task<PlaylistList> PlaylistOnlineService::loadPlaylists(
                 result.trySetCancelled();
                 return;
             }
-            if (auto list = parser(reply.result())) {
+            if (auto list = parser(reply.result()))
                 result.trySetResult(std::move(*list));
-            } else {
+            else
                 result.trySetError(ServiceHttpClient::unreadableReplyError());
-            }
         });
     return result.task();
 }

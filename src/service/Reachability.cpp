@@ -26,51 +26,41 @@ Reachability::~Reachability() {
 }
 
 Reachability::NetworkStatus Reachability::currentStatus() const {
-    if (!reachabilityRef_) {
+    if (!reachabilityRef_)
         return NetworkStatus::notReachable;
-    }
     SCNetworkReachabilityFlags flags = 0;
-    if (!SCNetworkReachabilityGetFlags(reachabilityRef_, &flags)) {
+    if (!SCNetworkReachabilityGetFlags(reachabilityRef_, &flags))
         return NetworkStatus::notReachable;
-    }
     const bool reachable = (flags & kSCNetworkReachabilityFlagsReachable) != 0;
     const bool needsConnection = (flags & kSCNetworkReachabilityFlagsTransientConnection) != 0 &&
                                  (flags & kSCNetworkReachabilityFlagsConnectionRequired) != 0;
-    if (!reachable || needsConnection) {
+    if (!reachable || needsConnection)
         return NetworkStatus::notReachable;
-    }
-    if ((flags & kSCNetworkReachabilityFlagsIsWWAN) != 0 && !reachableOnWWAN) {
+    if ((flags & kSCNetworkReachabilityFlagsIsWWAN) != 0 && !reachableOnWWAN)
         return NetworkStatus::notReachable;
-    }
     SCNetworkReachabilityFlags again = 0;
-    if (!SCNetworkReachabilityGetFlags(reachabilityRef_, &again)) {
+    if (!SCNetworkReachabilityGetFlags(reachabilityRef_, &again))
         return NetworkStatus::reachableViaWWAN;
-    }
     if ((again & kSCNetworkReachabilityFlagsReachable) != 0 &&
-        (again & kSCNetworkReachabilityFlagsIsWWAN) == 0) {
+        (again & kSCNetworkReachabilityFlagsIsWWAN) == 0)
         return NetworkStatus::reachableViaWiFi;
-    }
     return NetworkStatus::reachableViaWWAN;
 }
 
 bool Reachability::startNotifier() {
-    if (notifierRunning_) {
+    if (notifierRunning_)
         return true;
-    }
-    if (!reachabilityRef_) {
+    if (!reachabilityRef_)
         return false;
-    }
     SCNetworkReachabilityContext context;
     context.info = this;
     std::weak_ptr<Reachability> weak = weak_from_this();
     auto callback = [weak](const SCNetworkReachabilityRef&, SCNetworkReachabilityFlags, void* info) {
-        if (info == nullptr) {
+        if (info == nullptr)
             return;
-        }
         Foundation::RunLoop::main().async([weak] {
-            if (auto self = weak.lock()) {
+            if (auto self = weak.lock())
                 self->notificationCenter->post(changedNotification, self.get());
-            }
         });
     };
     if (SCNetworkReachabilitySetCallback(reachabilityRef_, callback, &context) &&

@@ -76,11 +76,10 @@ ServiceHttpClient::Request ServiceHttpClient::send(HTTPClient::HTTPMethod method
     if (onlySuccessStatus)
         request->validate();
     request->responseString([source](const HTTPClient::Result<std::string>& result) mutable {
-        if (result.isSuccess()) {
+        if (result.isSuccess())
             source.trySetResult(result.value());
-        } else {
+        else
             source.trySetError(result.error().value_or(Foundation::NSError{}));
-        }
     });
     return Request{source.task(), request};
 }

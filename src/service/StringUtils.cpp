@@ -62,20 +62,17 @@ constexpr Range kNumericRanges[] = {
 }  // namespace
 
 bool StringUtils::isWhitespaceOrNewline(char32_t c) {
-    if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) {
+    if (c == 0x20 || (c >= 0x09 && c <= 0x0D))
         return true;
-    }
-    if (c < 0x85) {
+    if (c < 0x85)
         return false;
-    }
     return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool StringUtils::isNumeric(char32_t c) {
-    if (c < 0x80) {
+    if (c < 0x80)
         return c >= '0' && c <= '9';
-    }
     auto it = std::upper_bound(std::begin(kNumericRanges), std::end(kNumericRanges), c,
                                [](char32_t value, const Range& r) { return value < r.first; });
     return it != std::begin(kNumericRanges) && c <= std::prev(it)->last;
@@ -125,23 +122,20 @@ std::string_view StringUtils::trimmed(std::string_view text) {
     while (begin < text.size()) {
         char32_t c = 0;
         const std::size_t length = decodeUtf8(text, begin, c);
-        if (!isWhitespaceOrNewline(c)) {
+        if (!isWhitespaceOrNewline(c))
             break;
-        }
         begin += length;
     }
     std::size_t end = text.size();
     while (end > begin) {
         // Step back to the first byte of the last character, then decode it forwards.
         std::size_t start = end - 1;
-        while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
             --start;
-        }
         char32_t c = 0;
         const std::size_t length = decodeUtf8(text, start, c);
-        if (start + length != end || !isWhitespaceOrNewline(c)) {
+        if (start + length != end || !isWhitespaceOrNewline(c))
             break;
-        }
         end = start;
     }
     return text.substr(begin, end - begin);
@@ -152,9 +146,8 @@ std::string StringUtils::numericCharacters(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t c = 0;
         const std::size_t length = decodeUtf8(text, pos, c);
-        if (isNumeric(c)) {
+        if (isNumeric(c))
             result.append(text.substr(pos, length));
-        }
         pos += length;
     }
     return result;
@@ -167,27 +160,23 @@ std::optional<int64_t> StringUtils::parseInt64(std::string_view text) {
         negative = text[0] == '-';
         pos = 1;
     }
-    if (pos == text.size()) {
+    if (pos == text.size())
         return std::nullopt;
-    }
     // Accumulate as a negative number so that the smallest 64-bit value fits.
     int64_t value = 0;
     constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
     for (; pos < text.size(); ++pos) {
         const char ch = text[pos];
-        if (ch < '0' || ch > '9') {
+        if (ch < '0' || ch > '9')
             return std::nullopt;
-        }
         const int digit = ch - '0';
-        if (value < (kMin + digit) / 10) {
+        if (value < (kMin + digit) / 10)
             return std::nullopt;
-        }
         value = value * 10 - digit;
     }
     if (!negative) {
-        if (value == kMin) {
+        if (value == kMin)
             return std::nullopt;
-        }
         value = -value;
     }
     return value;
@@ -198,9 +187,8 @@ int32_t StringUtils::intValue(std::string_view text) {
     while (pos < text.size()) {
         char32_t c = 0;
         const std::size_t length = decodeUtf8(text, pos, c);
-        if (!isWhitespaceOrNewline(c)) {
+        if (!isWhitespaceOrNewline(c))
             break;
-        }
         pos += length;
     }
     bool negative = false;
@@ -210,26 +198,22 @@ int32_t StringUtils::intValue(std::string_view text) {
     }
     int64_t value = 0;
     constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
         value = std::min(value * 10 + (text[pos] - '0'), kLimit);
-    }
-    if (negative) {
+    if (negative)
         return static_cast<int32_t>(-value);
-    }
     return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }
 
 std::optional<std::string> StringUtils::slice(std::string_view text, std::string_view from,
                                               std::string_view to) {
     const std::size_t start = text.find(from);
-    if (start == std::string_view::npos) {
+    if (start == std::string_view::npos)
         return std::nullopt;
-    }
     const std::size_t contentStart = start + from.size();
     const std::size_t lastTo = text.rfind(to);
-    if (lastTo == std::string_view::npos || lastTo < contentStart) {
+    if (lastTo == std::string_view::npos || lastTo < contentStart)
         return std::nullopt;
-    }
     const std::size_t end = text.find(to, contentStart);
     return std::string(text.substr(contentStart, end - contentStart));
 }

@@ -23,9 +23,8 @@ UpgradeInfo UpgradeService::answersFrom(const Json& reply, const std::string& ru
     }};
     UpgradeInfo info;
     info.version = runningVersion;
-    if (reply.is_object()) {
+    if (reply.is_object())
         applyMapping(info, reply, kRules);
-    }
     return info;
 }
 
@@ -35,13 +34,12 @@ Tasks::Task<UpgradeInfo> UpgradeService::checkUpgrade() const {
     FlexHttpRequest()
         .get(ConstantsJson::upgradeUrl(version), FlexHttpRequest::defaultTimeout)
         .continueWith([result, version](const Tasks::Task<Json>& reply) mutable {
-            if (reply.isCancelled()) {
+            if (reply.isCancelled())
                 result.trySetCancelled();
-            } else if (reply.isFaulted()) {
+            else if (reply.isFaulted())
                 result.trySetError(reply.error().value_or(Tasks::Error{}));
-            } else {
+            else
                 result.trySetResult(answersFrom(reply.result(), version));
-            }
         });
     return result.task();
 }

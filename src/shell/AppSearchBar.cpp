@@ -4,9 +4,8 @@ namespace lvt {
 
 void AppSearchBar::styleSearchField(UIKit::UISearchBar& bar) {
     const std::shared_ptr<UIKit::UIView> field = bar.valueForKey("searchField");
-    if (!field) {
+    if (!field)
         return;
-    }
     const UIKit::CGSize size = bar.bounds().size;
     field->setFrame({5, 5, size.width - 10, size.height - 10});
     field->setBackgroundColor(UIKit::UIColor::white());

@@ -211,10 +211,12 @@ void BaseViewController::viewWillAppear(bool) {
     UIViewController::viewWillAppear(true);
     std::weak_ptr<BaseViewController> weak = selfAs<BaseViewController>();
     auto& center = Foundation::NotificationCenter::defaultCenter();
-    observers_.add(center.addObserver(UIKeyboardWillShowNotification, nullptr, [weak](const auto& n) {
-        if (auto self = weak.lock())
-            self->keyboardWillShowNotification(n);
-    }));
+    observers_.add(center.addObserver(
+        UIKeyboardWillShowNotification, nullptr,
+        [weak](const auto& n) {
+            if (auto self = weak.lock())
+                self->keyboardWillShowNotification(n);
+        }));
     observers_.add(center.addObserver(UIKeyboardWillHideNotification, nullptr, [weak](const auto& n) {
         if (auto self = weak.lock())
             self->keyboardWillHideNotification(n);
@@ -244,15 +246,13 @@ void BaseViewController::viewDidAppear(bool animated) {
     if (!dynamic_cast<MainViewController*>(this) || !registry || !registry->leftViewController)
         return;
     auto& menu = *registry->leftViewController;
-    for (const auto& section : menu.menuList) {
+    for (const auto& section : menu.menuList)
         for (const auto& row : section->menuSubList)
             row->isActive = false;
-    }
     for (const auto& section : menu.menuList) {
-        for (const auto& row : section->menuSubList) {
+        for (const auto& row : section->menuSubList)
             if (row->menuValue == "home")
                 row->isActive = true;
-        }
     }
     if (auto table = menu.tableView.lock())
         table->reloadData();
@@ -551,14 +551,13 @@ void BaseViewController::showUpgradeDialog(const std::string& version, bool isMa
         dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
         // The version comes from the service: kept as text, not markup.
         std::string line;
-        for (char c : text) {
+        for (char c : text)
             if (c == '<')
                 line += "&lt;";
             else if (c == '&')
                 line += "&amp;";
             else
                 line += c;
-        }
         dialog->addMessage(line, UIColor::black(), DialogBoxHelper::kMessageFontSize);
         dialog->build(isManual ? DialogBoxHelper::kConfirmation : DialogBoxHelper::kNotice, 0);
         dialog->_taskCompletionSource->task().continueWith([onConfirm](const Tasks::Task<bool>& answer) {
@@ -570,27 +569,32 @@ void BaseViewController::showUpgradeDialog(const std::string& version, bool isMa
 
 void BaseViewController::showUpgradeUrlDialog(const std::string& urlUpgrade, const std::string& version,
                                               bool isManual) {
-    showUpgradeDialog(version, isManual, [urlUpgrade] {
-        auto url = Foundation::URL::fromString(urlUpgrade);
-        if (!url || !url->scheme())
-            return;
-        std::string scheme = *url->scheme();
-        std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        // Only a web page is opened from the service's answer.
-        if (scheme != "http" && scheme != "https")
-            return;
-        UIApplication::shared().open(urlUpgrade, {}, nullptr);
-    });
+    showUpgradeDialog(
+        version, isManual,
+        [urlUpgrade] {
+            auto url = Foundation::URL::fromString(urlUpgrade);
+            if (!url || !url->scheme())
+                return;
+            std::string scheme = *url->scheme();
+            std::transform(
+                scheme.begin(), scheme.end(), scheme.begin(),
+                [](unsigned char c) { return std::tolower(c); });
+            // Only a web page is opened from the service's answer.
+            if (scheme != "http" && scheme != "https")
+                return;
+            UIApplication::shared().open(urlUpgrade, {}, nullptr);
+        });
 }
 
 void BaseViewController::showUpgradeStoreDialog(const std::string& version, bool isManual) {
-    showUpgradeDialog(version, isManual, [] {
-        std::string link = appStoreLink(GlobalEntity::appId());
-        if (link.empty() || !UIApplication::shared().canOpenURL(link))
-            return;
-        UIApplication::shared().open(link, {}, nullptr);
-    });
+    showUpgradeDialog(
+        version, isManual,
+        [] {
+            std::string link = appStoreLink(GlobalEntity::appId());
+            if (link.empty() || !UIApplication::shared().canOpenURL(link))
+                return;
+            UIApplication::shared().open(link, {}, nullptr);
+        });
 }
 
 std::string BaseViewController::appStoreLink(const std::string& appId) {

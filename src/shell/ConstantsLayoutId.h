@@ -21,9 +21,8 @@ struct ConstantsLayoutId {
 
     // The layout of a raw value; none outside 0 to 9.
     static std::optional<LayoutId> layoutIdFromRaw(long long raw) {
-        if (raw < 0 || raw > 9) {
+        if (raw < 0 || raw > 9)
             return std::nullopt;
-        }
         return static_cast<LayoutId>(raw);
     }
     static int rawValue(LayoutId id) { return static_cast<int>(id); }

@@ -26,11 +26,9 @@ UIKit::CGSize albumCellSizeOf(const Titles& titles) {
     const AlbumCell cell = albumCell();
     const UIKit::UIFont font = ConstantsSize::defaultFont();
     const double lineHeight = StringExtension::heightForWidth("s", font, cell.width);
-    for (const std::string* title : titles) {
-        if (title && StringExtension::heightForWidth(*title, font, cell.width) > lineHeight) {
+    for (const std::string* title : titles)
+        if (title && StringExtension::heightForWidth(*title, font, cell.width) > lineHeight)
             return {cell.width, cell.baseHeight + lineHeight};
-        }
-    }
     return {cell.width, cell.baseHeight};
 }
 
@@ -60,18 +58,16 @@ UIKit::UIFont ConstantsSize::defaultFont() {
 UIKit::CGSize ConstantsSize::albumCellSize(const std::vector<SongEntity>& albums) {
     std::vector<const std::string*> titles;
     titles.reserve(albums.size());
-    for (const SongEntity& album : albums) {
+    for (const SongEntity& album : albums)
         titles.push_back(&album.musicAlbum);
-    }
     return albumCellSizeOf(titles);
 }
 
 UIKit::CGSize ConstantsSize::albumCellSize(const std::vector<std::shared_ptr<SongEntity>>& albums) {
     std::vector<const std::string*> titles;
     titles.reserve(albums.size());
-    for (const auto& album : albums) {
+    for (const auto& album : albums)
         titles.push_back(album ? &album->musicAlbum : nullptr);
-    }
     return albumCellSizeOf(titles);
 }
 

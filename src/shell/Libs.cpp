@@ -36,9 +36,8 @@ std::optional<std::string> radioGeneration(const std::string& technology) {
         {"wifi", "wifi"},
     };
     const auto found = generations.find(technology);
-    if (found == generations.end()) {
+    if (found == generations.end())
         return std::nullopt;
-    }
     return found->second;
 }
 
@@ -55,48 +54,40 @@ std::optional<std::string> Libs::networkType() {
     const SCNetworkReachabilityRef reachability =
         SCNetworkReachabilityCreateWithAddress(nullptr, reinterpret_cast<const sockaddr*>(&zeroAddress));
     SCNetworkReachabilityFlags flags = 0;
-    if (!reachability || !SCNetworkReachabilityGetFlags(reachability, &flags)) {
+    if (!reachability || !SCNetworkReachabilityGetFlags(reachability, &flags))
         return "offline";
-    }
     const bool reachable = (flags & kSCNetworkReachabilityFlagsReachable) != 0;
     const bool needsConnection = (flags & kSCNetworkReachabilityFlagsConnectionRequired) != 0;
-    if (!reachable || needsConnection) {
+    if (!reachable || needsConnection)
         return "offline";
-    }
-    if ((flags & kSCNetworkReachabilityFlagsIsWWAN) == 0) {
+    if ((flags & kSCNetworkReachabilityFlagsIsWWAN) == 0)
         return "wifi";
-    }
     const CoreTelephony::CTTelephonyNetworkInfo info;
     const std::optional<std::string> technology = info.currentRadioAccessTechnology();
-    if (!technology) {
+    if (!technology)
         return "3G";
-    }
     return radioGeneration(*technology);
 }
 
 bool Libs::isDeviceLibrarySong(const std::string& assetUrl) {
-    for (const auto& item : deviceSongs()) {
-        if (item && assetUrlText(*item) == assetUrl) {
+    for (const auto& item : deviceSongs())
+        if (item && assetUrlText(*item) == assetUrl)
             return true;
-        }
-    }
     return false;
 }
 
 SongMetadata Libs::deviceSongMetadata(const std::string& assetUrl) {
     SongMetadata metadata;
     for (const auto& item : deviceSongs()) {
-        if (!item || assetUrlText(*item) != assetUrl) {
+        if (!item || assetUrlText(*item) != assetUrl)
             continue;
-        }
         metadata[MediaPlayer::MPMediaItemPropertyTitle] = item->title.value_or("");
         metadata[MediaPlayer::MPMediaItemPropertyGenre] = item->genre.value_or("");
         metadata[MediaPlayer::MPMediaItemPropertyAlbumTitle] = item->albumTitle.value_or("");
         metadata[MediaPlayer::MPMediaItemPropertyArtist] = item->artist.value_or("");
         if (item->artwork) {
-            if (std::shared_ptr<UIKit::UIImage> image = item->artwork->image(item->artwork->bounds().size)) {
+            if (std::shared_ptr<UIKit::UIImage> image = item->artwork->image(item->artwork->bounds().size))
                 metadata[MediaPlayer::MPMediaItemPropertyArtwork] = image;
-            }
         }
         break;
     }
@@ -111,9 +102,8 @@ bool Libs::fileExists(const std::string& name) {
 }
 
 void Libs::showMessage(const std::shared_ptr<UIKit::UIViewController>& controller, const std::string& text) {
-    if (!controller) {
+    if (!controller)
         return;
-    }
     const std::shared_ptr<UIKit::UIView> view = controller->view();
     HUD::hideAllToasts(view, false, true);
     HUD::ToastStyle style;

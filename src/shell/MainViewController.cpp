@@ -142,10 +142,9 @@ void MainViewController::loadData() {
 
 void MainViewController::handleHomeReply(const Tasks::Task<std::string>& task) {
     UIViewControllerExtension::hideLoadingToast(*this);
-    for (std::size_t i = 0; i < tabViewController.size(); ++i) {
+    for (std::size_t i = 0; i < tabViewController.size(); ++i)
         if (auto page = receiver(i))
             page->endRefreshing();
-    }
     if (!task.isSucceeded()) {
         showLoadFailure();
         return;
@@ -160,10 +159,9 @@ void MainViewController::handleHomeReply(const Tasks::Task<std::string>& task) {
     }
     homeEntity = entity;
     setContainerHidden(false);
-    for (std::size_t index : {kHomePage, kAlbumPage, kSongPage}) {
+    for (std::size_t index : {kHomePage, kAlbumPage, kSongPage})
         if (auto page = receiver(index))
             page->onloadDataFinish(homeEntity);
-    }
 }
 
 void MainViewController::showLoadFailure() {

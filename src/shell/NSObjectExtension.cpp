@@ -11,12 +11,10 @@ std::string NSObjectExtension::classNameText(std::string_view qualifiedName) {
     const std::size_t dot = qualifiedName.rfind('.');
     const std::size_t colons = qualifiedName.rfind("::");
     std::size_t start = 0;
-    if (dot != std::string_view::npos) {
+    if (dot != std::string_view::npos)
         start = dot + 1;
-    }
-    if (colons != std::string_view::npos && colons + 2 > start) {
+    if (colons != std::string_view::npos && colons + 2 > start)
         start = colons + 2;
-    }
     return std::string(qualifiedName.substr(start));
 }
 

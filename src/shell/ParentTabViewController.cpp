@@ -30,10 +30,9 @@ void ParentTabViewController::applyStripSettings() {
                                        double, bool changeCurrentIndex, bool) {
         if (!changeCurrentIndex)
             return;
-        for (auto* cell : {oldCell, newCell}) {
+        for (auto* cell : {oldCell, newCell})
             if (cell)
                 cell->label()->setTextColor(ConstantsColor::tabTitle());
-        }
     };
 }
 

@@ -5,15 +5,13 @@
 namespace lvt {
 
 void PullToRefresh::dragEnded(const UIKit::UIScrollView& scrollView, UIKit::UIRefreshControl& control) {
-    if (scrollView.contentOffset().y <= -ConstantsSize::refreshStartOffset) {
+    if (scrollView.contentOffset().y <= -ConstantsSize::refreshStartOffset)
         control.beginRefreshing();
-    }
 }
 
 bool PullToRefresh::settled(const UIKit::UIScrollView& scrollView, UIKit::UIRefreshControl& control) {
-    if (reloads(scrollView)) {
+    if (reloads(scrollView))
         return true;
-    }
     control.endRefreshing();
     return false;
 }

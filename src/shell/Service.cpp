@@ -21,18 +21,15 @@ namespace {
 using FieldList = std::initializer_list<const std::string*>;
 
 std::string firstNonBlank(FieldList fields) {
-    for (const std::string* field : fields) {
-        if (!LibsBase::isEmpty(*field)) {
+    for (const std::string* field : fields)
+        if (!LibsBase::isEmpty(*field))
             return *field;
-        }
-    }
     return {};
 }
 
 void setText(const Service::Label& label, const std::string& text) {
-    if (label) {
+    if (label)
         label->setText(text);
-    }
 }
 
 void setImage(const Service::ImageView& view, const std::shared_ptr<UIKit::UIImage>& image) {
@@ -45,27 +42,23 @@ void setImage(const Service::ImageView& view, const std::shared_ptr<UIKit::UIIma
 // The picture of a record's local cover: the default artwork itself when the cover is its bitmap (so
 // that it keeps its scale), else the bitmap at scale 1; none without a cover.
 std::shared_ptr<UIKit::UIImage> localCover(const SongEntity& song) {
-    if (!song.imageLocal) {
+    if (!song.imageLocal)
         return nullptr;
-    }
     std::shared_ptr<UIKit::UIImage> fallback = Constants::defaultSongImage();
-    if (fallback && fallback->cgImage() == song.imageLocal) {
+    if (fallback && fallback->cgImage() == song.imageLocal)
         return fallback;
-    }
     return UIKit::UIImage::fromCGImage(song.imageLocal);
 }
 
 // The view count of a text that reads wholly as a finite floating-point number; empty otherwise
 // ("NaN" and "1e400" read wholly, but as no count).
 std::string viewCountText(const std::string& listens) {
-    if (LibsBase::isEmpty(listens) || std::isspace(static_cast<unsigned char>(listens.front()))) {
+    if (LibsBase::isEmpty(listens) || std::isspace(static_cast<unsigned char>(listens.front())))
         return {};
-    }
     char* end = nullptr;
     const double count = std::strtod(listens.c_str(), &end);
-    if (end != listens.c_str() + listens.size()) {
+    if (end != listens.c_str() + listens.size())
         return {};
-    }
     return LibsBase::formatCount(count);
 }
 
@@ -96,32 +89,25 @@ std::string Service::videoImageUrl(const SongEntity& song) {
 }
 
 std::string Service::bitrateText(const std::string& bitrate) {
-    if (LibsBase::isEmpty(bitrate)) {
+    if (LibsBase::isEmpty(bitrate))
         return {};
-    }
-    if (bitrate == "1000") {
+    if (bitrate == "1000")
         return "Lossless";
-    }
     return bitrate + "kbps";
 }
 
 UIKit::UIColor Service::bitrateColor(const std::string& bitrate) {
-    if (LibsBase::isEmpty(bitrate)) {
+    if (LibsBase::isEmpty(bitrate))
         return ConstantsColor::bitrateDefault();
-    }
     const int value = LibsBase::anyToInt(Json(bitrate));
-    if (value >= 128 && value <= 192) {
+    if (value >= 128 && value <= 192)
         return ConstantsColor::bitrateLow();
-    }
-    if (value >= 193 && value <= 320) {
+    if (value >= 193 && value <= 320)
         return ConstantsColor::bitrateHigh();
-    }
-    if (value == 500) {
+    if (value == 500)
         return ConstantsColor::bitrate500();
-    }
-    if (value == 1000) {
+    if (value == 1000)
         return ConstantsColor::bitrateLossless();
-    }
     return ConstantsColor::bitrateDefault();
 }
 
@@ -130,18 +116,14 @@ std::string Service::videoQualityText(const std::string& quality) {
 }
 
 UIKit::UIColor Service::videoQualityColor(const std::string& quality) {
-    if (quality == "360") {
+    if (quality == "360")
         return ConstantsColor::video360();
-    }
-    if (quality == "480") {
+    if (quality == "480")
         return ConstantsColor::video480();
-    }
-    if (quality == "720") {
+    if (quality == "720")
         return ConstantsColor::video720();
-    }
-    if (quality == "1080") {
+    if (quality == "1080")
         return ConstantsColor::video1080();
-    }
     return ConstantsColor::videoQualityDefault();
 }
 
@@ -152,21 +134,18 @@ std::string Service::durationText(int64_t seconds) {
                                         std::to_string(remainder / 60) + " Minutes, " + std::to_string(rest) +
                                         " Seconds");
     std::string hours;
-    if (seconds >= 3600) {
+    if (seconds >= 3600)
         hours = (seconds < 36000 ? "0" : "") + std::to_string(seconds / 3600) + ":";
-    }
     std::string minutes = "00:";
-    if (remainder >= 60) {
+    if (remainder >= 60)
         minutes = (remainder < 600 ? "0" : "") + std::to_string(remainder / 60) + ":";
-    }
     std::string secs;
-    if (rest < 1) {
+    if (rest < 1)
         secs = "00";
-    } else if (rest < 10) {
+    else if (rest < 10)
         secs = "0" + std::to_string(rest);
-    } else {
+    else
         secs = std::to_string(rest);
-    }
     return hours + minutes + secs;
 }
 
@@ -180,13 +159,11 @@ std::string Service::videoArtist(const SongEntity& song) {
 }
 
 void Service::loadCover(const ImageView& imageView, const std::string& url) {
-    if (!imageView) {
+    if (!imageView)
         return;
-    }
     std::optional<Foundation::URL> parsed;
-    if (!LibsBase::isEmpty(url)) {
+    if (!LibsBase::isEmpty(url))
         parsed = Foundation::URL::fromString(url);
-    }
     ImageLoader::setImage(imageView, parsed, Constants::defaultSongImage());
 }
 
@@ -207,21 +184,19 @@ void Service::bindSongHeaderWithBackground(const SongEntity& song, const Label& 
 
 void Service::bindMiniPlayerSong(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,
                                  const ImageView& imageView) {
-    if (song.isOnline) {
+    if (song.isOnline)
         bindSongHeader(song, titleLabel, artistLabel, imageView);
-    } else {
+    else
         bindSongWithLocalImage(song, titleLabel, artistLabel, imageView);
-    }
 }
 
 void Service::bindSongWithLocalImage(const SongEntity& song, const Label& titleLabel,
                                      const Label& artistLabel, const ImageView& imageView) {
     bindTitleAndArtist(song, titleLabel, artistLabel);
-    if (song.imageLocal) {
+    if (song.imageLocal)
         setImage(imageView, localCover(song));
-    } else {
+    else
         loadCover(imageView, songImageUrl(song));
-    }
 }
 
 void Service::bindSongWithLocalImageAndBackground(const SongEntity& song, const Label& titleLabel,
@@ -261,9 +236,8 @@ void Service::bindVideoItem(const SongEntity& song, const Label& titleLabel, con
 void Service::bindPlayingVideoItem(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,
                                    const Label& viewCountLabel, const Label& durationLabel,
                                    const ImageView& imageView) {
-    if (titleLabel) {
+    if (titleLabel)
         titleLabel->setTextColor(song.isPlay ? ConstantsColor::primary() : UIKit::UIColor::black());
-    }
     bindVideoItem(song, titleLabel, artistLabel, viewCountLabel, durationLabel, imageView);
 }
 

@@ -49,7 +49,8 @@ class MenuPlaceholder : public Base {
 
 template <class Base>
 std::shared_ptr<Base> placeholder(std::string title, std::string key) {
-    return UIKit::make<MenuPlaceholder<Base>>(std::move(title), [key](const Base&) { return key; });
+    return UIKit::make<MenuPlaceholder<Base>>(
+        std::move(title), [key](const Base&) { return key; });
 }
 
 // A page that shows nothing, titled after its descriptor.

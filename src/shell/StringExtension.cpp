@@ -23,9 +23,8 @@ std::optional<std::string> StringExtension::slice(std::string_view text, std::st
 std::optional<UIKit::NSAttributedString> StringExtension::htmlToAttributedText(std::string_view text) {
     std::string error;
     std::optional<UIKit::NSAttributedString> result = UIKit::NSAttributedString::fromHTML(text, &error);
-    if (!result) {
+    if (!result)
         Foundation::Log::error("shell", "error: " + error);
-    }
     return result;
 }
 

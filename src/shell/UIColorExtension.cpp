@@ -11,19 +11,17 @@ std::uint32_t scanHex(std::string_view text) {
     std::uint64_t value = 0;
     for (const char c : text) {
         int digit;
-        if (c >= '0' && c <= '9') {
+        if (c >= '0' && c <= '9')
             digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
+        else if (c >= 'a' && c <= 'f')
             digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
+        else if (c >= 'A' && c <= 'F')
             digit = c - 'A' + 10;
-        } else {
+        else
             break;
-        }
         value = value * 16 + static_cast<std::uint64_t>(digit);
-        if (value > UINT32_MAX) {
+        if (value > UINT32_MAX)
             return UINT32_MAX;
-        }
     }
     return static_cast<std::uint32_t>(value);
 }
@@ -31,9 +29,8 @@ std::uint32_t scanHex(std::string_view text) {
 }  // namespace
 
 UIKit::UIColor UIColorExtension::fromHex(std::string_view hex, double alpha) {
-    if (!hex.empty() && hex.front() == '#') {
+    if (!hex.empty() && hex.front() == '#')
         hex.remove_prefix(1);
-    }
     const std::uint32_t v = scanHex(hex);
     std::uint32_t red = 0, green = 0, blue = 0;
     if (hex.size() == 3) {

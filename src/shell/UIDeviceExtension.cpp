@@ -126,23 +126,19 @@ std::string UIDeviceExtension::modelName(const UIKit::UIDevice& device, bool wit
 std::string UIDeviceExtension::modelName(const std::string& identifier, int idiom, bool withVariant) {
     // The machine field ends at its first zero byte.
     const std::string machine = identifier.substr(0, identifier.find('\0'));
-    if (machine.rfind("x86", 0) == 0) {
+    if (machine.rfind("x86", 0) == 0)
         return simulatorName(idiom);
-    }
     for (const Family& family : families()) {
         const std::size_t at = machine.find(family.word);
-        if (at == std::string::npos) {
+        if (at == std::string::npos)
             continue;
-        }
         const std::string key = machine.substr(at + std::char_traits<char>::length(family.word));
         const auto found = family.models.find(key);
-        if (found == family.models.end()) {
+        if (found == family.models.end())
             return std::string(family.prefix) + "Unknown \"" + key + "\"";
-        }
         std::string name = std::string(family.prefix) + found->second.model;
-        if (withVariant && *found->second.variant != '\0') {
+        if (withVariant && *found->second.variant != '\0')
             name += std::string(" ") + found->second.variant;
-        }
         return name;
     }
     return machine;

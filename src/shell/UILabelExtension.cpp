@@ -15,9 +15,8 @@ std::string decimalText(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string text(buffer, result.ptr);
-    if (text.find_first_of(".en") == std::string::npos) {
+    if (text.find_first_of(".en") == std::string::npos)
         text += ".0";
-    }
     return text;
 }
 
@@ -46,9 +45,8 @@ void UILabelExtension::setHTML(UIKit::UILabel& label, const std::string& html, b
     const UIKit::UIFont font = label.font();
     std::string document = "<span style=\"font-family: " + font.fontName() +
                            "; font-size: " + decimalText(font.pointSize()) + "\">" + html + "</span>";
-    if (centred) {
+    if (centred)
         document = "<p style=\"text-align:center\">" + document + "</p>";
-    }
     label.setAttributedText(UIKit::NSAttributedString::fromHTML(utf16WithByteOrderMark(document)));
 }
 

@@ -133,11 +133,12 @@ void PresenterController::observeKeyboard() {
     std::weak_ptr<PresenterController> weak =
         std::static_pointer_cast<PresenterController>(shared_from_this());
     auto& centre = Foundation::NotificationCenter::defaultCenter();
-    keyboardObservers_.add(centre.addObserver(UIKeyboardWillShowNotification, nullptr,
-                                              [weak](const Foundation::Notification& n) {
-                                                  if (auto self = weak.lock())
-                                                      self->keyboardWasShown(n);
-                                              }));
+    keyboardObservers_.add(centre.addObserver(
+        UIKeyboardWillShowNotification, nullptr,
+        [weak](const Foundation::Notification& n) {
+            if (auto self = weak.lock())
+                self->keyboardWasShown(n);
+        }));
     keyboardObservers_.add(centre.addObserver(UIKeyboardWillHideNotification, nullptr,
                                               [weak](const Foundation::Notification& n) {
                                                   if (auto self = weak.lock())

@@ -99,10 +99,9 @@ int MediaWriter::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* 
 
 bool MediaWriter::finish(std::string& error) {
     int rc = 0;
-    for (auto& [codec, stream] : encoders_) {
+    for (auto& [codec, stream] : encoders_)
         if ((rc = encode(codec, stream, nullptr)) < 0)
             break;
-    }
     if (rc >= 0)
         rc = av_write_trailer(format_);
     if (rc < 0) {

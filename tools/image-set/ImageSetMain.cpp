@@ -77,7 +77,8 @@ class Canvas {
             }
     }
     void fill(const std::function<bool(float, float)>& inside, const Colour& c) {
-        fill(inside, [&](float, float) { return c; });
+        fill(
+            inside, [&](float, float) { return c; });
     }
 
     // Draws `other` scaled into the rectangle (x, y, size, size) with box filtering.

@@ -47,11 +47,10 @@ std::string secondsText(const CoreMedia::CMTime& t) {
 void printTags(const AVAsset& asset) {
     for (const auto& item : asset.commonMetadata()) {
         const std::string key = *item->commonKey();
-        if (auto text = item->stringValue()) {
+        if (auto text = item->stringValue())
             std::cout << key << ": " << *text << std::endl;
-        } else if (auto bytes = item->dataValue()) {
+        else if (auto bytes = item->dataValue())
             std::cout << key << ": " << bytes->size() << " bytes" << std::endl;
-        }
     }
     if (auto lyrics = asset.lyrics())
         std::cout << "lyrics: " << lyrics->size() << " bytes of text" << std::endl;
@@ -67,19 +66,18 @@ int main(int argc, char** argv) {
     std::string target;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--sink" && i + 1 < argc) {
+        if (arg == "--sink" && i + 1 < argc)
             sinkName = argv[++i];
-        } else if (arg == "--seek" && i + 1 < argc) {
+        else if (arg == "--seek" && i + 1 < argc)
             seekTo = std::atof(argv[++i]);
-        } else if (arg == "--volume" && i + 1 < argc) {
+        else if (arg == "--volume" && i + 1 < argc)
             volume = static_cast<float>(std::atof(argv[++i]));
-        } else if (arg == "--fast") {
+        else if (arg == "--fast")
             fast = true;
-        } else if (!arg.empty() && arg[0] != '-' && target.empty()) {
+        else if (!arg.empty() && arg[0] != '-' && target.empty())
             target = arg;
-        } else {
+        else
             return usage();
-        }
     }
     if (target.empty())
         return usage();
@@ -98,11 +96,10 @@ int main(int argc, char** argv) {
     }
 
     std::optional<Foundation::URL> url;
-    if (target.find("://") != std::string::npos) {
+    if (target.find("://") != std::string::npos)
         url = Foundation::URL::fromString(target);
-    } else {
+    else
         url = Foundation::URL::fileURLWithPath(target);
-    }
     if (!url) {
         std::cerr << "not a URL or path\n";
         return 2;
@@ -119,24 +116,30 @@ int main(int argc, char** argv) {
     std::cout << "playing: " << url->lastPathComponent() << std::endl;
 
     int result = -1;
-    auto statusToken = item->observe("status", NSKeyValueObservingOptionNew, [&](const KeyValueChange&) {
-        if (item->status() == AVPlayerItemStatus::readyToPlay) {
-            std::cout << "status: ready" << std::endl;
-            printTags(*item->asset());
-            if (seekTo)
-                player->seek(CoreMedia::CMTimeMakeWithSeconds(*seekTo, 1000), [](bool) {});
-        } else if (item->status() == AVPlayerItemStatus::failed) {
-            std::cout << "status: failed: " << (item->error() ? item->error()->localizedDescription : "")
-                      << std::endl;
-            result = 1;
-            loop.stop();
-        }
-    });
-    auto durationToken = item->observe("duration", NSKeyValueObservingOptionNew, [&](const KeyValueChange&) {
-        std::cout << "duration: " << secondsText(item->duration()) << std::endl;
-    });
-    auto bufferToken =
-        item->observe("playbackBufferEmpty", NSKeyValueObservingOptionNew, [&](const KeyValueChange&) {
+    auto statusToken = item->observe(
+        "status", NSKeyValueObservingOptionNew,
+        [&](const KeyValueChange&) {
+            if (item->status() == AVPlayerItemStatus::readyToPlay) {
+                std::cout << "status: ready" << std::endl;
+                printTags(*item->asset());
+                if (seekTo)
+                    player->seek(
+                        CoreMedia::CMTimeMakeWithSeconds(*seekTo, 1000), [](bool) {});
+            } else if (item->status() == AVPlayerItemStatus::failed) {
+                std::cout << "status: failed: " << (item->error() ? item->error()->localizedDescription : "")
+                          << std::endl;
+                result = 1;
+                loop.stop();
+            }
+        });
+    auto durationToken = item->observe(
+        "duration", NSKeyValueObservingOptionNew,
+        [&](const KeyValueChange&) {
+            std::cout << "duration: " << secondsText(item->duration()) << std::endl;
+        });
+    auto bufferToken = item->observe(
+        "playbackBufferEmpty", NSKeyValueObservingOptionNew,
+        [&](const KeyValueChange&) {
             if (item->isPlaybackBufferEmpty())
                 std::cout << "status: buffering" << std::endl;
         });
@@ -154,7 +157,8 @@ int main(int argc, char** argv) {
         }));
     bool endedShort = false;
     notices.add(Foundation::NotificationCenter::defaultCenter().addObserver(
-        AVPlayerItemFailedToPlayToEndTimeNotification, item.get(), [&](const Foundation::Notification& note) {
+        AVPlayerItemFailedToPlayToEndTimeNotification, item.get(),
+        [&](const Foundation::Notification& note) {
             const auto* error = note.value<Foundation::NSError>(AVPlayerItemFailedToPlayToEndTimeErrorKey);
             std::cout << "status: failed to play to the end: " << (error ? error->localizedDescription : "")
                       << std::endl;

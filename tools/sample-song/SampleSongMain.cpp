@@ -138,10 +138,9 @@ bool writeCover(const Options& options, std::string& error) {
         const std::uint8_t rgb[] = {static_cast<std::uint8_t>(options.colour >> 16),
                                     static_cast<std::uint8_t>(options.colour >> 8),
                                     static_cast<std::uint8_t>(options.colour)};
-        for (int y = 0; y < kCoverSize; ++y) {
+        for (int y = 0; y < kCoverSize; ++y)
             for (int x = 0; x < kCoverSize; ++x)
                 std::copy_n(rgb, 3, frame->data[0] + y * frame->linesize[0] + 3 * x);
-        }
         rc = avcodec_send_frame(codec, frame);
     }
     if (rc >= 0)
@@ -174,23 +173,22 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         try {
-            if (arg == "--key" && hasValue) {
+            if (arg == "--key" && hasValue)
                 options.key = std::stod(argv[++i]);
-            } else if (arg == "--seconds" && hasValue) {
+            else if (arg == "--seconds" && hasValue)
                 options.seconds = std::stoi(argv[++i]);
-            } else if (arg == "--title" && hasValue) {
+            else if (arg == "--title" && hasValue)
                 options.title = argv[++i];
-            } else if (arg == "--artist" && hasValue) {
+            else if (arg == "--artist" && hasValue)
                 options.artist = argv[++i];
-            } else if (arg == "--cover" && hasValue) {
+            else if (arg == "--cover" && hasValue)
                 options.cover = argv[++i];
-            } else if (arg == "--colour" && hasValue) {
+            else if (arg == "--colour" && hasValue)
                 options.colour = static_cast<std::uint32_t>(std::stoul(argv[++i], nullptr, 16));
-            } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
+            else if (!arg.empty() && arg[0] != '-' && options.output.empty())
                 options.output = arg;
-            } else {
+            else
                 return usage();
-            }
         } catch (const std::exception&) {
             return usage();
         }

@@ -121,10 +121,9 @@ void dropConnection(int localPort, int remotePort) {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 std::optional<std::string> valueOf(const Pairs& pairs, const std::string& key) {
-    for (const auto& [k, v] : pairs) {
+    for (const auto& [k, v] : pairs)
         if (k == key)
             return v;
-    }
     return std::nullopt;
 }
 
@@ -188,10 +187,9 @@ std::optional<std::string> LoggedRequest::queryValue(const std::string& key) con
 }
 
 std::optional<std::string> LoggedRequest::header(const std::string& name) const {
-    for (const auto& [k, v] : headers) {
+    for (const auto& [k, v] : headers)
         if (lower(k) == lower(name))
             return v;
-    }
     return std::nullopt;
 }
 
@@ -292,25 +290,25 @@ struct ServiceStub::Impl {
             std::string to = toPattern;
             if (auto at = to.find("{base}"); at != std::string::npos)
                 to.replace(at, 6, baseUrl);
-            for (auto at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size())) {
+            for (auto at = body.find(from); at != std::string::npos; at = body.find(from, at + to.size()))
                 body.replace(at, from.size(), to);
-            }
         }
     }
 
     // Every pattern's key is among the pairs, with a value that matches it.
     static bool allMatch(const Pairs& patterns, const Pairs& pairs) {
-        return std::all_of(patterns.begin(), patterns.end(), [&](const auto& pattern) {
-            const auto value = valueOf(pairs, pattern.first);
-            return value && matchesPattern(pattern.second, *value);
-        });
+        return std::all_of(
+            patterns.begin(), patterns.end(),
+            [&](const auto& pattern) {
+                const auto value = valueOf(pairs, pattern.first);
+                return value && matchesPattern(pattern.second, *value);
+            });
     }
 
     static bool routeMatches(const Route& route, const LoggedRequest& request) {
         if (!route.method.empty() && route.method != "*" && route.method != request.method &&
-            !(route.method == "GET" && request.method == "HEAD")) {
+            !(route.method == "GET" && request.method == "HEAD"))
             return false;
-        }
         if (!route.target.empty())
             return route.target == request.target;
         if (route.path.empty() || !matchesPattern(route.path, request.path))
@@ -322,10 +320,9 @@ struct ServiceStub::Impl {
     std::optional<Route> findRoute(const LoggedRequest& request) const {
         std::lock_guard lock(mutex);
         for (const auto* list : {&addedRoutes, &catalogueRoutes}) {
-            for (const auto& route : *list) {
+            for (const auto& route : *list)
                 if (routeMatches(route, request))
                     return route;
-            }
         }
         return std::nullopt;
     }
@@ -354,10 +351,9 @@ struct ServiceStub::Impl {
             const std::filesystem::path relative(percentDecode(rawPath.substr(mount.prefix.size()), false));
             if (relative.empty() || relative.is_absolute())
                 return std::nullopt;
-            for (const auto& part : relative) {
+            for (const auto& part : relative)
                 if (part == "..")
                     return std::nullopt;
-            }
             const auto file = mount.dir / relative;
             std::error_code ec;
             if (std::filesystem::is_regular_file(file, ec))
@@ -384,12 +380,10 @@ struct ServiceStub::Impl {
         request.path = req.target.substr(0, question);
         if (question != std::string::npos)
             request.query = decodeQuery(req.target.substr(question + 1));
-        for (const auto& [name, value] : req.headers) {
+        for (const auto& [name, value] : req.headers)
             if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
-                name != "LOCAL_PORT") {
+                name != "LOCAL_PORT")
                 request.headers.emplace_back(name, value);
-            }
-        }
         request.body = req.body;
         // A test that has seen the request in the log may set the next fault or let held replies go: the
         // fault this request meets and the releases it waits for are fixed in the same step as its logging.

@@ -13,9 +13,8 @@ void BaseEntity::mapping(const Json& object) {
     if (StringUtils::isBlank(error)) {
         std::optional<std::vector<std::string>> errors;
         JsonReader::texts(errorValue, errors);
-        if (errors && !errors->empty()) {
+        if (errors && !errors->empty())
             error = errors->front();
-        }
     }
 }
 

@@ -19,9 +19,8 @@ enum class ButtonFuntion {
 
 // The case of a raw value; none outside 0 to 8.
 inline std::optional<ButtonFuntion> buttonFuntionFromRaw(long long raw) {
-    if (raw < 0 || raw > 8) {
+    if (raw < 0 || raw > 8)
         return std::nullopt;
-    }
     return static_cast<ButtonFuntion>(raw);
 }
 

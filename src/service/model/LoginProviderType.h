@@ -9,9 +9,8 @@ enum class LoginProviderType { none = 0, Facebook = 1, Google = 2, Qr = 3, Usern
 
 // The provider of a raw value; none outside 0 to 4.
 inline std::optional<LoginProviderType> loginProviderTypeFromRaw(long long raw) {
-    if (raw < 0 || raw > 4) {
+    if (raw < 0 || raw > 4)
         return std::nullopt;
-    }
     return static_cast<LoginProviderType>(raw);
 }
 

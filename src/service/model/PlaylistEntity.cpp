@@ -18,12 +18,10 @@ void PlaylistEntity::mapping(const Json& object) {
         {"playlist_listen_url", read::text<&P::playlistUrl>},
     }};
     applyMapping(*this, object, kRules);
-    if (StringUtils::isBlank(playlistTitle)) {
+    if (StringUtils::isBlank(playlistTitle))
         JsonReader::text(JsonReader::member(object, "title"), playlistTitle);
-    }
-    if (StringUtils::isBlank(playlistUrl)) {
+    if (StringUtils::isBlank(playlistUrl))
         JsonReader::text(JsonReader::member(object, "url"), playlistUrl);
-    }
 }
 
 }  // namespace lvt

@@ -95,38 +95,31 @@ void SongEntity::mapping(const Json& object) {
 }
 
 std::string SongEntity::urlForLabel(std::string_view label) const {
-    if (fileUrls.empty()) {
+    if (fileUrls.empty())
         return {};
-    }
-    for (const auto& file : fileUrls) {
-        if (file && file->label == label) {
+    for (const auto& file : fileUrls)
+        if (file && file->label == label)
             return file->url;
-        }
-    }
     return fileUrls.front() ? fileUrls.front()->url : std::string();
 }
 
 std::string SongEntity::cachedUrl(Quality quality) const {
     std::optional<std::string>& kept = urls_[static_cast<std::size_t>(quality)];
-    if (!kept) {
+    if (!kept)
         kept = urlForLabel(kQualityLabels[static_cast<std::size_t>(quality)]);
-    }
     return *kept;
 }
 
 std::string SongEntity::kindText() const {
-    if (!StringUtils::isBlank(type)) {
+    if (!StringUtils::isBlank(type))
         return type;
-    }
     return catId == "1" ? "video" : "music";
 }
 
 std::string SongEntity::keyId() const {
-    for (const std::string* candidate : {&id, &musicId, &videoId, &artistId}) {
-        if (!StringUtils::isBlank(*candidate)) {
+    for (const std::string* candidate : {&id, &musicId, &videoId, &artistId})
+        if (!StringUtils::isBlank(*candidate))
             return StringUtils::numericCharacters(*candidate);
-        }
-    }
     return {};
 }
 

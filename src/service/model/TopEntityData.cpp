@@ -9,15 +9,12 @@ namespace {
 // Every chart that is an object, under its key. A chart the service sends as null, text or a list is left
 // out, so that the charts it did send still show; a value that is no object keeps the charts as they are.
 void readCharts(TopEntityData& data, const Json* value) {
-    if (!value || !value->is_object()) {
+    if (!value || !value->is_object())
         return;
-    }
     data.dataBxh.clear();
-    for (const auto& member : value->items()) {
-        if (member.value().is_object()) {
+    for (const auto& member : value->items())
+        if (member.value().is_object())
             data.dataBxh.emplace(member.key(), JsonMapper::mapObject<TopEntityDataData>(member.value()));
-        }
-    }
 }
 
 }  // namespace

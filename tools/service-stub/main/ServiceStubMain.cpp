@@ -43,9 +43,8 @@ int main(int argc, char** argv) {
     }
     // With --verbose the stub logs every request; the log goes to the terminal.
     Foundation::Log::Registration terminal;
-    if (options.printRequests) {
+    if (options.printRequests)
         terminal = Foundation::Log::addTerminal();
-    }
     lvt::stub::ServiceStub stub(options);
     // The first fault given wins where several match.
     for (auto it = faults.rbegin(); it != faults.rend(); ++it)
