@@ -7,12 +7,6 @@ find_package(SQLiteCpp REQUIRED)
 find_package(EXPAT REQUIRED)
 find_package(GIF REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libswscale libavutil)
-# The app loads the media libraries when it first reads media (avfoundation/MediaLibraries): what builds
-# on the player sees their headers only; a program that calls them itself links PkgConfig::FFMPEG.
-add_library(lvt_ffmpeg_headers INTERFACE)
-target_include_directories(lvt_ffmpeg_headers INTERFACE
-                           $<TARGET_PROPERTY:PkgConfig::FFMPEG,INTERFACE_INCLUDE_DIRECTORIES>)
-target_compile_options(lvt_ffmpeg_headers INTERFACE $<TARGET_PROPERTY:PkgConfig::FFMPEG,INTERFACE_COMPILE_OPTIONS>)
 pkg_check_modules(PULSE_SIMPLE IMPORTED_TARGET libpulse-simple)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -6,8 +6,6 @@
 #include <deque>
 #include <limits>
 
-#include "avfoundation/MediaLibraries.h"
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -31,24 +29,9 @@ constexpr std::size_t kMaxQueuedPackets = 512;
 // shown takes four bytes per pixel.
 constexpr int kMaxPictureSide = 4096;
 
-// The media libraries, which every reader has loaded before it exists.
-const MediaLibraries& av() {
-    return *MediaLibraries::shared();
-}
-
-// Loads the media libraries at the first opening; false, with the reason, when they cannot be.
-bool librariesLoaded(Foundation::NSError* error) {
-    std::string reason;
-    if (MediaLibraries::shared(&reason))
-        return true;
-    if (error)
-        *error = Foundation::NSError{AVFoundationErrorDomain, AVErrorDecoderNotFound, reason};
-    return false;
-}
-
 std::string avErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av().av_strerror(code, text, sizeof text);
+    av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -110,7 +93,7 @@ struct MediaReader::Impl {
 
     static void clear(std::deque<AVPacket*>& queue) {
         for (AVPacket* p : queue)
-            av().av_packet_free(&p);
+            av_packet_free(&p);
         queue.clear();
     }
     // What the resampler takes in: a frame that differs (a stream changing mid-way) sets it up again.
@@ -121,23 +104,23 @@ struct MediaReader::Impl {
     // Sets the resampler up from `in` (channels in the given layout, or the default layout of their
     // count when it is unspecified) to 16-bit interleaved sound in `outChannels` at `outRate`.
     bool setUpResampler(const AVChannelLayout& in, int format, int rate, int outChannels, int outRate) {
-        av().swr_free(&swr);
+        swr_free(&swr);
         inFormat = -1;
         if (format < 0 || rate <= 0 || in.nb_channels <= 0)
             return false;
         AVChannelLayout outLayout{};
-        av().av_channel_layout_default(&outLayout, outChannels);
+        av_channel_layout_default(&outLayout, outChannels);
         AVChannelLayout inLayout{};
         if (in.order == AV_CHANNEL_ORDER_UNSPEC)
-            av().av_channel_layout_default(&inLayout, in.nb_channels);
+            av_channel_layout_default(&inLayout, in.nb_channels);
         else
-            av().av_channel_layout_copy(&inLayout, &in);
-        const int rc = av().swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout,
-                                                static_cast<AVSampleFormat>(format), rate, 0, nullptr);
-        av().av_channel_layout_uninit(&inLayout);
-        av().av_channel_layout_uninit(&outLayout);
-        if (rc < 0 || av().swr_init(swr) < 0) {
-            av().swr_free(&swr);
+            av_channel_layout_copy(&inLayout, &in);
+        const int rc = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout,
+                                           static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        av_channel_layout_uninit(&outLayout);
+        if (rc < 0 || swr_init(swr) < 0) {
+            swr_free(&swr);
             return false;
         }
         inFormat = format;
@@ -154,28 +137,32 @@ struct MediaReader::Impl {
     ~Impl() {
         clear(soundQueue);
         clear(videoQueue);
-        av().av_frame_free(&videoFrame);
-        av().avcodec_free_context(&videoCodec);
-        av().av_frame_free(&frame);
-        av().av_packet_free(&packet);
-        av().swr_free(&swr);
-        av().avcodec_free_context(&codec);
+        av_frame_free(&videoFrame);
+        avcodec_free_context(&videoCodec);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&swr);
+        avcodec_free_context(&codec);
         if (format)
-            av().avformat_close_input(&format);
+            avformat_close_input(&format);
         if (io) {
-            av().av_freep(&io->buffer);
-            av().avio_context_free(&io);
+            av_freep(&io->buffer);
+            avio_context_free(&io);
         }
     }
 };
 
-MediaReader::MediaReader() : impl_(std::make_unique<Impl>()) {}
-
+MediaReader::MediaReader() : impl_(std::make_unique<Impl>()) {
+    // The library's own console messages about damaged input are not ours to print.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+}
 MediaReader::~MediaReader() = default;
 
 std::unique_ptr<MediaReader> MediaReader::openFile(const std::string& path, Foundation::NSError* error) {
-    if (!librariesLoaded(error))
-        return nullptr;
     std::unique_ptr<MediaReader> reader(new MediaReader());
     if (!reader->open(path, error))
         return nullptr;
@@ -184,12 +171,10 @@ std::unique_ptr<MediaReader> MediaReader::openFile(const std::string& path, Foun
 
 std::unique_ptr<MediaReader> MediaReader::openSource(std::shared_ptr<ByteSource> source,
                                                      Foundation::NSError* error) {
-    if (!librariesLoaded(error))
-        return nullptr;
     std::unique_ptr<MediaReader> reader(new MediaReader());
     reader->source_ = std::move(source);
-    auto* buffer = static_cast<unsigned char*>(av().av_malloc(kIoBufferSize));
-    reader->impl_->io = av().avio_alloc_context(
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    reader->impl_->io = avio_alloc_context(
         buffer, kIoBufferSize, 0, reader->source_.get(),
         [](void* opaque, uint8_t* buf, int size) -> int {
             const int n = static_cast<ByteSource*>(opaque)->read(buf, size);
@@ -215,7 +200,7 @@ std::unique_ptr<MediaReader> MediaReader::openSource(std::shared_ptr<ByteSource>
     if (reader->impl_->io)
         reader->impl_->io->seekable = AVIO_SEEKABLE_NORMAL;
     if (!reader->impl_->io) {
-        av().av_free(buffer);
+        av_free(buffer);
         if (error)
             *error = mediaError(AVErrorUnknown, "Cannot allocate the input");
         return nullptr;
@@ -230,7 +215,7 @@ std::unique_ptr<MediaReader> MediaReader::openSource(std::shared_ptr<ByteSource>
 
 bool MediaReader::open(const std::string& url, Foundation::NSError* error) {
     Impl& m = *impl_;
-    m.format = av().avformat_alloc_context();
+    m.format = avformat_alloc_context();
     m.format->interrupt_callback.callback = [](void* opaque) -> int {
         return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0;
     };
@@ -244,7 +229,7 @@ bool MediaReader::open(const std::string& url, Foundation::NSError* error) {
     // everything up to the target.
     if (m.io)
         m.format->flags |= AVFMT_FLAG_FAST_SEEK;
-    int rc = av().avformat_open_input(&m.format, m.io ? nullptr : url.c_str(), nullptr, nullptr);
+    int rc = avformat_open_input(&m.format, m.io ? nullptr : url.c_str(), nullptr, nullptr);
     if (rc < 0) {
         // avformat_open_input frees the context on failure.
         m.format = nullptr;
@@ -255,13 +240,13 @@ bool MediaReader::open(const std::string& url, Foundation::NSError* error) {
         }
         return false;
     }
-    rc = av().avformat_find_stream_info(m.format, nullptr);
+    rc = avformat_find_stream_info(m.format, nullptr);
     if (rc < 0) {
         if (error)
             *error = mediaError(AVErrorFileFormatNotRecognized, "Cannot read the media: " + avErrorText(rc));
         return false;
     }
-    m.stream = av().av_find_best_stream(m.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    m.stream = av_find_best_stream(m.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m.stream < 0 && m.format->nb_streams == 0) {
         if (error)
             *error = mediaError(AVErrorFileFormatNotRecognized, "The media holds no track");
@@ -299,7 +284,7 @@ bool MediaReader::open(const std::string& url, Foundation::NSError* error) {
         break;
     }
     if (!m.packet)
-        m.packet = av().av_packet_alloc();
+        m.packet = av_packet_alloc();
     return true;
 }
 
@@ -307,7 +292,7 @@ void MediaReader::readTags() {
     Impl& m = *impl_;
     auto addDictionary = [this](const AVDictionary* dict) {
         const AVDictionaryEntry* e = nullptr;
-        while ((e = av().av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX))) {
+        while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX))) {
             const std::string key = e->key;
             const std::string value = e->value ? e->value : "";
             if (isLyricsTag(key) && !info_.lyrics)
@@ -336,14 +321,14 @@ void MediaReader::readTags() {
 bool MediaReader::setUpDecoder() {
     Impl& m = *impl_;
     AVStream* stream = m.format->streams[m.stream];
-    const AVCodec* decoder = av().avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder)
         return false;
-    m.codec = av().avcodec_alloc_context3(decoder);
-    if (av().avcodec_parameters_to_context(m.codec, stream->codecpar) < 0)
+    m.codec = avcodec_alloc_context3(decoder);
+    if (avcodec_parameters_to_context(m.codec, stream->codecpar) < 0)
         return false;
     m.codec->pkt_timebase = stream->time_base;
-    if (av().avcodec_open2(m.codec, decoder, nullptr) < 0)
+    if (avcodec_open2(m.codec, decoder, nullptr) < 0)
         return false;
     const int inChannels = m.codec->ch_layout.nb_channels > 0 ? m.codec->ch_layout.nb_channels : 1;
     info_.hasAudio = true;
@@ -354,15 +339,15 @@ bool MediaReader::setUpDecoder() {
 
     AVChannelLayout inLayout{};
     if (m.codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || m.codec->ch_layout.nb_channels == 0)
-        av().av_channel_layout_default(&inLayout, inChannels);
+        av_channel_layout_default(&inLayout, inChannels);
     else
-        av().av_channel_layout_copy(&inLayout, &m.codec->ch_layout);
+        av_channel_layout_copy(&inLayout, &m.codec->ch_layout);
     const bool resampling = m.setUpResampler(inLayout, m.codec->sample_fmt, m.codec->sample_rate,
                                              info_.channels, info_.sampleRate);
-    av().av_channel_layout_uninit(&inLayout);
+    av_channel_layout_uninit(&inLayout);
     if (!resampling)
         return false;
-    m.frame = av().av_frame_alloc();
+    m.frame = av_frame_alloc();
     if (stream->start_time != AV_NOPTS_VALUE)
         m.startOffset = stream->start_time * av_q2d(stream->time_base);
     return true;
@@ -371,24 +356,24 @@ bool MediaReader::setUpDecoder() {
 bool MediaReader::setUpVideoDecoder(int index) {
     Impl& m = *impl_;
     AVStream* stream = m.format->streams[index];
-    const AVCodec* decoder = av().avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder)
         return false;
-    m.videoCodec = av().avcodec_alloc_context3(decoder);
-    if (av().avcodec_parameters_to_context(m.videoCodec, stream->codecpar) < 0)
+    m.videoCodec = avcodec_alloc_context3(decoder);
+    if (avcodec_parameters_to_context(m.videoCodec, stream->codecpar) < 0)
         return false;
     m.videoCodec->pkt_timebase = stream->time_base;
     m.videoCodec->max_pixels = static_cast<std::int64_t>(kMaxPictureSide) * kMaxPictureSide;
-    if (av().avcodec_open2(m.videoCodec, decoder, nullptr) < 0)
+    if (avcodec_open2(m.videoCodec, decoder, nullptr) < 0)
         return false;
     int width = stream->codecpar->width;
     const int height = stream->codecpar->height;
-    const AVRational aspect = av().av_guess_sample_aspect_ratio(m.format, stream, nullptr);
+    const AVRational aspect = av_guess_sample_aspect_ratio(m.format, stream, nullptr);
     if (aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den)
         width = static_cast<int>(std::lround(static_cast<double>(width) * aspect.num / aspect.den));
     if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return false;
-    m.videoFrame = av().av_frame_alloc();
+    m.videoFrame = av_frame_alloc();
     m.videoStream = index;
     info_.hasVideo = true;
     info_.videoWidth = width;
@@ -403,8 +388,8 @@ MediaReader::Demux MediaReader::demux(int stream, Foundation::NSError* error) {
     if (!own.empty()) {
         AVPacket* queued = own.front();
         own.pop_front();
-        av().av_packet_move_ref(m.packet, queued);
-        av().av_packet_free(&queued);
+        av_packet_move_ref(m.packet, queued);
+        av_packet_free(&queued);
         return Demux::packet;
     }
     if (m.demuxError) {
@@ -417,10 +402,10 @@ MediaReader::Demux MediaReader::demux(int stream, Foundation::NSError* error) {
     const int other = sound ? (m.videoGivenUp ? -1 : m.videoStream) : m.stream;
     std::deque<AVPacket*>& otherQueue = sound ? m.videoQueue : m.soundQueue;
     for (;;) {
-        const int rc = av().av_read_frame(m.format, m.packet);
+        const int rc = av_read_frame(m.format, m.packet);
         // A byte source that failed is never the end of the media, whatever the demuxer makes of it.
         const bool sourceFailed = source_ && source_->error();
-        if ((rc == AVERROR_EOF || (rc < 0 && av().avio_feof(m.format->pb))) && !sourceFailed) {
+        if ((rc == AVERROR_EOF || (rc < 0 && avio_feof(m.format->pb))) && !sourceFailed) {
             m.demuxEnded = true;
             return Demux::end;
         }
@@ -435,11 +420,11 @@ MediaReader::Demux MediaReader::demux(int stream, Foundation::NSError* error) {
         if (m.packet->stream_index == stream)
             return Demux::packet;
         if (other >= 0 && m.packet->stream_index == other) {
-            AVPacket* queued = av().av_packet_alloc();
-            av().av_packet_move_ref(queued, m.packet);
+            AVPacket* queued = av_packet_alloc();
+            av_packet_move_ref(queued, m.packet);
             otherQueue.push_back(queued);
         } else {
-            av().av_packet_unref(m.packet);
+            av_packet_unref(m.packet);
         }
     }
 }
@@ -455,7 +440,7 @@ MediaReader::Result MediaReader::next(PcmChunk& out, Foundation::NSError* error)
                 *error = mediaError(AVErrorUnknown, "Cancelled");
             return Result::failed;
         }
-        int rc = av().avcodec_receive_frame(m.codec, m.frame);
+        int rc = avcodec_receive_frame(m.codec, m.frame);
         if (rc == 0) {
             double start = m.nextStart;
             if (m.frame->best_effort_timestamp != AV_NOPTS_VALUE)
@@ -465,16 +450,16 @@ MediaReader::Result MediaReader::next(PcmChunk& out, Foundation::NSError* error)
             if (!m.matchesResampler(*m.frame) &&
                 !m.setUpResampler(m.frame->ch_layout, m.frame->format, m.frame->sample_rate, info_.channels,
                                   info_.sampleRate)) {
-                av().av_frame_unref(m.frame);
+                av_frame_unref(m.frame);
                 continue;
             }
-            const int capacity = av().swr_get_out_samples(m.swr, m.frame->nb_samples);
+            const int capacity = swr_get_out_samples(m.swr, m.frame->nb_samples);
             out.samples.assign(static_cast<std::size_t>(std::max(capacity, 0)) * info_.channels, 0);
             auto* dst = reinterpret_cast<uint8_t*>(out.samples.data());
             const int frames =
-                av().swr_convert(m.swr, &dst, capacity, const_cast<const uint8_t**>(m.frame->extended_data),
-                                 m.frame->nb_samples);
-            av().av_frame_unref(m.frame);
+                swr_convert(m.swr, &dst, capacity, const_cast<const uint8_t**>(m.frame->extended_data),
+                            m.frame->nb_samples);
+            av_frame_unref(m.frame);
             if (frames <= 0)
                 continue;
             out.samples.resize(static_cast<std::size_t>(frames) * info_.channels);
@@ -519,12 +504,12 @@ bool MediaReader::feed(int stream, Foundation::NSError* error) {
     switch (demux(stream, error)) {
         case Demux::packet:
             // A damaged packet decodes to nothing: the next one is tried.
-            av().avcodec_send_packet(codec, m.packet);
-            av().av_packet_unref(m.packet);
+            avcodec_send_packet(codec, m.packet);
+            av_packet_unref(m.packet);
             return true;
         case Demux::end:
             (sound ? m.drained : m.videoDrained) = true;
-            av().avcodec_send_packet(codec, nullptr);
+            avcodec_send_packet(codec, nullptr);
             return true;
         case Demux::failed:
             break;
@@ -543,7 +528,7 @@ MediaReader::Result MediaReader::nextPicture(VideoPicture& out, Foundation::NSEr
                 *error = mediaError(AVErrorUnknown, "Cancelled");
             return Result::failed;
         }
-        const int rc = av().avcodec_receive_frame(m.videoCodec, m.videoFrame);
+        const int rc = avcodec_receive_frame(m.videoCodec, m.videoFrame);
         if (rc == 0) {
             double time = m.videoNextTime;
             if (m.videoFrame->best_effort_timestamp != AV_NOPTS_VALUE)
@@ -553,9 +538,9 @@ MediaReader::Result MediaReader::nextPicture(VideoPicture& out, Foundation::NSEr
                                              ? m.videoFrame->pkt_duration * av_q2d(stream->time_base)
                                              : 1 / std::max(1.0, av_q2d(stream->avg_frame_rate));
             m.videoNextTime = out.time + frameDuration;
-            AVFrame* picture = av().av_frame_alloc();
-            av().av_frame_move_ref(picture, m.videoFrame);
-            out.frame = std::shared_ptr<AVFrame>(picture, [](AVFrame* f) { av().av_frame_free(&f); });
+            AVFrame* picture = av_frame_alloc();
+            av_frame_move_ref(picture, m.videoFrame);
+            out.frame = std::shared_ptr<AVFrame>(picture, [](AVFrame* f) { av_frame_free(&f); });
             return Result::chunk;
         }
         if (rc == AVERROR_EOF || m.videoDrained)
@@ -576,12 +561,12 @@ std::optional<double> MediaReader::seek(double seconds, bool exact) {
         return seconds;
     const AVStream* stream = m.format->streams[m.stream];
     const auto ts = static_cast<int64_t>(std::floor((seconds + m.startOffset) / av_q2d(stream->time_base)));
-    if (av().av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av().av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+    if (av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(m.format, m.stream, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
         return std::nullopt;
-    av().avcodec_flush_buffers(m.codec);
+    avcodec_flush_buffers(m.codec);
     if (m.swr)
-        av().swr_init(m.swr);
+        swr_init(m.swr);
     m.drained = false;
     m.nextStart = seconds;
     Impl::clear(m.soundQueue);
@@ -589,7 +574,7 @@ std::optional<double> MediaReader::seek(double seconds, bool exact) {
     m.demuxEnded = false;
     m.demuxError.reset();
     if (m.videoCodec) {
-        av().avcodec_flush_buffers(m.videoCodec);
+        avcodec_flush_buffers(m.videoCodec);
         m.videoDrained = false;
         m.videoNextTime = seconds;
     }
@@ -604,8 +589,8 @@ std::optional<double> MediaReader::seek(double seconds, bool exact) {
     double landed = seconds;
     if (m.packet->pts != AV_NOPTS_VALUE)
         landed = std::max(0.0, m.packet->pts * av_q2d(stream->time_base) - m.startOffset);
-    av().avcodec_send_packet(m.codec, m.packet);
-    av().av_packet_unref(m.packet);
+    avcodec_send_packet(m.codec, m.packet);
+    av_packet_unref(m.packet);
     m.nextStart = landed;
     return landed;
 }

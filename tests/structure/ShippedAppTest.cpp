@@ -105,16 +105,6 @@ TEST(ShippedApp, WithADisplayItOpensTheWindowEvenWhenItsOutputIsNotATerminal) {
     EXPECT_EQ(run.text.find("Home (code"), std::string::npos) << run.text;
 }
 
-// The media libraries, with the many libraries they bring in, are loaded when media is first read: the
-// first screen comes up without them.
-TEST(ShippedApp, ItComesUpWithoutLoadingTheMediaLibraries) {
-    const auto run =
-        runApp(LVT_APP_PROGRAM, "--once", lvt::testing::testDataFolder() / "data", "LD_DEBUG=files");
-    EXPECT_NE(run.text.find("Home (code"), std::string::npos) << "the first screen's lists";
-    for (const char* library : {"libavformat.so", "libavcodec.so", "libswresample.so", "libswscale.so"})
-        EXPECT_EQ(run.text.find(library), std::string::npos) << library << " loaded at start";
-}
-
 TEST(ShippedApp, TheProgramCarriesNoPathOfTheSourceTree) {
 #ifdef LVT_SANITIZER_LOCATIONS_ABSOLUTE
     GTEST_SKIP() << "sanitizer build without ccache: GCC records the sanitizers' source locations unmapped";
