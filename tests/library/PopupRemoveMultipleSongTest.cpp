@@ -1,6 +1,7 @@
 // The multi-select list driven by injected taps: where its rows come from, the tick boxes, removal from
 // history, downloads and favourites, and adding to an online or offline playlist.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -223,9 +224,11 @@ TEST_F(OnlinePlaylistTest, SearchesAsTheListenerTypes) {
     ASSERT_TRUE(waitFor([&] { return !popup->songListE.empty(); }, "the search rows"));
     settle();
     EXPECT_FALSE(ProcessView::sharedHud());
-    const auto searches = sentTo("/api/search");
-    ASSERT_FALSE(searches.empty());
-    EXPECT_EQ(searches.back().queryValue("q"), "  s&") << "the text as typed";
+    // The stub logs the two searches in the order their connections reach it, not always the order sent.
+    std::vector<std::string> asked;
+    for (const auto& search : sentTo("/api/search"))
+        asked.push_back(search.queryValue("q").value_or(""));
+    EXPECT_THAT(asked, ::testing::Contains("  s&")) << "the text as typed";
     EXPECT_EQ(titles(*popup), (std::vector<std::string>{"Một", "Hai", "Ba"})) << "the video is left out";
     EXPECT_TRUE(popup->songListE[1]->isHideRadio) << "already in the playlist";
     EXPECT_TRUE(row(*popup, 1)->chkDelete.lock()->isHidden());
