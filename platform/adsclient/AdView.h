@@ -18,7 +18,6 @@ class AdView : public UIKit::UIView {
     static constexpr UIKit::CGFloat kBarHeight = 4;
     static constexpr UIKit::CGFloat kMargin = 8;
 
-    std::string className() const override { return "AdView"; }
     std::shared_ptr<QuartzCore::CALayer> makeLayer() const override;
 
     // The player whose pictures show (none: black).

@@ -14,7 +14,6 @@ class AVCaptureVideoPreviewLayer : public QuartzCore::CALayer {
   public:
     explicit AVCaptureVideoPreviewLayer(std::shared_ptr<AVCaptureSession> session)
         : session_(std::move(session)) {}
-    std::string className() const override { return "AVCaptureVideoPreviewLayer"; }
 
     const std::shared_ptr<AVCaptureSession>& session() const { return session_; }
     const AVLayerVideoGravity& videoGravity() const { return videoGravity_; }

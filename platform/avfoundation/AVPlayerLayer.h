@@ -24,7 +24,6 @@ class AVPlayerLayer : public QuartzCore::CALayer {
     AVPlayerLayer() = default;
     ~AVPlayerLayer() override;
     static std::shared_ptr<AVPlayerLayer> playerLayer(std::shared_ptr<AVPlayer> player = nullptr);
-    std::string className() const override { return "AVPlayerLayer"; }
 
     const std::shared_ptr<AVPlayer>& player() const { return player_; }
     void setPlayer(std::shared_ptr<AVPlayer> player);

@@ -12,8 +12,6 @@ namespace AVKit {
 
 class AVPlayerViewController : public UIKit::UIViewController {
   public:
-    std::string className() const override { return "AVPlayerViewController"; }
-
     const std::shared_ptr<AVFoundation::AVPlayer>& player() const { return player_; }
     void setPlayer(std::shared_ptr<AVFoundation::AVPlayer> player) { player_ = std::move(player); }
 

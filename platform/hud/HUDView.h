@@ -40,7 +40,6 @@ class HUDDelegate {
 class HUDBezelView : public UIKit::UIView {
   public:
     using UIView::UIView;
-    std::string className() const override { return "HUDBezelView"; }
     HUDBackgroundStyle style = HUDBackgroundStyle::blur;
     // The bezel's colour (its background).
     std::optional<UIKit::UIColor> color() const { return backgroundColor(); }
@@ -56,7 +55,6 @@ class HUDView : public UIKit::UIView {
     // A HUD the size of `host`'s bounds (not yet added to it).
     static std::shared_ptr<HUDView> forView(const std::shared_ptr<UIKit::UIView>& host);
     ~HUDView() override;
-    std::string className() const override { return "HUDView"; }
 
     State state() const { return state_; }
     HUDMode mode() const { return mode_; }

@@ -15,7 +15,6 @@ class ToastView : public UIKit::UIView {
     // Sized for a host `hostWidth` points wide.
     ToastView(std::string message, std::optional<std::string> title, ToastStyle style, double duration,
               ToastPosition position, UIKit::CGFloat hostWidth);
-    std::string className() const override { return "ToastView"; }
 
     const std::string& message() const { return message_; }
     const std::optional<std::string>& title() const { return title_; }

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/TypeName.h"
+
 namespace QuartzCore {
+
+std::string CALayer::className() const {
+    return Foundation::bareTypeName(typeid(*this));
+}
 
 CGRect CALayer::frame() const {
     CGRect local{position_.x - bounds_.size.width / 2, position_.y - bounds_.size.height / 2,

@@ -44,7 +44,8 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     CALayer& operator=(const CALayer&) = delete;
     virtual ~CALayer() = default;
     static std::shared_ptr<CALayer> layer() { return std::make_shared<CALayer>(); }
-    virtual std::string className() const { return "CALayer"; }
+    // The name the class is declared with.
+    virtual std::string className() const;
     // What a view's text dump shows of its layer (a player layer's picture), if anything.
     virtual std::optional<std::string> dumpText() const { return std::nullopt; }
 
@@ -161,7 +162,6 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
 class CAGradientLayer : public CALayer {
   public:
     static std::shared_ptr<CAGradientLayer> layer() { return std::make_shared<CAGradientLayer>(); }
-    std::string className() const override { return "CAGradientLayer"; }
 
     const std::vector<CGColor>& colors() const { return colors_; }
     void setColors(std::vector<CGColor> c) { colors_ = std::move(c); }
@@ -190,7 +190,6 @@ class CAGradientLayer : public CALayer {
 class CAShapeLayer : public CALayer {
   public:
     static std::shared_ptr<CAShapeLayer> layer() { return std::make_shared<CAShapeLayer>(); }
-    std::string className() const override { return "CAShapeLayer"; }
 
     std::optional<CoreGraphics::CGPath> path() const { return path_; }
     void setPath(std::optional<CoreGraphics::CGPath> p) { path_ = std::move(p); }

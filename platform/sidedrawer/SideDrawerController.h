@@ -35,7 +35,6 @@ class SideDrawerController : public UIKit::UIViewController {
     SideDrawerController(std::shared_ptr<UIKit::UIViewController> rootViewController,
                          std::shared_ptr<UIKit::UIViewController> leftViewController,
                          std::shared_ptr<UIKit::UIViewController> rightViewController = nullptr);
-    std::string className() const override { return "SideDrawerController"; }
 
     const std::shared_ptr<UIKit::UIViewController>& rootViewController() const { return root_; }
     const std::shared_ptr<UIKit::UIViewController>& leftViewController() const { return left_; }

@@ -13,7 +13,6 @@ namespace TabStrip {
 class ButtonBarCell : public UIKit::UIView {
   public:
     using UIView::UIView;
-    std::string className() const override { return "ButtonBarCell"; }
     const std::shared_ptr<UIKit::UILabel>& label() const { return label_; }
     void layoutSubviews() override;
 
@@ -27,7 +26,6 @@ class ButtonBarCell : public UIKit::UIView {
 class ButtonBarView : public UIKit::UIView {
   public:
     using UIView::UIView;
-    std::string className() const override { return "ButtonBarView"; }
 
     const std::vector<std::shared_ptr<ButtonBarCell>>& cells() const { return cells_; }
     std::shared_ptr<ButtonBarCell> cell(int index) const;

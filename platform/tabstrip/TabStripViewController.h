@@ -38,7 +38,6 @@ class TabStripViewController : public UIKit::UIViewController, public virtual UI
                                                  double progress, bool changeCurrentIndex, bool animated)>;
 
     using UIViewController::UIViewController;
-    std::string className() const override { return "TabStripViewController"; }
 
     // The pages, asked once when the view loads.
     virtual std::vector<std::shared_ptr<UIKit::UIViewController>> viewControllers() { return {}; }

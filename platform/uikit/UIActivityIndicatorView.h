@@ -17,7 +17,6 @@ class UIActivityIndicatorView : public UIView {
     explicit UIActivityIndicatorView(UIActivityIndicatorViewStyle style) : style_(style) {}
     explicit UIActivityIndicatorView(const CGRect& frame) : UIView(frame) {}
     explicit UIActivityIndicatorView(const NSCoder& coder) : UIView(coder) {}
-    std::string className() const override { return "UIActivityIndicatorView"; }
 
     UIActivityIndicatorViewStyle style() const { return style_; }
     void setStyle(UIActivityIndicatorViewStyle s) { style_ = s; }

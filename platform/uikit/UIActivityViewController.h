@@ -28,7 +28,6 @@ class UIActivityViewController : public UIViewController {
     UIActivityViewController(std::vector<std::string> activityItems,
                              std::vector<std::string> applicationActivities = {})
         : items_(std::move(activityItems)), applicationActivities_(std::move(applicationActivities)) {}
-    std::string className() const override { return "UIActivityViewController"; }
 
     const std::vector<std::string>& activityItems() const { return items_; }
     const std::vector<std::string>& applicationActivities() const { return applicationActivities_; }

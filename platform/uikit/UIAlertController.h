@@ -41,7 +41,6 @@ class UIAlertController : public UIViewController {
     UIAlertController(std::optional<std::string> title, std::optional<std::string> message,
                       UIAlertControllerStyle style)
         : alertTitle_(std::move(title)), message_(std::move(message)), style_(style) {}
-    std::string className() const override { return "UIAlertController"; }
 
     const std::optional<std::string>& alertTitle() const { return alertTitle_; }
     const std::optional<std::string>& message() const { return message_; }

@@ -41,7 +41,6 @@ using UserInfoDictionary = std::map<std::string, std::string>;
 // nothing; tests drive them through UIApplication's simulate* hooks.
 class UIApplicationDelegate : public UIResponder {
   public:
-    std::string className() const override { return "UIApplicationDelegate"; }
     std::shared_ptr<UIWindow> window;
 
     virtual bool didFinishLaunching(UIApplication&, const UserInfoDictionary& /*remoteNotification*/) {
@@ -80,7 +79,6 @@ class UIApplicationDelegate : public UIResponder {
 class UIApplication : public UIResponder {
   public:
     static UIApplication& shared();
-    std::string className() const override { return "UIApplication"; }
     std::shared_ptr<UIResponder> nextResponder() const override { return delegate_; }
 
     // The application holds its delegate for the life of the process.

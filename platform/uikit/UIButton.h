@@ -23,7 +23,6 @@ class UIButton : public UIControl {
     explicit UIButton(const CGRect& frame) : UIControl(frame) {}
     explicit UIButton(const NSCoder& coder) : UIControl(coder) {}
     static std::shared_ptr<UIButton> withType(UIButtonType type) { return make<UIButton>(type); }
-    std::string className() const override { return "UIButton"; }
     UIButtonType buttonType() const { return type_; }
 
     void setTitle(std::optional<std::string> title, unsigned state = UIControlStateNormal);

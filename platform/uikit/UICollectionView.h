@@ -75,7 +75,6 @@ class UICollectionView : public UIScrollView {
     UICollectionView(const CGRect& frame, std::shared_ptr<UICollectionViewLayout> layout)
         : UIScrollView(frame), layout_(std::move(layout)) {}
     explicit UICollectionView(const NSCoder& coder) : UIScrollView(coder) {}
-    std::string className() const override { return "UICollectionView"; }
 
     std::shared_ptr<UICollectionViewLayout> collectionViewLayout() const { return layout_; }
     // Attaches the layout and invalidates it.

@@ -6,7 +6,6 @@ namespace {
 
 class UICollectionViewCellContentView : public UIView {
   public:
-    std::string className() const override { return "UICollectionViewCellContentView"; }
 };
 
 }  // namespace

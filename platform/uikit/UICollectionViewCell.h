@@ -16,7 +16,6 @@ class UICollectionViewCell : public UIView {
     UICollectionViewCell() = default;
     explicit UICollectionViewCell(const CGRect& frame) : UIView(frame) {}
     explicit UICollectionViewCell(const NSCoder& coder) : UIView(coder) {}
-    std::string className() const override { return "UICollectionViewCell"; }
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     // The collection's reuse pool names the cells it makes.

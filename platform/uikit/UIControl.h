@@ -51,7 +51,6 @@ class UIControl : public UIView {
     using Action = std::function<void(UIControl& sender, const UIEvent* event)>;
 
     using UIView::UIView;
-    std::string className() const override { return "UIControl"; }
 
     void addAction(Action action, unsigned events);
     // Target-action with a weakly held target; the method takes the sender (as its own class).

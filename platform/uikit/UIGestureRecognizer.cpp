@@ -3,9 +3,14 @@
 #include <cmath>
 
 #include "foundation/RunLoop.h"
+#include "foundation/TypeName.h"
 #include "uikit/UIView.h"
 
 namespace UIKit {
+
+std::string UIGestureRecognizer::className() const {
+    return Foundation::bareTypeName(typeid(*this));
+}
 
 namespace {
 CGFloat distance(CGPoint a, CGPoint b) {

@@ -39,7 +39,8 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
     UIGestureRecognizer() = default;
     explicit UIGestureRecognizer(Action action) { addAction(std::move(action)); }
     virtual ~UIGestureRecognizer() = default;
-    virtual std::string className() const { return "UIGestureRecognizer"; }
+    // The name the class is declared with.
+    virtual std::string className() const;
 
     void addAction(Action action) { actions_.push_back(std::move(action)); }
     // Target-action with a weakly held target.
@@ -104,7 +105,6 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
 class UITapGestureRecognizer : public UIGestureRecognizer {
   public:
     using UIGestureRecognizer::UIGestureRecognizer;
-    std::string className() const override { return "UITapGestureRecognizer"; }
     int numberOfTapsRequired = 1;
     int numberOfTouchesRequired = 1;
     void touchesMoved(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override;
@@ -114,7 +114,6 @@ class UITapGestureRecognizer : public UIGestureRecognizer {
 class UIPanGestureRecognizer : public UIGestureRecognizer {
   public:
     using UIGestureRecognizer::UIGestureRecognizer;
-    std::string className() const override { return "UIPanGestureRecognizer"; }
     // In the coordinates of `view` (window for null): the distance moved since the start (or the
     // last setTranslation).
     CGPoint translation(const std::shared_ptr<UIView>& view) const;
@@ -137,7 +136,6 @@ class UIPanGestureRecognizer : public UIGestureRecognizer {
 class UIScreenEdgePanGestureRecognizer : public UIPanGestureRecognizer {
   public:
     using UIPanGestureRecognizer::UIPanGestureRecognizer;
-    std::string className() const override { return "UIScreenEdgePanGestureRecognizer"; }
     void touchesBegan(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override;
 };
 
@@ -151,7 +149,6 @@ enum UISwipeGestureRecognizerDirection : unsigned {
 class UISwipeGestureRecognizer : public UIGestureRecognizer {
   public:
     using UIGestureRecognizer::UIGestureRecognizer;
-    std::string className() const override { return "UISwipeGestureRecognizer"; }
     unsigned direction = UISwipeGestureRecognizerDirectionRight;
     void touchesEnded(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override;
 };
@@ -159,7 +156,6 @@ class UISwipeGestureRecognizer : public UIGestureRecognizer {
 class UILongPressGestureRecognizer : public UIGestureRecognizer {
   public:
     using UIGestureRecognizer::UIGestureRecognizer;
-    std::string className() const override { return "UILongPressGestureRecognizer"; }
     double minimumPressDuration = 0.5;
     CGFloat allowableMovement = 10;
     void touchesBegan(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override;

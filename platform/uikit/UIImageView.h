@@ -17,7 +17,6 @@ class UIImageView : public UIView {
     // Sized to the image.
     explicit UIImageView(std::shared_ptr<UIImage> image);
     explicit UIImageView(const NSCoder& coder) : UIView(coder) {}
-    std::string className() const override { return "UIImageView"; }
 
     std::shared_ptr<UIImage> image() const { return image_; }
     virtual void setImage(std::shared_ptr<UIImage> image);

@@ -30,7 +30,6 @@ class UILabel : public UIView {
     UILabel() = default;
     explicit UILabel(const CGRect& frame) : UIView(frame) {}
     explicit UILabel(const NSCoder& coder) : UIView(coder) {}
-    std::string className() const override { return "UILabel"; }
 
     std::optional<std::string> text() const;
     void setText(std::optional<std::string> text);

@@ -46,7 +46,6 @@ class UINavigationBar : public UIView {
     UINavigationBar() = default;
     explicit UINavigationBar(const CGRect& frame) : UIView(frame) {}
     explicit UINavigationBar(const NSCoder& coder) : UIView(coder) {}
-    std::string className() const override { return "UINavigationBar"; }
 
     UIBarStyle barStyle = UIBarStyle::defaultStyle;
     bool isTranslucent = true;

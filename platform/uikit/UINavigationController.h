@@ -46,7 +46,6 @@ class UINavigationController : public UIViewController {
     explicit UINavigationController(NavigationBarClass barClass,
                                     std::shared_ptr<UIViewController> root = nullptr)
         : pendingRoot_(std::move(root)), barClass_(std::move(barClass)) {}
-    std::string className() const override { return "UINavigationController"; }
 
     std::vector<std::shared_ptr<UIViewController>> viewControllers() const { return children(); }
     void setViewControllers(const std::vector<std::shared_ptr<UIViewController>>& stack, bool animated);

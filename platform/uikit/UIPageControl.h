@@ -13,7 +13,6 @@ namespace UIKit {
 class UIPageControl : public UIControl {
   public:
     using UIControl::UIControl;
-    std::string className() const override { return "UIPageControl"; }
 
     long numberOfPages() const { return numberOfPages_; }
     void setNumberOfPages(long n);

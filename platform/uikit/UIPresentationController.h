@@ -52,7 +52,6 @@ class UIPresentationController : public std::enable_shared_from_this<UIPresentat
 class UITransitionView : public UIView {
   public:
     explicit UITransitionView(const CGRect& frame) : UIView(frame) {}
-    std::string className() const override { return "UITransitionView"; }
     void layoutSubviews() override;
     std::weak_ptr<UIPresentationController> presentationController;
 };

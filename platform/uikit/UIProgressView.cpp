@@ -11,7 +11,6 @@ namespace {
 
 class UIProgressBarView : public UIView {
   public:
-    std::string className() const override { return "UIProgressBarView"; }
 };
 
 }  // namespace

@@ -18,7 +18,6 @@ class UIProgressView : public UIView {
     explicit UIProgressView(const CGRect& frame) : UIView(frame) {}
     explicit UIProgressView(UIProgressViewStyle style) : style_(style) {}
     explicit UIProgressView(const NSCoder& coder) : UIView(coder) {}
-    std::string className() const override { return "UIProgressView"; }
 
     UIProgressViewStyle progressViewStyle() const { return style_; }
     float progress() const { return progress_; }

@@ -22,7 +22,6 @@ class UIRefreshControl : public UIControl {
     static constexpr CGFloat triggerDistance = 100;
 
     UIRefreshControl() = default;
-    std::string className() const override { return "UIRefreshControl"; }
 
     bool isRefreshing() const { return refreshing_; }
     void beginRefreshing();

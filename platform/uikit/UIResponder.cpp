@@ -1,10 +1,15 @@
 #include "uikit/UIResponder.h"
 
+#include "foundation/TypeName.h"
 #include "uikit/UIEvent.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UIWindow.h"
 
 namespace UIKit {
+
+std::string UIResponder::className() const {
+    return Foundation::bareTypeName(typeid(*this));
+}
 
 void UIResponder::finishInit() {
     if (initialized_)

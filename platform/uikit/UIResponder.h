@@ -26,8 +26,9 @@ class UIResponder : public std::enable_shared_from_this<UIResponder> {
     void finishInit();
     bool isInitialized() const { return initialized_; }
 
-    // The bare class name: interface-file lookup and the view dump use it.
-    virtual std::string className() const { return "UIResponder"; }
+    // The bare class name: interface-file lookup and the view dump use it. By default the name the class
+    // is declared with.
+    virtual std::string className() const;
 
     // The next responder up the chain, or null.
     virtual std::shared_ptr<UIResponder> nextResponder() const { return nullptr; }

@@ -50,7 +50,6 @@ class UIScrollView : public UIView {
     UIScrollView() = default;
     explicit UIScrollView(const CGRect& frame) : UIView(frame) {}
     explicit UIScrollView(const NSCoder& coder) : UIView(coder) {}
-    std::string className() const override { return "UIScrollView"; }
 
     std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UIScrollViewDelegate>& d) { delegate_ = d; }

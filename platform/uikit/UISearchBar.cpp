@@ -17,7 +17,6 @@ UISearchBar::DrawingStep& drawingStep() {
 
 class UISearchBarTextField : public UITextField {
   public:
-    std::string className() const override { return "UISearchBarTextField"; }
 };
 
 }  // namespace

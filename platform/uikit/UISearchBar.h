@@ -39,7 +39,6 @@ class UISearchBar : public UIView {
     UISearchBar() = default;
     explicit UISearchBar(const CGRect& frame) : UIView(frame) {}
     explicit UISearchBar(const NSCoder& coder) : UIView(coder) {}
-    std::string className() const override { return "UISearchBar"; }
 
     std::shared_ptr<UISearchBarDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UISearchBarDelegate>& d) { delegate_ = d; }

@@ -12,7 +12,6 @@ namespace {
 
 class UISliderTrackView : public UIView {
   public:
-    std::string className() const override { return "UISliderTrackView"; }
 };
 
 }  // namespace

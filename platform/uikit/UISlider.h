@@ -22,7 +22,6 @@ namespace UIKit {
 class UISlider : public UIControl {
   public:
     using UIControl::UIControl;
-    std::string className() const override { return "UISlider"; }
 
     float value() const { return value_; }
     void setValue(float value, bool animated = false);

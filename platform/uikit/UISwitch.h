@@ -13,7 +13,6 @@ class UISwitch : public UIControl {
   public:
     UISwitch() : UIControl(CGRect{0, 0, 51, 31}) {}
     explicit UISwitch(const CGRect& frame) : UIControl(CGRect{frame.origin, {51, 31}}) {}
-    std::string className() const override { return "UISwitch"; }
 
     bool isOn() const { return on_; }
     void setOn(bool on, bool animated = false);

@@ -82,7 +82,6 @@ class UITableView : public UIScrollView {
         setAlwaysBounceVertical(true);
     }
     explicit UITableView(const NSCoder& coder) : UIScrollView(coder) { setAlwaysBounceVertical(true); }
-    std::string className() const override { return "UITableView"; }
 
     UITableViewStyle style() const { return style_; }
     std::shared_ptr<UITableViewDataSource> dataSource() const { return dataSource_.lock(); }

@@ -6,7 +6,6 @@ namespace {
 
 class UITableViewCellContentView : public UIView {
   public:
-    std::string className() const override { return "UITableViewCellContentView"; }
 };
 
 }  // namespace

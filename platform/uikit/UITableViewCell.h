@@ -19,7 +19,6 @@ class UITableViewCell : public UIView {
     UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
         : style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {}
     explicit UITableViewCell(const NSCoder& coder) : UIView(coder) {}
-    std::string className() const override { return "UITableViewCell"; }
 
     UITableViewCellStyle style() const { return style_; }
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }

@@ -41,7 +41,6 @@ class UITextFieldDelegate {
 class UITextField : public UIControl {
   public:
     using UIControl::UIControl;
-    std::string className() const override { return "UITextField"; }
 
     std::string text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }

@@ -39,7 +39,6 @@ struct NSTextContainer {
 class UITextView : public UIView {
   public:
     using UIView::UIView;
-    std::string className() const override { return "UITextView"; }
 
     std::string text() const { return text_; }
     void setText(std::string text);

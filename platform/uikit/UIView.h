@@ -72,7 +72,6 @@ class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
     explicit UIView(const CGRect& frame);
     explicit UIView(const NSCoder&) {}
     ~UIView() override;
-    std::string className() const override { return "UIView"; }
 
     // --- Layer --------------------------------------------------------------------------------------
     // The layer class: overrides return another kind of layer (gradient, player layer...).

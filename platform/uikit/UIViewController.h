@@ -63,7 +63,6 @@ class UIViewController : public UIResponder {
     explicit UIViewController(std::optional<std::string> nibName) : nibName_(std::move(nibName)) {}
     explicit UIViewController(const NSCoder&) {}
     ~UIViewController() override;
-    std::string className() const override { return "UIViewController"; }
 
     // --- View ---------------------------------------------------------------------------------------
     // Loads the view on first use.

@@ -32,7 +32,6 @@ class UIVisualEffectView : public UIView {
   public:
     explicit UIVisualEffectView(std::shared_ptr<UIVisualEffect> effect = nullptr)
         : effect_(std::move(effect)) {}
-    std::string className() const override { return "UIVisualEffectView"; }
     const std::shared_ptr<UIVisualEffect>& effect() const { return effect_; }
     void setEffect(std::shared_ptr<UIVisualEffect> effect);
     void draw(const CGRect& rect) override;

@@ -50,7 +50,6 @@ class UIWebView : public UIView {
     explicit UIWebView(const CGRect& frame) : UIView(frame) {}
     explicit UIWebView(const NSCoder& coder) : UIView(coder) {}
     ~UIWebView() override;
-    std::string className() const override { return "UIWebView"; }
 
     std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UIWebViewDelegate>& d) { delegate_ = d; }

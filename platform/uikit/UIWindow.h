@@ -15,7 +15,6 @@ class UIWindow : public UIView {
   public:
     UIWindow();
     explicit UIWindow(const CGRect& frame) : UIView(frame) {}
-    std::string className() const override { return "UIWindow"; }
 
     std::shared_ptr<UIViewController> rootViewController() const { return root_; }
     // Replaces the root controller's view in the window (sized to the window's bounds).

@@ -20,7 +20,6 @@ class LoginStartViewController : public BaseViewController {
     static constexpr UIKit::CGFloat kIntroduceFontSize = 14;
 
     LoginStartViewController();
-    std::string className() const override { return "LoginStartViewController"; }
 
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::weak_ptr<UIKit::UIButton> btnStart;

@@ -11,7 +11,6 @@ namespace lvt {
 class LoginView : public AccountForm {
   public:
     using AccountForm::AccountForm;
-    std::string className() const override { return "LoginView"; }
 
     std::weak_ptr<UIKit::UITextField> username;
     std::weak_ptr<UIKit::UITextField> password;

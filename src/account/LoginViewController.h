@@ -34,7 +34,6 @@ class LoginViewController : public LoginViewControllerBase,
     static constexpr double kMessageSeconds = 2;
 
     LoginViewController();
-    std::string className() const override { return "LoginViewController"; }
 
     std::weak_ptr<UIKit::UIButton> btnFacebookLogin;
     std::weak_ptr<UIKit::UIButton> btnGoogleLogin;

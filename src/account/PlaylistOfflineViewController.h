@@ -53,7 +53,6 @@ class PlaylistOfflineViewController : public PlaylistOfflineViewControllerBase,
     static constexpr int kNameMaxLength = 70;
 
     PlaylistOfflineViewController();
-    std::string className() const override { return "PlaylistOfflineViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableViewPlaylist;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;

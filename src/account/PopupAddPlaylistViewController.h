@@ -18,7 +18,6 @@ class PopupAddPlaylistViewController : public UIKit::UIViewController {
     static inline const std::string kPlaceholder = "Nhập tên playlist";
 
     PopupAddPlaylistViewController();
-    std::string className() const override { return "PopupAddPlaylistViewController"; }
 
     std::weak_ptr<UIKit::UITextField> edtEnterPlaylistName;
     std::weak_ptr<UIKit::UILabel> lblTitle;

@@ -27,7 +27,6 @@ class PopupSettingViewController : public UIKit::UIViewController,
 
     PopupSettingViewController(std::string titlePopup, std::optional<SettingClickType> settingClickType,
                                std::vector<std::shared_ptr<MusicBitrateEntity>> musicBitrateArrayE);
-    std::string className() const override { return "PopupSettingViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableView;
     std::weak_ptr<UIKit::UILabel> lblTitle;

@@ -23,7 +23,6 @@ class QRLoginViewController : public BaseViewController,
     static constexpr unsigned kReadSound = 4095;
 
     QRLoginViewController();
-    std::string className() const override { return "QRLoginViewController"; }
 
     std::shared_ptr<AVFoundation::AVCaptureSession> captureSession =
         std::make_shared<AVFoundation::AVCaptureSession>();

@@ -12,7 +12,6 @@ namespace lvt {
 class RegisterView : public AccountForm {
   public:
     using AccountForm::AccountForm;
-    std::string className() const override { return "RegisterView"; }
 
     std::weak_ptr<UIKit::UITextField> username;
     std::weak_ptr<UIKit::UITextField> password;

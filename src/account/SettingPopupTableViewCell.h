@@ -14,7 +14,6 @@ namespace lvt {
 class SettingPopupTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "SettingPopupTableViewCell"; }
 
     std::weak_ptr<RadioButton> radio;
     std::weak_ptr<UIKit::UILabel> lblMusicBitrate;

@@ -28,7 +28,6 @@ class SettingViewController : public SettingViewControllerBase, public OnViewCon
     static constexpr double kMessageSeconds = 2;
 
     SettingViewController();
-    std::string className() const override { return "SettingViewController"; }
 
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::weak_ptr<UIKit::UIScrollView> contentView;

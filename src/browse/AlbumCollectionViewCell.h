@@ -17,7 +17,6 @@ class AlbumCollectionViewCell : public UIKit::UICollectionViewCell {
     static inline const std::string kReuseIdentifier = "AlbumCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-    std::string className() const override { return "AlbumCollectionViewCell"; }
 
     std::weak_ptr<UIKit::UIImageView> imgSong;
     std::weak_ptr<UIKit::UILabel> lblSongName;

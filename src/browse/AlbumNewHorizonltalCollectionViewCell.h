@@ -17,7 +17,6 @@ class AlbumNewHorizonltalCollectionViewCell : public UIKit::UICollectionViewCell
     static inline const std::string kReuseIdentifier = "AlbumNewHorizonltalCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-    std::string className() const override { return "AlbumNewHorizonltalCollectionViewCell"; }
 
     std::weak_ptr<UIKit::UIImageView> imgSong;
     std::weak_ptr<UIKit::UILabel> lblSongName;

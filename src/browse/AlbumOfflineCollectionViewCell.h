@@ -18,7 +18,6 @@ class AlbumOfflineCollectionViewCell : public UIKit::UICollectionViewCell {
     static inline const std::string kReuseIdentifier = "AlbumOfflineCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-    std::string className() const override { return "AlbumOfflineCollectionViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblAlbumName;
     std::weak_ptr<UIKit::UILabel> lblSinger;

@@ -15,7 +15,6 @@ class BaseViewController;
 class ArtistTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "ArtistTableViewCell"; }
 
     std::weak_ptr<UIKit::UIImageView> avatar;
     std::weak_ptr<UIKit::UILabel> artistName;

@@ -15,7 +15,6 @@ class BXHCollectionViewCell : public UIKit::UICollectionViewCell {
     static inline const std::string kReuseIdentifier = "BXHCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-    std::string className() const override { return "BXHCollectionViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblBxhName;
     std::weak_ptr<UIKit::UIImageView> imgBXH;

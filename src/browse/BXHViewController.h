@@ -37,7 +37,6 @@ class BXHViewController : public BXHViewControllerBase,
     static inline const std::string kVideoPage = "video";
 
     BXHViewController();
-    std::string className() const override { return "BXHViewController"; }
 
     std::weak_ptr<UIKit::UIView> mainView;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;

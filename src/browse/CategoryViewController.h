@@ -35,7 +35,6 @@ class CategoryViewController : public CategoryViewControllerBase,
 
     CategoryViewController(CategoryId categoryId, std::optional<std::string> categoryValue,
                            const std::string& menuValue, const std::string& menuName);
-    std::string className() const override { return "CategoryViewController"; }
 
     std::weak_ptr<UIKit::UIView> mainView;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;

@@ -14,7 +14,6 @@ class CommentTableViewCell : public UIKit::UITableViewCell {
     static inline const std::string kSampleAuthor = "Nguyễn Thu Hà";
 
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "CommentTableViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblComment;
     std::weak_ptr<UIKit::UILabel> lblUserName;

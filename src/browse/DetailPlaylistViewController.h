@@ -37,7 +37,6 @@ class DetailPlaylistViewController : public BaseViewController,
     static inline const std::string kScreenName = "Màn hình playlist chi tiết";
 
     DetailPlaylistViewController(std::shared_ptr<PlaylistEntity> playlist, PlaylistType playlistType);
-    std::string className() const override { return "DetailPlaylistViewController"; }
 
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::weak_ptr<UIKit::UILabel> lblSongCount;

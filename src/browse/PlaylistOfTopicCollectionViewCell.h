@@ -18,7 +18,6 @@ class PlaylistOfTopicCollectionViewCell : public UIKit::UICollectionViewCell {
     static inline const std::string kReuseIdentifier = "PlaylistOfTopicCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-    std::string className() const override { return "PlaylistOfTopicCollectionViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblPlaylistName;
     std::weak_ptr<UIKit::UILabel> lblPlaylistDesc;

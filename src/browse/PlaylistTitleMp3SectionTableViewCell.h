@@ -11,7 +11,6 @@ namespace lvt {
 class PlaylistTitleMp3SectionTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "PlaylistTitleMp3SectionTableViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblPlaylistTitle;
 

@@ -59,7 +59,6 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
 
     PopupDetailViewController();
     explicit PopupDetailViewController(const UIKit::NSCoder& coder);
-    std::string className() const override { return "PopupDetailViewController"; }
 
     std::weak_ptr<UIKit::UICollectionView> collectionView;
     std::weak_ptr<UIKit::UILabel> lblSongName;

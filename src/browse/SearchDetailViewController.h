@@ -30,7 +30,6 @@ class SearchDetailViewController : public BaseViewController {
     static constexpr int kRowsPerPage = 50;
 
     SearchDetailViewController();
-    std::string className() const override { return "SearchDetailViewController"; }
 
     std::weak_ptr<UIKit::UIView> mainView;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;

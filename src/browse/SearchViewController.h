@@ -39,7 +39,6 @@ class SearchViewController : public SearchViewControllerBase,
     SearchViewController();
     // A request still on its way is cancelled, and its loading overlay goes with the screen.
     ~SearchViewController() override;
-    std::string className() const override { return "SearchViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableViewSong;
     std::weak_ptr<UIKit::UITableView> tableViewAlbum;

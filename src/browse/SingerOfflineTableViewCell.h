@@ -15,7 +15,6 @@ namespace lvt {
 class SingerOfflineTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "SingerOfflineTableViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblPosition;
     std::weak_ptr<UIKit::UILabel> lblSongNum;

@@ -16,7 +16,6 @@ class SliderCollectionViewCell : public UIKit::UICollectionViewCell {
     static inline const std::string kReuseIdentifier = "SliderCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-    std::string className() const override { return "SliderCollectionViewCell"; }
 
     std::weak_ptr<UIKit::UIImageView> imgSong;
     std::weak_ptr<UIKit::UIView> viewBackgroundGradient;

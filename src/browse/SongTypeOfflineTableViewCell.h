@@ -24,7 +24,6 @@ class SongTypeOfflineTableViewCell : public UIKit::UITableViewCell {
         "Bạn có chắc chắn muốn xoá bài hát khỏi playlist này không";
 
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "SongTypeOfflineTableViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::weak_ptr<UIKit::UILabel> lblSinger;

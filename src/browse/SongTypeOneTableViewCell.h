@@ -9,7 +9,6 @@ namespace lvt {
 class SongTypeOneTableViewCell : public SongRowCell {
   public:
     using SongRowCell::SongRowCell;
-    std::string className() const override { return "SongTypeOneTableViewCell"; }
 
     // Kind 1 shows the song's title, kind 0 its album.
     void configure(const std::shared_ptr<BaseViewController>& screen, const std::shared_ptr<SongEntity>& song,

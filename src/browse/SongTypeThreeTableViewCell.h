@@ -9,7 +9,6 @@ namespace lvt {
 class SongTypeThreeTableViewCell : public SongRowCell {
   public:
     using SongRowCell::SongRowCell;
-    std::string className() const override { return "SongTypeThreeTableViewCell"; }
 
     void configure(const std::shared_ptr<BaseViewController>& screen,
                    const std::shared_ptr<SongEntity>& song);

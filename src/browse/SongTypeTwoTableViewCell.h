@@ -8,7 +8,6 @@ namespace lvt {
 class SongTypeTwoTableViewCell : public SongRowCell {
   public:
     using SongRowCell::SongRowCell;
-    std::string className() const override { return "SongTypeTwoTableViewCell"; }
 
     void configure(const std::shared_ptr<BaseViewController>& screen,
                    const std::shared_ptr<SongEntity>& song);

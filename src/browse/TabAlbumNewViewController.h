@@ -29,7 +29,6 @@ class TabAlbumNewViewController : public RefreshingPage,
 
     TabAlbumNewViewController(const std::shared_ptr<BaseViewController>& parent,
                               std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabAlbumNewViewController"; }
 
     std::weak_ptr<UIKit::UIScrollView> scrollView;
     // Rows 1 to 5 at 0 to 4: their collections, height constraints, albums and tile sizes.

@@ -22,7 +22,6 @@ class TabAlbumViewController : public RefreshingPage,
 
     TabAlbumViewController(const std::shared_ptr<BaseViewController>& parent,
                            std::shared_ptr<TabEntity> tabEntity, ListentType listentType);
-    std::string className() const override { return "TabAlbumViewController"; }
 
     std::weak_ptr<UIKit::UICollectionView> colletionViewAlbum;
     SongList albumEntityArray;

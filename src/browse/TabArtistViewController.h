@@ -27,7 +27,6 @@ class TabArtistViewController : public TabBaseViewController,
     static constexpr UIKit::CGFloat kTitleRowHeight = 25;
 
     using TabBaseViewController::TabBaseViewController;
-    std::string className() const override { return "TabArtistViewController"; }
 
     std::weak_ptr<UIKit::UILabel> artistName;
     std::weak_ptr<UIKit::UIImageView> artistAvatar;

@@ -28,7 +28,6 @@ class TabBaseViewController : public UIKit::UIViewController,
     TabBaseViewController(const std::shared_ptr<BaseViewController>& parent,
                           std::shared_ptr<TabEntity> tabEntity,
                           std::optional<ListentType> listentType = std::nullopt);
-    std::string className() const override { return "TabBaseViewController"; }
 
     std::shared_ptr<TabEntity> tabEntity;
     std::weak_ptr<BaseViewController> parenViewController;

@@ -39,7 +39,6 @@ class TabHomeViewController : public RefreshingPage,
 
     TabHomeViewController(const std::shared_ptr<BaseViewController>& parent,
                           std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabHomeViewController"; }
 
     std::weak_ptr<UIKit::UICollectionView> sliderCollectionView;
     std::weak_ptr<UIKit::UIPageControl> pageControl;

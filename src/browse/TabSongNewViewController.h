@@ -20,7 +20,6 @@ class TabSongNewViewController : public RefreshingPage,
   public:
     TabSongNewViewController(const std::shared_ptr<BaseViewController>& parent,
                              std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabSongNewViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableViewSongNew;
     std::vector<std::shared_ptr<SongEntity>> songNewEntityArray;

@@ -35,7 +35,6 @@ class TabSongViewController : public RefreshingPage,
     // is handed, and its taps and pulls do nothing.
     TabSongViewController(const std::shared_ptr<BaseViewController>& parent,
                           std::shared_ptr<TabEntity> tabEntity, LayoutId layoutId, ListentType listentType);
-    std::string className() const override { return "TabSongViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableView;
     SongList songEntityArray;

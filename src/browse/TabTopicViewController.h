@@ -20,7 +20,6 @@ class TabTopicViewController : public RefreshingPage,
   public:
     TabTopicViewController(const std::shared_ptr<BaseViewController>& parent,
                            std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabTopicViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableViewTopic;
     std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;

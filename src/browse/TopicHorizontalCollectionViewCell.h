@@ -15,7 +15,6 @@ class TopicHorizontalCollectionViewCell : public UIKit::UICollectionViewCell {
     static inline const std::string kReuseIdentifier = "TopicHorizontalCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-    std::string className() const override { return "TopicHorizontalCollectionViewCell"; }
 
     std::weak_ptr<UIKit::UIImageView> imgTopic;
     std::weak_ptr<UIKit::UILabel> lblTopicName;

@@ -15,7 +15,6 @@ class TopicTableViewCell : public UIKit::UITableViewCell {
     static constexpr UIKit::CGFloat rowHeight = 110;
 
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "TopicTableViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblTopicName;
     std::weak_ptr<UIKit::UIImageView> imgTopic;

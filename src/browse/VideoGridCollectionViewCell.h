@@ -16,7 +16,6 @@ class VideoGridCollectionViewCell : public UIKit::UICollectionViewCell {
     static inline const std::string kReuseIdentifier = "VideoGridCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-    std::string className() const override { return "VideoGridCollectionViewCell"; }
 
     std::weak_ptr<UIKit::UIImageView> imgSong;
     std::weak_ptr<UIKit::UILabel> lblSongName;

@@ -9,7 +9,6 @@ namespace lvt {
 class VideoTypeOneTableViewCell : public VideoRowCell {
   public:
     using VideoRowCell::VideoRowCell;
-    std::string className() const override { return "VideoTypeOneTableViewCell"; }
 
     void configure(const std::shared_ptr<BaseViewController>& screen,
                    const std::shared_ptr<SongEntity>& video);

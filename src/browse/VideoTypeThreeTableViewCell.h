@@ -8,7 +8,6 @@ namespace lvt {
 class VideoTypeThreeTableViewCell : public VideoRowCell {
   public:
     using VideoRowCell::VideoRowCell;
-    std::string className() const override { return "VideoTypeThreeTableViewCell"; }
 
     void configure(const std::shared_ptr<BaseViewController>& screen,
                    const std::shared_ptr<SongEntity>& video);

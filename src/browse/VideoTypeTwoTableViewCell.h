@@ -10,7 +10,6 @@ namespace lvt {
 class VideoTypeTwoTableViewCell : public VideoRowCell {
   public:
     using VideoRowCell::VideoRowCell;
-    std::string className() const override { return "VideoTypeTwoTableViewCell"; }
 
     void configure(const std::shared_ptr<BaseViewController>& screen,
                    const std::shared_ptr<SongEntity>& video, bool markPlaying);

@@ -36,7 +36,6 @@ class DowloadingViewController : public DowloadingViewControllerBase,
         "Bộ nhớ của máy đã đầy, bài hát không lưu được. Hãy giải phóng bộ nhớ rồi tải lại.";
 
     DowloadingViewController();
-    std::string className() const override { return "DowloadingViewController"; }
 
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::vector<std::shared_ptr<SongEntity>> downloadingSongEntityArray;

@@ -14,7 +14,6 @@ namespace lvt {
 class DownLoadTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "DownLoadTableViewCell"; }
 
     std::shared_ptr<UIKit::UIView> backGroundview;
     std::weak_ptr<RadioButton> radioButton;

@@ -27,7 +27,6 @@ class ParentPlaylistTabViewController : public ParentTabViewController {
     ParentPlaylistTabViewController(std::vector<std::shared_ptr<TabEntity>> tabList,
                                     std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController,
                                     bool isHiddenTab);
-    std::string className() const override { return "ParentPlaylistTabViewController"; }
 
     std::weak_ptr<UIKit::UIView> viewbtnUpdate;
     int focusedTabIndex = 0;

@@ -31,7 +31,6 @@ class PlaylistOfflineTableViewCell : public UIKit::UITableViewCell {
     static constexpr UIKit::CGFloat kButtonWidthResting = 16;
 
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "PlaylistOfflineTableViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblPlaylistName;
     std::weak_ptr<UIKit::UILabel> lblSongNum;

@@ -18,7 +18,6 @@ class PopupDetailMp3OfflineViewController : public UIKit::UIViewController {
     static constexpr UIKit::CGFloat kHeight = 156;
 
     PopupDetailMp3OfflineViewController();
-    std::string className() const override { return "PopupDetailMp3OfflineViewController"; }
 
     std::shared_ptr<SongEntity> songE;
     std::weak_ptr<OnEventPopupMp3OfflineProtocol> onEventPopupMp3OfflineProtocol;

@@ -32,7 +32,6 @@ class PopupDowloadViewController : public PopupDowloadViewControllerBase,
     static inline const std::string kAnalyticsCategory = "Hành động download";
 
     PopupDowloadViewController();
-    std::string className() const override { return "PopupDowloadViewController"; }
 
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::weak_ptr<UIKit::UITableView> tableView;

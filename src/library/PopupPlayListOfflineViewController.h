@@ -12,7 +12,6 @@ class PopupPlayListOfflineViewController : public UIKit::UIViewController {
     static constexpr UIKit::CGFloat kHeight = 156;
 
     PopupPlayListOfflineViewController();
-    std::string className() const override { return "PopupPlayListOfflineViewController"; }
 
     static void registerInterfaceFile();
 };

@@ -41,7 +41,6 @@ class PopupRemoveMultipleSongViewController : public BaseViewController,
         "Chưa chọn bài hát, xin vui lòng chọn bài hát để thêm vào playlist!";
 
     PopupRemoveMultipleSongViewController();
-    std::string className() const override { return "PopupRemoveMultipleSongViewController"; }
 
     ListentType listentType = ListentType::clickItemMp3;
     SongList songListE;

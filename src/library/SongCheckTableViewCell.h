@@ -17,7 +17,6 @@ class PopupRemoveMultipleSongViewController;
 class SongCheckTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "SongCheckTableViewCell"; }
 
     std::weak_ptr<CheckboxButton> chkDelete;
     std::weak_ptr<UIKit::UILabel> lblSongName;

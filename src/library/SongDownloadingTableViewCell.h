@@ -17,7 +17,6 @@ class DowloadingViewController;
 class SongDownloadingTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "SongDownloadingTableViewCell"; }
 
     static inline const std::string kPauseTitle = "Dừng";
     static inline const std::string kResumeTitle = "Tiếp tục";

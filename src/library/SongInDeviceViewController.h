@@ -43,7 +43,6 @@ class SongInDeviceViewController : public SongInDeviceViewControllerBase,
     static inline const std::string kRemoveVideoQuestion = "Bạn có chắc muốn xóa video này không?";
 
     SongInDeviceViewController();
-    std::string className() const override { return "SongInDeviceViewController"; }
 
     std::weak_ptr<UIKit::UIView> mainView;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;

@@ -17,7 +17,6 @@ namespace lvt {
 class AudioSmallView : public AudioSmallViewBase {
   public:
     using AudioSmallViewBase::AudioSmallViewBase;
-    std::string className() const override { return "AudioSmallView"; }
 
     static constexpr UIKit::CGFloat kCoverSize = 50;
     static constexpr UIKit::CGFloat kNotchCoverSize = 70;

@@ -13,7 +13,6 @@ namespace lvt {
 class KaraokeLineTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "KaraokeLineTableViewCell"; }
     // The room left and right of the text.
     static constexpr UIKit::CGFloat kMargin = 16;
 

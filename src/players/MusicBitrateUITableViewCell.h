@@ -13,7 +13,6 @@ namespace lvt {
 class MusicBitrateUITableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "MusicBitrateUITableViewCell"; }
 
     static constexpr UIKit::CGFloat kRowHeight = 36;
 

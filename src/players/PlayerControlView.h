@@ -48,7 +48,6 @@ class PlayerControlView : public BaseView,
     static std::string qualityFile(const SongEntity& song, int index);
 
     using BaseView::BaseView;
-    std::string className() const override { return "PlayerControlView"; }
     void loadView() override;
     UIKit::CGSize intrinsicContentSize() const override;
 

@@ -52,7 +52,6 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     static constexpr const char* kNotSignedInMessage = "Bạn chưa đăng nhập";
 
     explicit PlayerMp3ViewController(const std::shared_ptr<BaseViewController>& parent = nullptr);
-    std::string className() const override { return "PlayerMp3ViewController"; }
 
     // --- State ----------------------------------------------------------------------------------------
     const std::shared_ptr<AudioPlayer> playerAudio;

@@ -50,7 +50,6 @@ class PlayerVideoViewController : public BaseViewController,
     // track list is the one video.
     PlayerVideoViewController(std::shared_ptr<SongEntity> songEntity, ListentType listentType,
                               const std::optional<SongList>& trackList);
-    std::string className() const override { return "PlayerVideoViewController"; }
 
     // --- Ads objects (no ad is ever asked for) --------------------------------------------------------
     std::shared_ptr<AdsClient::AVPlayerContentPlayhead> contentPlayhead;

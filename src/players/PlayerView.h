@@ -33,7 +33,6 @@ class PlayerView : public PlayerViewBase, public AVFoundation::KeyValueObserver 
 
     using PlayerViewBase::PlayerViewBase;
     ~PlayerView() override;
-    std::string className() const override { return "PlayerView"; }
     std::shared_ptr<QuartzCore::CALayer> makeLayer() const override;
 
     std::weak_ptr<PlayerViewDelegate> delegate;

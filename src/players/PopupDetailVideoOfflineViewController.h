@@ -23,7 +23,6 @@ class PopupDetailVideoOfflineViewController : public UIKit::UIViewController {
     static constexpr UIKit::CGFloat kHeight = 106;
 
     PopupDetailVideoOfflineViewController();
-    std::string className() const override { return "PopupDetailVideoOfflineViewController"; }
 
     std::shared_ptr<SongEntity> songE;
     std::weak_ptr<OnEventPopupVideoOfflineProtocol> onEventPopupVideoOfflineProtocol;

@@ -16,7 +16,6 @@ namespace lvt {
 class SongTypePlayListMp3TableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "SongTypePlayListMp3TableViewCell"; }
     static constexpr UIKit::CGFloat kRowHeight = 50;
 
     std::weak_ptr<UIKit::UILabel> lblSongName;

@@ -23,7 +23,6 @@ class TabInfoMp3ViewController : public TabBaseViewController, public OnChangeDa
     TabInfoMp3ViewController(const std::shared_ptr<BaseViewController>& parent,
                              const std::shared_ptr<PlayerMp3ViewController>& player,
                              std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabInfoMp3ViewController"; }
 
     std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
     std::weak_ptr<UIKit::UIImageView> imgSongBlur;

@@ -46,7 +46,6 @@ class TabLyricMp3ViewController : public TabBaseViewController,
     TabLyricMp3ViewController(const std::shared_ptr<BaseViewController>& parent,
                               const std::shared_ptr<PlayerMp3ViewController>& player,
                               std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabLyricMp3ViewController"; }
 
     std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
     std::weak_ptr<UIKit::UILabel> lblLyric;

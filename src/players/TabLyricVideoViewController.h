@@ -23,7 +23,6 @@ class TabLyricVideoViewController : public TabBaseViewController, public virtual
 
     TabLyricVideoViewController(const std::shared_ptr<BaseViewController>& parent,
                                 std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabLyricVideoViewController"; }
 
     std::weak_ptr<UIKit::UILabel> lblProduced;
     std::weak_ptr<UIKit::UILabel> lblLyric;

@@ -33,7 +33,6 @@ class TabPlaylistMp3ViewController : public TabBaseViewController,
                                  const std::shared_ptr<PlayerMp3ViewController>& player,
                                  std::shared_ptr<TabEntity> tabEntity);
     ~TabPlaylistMp3ViewController() override;
-    std::string className() const override { return "TabPlaylistMp3ViewController"; }
 
     std::weak_ptr<UIKit::UILabel> artistName;
     std::weak_ptr<UIKit::UIImageView> artistAvatar;

@@ -9,7 +9,6 @@ class TabPlaylistVideoViewController : public TabVideoListViewController {
   public:
     TabPlaylistVideoViewController(const std::shared_ptr<BaseViewController>& parent,
                                    std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabPlaylistVideoViewController"; }
 
   protected:
     bool reloadsRelated() const override { return true; }

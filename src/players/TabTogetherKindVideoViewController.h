@@ -10,7 +10,6 @@ class TabTogetherKindVideoViewController : public TabVideoListViewController {
   public:
     TabTogetherKindVideoViewController(const std::shared_ptr<BaseViewController>& parent,
                                        std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabTogetherKindVideoViewController"; }
 
   protected:
     bool reloadsRelated() const override { return false; }

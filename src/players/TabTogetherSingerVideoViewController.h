@@ -9,7 +9,6 @@ class TabTogetherSingerVideoViewController : public TabVideoListViewController {
   public:
     TabTogetherSingerVideoViewController(const std::shared_ptr<BaseViewController>& parent,
                                          std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabTogetherSingerVideoViewController"; }
 
   protected:
     bool reloadsRelated() const override { return false; }

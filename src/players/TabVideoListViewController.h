@@ -24,7 +24,6 @@ class TabVideoListViewController : public TabBaseViewController,
     // Joins the parent's listener list when made.
     TabVideoListViewController(const std::shared_ptr<BaseViewController>& parent,
                                std::shared_ptr<TabEntity> tabEntity);
-    std::string className() const override { return "TabVideoListViewController"; }
 
     std::weak_ptr<UIKit::UITableView> tableViewSong;
     SongList songEntityArray;

@@ -35,8 +35,6 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
         "Google Login không thành công, xin vui lòng thử lại.";
     static constexpr double kRouteChangeDelay = 0.1;
 
-    std::string className() const override { return "AppDelegate"; }
-
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
     std::shared_ptr<SwipeNavigationController> rootViewController;

@@ -14,7 +14,6 @@ namespace lvt {
 class AppNavigationBar : public CustomUINavigationBar {
   public:
     using CustomUINavigationBar::CustomUINavigationBar;
-    std::string className() const override { return "AppNavigationBar"; }
     static constexpr double height = 50;
 
     UIKit::CGSize sizeThatFits(UIKit::CGSize size) const override;

@@ -12,7 +12,6 @@ namespace lvt {
 class AudioSmallViewBase : public BaseView {
   public:
     using BaseView::BaseView;
-    std::string className() const override { return "AudioSmallViewBase"; }
 
     std::weak_ptr<OnPlaybackAutoSmallProtocol> onPlaybackAutoSmallProtocol;
 

@@ -8,7 +8,6 @@ namespace lvt {
 class BXHViewControllerBase : public BaseViewController {
   public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "BXHViewControllerBase"; }
 };
 
 }  // namespace lvt

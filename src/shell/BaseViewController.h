@@ -70,7 +70,6 @@ class BaseViewController : public UIKit::UIViewController,
     explicit BaseViewController(std::optional<std::string> nibName = std::nullopt);
     // From an archive: the screen width stays 0.
     explicit BaseViewController(const UIKit::NSCoder& coder);
-    std::string className() const override { return "BaseViewController"; }
 
     std::string menuValue = "home";
     UIKit::CGFloat screenWidth = 0;

@@ -9,7 +9,6 @@ namespace lvt {
 class CategoryViewControllerBase : public BaseViewController {
   public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "CategoryViewControllerBase"; }
 };
 
 }  // namespace lvt

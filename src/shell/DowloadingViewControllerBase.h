@@ -13,7 +13,6 @@ namespace lvt {
 class DowloadingViewControllerBase : public BaseViewController {
   public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "DowloadingViewControllerBase"; }
 
     // The download queue, made on first use with the transfers restored from an earlier run.
     virtual std::shared_ptr<DownloadManagerBase> downloadManager() = 0;

@@ -19,7 +19,6 @@ class IntroduceViewController : public BaseViewController, public UIKit::UIWebVi
     static constexpr double kTimeout = 60;
 
     IntroduceViewController() = default;
-    std::string className() const override { return "IntroduceViewController"; }
 
     std::weak_ptr<UIKit::UIWebView> webView;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;

@@ -44,7 +44,6 @@ class LeftMenuViewController : public UIKit::UIViewController,
         "Không thể lấy thông tin user của facebook, xin vui lòng thử lại.";
 
     using UIViewController::UIViewController;
-    std::string className() const override { return "LeftMenuViewController"; }
 
     std::weak_ptr<UIKit::NSLayoutConstraint> userLoginBannerHeightConstraint;
     std::weak_ptr<UIKit::UILabel> lblUserName;

@@ -9,7 +9,6 @@ namespace lvt {
 class LoginViewControllerBase : public BaseViewController {
   public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "LoginViewControllerBase"; }
 };
 
 }  // namespace lvt

@@ -38,7 +38,6 @@ class MainViewController : public BaseViewController,
     static inline const std::string kTabEventCategory = "Danh mục hành động ở màn hình Trang chủ";
 
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "MainViewController"; }
 
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::weak_ptr<UIKit::UIView> mainView;

@@ -13,7 +13,6 @@ namespace lvt {
 class MenuTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "MenuTableViewCell"; }
 
     std::weak_ptr<UIKit::UILabel> lblMenuParentName;
     std::shared_ptr<UIKit::UIView> backGroundview;

@@ -27,7 +27,6 @@ class ParentTabViewController : public TabStrip::TabStripViewController {
                             bool isHiddenTab);
     // From an archive: no pages and a visible strip.
     explicit ParentTabViewController(const UIKit::NSCoder& coder);
-    std::string className() const override { return "ParentTabViewController"; }
 
     std::vector<std::shared_ptr<TabEntity>> tabList;
     std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;

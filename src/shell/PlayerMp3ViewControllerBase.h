@@ -16,7 +16,6 @@ namespace lvt {
 class PlayerMp3ViewControllerBase : public BaseViewController {
   public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "PlayerMp3ViewControllerBase"; }
 
     std::vector<std::shared_ptr<SongEntity>> track_list;
     int indexPlaying = 0;

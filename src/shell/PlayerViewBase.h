@@ -11,7 +11,6 @@ namespace lvt {
 class PlayerViewBase : public UIKit::UIView {
   public:
     using UIView::UIView;
-    std::string className() const override { return "PlayerViewBase"; }
 
     virtual void setRate(float rate) = 0;
 

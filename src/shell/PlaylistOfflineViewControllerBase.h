@@ -16,7 +16,6 @@ namespace lvt {
 class PlaylistOfflineViewControllerBase : public BaseViewController {
   public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "PlaylistOfflineViewControllerBase"; }
 
     PlaylistType playlistType = PlaylistType::offline;
     bool isAddToPlaylistMode = false;

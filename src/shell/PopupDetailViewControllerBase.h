@@ -15,7 +15,6 @@ class BaseViewController;
 class PopupDetailViewControllerBase : public UIKit::UIViewController {
   public:
     using UIViewController::UIViewController;
-    std::string className() const override { return "PopupDetailViewControllerBase"; }
 
     // The screen that made the sheet and holds it.
     std::weak_ptr<BaseViewController> baseViewController;

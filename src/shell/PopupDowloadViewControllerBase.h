@@ -13,7 +13,6 @@ class BaseViewController;
 class PopupDowloadViewControllerBase : public UIKit::UIViewController {
   public:
     using UIViewController::UIViewController;
-    std::string className() const override { return "PopupDowloadViewControllerBase"; }
 
     // The screen that opened it last; that screen holds the pop-up.
     std::weak_ptr<BaseViewController> baseViewController;

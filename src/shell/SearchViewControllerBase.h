@@ -8,7 +8,6 @@ namespace lvt {
 class SearchViewControllerBase : public BaseViewController {
   public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "SearchViewControllerBase"; }
 };
 
 }  // namespace lvt

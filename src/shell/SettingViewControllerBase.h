@@ -8,7 +8,6 @@ namespace lvt {
 class SettingViewControllerBase : public BaseViewController {
   public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "SettingViewControllerBase"; }
 };
 
 }  // namespace lvt

@@ -10,7 +10,6 @@ namespace lvt {
 class SongInDeviceViewControllerBase : public BaseViewController {
   public:
     using BaseViewController::BaseViewController;
-    std::string className() const override { return "SongInDeviceViewControllerBase"; }
     SongPageDevice songPageDevice = SongPageDevice::offline;
 };
 

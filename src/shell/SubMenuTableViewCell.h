@@ -15,7 +15,6 @@ namespace lvt {
 class SubMenuTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
-    std::string className() const override { return "SubMenuTableViewCell"; }
 
     std::weak_ptr<UIKit::UIImageView> imgMenu;
     std::weak_ptr<UIKit::UILabel> lblSubMenuName;

@@ -18,7 +18,6 @@ class SwipeNavigationController : public UIKit::UINavigationController,
     explicit SwipeNavigationController(std::shared_ptr<UIKit::UIViewController> rootViewController);
     explicit SwipeNavigationController(std::optional<std::string> nibName)
         : UINavigationController(std::move(nibName)) {}
-    std::string className() const override { return "SwipeNavigationController"; }
 
     // Set by the video player while it is full screen.
     bool isHiddenStatusBar = false;

@@ -26,7 +26,6 @@ class AlertViewController : public UIKit::UIViewController, public CornerRadiusS
                         std::optional<UIKit::UIFont> buttonFont = std::nullopt);
     // Not supported: stops the program.
     [[noreturn]] explicit AlertViewController(const UIKit::NSCoder&);
-    std::string className() const override { return "AlertViewController"; }
 
     const std::string& titleText() const { return titleText_; }
     // Also updates the title label once the view is loaded.

@@ -23,7 +23,6 @@ class BackHeaderProtocol {
 class BackHeaderView : public BaseView {
   public:
     using BaseView::BaseView;
-    std::string className() const override { return "BackHeaderView"; }
 
     std::weak_ptr<BackHeaderProtocol> delegate;
     std::weak_ptr<UIKit::UIView> btnBack;

@@ -17,7 +17,6 @@ namespace lvt {
 class BaseView : public UIKit::UIView {
   public:
     using UIView::UIView;
-    std::string className() const override { return "BaseView"; }
 
     std::shared_ptr<ProcessView> processView;
     // The application's delegate (the app shell's own class; views touch nothing of it). Held weakly:

@@ -16,7 +16,6 @@ class ButtonPopupCollectionViewCell : public UIKit::UICollectionViewCell {
     static inline const std::string kReuseIdentifier = "ButtonPopupCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-    std::string className() const override { return "ButtonPopupCollectionViewCell"; }
 
     std::weak_ptr<UIKit::UIImageView> imageButton;
     std::weak_ptr<UIKit::UILabel> lblButtonName;

@@ -18,7 +18,6 @@ class OnReloadDataProtocol {
 class CheckConnectView : public BaseView {
   public:
     using BaseView::BaseView;
-    std::string className() const override { return "CheckConnectView"; }
 
     // Held weakly: the receiver is the screen that holds this view.
     std::weak_ptr<OnReloadDataProtocol> onReloadDataProtocol;

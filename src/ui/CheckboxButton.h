@@ -18,7 +18,6 @@ class CheckboxButton : public UIKit::UIControl {
     CheckboxButton() = default;
     explicit CheckboxButton(const UIKit::CGRect& frame) : UIControl(frame) {}
     explicit CheckboxButton(const UIKit::NSCoder& coder) : UIControl(coder), fromCoder_(true) {}
-    std::string className() const override { return "CheckboxButton"; }
 
     UIKit::CGFloat checkLineWidth() const { return checkLineWidth_; }
     void setCheckLineWidth(UIKit::CGFloat w);

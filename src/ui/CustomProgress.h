@@ -11,7 +11,6 @@ class CustomProgress : public UIKit::UIProgressView {
     CustomProgress() : UIProgressView(UIKit::CGRect{}), styled_(true) {}
     explicit CustomProgress(const UIKit::CGRect& frame) : UIProgressView(frame) {}
     explicit CustomProgress(const UIKit::NSCoder& coder) : UIProgressView(coder), styled_(true) {}
-    std::string className() const override { return "CustomProgress"; }
 
   protected:
     void didInit() override;

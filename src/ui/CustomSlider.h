@@ -13,7 +13,6 @@ class CustomSlider : public UIKit::UISlider {
     CustomSlider();
     explicit CustomSlider(const UIKit::CGRect& frame) : UISlider(frame) {}
     explicit CustomSlider(const UIKit::NSCoder& coder);
-    std::string className() const override { return "CustomSlider"; }
 
     UIKit::CGRect trackRect(const UIKit::CGRect& bounds) const override;
 };

@@ -16,7 +16,6 @@ class CustomUINavigationBar : public UIKit::UINavigationBar {
 
     explicit CustomUINavigationBar(const UIKit::CGRect& frame);
     explicit CustomUINavigationBar(const UIKit::NSCoder& coder) : UINavigationBar(coder) {}
-    std::string className() const override { return "CustomUINavigationBar"; }
 
     // The height of the latest bar created by frame (50 before any).
     static UIKit::CGFloat navigationBarHeight();

@@ -42,7 +42,6 @@ class DialogBoxHelper : public UIKit::UIView, public UIKit::UITextFieldDelegate 
 
     DialogBoxHelper(std::shared_ptr<UIKit::UIView> parentView, std::string title, const UIKit::CGRect& frame);
     explicit DialogBoxHelper(const UIKit::NSCoder& coder);
-    std::string className() const override { return "DialogBoxHelper"; }
 
     // The confirmation over `parentView`'s bounds with one black line; the task gives true for OK. No
     // view: false at once.

@@ -11,7 +11,6 @@ namespace lvt {
 class GradientView : public UIKit::UIView {
   public:
     using UIView::UIView;
-    std::string className() const override { return "GradientView"; }
     std::shared_ptr<QuartzCore::CALayer> makeLayer() const override {
         return QuartzCore::CAGradientLayer::layer();
     }

@@ -21,7 +21,6 @@ class MenuHeaderProtocol {
 class HomeHeaderView : public BaseView {
   public:
     using BaseView::BaseView;
-    std::string className() const override { return "HomeHeaderView"; }
 
     std::weak_ptr<MenuHeaderProtocol> delegate;
     std::weak_ptr<UIKit::UIView> viewMainBackground;

@@ -23,7 +23,6 @@ class HorizontalScroll : public UIKit::UIView {
     static constexpr int PADDING = 10;
 
     using UIView::UIView;
-    std::string className() const override { return "HorizontalScroll"; }
 
     // Held weakly: the delegate is usually the screen that owns this view.
     std::shared_ptr<HorizontalScrollDelegate> horizonDelegate() const { return horizonDelegate_.lock(); }

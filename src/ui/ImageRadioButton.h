@@ -14,7 +14,6 @@ namespace lvt {
 class ImageRadioButton : public UIKit::UIButton {
   public:
     using UIButton::UIButton;
-    std::string className() const override { return "ImageRadioButton"; }
 
     std::shared_ptr<UIKit::UIImageView> _imageView;
     // Half the image's smaller side when none.

@@ -14,7 +14,6 @@ class LoadingView : public BaseView {
     static inline const std::string kAnimationName = "source.gif";
 
     using BaseView::BaseView;
-    std::string className() const override { return "LoadingView"; }
 
     std::weak_ptr<UIKit::UIImageView> imgLoading;
 

@@ -8,7 +8,6 @@ namespace lvt {
 class PaddingLabel : public UIKit::UILabel {
   public:
     using UILabel::UILabel;
-    std::string className() const override { return "PaddingLabel"; }
 
     // Take effect at the next drawing or layout.
     UIKit::CGFloat topInset = 0;

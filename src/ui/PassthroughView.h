@@ -13,7 +13,6 @@ namespace lvt {
 class PassthroughView : public UIKit::UIView {
   public:
     using UIKit::UIView::UIView;
-    std::string className() const override { return "PassthroughView"; }
 
     bool shouldPassthrough = true;
     std::vector<std::shared_ptr<UIKit::UIView>> passthroughViews;

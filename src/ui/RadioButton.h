@@ -13,7 +13,6 @@ class RadioButton : public UIKit::UIButton {
     RadioButton() = default;
     explicit RadioButton(const UIKit::CGRect& frame) : UIButton(frame) {}
     explicit RadioButton(const UIKit::NSCoder& coder) : UIButton(coder) {}
-    std::string className() const override { return "RadioButton"; }
 
     const std::shared_ptr<QuartzCore::CAShapeLayer>& outerCircleLayer() const { return outerCircleLayer_; }
     const std::shared_ptr<QuartzCore::CAShapeLayer>& innerCircleLayer() const { return innerCircleLayer_; }

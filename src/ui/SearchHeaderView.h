@@ -24,7 +24,6 @@ class SeachHeaderProtocol {
 class SearchHeaderView : public BaseView, public UIKit::UITextFieldDelegate {
   public:
     using BaseView::BaseView;
-    std::string className() const override { return "SearchHeaderView"; }
 
     std::weak_ptr<SeachHeaderProtocol> delegate;
     std::weak_ptr<UIKit::UITextField> txtSearch;

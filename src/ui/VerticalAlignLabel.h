@@ -10,7 +10,6 @@ class VerticalAlignLabel : public UIKit::UILabel {
     enum class VerticalAlignment { top = 0, middle = 1, bottom = 2 };
 
     using UILabel::UILabel;
-    std::string className() const override { return "VerticalAlignLabel"; }
 
     VerticalAlignment verticalAlignment = VerticalAlignment::top;
 
