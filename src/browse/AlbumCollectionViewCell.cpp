@@ -2,7 +2,6 @@
 
 #include "browse/RowViews.h"
 #include "shell/BaseViewController.h"
-#include "shell/Service.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -13,24 +12,18 @@ void AlbumCollectionViewCell::configure(const std::shared_ptr<BaseViewController
                                         const std::shared_ptr<SongEntity>& album) {
     baseViewController = screen;
     entity = album;
-    if (album) {
-        Service::bindSong(*album, lblSongName.lock(), lblSingerName.lock(), lblMusicBitrate.lock(),
-                          imgSong.lock(), false);
-    }
+    if (album)
+        show(*album, Binding::album);
 }
 
 void AlbumCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "AlbumCollectionViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<AlbumCollectionViewCell>();
-            auto tile = RowViews::albumTile(*cell);
-            cell->imgSong = tile.cover;
-            cell->lblSongName = tile.title;
-            cell->lblSingerName = tile.singer;
-            cell->lblMusicBitrate = tile.detail;
-            return UINib::Objects{cell};
-        });
+    RowViews::registerCell<AlbumCollectionViewCell>([](const std::shared_ptr<AlbumCollectionViewCell>& cell) {
+        auto tile = RowViews::albumTile(*cell);
+        cell->imgSong = tile.cover;
+        cell->lblSongName = tile.title;
+        cell->lblSingerName = tile.singer;
+        cell->lblMusicBitrate = tile.detail;
+    });
 }
 
 }  // namespace lvt

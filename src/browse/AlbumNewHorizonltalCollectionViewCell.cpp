@@ -49,11 +49,9 @@ void AlbumNewHorizonltalCollectionViewCell::layoutSubviews() {
 }
 
 void AlbumNewHorizonltalCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "AlbumNewHorizonltalCollectionViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            const CGSize size = ConstantsSize::albumCellSize(std::vector<SongEntity>{});
-            auto cell = make<AlbumNewHorizonltalCollectionViewCell>(CGRect{0, 0, size.width, size.height});
+    RowViews::registerCell<AlbumNewHorizonltalCollectionViewCell>(
+        [] { return ConstantsSize::albumCellSize(std::vector<SongEntity>{}); },
+        [](const std::shared_ptr<AlbumNewHorizonltalCollectionViewCell>& cell, CGSize) {
             auto content = cell->contentView();
             auto cover = RowViews::cover({0, 0, kWideCover, kWideCover}, 6);
             auto title = RowViews::label({}, 14, RowViews::titleColour());
@@ -67,7 +65,6 @@ void AlbumNewHorizonltalCollectionViewCell::registerInterfaceFile() {
             cell->lblMusicBitrate = bitrate;
             cell->imageSongContraints =
                 NSLayoutAnchor{cover, NSLayoutAttribute::width}.constraint(kWideCover);
-            return UINib::Objects{cell};
         });
 }
 

@@ -5,30 +5,26 @@
 
 #include <memory>
 
+#include "browse/SongCellOutlets.h"
 #include "uikit/NSLayoutConstraint.h"
 #include "uikit/UICollectionViewCell.h"
-#include "uikit/UIImageView.h"
-#include "uikit/UILabel.h"
 
 namespace lvt {
 
-class AlbumNewHorizonltalCollectionViewCell : public UIKit::UICollectionViewCell {
+class AlbumNewHorizonltalCollectionViewCell : public UIKit::UICollectionViewCell, public SongCellOutlets {
   public:
     static inline const std::string kReuseIdentifier = "AlbumNewHorizonltalCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
 
-    std::weak_ptr<UIKit::UIImageView> imgSong;
-    std::weak_ptr<UIKit::UILabel> lblSongName;
-    std::weak_ptr<UIKit::UILabel> lblSingerName;
-    std::weak_ptr<UIKit::UILabel> lblMusicBitrate;
-    // The cover's side.
-    std::shared_ptr<UIKit::NSLayoutConstraint> imageSongContraints;
-
     void awakeFromNib() override;
     void layoutSubviews() override;
 
     static void registerInterfaceFile();
+
+  private:
+    // The cover's side.
+    std::shared_ptr<UIKit::NSLayoutConstraint> imageSongContraints;
 };
 
 }  // namespace lvt

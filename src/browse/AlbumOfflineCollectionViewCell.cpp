@@ -29,16 +29,13 @@ void AlbumOfflineCollectionViewCell::configure(const std::optional<IndexPath>& i
 }
 
 void AlbumOfflineCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "AlbumOfflineCollectionViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<AlbumOfflineCollectionViewCell>();
+    RowViews::registerCell<AlbumOfflineCollectionViewCell>(
+        [](const std::shared_ptr<AlbumOfflineCollectionViewCell>& cell) {
             auto tile = RowViews::albumTile(*cell);
             cell->imgViewSong = tile.cover;
             cell->lblAlbumName = tile.title;
             cell->lblSinger = tile.singer;
             cell->lblSongNum = tile.detail;
-            return UINib::Objects{cell};
         });
 }
 

@@ -19,17 +19,25 @@ class AlbumOfflineCollectionViewCell : public UIKit::UICollectionViewCell {
 
     using UICollectionViewCell::UICollectionViewCell;
 
+    void configure(const std::optional<UIKit::IndexPath>& indexPath,
+                   const std::shared_ptr<SongEntity>& album);
+
+    // The tile's views, for its tests.
+    std::shared_ptr<UIKit::UILabel> albumNameLabel() const { return lblAlbumName.lock(); }
+    std::shared_ptr<UIKit::UILabel> singerLabel() const { return lblSinger.lock(); }
+    std::shared_ptr<UIKit::UILabel> songCountLabel() const { return lblSongNum.lock(); }
+    std::shared_ptr<UIKit::UIImageView> coverView() const { return imgViewSong.lock(); }
+
+    static void registerInterfaceFile();
+
+  private:
+    std::shared_ptr<SongEntity> songE;
+    std::optional<UIKit::IndexPath> rowIndex;
+
     std::weak_ptr<UIKit::UILabel> lblAlbumName;
     std::weak_ptr<UIKit::UILabel> lblSinger;
     std::weak_ptr<UIKit::UILabel> lblSongNum;
     std::weak_ptr<UIKit::UIImageView> imgViewSong;
-    std::shared_ptr<SongEntity> songE;
-    std::optional<UIKit::IndexPath> rowIndex;
-
-    void configure(const std::optional<UIKit::IndexPath>& indexPath,
-                   const std::shared_ptr<SongEntity>& album);
-
-    static void registerInterfaceFile();
 };
 
 }  // namespace lvt

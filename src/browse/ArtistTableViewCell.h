@@ -16,15 +16,21 @@ class ArtistTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
 
-    std::weak_ptr<UIKit::UIImageView> avatar;
-    std::weak_ptr<UIKit::UILabel> artistName;
     std::weak_ptr<BaseViewController> baseViewController;
 
     void configure(const std::shared_ptr<BaseViewController>& screen,
                    const std::shared_ptr<SongEntity>& artist);
     void setSelected(bool selected, bool animated) override;
 
+    // The row's views, for its tests.
+    std::shared_ptr<UIKit::UILabel> nameLabel() const { return artistName.lock(); }
+
     static void registerInterfaceFile();
+
+  private:
+    std::weak_ptr<UIKit::UIImageView> avatar;
+
+    std::weak_ptr<UIKit::UILabel> artistName;
 };
 
 }  // namespace lvt

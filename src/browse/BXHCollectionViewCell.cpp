@@ -20,11 +20,9 @@ void BXHCollectionViewCell::configure(const BXHEntity& chart) {
 }
 
 void BXHCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "BXHCollectionViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            const CGSize size = ConstantsSize::halfWidthRatioItemSize();
-            auto cell = make<BXHCollectionViewCell>(CGRect{0, 0, size.width, size.height});
+    RowViews::registerCell<BXHCollectionViewCell>(
+        &ConstantsSize::halfWidthRatioItemSize,
+        [](const std::shared_ptr<BXHCollectionViewCell>& cell, CGSize size) {
             auto content = cell->contentView();
             auto banner = RowViews::cover({0, 0, size.width, size.height}, 6);
             content->setClipsToBounds(true);
@@ -41,7 +39,6 @@ void BXHCollectionViewCell::registerInterfaceFile() {
             band->addSubview(name);
             cell->imgBXH = banner;
             cell->lblBxhName = name;
-            return UINib::Objects{cell};
         });
 }
 

@@ -16,13 +16,18 @@ class BXHCollectionViewCell : public UIKit::UICollectionViewCell {
 
     using UICollectionViewCell::UICollectionViewCell;
 
-    std::weak_ptr<UIKit::UILabel> lblBxhName;
-    std::weak_ptr<UIKit::UIImageView> imgBXH;
-
     // A banner address that forms no URL leaves the picture shown as it was.
     void configure(const BXHEntity& chart);
 
+    // The tile's views, for its tests.
+    std::shared_ptr<UIKit::UILabel> nameLabel() const { return lblBxhName.lock(); }
+    std::shared_ptr<UIKit::UIImageView> bannerView() const { return imgBXH.lock(); }
+
     static void registerInterfaceFile();
+
+  private:
+    std::weak_ptr<UIKit::UILabel> lblBxhName;
+    std::weak_ptr<UIKit::UIImageView> imgBXH;
 };
 
 }  // namespace lvt

@@ -15,12 +15,17 @@ class CommentTableViewCell : public UIKit::UITableViewCell {
 
     using UITableViewCell::UITableViewCell;
 
-    std::weak_ptr<UIKit::UILabel> lblComment;
-    std::weak_ptr<UIKit::UILabel> lblUserName;
-
     void awakeFromNib() override;
 
+    // The row's views, for its tests.
+    std::shared_ptr<UIKit::UILabel> userNameLabel() const { return lblUserName.lock(); }
+
     static void registerInterfaceFile();
+
+  private:
+    std::weak_ptr<UIKit::UILabel> lblComment;
+
+    std::weak_ptr<UIKit::UILabel> lblUserName;
 };
 
 }  // namespace lvt

@@ -39,12 +39,10 @@ class DetailPlaylistViewController : public BaseViewController,
     DetailPlaylistViewController(std::shared_ptr<PlaylistEntity> playlist, PlaylistType playlistType);
 
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
-    std::weak_ptr<UIKit::UILabel> lblSongCount;
     std::weak_ptr<UIKit::UITableView> tableView;
     std::weak_ptr<UIKit::UIButton> viewCreate;
     std::shared_ptr<PlaylistEntity> playlistE;
     SongList songEntityArray;
-    bool isShowRefeshLayout = true;
     const std::shared_ptr<UIKit::UIRefreshControl> refreshControl;
 
     void viewDidLoad() override;
@@ -69,6 +67,9 @@ class DetailPlaylistViewController : public BaseViewController,
     void scrollViewDidEndDragging(UIKit::UIScrollView& scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
 
+    // The song count, for the screen's tests.
+    std::shared_ptr<UIKit::UILabel> songCountLabel() const { return lblSongCount.lock(); }
+
     static void registerInterfaceFile();
 
   private:
@@ -79,6 +80,10 @@ class DetailPlaylistViewController : public BaseViewController,
     void showSongs(const SongList& songs);
     void reloadTable();
     void endLoading();
+
+    bool isShowRefeshLayout = true;
+
+    std::weak_ptr<UIKit::UILabel> lblSongCount;
 };
 
 }  // namespace lvt

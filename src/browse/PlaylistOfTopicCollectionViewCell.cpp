@@ -30,17 +30,14 @@ void PlaylistOfTopicCollectionViewCell::configure(const IndexPath& indexPath,
 }
 
 void PlaylistOfTopicCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "PlaylistOfTopicCollectionViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<PlaylistOfTopicCollectionViewCell>();
+    RowViews::registerCell<PlaylistOfTopicCollectionViewCell>(
+        [](const std::shared_ptr<PlaylistOfTopicCollectionViewCell>& cell) {
             auto tile = RowViews::albumTile(*cell);
             tile.title->setNumberOfLines(1);
             tile.detail->removeFromSuperview();
             cell->imgPlaylist = tile.cover;
             cell->lblPlaylistName = tile.title;
             cell->lblPlaylistDesc = tile.singer;
-            return UINib::Objects{cell};
         });
 }
 

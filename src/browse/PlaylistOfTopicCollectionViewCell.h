@@ -19,15 +19,22 @@ class PlaylistOfTopicCollectionViewCell : public UIKit::UICollectionViewCell {
 
     using UICollectionViewCell::UICollectionViewCell;
 
-    std::weak_ptr<UIKit::UILabel> lblPlaylistName;
-    std::weak_ptr<UIKit::UILabel> lblPlaylistDesc;
-    std::weak_ptr<UIKit::UIImageView> imgPlaylist;
+    void configure(const UIKit::IndexPath& indexPath, const std::shared_ptr<PlaylistEntity>& playlist);
+
+    // The tile's views, for its tests.
+    std::shared_ptr<UIKit::UILabel> nameLabel() const { return lblPlaylistName.lock(); }
+    std::shared_ptr<UIKit::UILabel> descriptionLabel() const { return lblPlaylistDesc.lock(); }
+    std::shared_ptr<UIKit::UIImageView> coverView() const { return imgPlaylist.lock(); }
+
+    static void registerInterfaceFile();
+
+  private:
     std::shared_ptr<PlaylistEntity> playListE;
     std::optional<UIKit::IndexPath> rowIndex;
 
-    void configure(const UIKit::IndexPath& indexPath, const std::shared_ptr<PlaylistEntity>& playlist);
-
-    static void registerInterfaceFile();
+    std::weak_ptr<UIKit::UILabel> lblPlaylistName;
+    std::weak_ptr<UIKit::UILabel> lblPlaylistDesc;
+    std::weak_ptr<UIKit::UIImageView> imgPlaylist;
 };
 
 }  // namespace lvt

@@ -8,15 +8,12 @@ namespace lvt {
 using namespace UIKit;
 
 void PlaylistTitleMp3SectionTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "PlaylistTitleMp3SectionTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<PlaylistTitleMp3SectionTableViewCell>();
+    RowViews::registerCell<PlaylistTitleMp3SectionTableViewCell>(
+        [](const std::shared_ptr<PlaylistTitleMp3SectionTableViewCell>& cell) {
             cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::sectionTitleHeight});
             auto title = RowViews::label({16, 10, 343, 22}, 17, RowViews::titleColour(), true);
             cell->contentView()->addSubview(title);
             cell->lblPlaylistTitle = title;
-            return UINib::Objects{cell};
         });
 }
 

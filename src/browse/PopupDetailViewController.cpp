@@ -1,5 +1,6 @@
 #include "browse/PopupDetailViewController.h"
 
+#include "browse/RowViews.h"
 #include "browse/TabAlbumViewController.h"
 #include "browse/TabSongViewController.h"
 #include "database/OfflineSongService.h"
@@ -133,11 +134,9 @@ void PopupDetailViewController::buildButtons() {
     }
     refreshLikeButton();
     if (auto collection = collectionView.lock()) {
-        collection->registerNib(UINib("ButtonPopupCollectionViewCell"),
-                                ButtonPopupCollectionViewCell::kReuseIdentifier);
         auto self = selfAs<PopupDetailViewController>();
-        collection->setDataSource(self);
-        collection->setDelegate(self);
+        RowViews::serveCells(*collection, "ButtonPopupCollectionViewCell",
+                             ButtonPopupCollectionViewCell::kReuseIdentifier, self);
         collection->reloadData();
     }
 }

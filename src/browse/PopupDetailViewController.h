@@ -60,10 +60,6 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
     PopupDetailViewController();
     explicit PopupDetailViewController(const UIKit::NSCoder& coder);
 
-    std::weak_ptr<UIKit::UICollectionView> collectionView;
-    std::weak_ptr<UIKit::UILabel> lblSongName;
-    std::shared_ptr<ButtonPopupEntity> buttonLikeE;
-
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
@@ -99,6 +95,11 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
     };
     static QueueAfterRemoval removeFromQueue(const SongList& queue, int indexPlaying, const std::string& key);
 
+    // The sheet's views and like button, for its tests.
+    std::shared_ptr<UIKit::UICollectionView> buttonGrid() const { return collectionView.lock(); }
+    std::shared_ptr<UIKit::UILabel> songNameLabel() const { return lblSongName.lock(); }
+    const std::shared_ptr<ButtonPopupEntity>& likeButton() const { return buttonLikeE; }
+
     static void registerInterfaceFile();
 
   private:
@@ -127,6 +128,10 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
     // Reloads the presenting local-library screen's pages of the song's kind: videos at 1; songs at 0,
     // with the album grid at 2 and the list at 3 when it has them.
     void reloadLibraryPages(const SongEntity& song);
+
+    std::weak_ptr<UIKit::UICollectionView> collectionView;
+    std::weak_ptr<UIKit::UILabel> lblSongName;
+    std::shared_ptr<ButtonPopupEntity> buttonLikeE;
 };
 
 }  // namespace lvt

@@ -17,12 +17,14 @@ using namespace UIKit;
 
 namespace {
 
-// The position number at a numbered row's left, before the content at x 42: centred in a column wide
-// enough for four digits ("1994": lists of thousands of rows are real).
-std::shared_ptr<UILabel> positionLabel(CGFloat rowHeight) {
-    auto position = RowViews::label({4, 0, 38, rowHeight}, 15, RowViews::secondaryColour(), true);
-    position->setTextAlignment(NSTextAlignment::center);
-    return position;
+// Puts the position number in a numbered row; returns where the row's content begins.
+CGFloat addRowPosition(UIView& content, bool numbered, CGFloat rowHeight,
+                       std::shared_ptr<UILabel>& position) {
+    if (!numbered)
+        return 16;
+    position = RowViews::positionLabel(rowHeight);
+    content.addSubview(position);
+    return 42;
 }
 
 }  // namespace
@@ -46,6 +48,12 @@ std::shared_ptr<UILabel> RowViews::label(const CGRect& frame, CGFloat size, cons
     return l;
 }
 
+std::shared_ptr<UILabel> RowViews::positionLabel(CGFloat rowHeight) {
+    auto position = label({4, 0, 38, rowHeight}, 15, secondaryColour(), true);
+    position->setTextAlignment(NSTextAlignment::center);
+    return position;
+}
+
 std::shared_ptr<UIImageView> RowViews::cover(const CGRect& frame, CGFloat radius) {
     auto image = make<UIImageView>(frame);
     image->setContentMode(UIViewContentMode::scaleAspectFill);
@@ -61,14 +69,9 @@ std::shared_ptr<UIButton> RowViews::imageButton(const CGRect& frame, const std::
     return button;
 }
 
-RowViews::SongRow RowViews::songRow(UIView& content, bool numbered, bool withCover) {
-    SongRow row;
-    CGFloat x = 16;
-    if (numbered) {
-        row.position = positionLabel(songRowHeight);
-        content.addSubview(row.position);
-        x = 42;
-    }
+RowViews::Row RowViews::songRow(UIView& content, bool numbered, bool withCover) {
+    Row row;
+    CGFloat x = addRowPosition(content, numbered, songRowHeight, row.position);
     if (withCover) {
         row.cover = cover({x, 8, 54, 54});
         content.addSubview(row.cover);
@@ -84,19 +87,14 @@ RowViews::SongRow RowViews::songRow(UIView& content, bool numbered, bool withCov
     return row;
 }
 
-RowViews::VideoRow RowViews::videoRow(UIView& content, bool numbered, CGFloat height) {
-    VideoRow row;
-    CGFloat x = 16;
-    if (numbered) {
-        row.position = positionLabel(height);
-        content.addSubview(row.position);
-        x = 42;
-    }
+RowViews::Row RowViews::videoRow(UIView& content, bool numbered, CGFloat height) {
+    Row row;
+    CGFloat x = addRowPosition(content, numbered, height, row.position);
     const bool compact = height < videoRowHeight;
     const CGFloat thumbHeight = compact ? height - 16 : 72;
     const CGFloat thumbWidth = compact ? std::round(thumbHeight * 16 / 9) : 128;
-    row.thumbnail = cover({x, 8, thumbWidth, thumbHeight});
-    content.addSubview(row.thumbnail);
+    row.cover = cover({x, 8, thumbWidth, thumbHeight});
+    content.addSubview(row.cover);
     row.timer = label({x + thumbWidth - 52, 8 + thumbHeight - 20, 48, 16}, 11, UIColor::white());
     row.timer->setTextAlignment(NSTextAlignment::center);
     row.timer->setBackgroundColor(UIColor::black().withAlphaComponent(0.6));

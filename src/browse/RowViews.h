@@ -7,10 +7,12 @@
 #include <string>
 
 #include "service/model/SongEntity.h"
+#include "shell/NSObjectExtension.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINib.h"
 #include "uikit/UIView.h"
 
 namespace lvt {
@@ -29,35 +31,30 @@ struct RowViews {
 
     static std::shared_ptr<UIKit::UILabel> label(const UIKit::CGRect& frame, UIKit::CGFloat size,
                                                  const UIKit::UIColor& colour, bool bold = false);
+    // The position number at a numbered row's left, before the content at x 42: centred in a column wide
+    // enough for four digits ("1994": lists of thousands of rows are real).
+    static std::shared_ptr<UIKit::UILabel> positionLabel(UIKit::CGFloat rowHeight);
     // A cover that fills its frame, cropped, with rounded corners, showing the default artwork.
     static std::shared_ptr<UIKit::UIImageView> cover(const UIKit::CGRect& frame, UIKit::CGFloat radius = 4);
     static std::shared_ptr<UIKit::UIButton> imageButton(const UIKit::CGRect& frame, const std::string& image);
 
-    // A song row: optional position number, optional cover, title over singer and quality, dot button.
-    struct SongRow {
+    // The views of a song or video row; those a row has not are null.
+    struct Row {
         std::shared_ptr<UIKit::UILabel> position;
         std::shared_ptr<UIKit::UIImageView> cover;
         std::shared_ptr<UIKit::UILabel> title;
         std::shared_ptr<UIKit::UILabel> singer;
         std::shared_ptr<UIKit::UILabel> quality;
-        std::shared_ptr<UIKit::UIButton> dot;
-    };
-    static SongRow songRow(UIKit::UIView& content, bool numbered, bool withCover);
-
-    // A video row: optional position number, a 16:9 thumbnail with the duration on it, title, singer
-    // and view count, dot button.
-    struct VideoRow {
-        std::shared_ptr<UIKit::UILabel> position;
-        std::shared_ptr<UIKit::UIImageView> thumbnail;
         std::shared_ptr<UIKit::UILabel> timer;
-        std::shared_ptr<UIKit::UILabel> title;
-        std::shared_ptr<UIKit::UILabel> singer;
         std::shared_ptr<UIKit::UILabel> watch;
         std::shared_ptr<UIKit::UIButton> dot;
     };
-    // A row lower than videoRowHeight (the search suggestions') shrinks the thumbnail to fit and shows the
-    // title on one line.
-    static VideoRow videoRow(UIKit::UIView& content, bool numbered, UIKit::CGFloat height = videoRowHeight);
+    // A song row: optional position number, optional cover, title over singer and quality, dot button.
+    static Row songRow(UIKit::UIView& content, bool numbered, bool withCover);
+    // A video row: optional position number, a 16:9 thumbnail (the cover) with the duration on it, title,
+    // singer and view count, dot button. A row lower than videoRowHeight (the search suggestions') shrinks
+    // the thumbnail to fit and shows the title on one line.
+    static Row videoRow(UIKit::UIView& content, bool numbered, UIKit::CGFloat height = videoRowHeight);
 
     // A grid tile sized as the album grids' tiles: a square cover over a title, a singer and a detail
     // line.
@@ -68,6 +65,41 @@ struct RowViews {
         std::shared_ptr<UIKit::UILabel> detail;
     };
     static Tile albumTile(UIKit::UIView& cell);
+
+    // Registers the interface file of the cell class Cell under its class name: a new cell, which `fill`
+    // lays out and connects to its outlets.
+    template <class Cell, class Fill>
+    static void registerCell(Fill fill) {
+        UIKit::UINib::registerBuilder(
+            NSObjectExtension::classNameText<Cell>(),
+            [fill](const std::shared_ptr<UIKit::UIResponder>&) {
+                auto cell = UIKit::make<Cell>();
+                fill(cell);
+                return UIKit::UINib::Objects{cell};
+            });
+    }
+    // As above, for a cell of the size `size()` gives when the file is read, which `fill` is told.
+    template <class Cell, class Size, class Fill>
+    static void registerCell(Size size, Fill fill) {
+        UIKit::UINib::registerBuilder(
+            NSObjectExtension::classNameText<Cell>(),
+            [size, fill](const std::shared_ptr<UIKit::UIResponder>&) {
+                const UIKit::CGSize tile = size();
+                auto cell = UIKit::make<Cell>(UIKit::CGRect{0, 0, tile.width, tile.height});
+                fill(cell, tile);
+                return UIKit::UINib::Objects{cell};
+            });
+    }
+
+    // Registers the cells of the interface file `nib` in `list` (a table or a collection) under
+    // `reuseIdentifier`, then makes `owner` the list's data source and delegate.
+    template <class List, class Owner>
+    static void serveCells(List& list, const std::string& nib, const std::string& reuseIdentifier,
+                           const std::shared_ptr<Owner>& owner) {
+        list.registerNib(UIKit::UINib(nib), reuseIdentifier);
+        list.setDataSource(owner);
+        list.setDelegate(owner);
+    }
 
     // The dot button: the action sheet for the song on the screen, when both are there.
     static void showActionSheet(const std::weak_ptr<BaseViewController>& screen,

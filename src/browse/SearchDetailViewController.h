@@ -33,7 +33,6 @@ class SearchDetailViewController : public BaseViewController {
 
     std::weak_ptr<UIKit::UIView> mainView;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
-    std::vector<std::shared_ptr<TabEntity>> tabList;
     std::vector<std::shared_ptr<TabBaseViewController>> tabViewController;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
     std::shared_ptr<SearchEntity> searchEntity;
@@ -59,6 +58,8 @@ class SearchDetailViewController : public BaseViewController {
 
     bool appeared_ = false;
     std::set<int> loadingPages_;
+
+    std::vector<std::shared_ptr<TabEntity>> tabList;
 };
 
 }  // namespace lvt

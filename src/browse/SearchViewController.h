@@ -40,22 +40,6 @@ class SearchViewController : public SearchViewControllerBase,
     // A request still on its way is cancelled, and its loading overlay goes with the screen.
     ~SearchViewController() override;
 
-    std::weak_ptr<UIKit::UITableView> tableViewSong;
-    std::weak_ptr<UIKit::UITableView> tableViewAlbum;
-    std::weak_ptr<UIKit::UITableView> tableViewVideo;
-    std::weak_ptr<UIKit::UITableView> tableViewArtist;
-    std::weak_ptr<UIKit::UIView> viewGroupSong;
-    std::weak_ptr<UIKit::UIView> viewGroupAlbum;
-    std::weak_ptr<UIKit::UIView> viewGroupVideo;
-    std::weak_ptr<UIKit::UIView> viewGroupArtist;
-    std::weak_ptr<UIKit::NSLayoutConstraint> heighTableSongConstraint;
-    std::weak_ptr<UIKit::NSLayoutConstraint> heighLabelTitleSongConstraint;
-    std::weak_ptr<UIKit::NSLayoutConstraint> heighTableAlbumConstraint;
-    std::weak_ptr<UIKit::NSLayoutConstraint> heighLabelTitleAlbumConstraint;
-    std::weak_ptr<UIKit::NSLayoutConstraint> heighTableVideoConstraint;
-    std::weak_ptr<UIKit::NSLayoutConstraint> heighLabelTitleVideoConstraint;
-    std::weak_ptr<UIKit::NSLayoutConstraint> heightTableArtistConstraint;
-    std::weak_ptr<UIKit::NSLayoutConstraint> heightLabelTitleArtistConstraint;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
 
     // The suggestion request in flight.
@@ -82,12 +66,8 @@ class SearchViewController : public SearchViewControllerBase,
                                                          const UIKit::IndexPath& indexPath) override;
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
-    static void registerInterfaceFile();
-
-  private:
-    SongList videoEntityArray;
-    SongList artistEntityArray;
-
+    // The groups of suggestions (songs, albums, videos, artists), each with its view, table, the heights of
+    // its table and title, and its list; for the screen's tests too.
     struct Group {
         std::weak_ptr<UIKit::UIView> container;
         std::weak_ptr<UIKit::UITableView> table;
@@ -96,6 +76,13 @@ class SearchViewController : public SearchViewControllerBase,
         const SongList* list;
     };
     std::array<Group, 4> groups() const;
+
+    static void registerInterfaceFile();
+
+  private:
+    SongList videoEntityArray;
+    SongList artistEntityArray;
+
     // Shows each group with its rows, or hides it, and reloads the tables.
     void showGroups();
     void onSearchFailure(const std::optional<Foundation::NSError>& error);
@@ -109,6 +96,23 @@ class SearchViewController : public SearchViewControllerBase,
     // Counts the requests sent: only the completion of the latest one is heard.
     unsigned long requestNumber_ = 0;
     bool appeared_ = false;
+
+    std::weak_ptr<UIKit::UITableView> tableViewSong;
+    std::weak_ptr<UIKit::UITableView> tableViewAlbum;
+    std::weak_ptr<UIKit::UITableView> tableViewVideo;
+    std::weak_ptr<UIKit::UITableView> tableViewArtist;
+    std::weak_ptr<UIKit::UIView> viewGroupSong;
+    std::weak_ptr<UIKit::UIView> viewGroupAlbum;
+    std::weak_ptr<UIKit::UIView> viewGroupVideo;
+    std::weak_ptr<UIKit::UIView> viewGroupArtist;
+    std::weak_ptr<UIKit::NSLayoutConstraint> heighTableSongConstraint;
+    std::weak_ptr<UIKit::NSLayoutConstraint> heighLabelTitleSongConstraint;
+    std::weak_ptr<UIKit::NSLayoutConstraint> heighTableAlbumConstraint;
+    std::weak_ptr<UIKit::NSLayoutConstraint> heighLabelTitleAlbumConstraint;
+    std::weak_ptr<UIKit::NSLayoutConstraint> heighTableVideoConstraint;
+    std::weak_ptr<UIKit::NSLayoutConstraint> heighLabelTitleVideoConstraint;
+    std::weak_ptr<UIKit::NSLayoutConstraint> heightTableArtistConstraint;
+    std::weak_ptr<UIKit::NSLayoutConstraint> heightLabelTitleArtistConstraint;
 };
 
 }  // namespace lvt

@@ -23,22 +23,16 @@ void SingerOfflineTableViewCell::configure(const IndexPath& indexPath,
 }
 
 void SingerOfflineTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SingerOfflineTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<SingerOfflineTableViewCell>();
+    RowViews::registerCell<SingerOfflineTableViewCell>(
+        [](const std::shared_ptr<SingerOfflineTableViewCell>& cell) {
             cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
-            // The numbered rows' position column, wide enough for four digits.
-            auto position =
-                RowViews::label({4, 0, 38, RowViews::songRowHeight}, 15, RowViews::secondaryColour(), true);
-            position->setTextAlignment(NSTextAlignment::center);
+            auto position = RowViews::positionLabel(RowViews::songRowHeight);
             auto singer = RowViews::label({42, 13, 317, 22}, 16, RowViews::titleColour());
             auto count = RowViews::label({42, 37, 317, 18}, 13, RowViews::secondaryColour());
             addSubviews(*cell->contentView(), {position, singer, count});
             cell->lblPosition = position;
             cell->lblSinger = singer;
             cell->lblSongNum = count;
-            return UINib::Objects{cell};
         });
 }
 

@@ -16,15 +16,22 @@ class SingerOfflineTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
 
-    std::weak_ptr<UIKit::UILabel> lblPosition;
-    std::weak_ptr<UIKit::UILabel> lblSongNum;
-    std::weak_ptr<UIKit::UILabel> lblSinger;
+    void configure(const UIKit::IndexPath& indexPath, const std::shared_ptr<SongEntity>& song);
+
+    // The row's views, for its tests.
+    std::shared_ptr<UIKit::UILabel> positionLabel() const { return lblPosition.lock(); }
+    std::shared_ptr<UIKit::UILabel> songCountLabel() const { return lblSongNum.lock(); }
+    std::shared_ptr<UIKit::UILabel> singerLabel() const { return lblSinger.lock(); }
+
+    static void registerInterfaceFile();
+
+  private:
     std::shared_ptr<SongEntity> songE;
     std::optional<UIKit::IndexPath> rowIndex;
 
-    void configure(const UIKit::IndexPath& indexPath, const std::shared_ptr<SongEntity>& song);
-
-    static void registerInterfaceFile();
+    std::weak_ptr<UIKit::UILabel> lblPosition;
+    std::weak_ptr<UIKit::UILabel> lblSongNum;
+    std::weak_ptr<UIKit::UILabel> lblSinger;
 };
 
 }  // namespace lvt

@@ -2,7 +2,6 @@
 
 #include "browse/HomeTileSizes.h"
 #include "browse/RowViews.h"
-#include "shell/Service.h"
 #include "ui/CAGradientLayerExtension.h"
 #include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
@@ -18,10 +17,8 @@ void SliderCollectionViewCell::awakeFromNib() {
 
 void SliderCollectionViewCell::configure(const std::shared_ptr<SongEntity>& song) {
     songEntity = song;
-    if (song) {
-        Service::bindSong(*song, lblSongName.lock(), lblSingerName.lock(), lblMusicBitrate.lock(),
-                          imgSong.lock(), false);
-    }
+    if (song)
+        show(*song, Binding::album);
 }
 
 void SliderCollectionViewCell::addGradient() {
@@ -36,11 +33,13 @@ void SliderCollectionViewCell::addGradient() {
 }
 
 void SliderCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SliderCollectionViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
+    RowViews::registerCell<SliderCollectionViewCell>(
+        [] {
             const CGFloat side = HomeTileSizes::sliderSide();
-            auto cell = make<SliderCollectionViewCell>(CGRect{0, 0, side, side});
+            return CGSize{side, side};
+        },
+        [](const std::shared_ptr<SliderCollectionViewCell>& cell, CGSize size) {
+            const CGFloat side = size.width;
             auto content = cell->contentView();
             auto cover = RowViews::cover({0, 0, side, side}, 8);
             cover->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
@@ -61,7 +60,6 @@ void SliderCollectionViewCell::registerInterfaceFile() {
             cell->lblSongName = title;
             cell->lblSingerName = singer;
             cell->lblMusicBitrate = bitrate;
-            return UINib::Objects{cell};
         });
 }
 

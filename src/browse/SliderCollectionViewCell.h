@@ -4,25 +4,17 @@
 
 #include <memory>
 
+#include "browse/SongCellOutlets.h"
 #include "service/model/SongEntity.h"
 #include "uikit/UICollectionViewCell.h"
-#include "uikit/UIImageView.h"
-#include "uikit/UILabel.h"
 
 namespace lvt {
 
-class SliderCollectionViewCell : public UIKit::UICollectionViewCell {
+class SliderCollectionViewCell : public UIKit::UICollectionViewCell, public SongCellOutlets {
   public:
     static inline const std::string kReuseIdentifier = "SliderCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-
-    std::weak_ptr<UIKit::UIImageView> imgSong;
-    std::weak_ptr<UIKit::UIView> viewBackgroundGradient;
-    std::weak_ptr<UIKit::UILabel> lblSongName;
-    std::weak_ptr<UIKit::UILabel> lblSingerName;
-    std::weak_ptr<UIKit::UILabel> lblMusicBitrate;
-    std::shared_ptr<SongEntity> songEntity;
 
     void awakeFromNib() override;
     void configure(const std::shared_ptr<SongEntity>& song);
@@ -31,6 +23,11 @@ class SliderCollectionViewCell : public UIKit::UICollectionViewCell {
 
     // The tile's interface file, at the slider's tile size.
     static void registerInterfaceFile();
+
+  private:
+    std::weak_ptr<UIKit::UIView> viewBackgroundGradient;
+
+    std::shared_ptr<SongEntity> songEntity;
 };
 
 }  // namespace lvt

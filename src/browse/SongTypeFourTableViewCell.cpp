@@ -2,13 +2,8 @@
 
 namespace lvt {
 
-void SongTypeFourTableViewCell::configure(const std::shared_ptr<BaseViewController>& screen,
-                                          const std::shared_ptr<SongEntity>& song) {
-    bind(screen, song, true);
-}
-
 void SongTypeFourTableViewCell::registerInterfaceFile() {
-    registerRow<SongTypeFourTableViewCell>("SongTypeFourTableViewCell", false, false);
+    registerSongRow<SongTypeFourTableViewCell>(false, false);
 }
 
 }  // namespace lvt

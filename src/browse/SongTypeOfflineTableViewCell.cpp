@@ -68,10 +68,8 @@ void SongTypeOfflineTableViewCell::btnRemoveTouchUpInside(UIButton&) {
 }
 
 void SongTypeOfflineTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SongTypeOfflineTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<SongTypeOfflineTableViewCell>();
+    RowViews::registerCell<SongTypeOfflineTableViewCell>(
+        [](const std::shared_ptr<SongTypeOfflineTableViewCell>& cell) {
             cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
             auto row = RowViews::songRow(*cell->contentView(), true, false);
             auto remove = RowViews::imageButton(row.dot->frame(), "img_remove_song");
@@ -87,7 +85,6 @@ void SongTypeOfflineTableViewCell::registerInterfaceFile() {
                                UIControlEventTouchUpInside);
             remove->addTarget(cell, &SongTypeOfflineTableViewCell::btnRemoveTouchUpInside,
                               UIControlEventTouchUpInside);
-            return UINib::Objects{cell};
         });
 }
 

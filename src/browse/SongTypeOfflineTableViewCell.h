@@ -25,16 +25,8 @@ class SongTypeOfflineTableViewCell : public UIKit::UITableViewCell {
 
     using UITableViewCell::UITableViewCell;
 
-    std::weak_ptr<UIKit::UILabel> lblSongName;
-    std::weak_ptr<UIKit::UILabel> lblSinger;
-    std::weak_ptr<UIKit::UILabel> lblMusicBitrate;
-    std::weak_ptr<UIKit::UILabel> lblPosition;
-    std::weak_ptr<UIKit::UIButton> btnRemove;
-    std::weak_ptr<UIKit::UIButton> btnDot;
     std::weak_ptr<BaseViewController> baseViewController;
     std::weak_ptr<OnEventClickCellProtocol> onEventClickCellProtocol;
-    std::shared_ptr<SongEntity> songE;
-    std::optional<UIKit::IndexPath> rowIndex;
 
     // A stored song or video of the local lists: a video shows its quality ("720p").
     void configure(const UIKit::IndexPath& indexPath, const std::shared_ptr<SongEntity>& song);
@@ -44,10 +36,28 @@ class SongTypeOfflineTableViewCell : public UIKit::UITableViewCell {
     void btnDotTouchUpInside(UIKit::UIButton& sender);
     void btnRemoveTouchUpInside(UIKit::UIButton& sender);
 
+    // The row's views, for its tests.
+    std::shared_ptr<UIKit::UILabel> songNameLabel() const { return lblSongName.lock(); }
+    std::shared_ptr<UIKit::UILabel> singerLabel() const { return lblSinger.lock(); }
+    std::shared_ptr<UIKit::UILabel> qualityLabel() const { return lblMusicBitrate.lock(); }
+    std::shared_ptr<UIKit::UILabel> positionLabel() const { return lblPosition.lock(); }
+    std::shared_ptr<UIKit::UIButton> removeButton() const { return btnRemove.lock(); }
+    std::shared_ptr<UIKit::UIButton> dotButton() const { return btnDot.lock(); }
+
     static void registerInterfaceFile();
 
   private:
     void fill(const UIKit::IndexPath& indexPath, const std::shared_ptr<SongEntity>& song, bool removable);
+
+    std::shared_ptr<SongEntity> songE;
+    std::optional<UIKit::IndexPath> rowIndex;
+
+    std::weak_ptr<UIKit::UILabel> lblSongName;
+    std::weak_ptr<UIKit::UILabel> lblSinger;
+    std::weak_ptr<UIKit::UILabel> lblMusicBitrate;
+    std::weak_ptr<UIKit::UILabel> lblPosition;
+    std::weak_ptr<UIKit::UIButton> btnRemove;
+    std::weak_ptr<UIKit::UIButton> btnDot;
 };
 
 }  // namespace lvt

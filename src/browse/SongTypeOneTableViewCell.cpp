@@ -4,11 +4,11 @@ namespace lvt {
 
 void SongTypeOneTableViewCell::configure(const std::shared_ptr<BaseViewController>& screen,
                                          const std::shared_ptr<SongEntity>& song, int kind) {
-    bind(screen, song, kind != 0);
+    bind(screen, song, kind != 0 ? Binding::song : Binding::album);
 }
 
 void SongTypeOneTableViewCell::registerInterfaceFile() {
-    registerRow<SongTypeOneTableViewCell>("SongTypeOneTableViewCell", false, true);
+    registerSongRow<SongTypeOneTableViewCell>(false, true);
 }
 
 }  // namespace lvt

@@ -9,9 +9,6 @@ class SongTypeTwoTableViewCell : public SongRowCell {
   public:
     using SongRowCell::SongRowCell;
 
-    void configure(const std::shared_ptr<BaseViewController>& screen,
-                   const std::shared_ptr<SongEntity>& song);
-
     // The row's interface file, registered under the class name.
     static void registerInterfaceFile();
 };

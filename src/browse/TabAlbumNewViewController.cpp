@@ -2,6 +2,7 @@
 
 #include "browse/AlbumNewHorizonltalCollectionViewCell.h"
 #include "browse/PageViews.h"
+#include "browse/RowViews.h"
 #include "foundation/Log.h"
 #include "shell/BaseViewController.h"
 #include "shell/ConstantsSize.h"
@@ -80,10 +81,8 @@ void TabAlbumNewViewController::fillRow(std::size_t region) {
     }
     if (collection) {
         auto self = selfAs<TabAlbumNewViewController>();
-        collection->registerNib(UINib("AlbumNewHorizonltalCollectionViewCell"),
-                                AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier);
-        collection->setDataSource(self);
-        collection->setDelegate(self);
+        RowViews::serveCells(*collection, "AlbumNewHorizonltalCollectionViewCell",
+                             AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier, self);
         collection->reloadData();
     }
 }
@@ -141,16 +140,9 @@ void TabAlbumNewViewController::scrollViewDidEndDecelerating(UIScrollView& scrol
 }
 
 void TabAlbumNewViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "TabAlbumNewViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto page = std::dynamic_pointer_cast<TabAlbumNewViewController>(owner);
-            auto root = PageViews::root();
-            auto scroll = PageViews::scrollView(*root);
-            if (!page)
-                return UINib::Objects{root};
-            page->setView(root);
-            page->scrollView = scroll;
+    PageViews::registerScrollPage<TabAlbumNewViewController>(
+        [](const std::shared_ptr<TabAlbumNewViewController>& page,
+           const std::shared_ptr<UIScrollView>& scroll) {
             page->sections_ = std::make_unique<SectionStack>(scroll);
             for (std::size_t region = 0; region < kRowCount; ++region) {
                 page->sections_->addTitle(kRegions[region].title, false);
@@ -159,7 +151,6 @@ void TabAlbumNewViewController::registerInterfaceFile() {
                     page->sections_->add(row, page->cgSizeAlbumNew[region].height);
                 page->collectionViewAlbumNew[region] = row;
             }
-            return UINib::Objects{root};
         });
 }
 

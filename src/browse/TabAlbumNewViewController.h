@@ -31,11 +31,6 @@ class TabAlbumNewViewController : public RefreshingPage,
                               std::shared_ptr<TabEntity> tabEntity);
 
     std::weak_ptr<UIKit::UIScrollView> scrollView;
-    // Rows 1 to 5 at 0 to 4: their collections, height constraints, albums and tile sizes.
-    std::array<std::weak_ptr<UIKit::UICollectionView>, kRowCount> collectionViewAlbumNew;
-    std::array<std::weak_ptr<UIKit::NSLayoutConstraint>, kRowCount> collectionViewAlbumNewHeightConstraints;
-    std::array<SongList, kRowCount> albumNewEntityArray;
-    std::array<UIKit::CGSize, kRowCount> cgSizeAlbumNew;
     std::shared_ptr<HomeEntity> homeEntityAlbumAll;
 
     void viewDidLayoutSubviews() override;
@@ -57,6 +52,16 @@ class TabAlbumNewViewController : public RefreshingPage,
 
     void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
 
+    // The rows' views and lists, for the page's tests.
+    std::shared_ptr<UIKit::UICollectionView> albumRow(std::size_t region) const {
+        return collectionViewAlbumNew[region].lock();
+    }
+    std::shared_ptr<UIKit::NSLayoutConstraint> albumRowHeight(std::size_t region) const {
+        return collectionViewAlbumNewHeightConstraints[region].lock();
+    }
+    const std::array<SongList, kRowCount>& albumsNew() const { return albumNewEntityArray; }
+    const std::array<UIKit::CGSize, kRowCount>& albumTileSizes() const { return cgSizeAlbumNew; }
+
     static void registerInterfaceFile();
 
   protected:
@@ -70,6 +75,12 @@ class TabAlbumNewViewController : public RefreshingPage,
 
     std::unique_ptr<SectionStack> sections_;
     bool albumPageShown_ = false;
+
+    // Rows 1 to 5 at 0 to 4: their collections, height constraints, albums and tile sizes.
+    std::array<std::weak_ptr<UIKit::UICollectionView>, kRowCount> collectionViewAlbumNew;
+    std::array<std::weak_ptr<UIKit::NSLayoutConstraint>, kRowCount> collectionViewAlbumNewHeightConstraints;
+    std::array<SongList, kRowCount> albumNewEntityArray;
+    std::array<UIKit::CGSize, kRowCount> cgSizeAlbumNew;
 };
 
 }  // namespace lvt

@@ -35,7 +35,6 @@ class TabArtistViewController : public TabBaseViewController,
     std::weak_ptr<UIKit::UIView> artistProfileViewGroup;
     std::optional<SongList> playlistSong;
     std::optional<std::string> artistId;
-    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
 
     void viewDidLoad() override;
     void onChangeDataFinish() override {}
@@ -47,6 +46,9 @@ class TabArtistViewController : public TabBaseViewController,
                                                  const UIKit::IndexPath& indexPath) override;
 
     static void registerInterfaceFile();
+
+  private:
+    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
 };
 
 }  // namespace lvt

@@ -128,9 +128,8 @@ void TabHomeViewController::fillSlider() {
         return;
     sliderArray = *data->albumCatNewVN;
     auto self = selfAs<TabHomeViewController>();
-    slider->registerNib(UINib("SliderCollectionViewCell"), SliderCollectionViewCell::kReuseIdentifier);
-    slider->setDataSource(self);
-    slider->setDelegate(self);
+    RowViews::serveCells(*slider, "SliderCollectionViewCell", SliderCollectionViewCell::kReuseIdentifier,
+                         self);
     const CGFloat side = HomeTileSizes::sliderSide();
     sliderCollectionViewLayout = std::make_shared<HorizontalLinearFlowLayout>();
     sliderCollectionViewLayout->setScrollDirection(UICollectionViewScrollDirection::horizontal);
@@ -169,9 +168,7 @@ void TabHomeViewController::fillSongNew() {
             songNewEntityArray.push_back(song);
     auto self = selfAs<TabHomeViewController>();
     table->separatorColor = UIColor::clear();
-    table->registerNib(UINib("SongTypeOneTableViewCell"), "SongTypeOneTableViewCell");
-    table->setDataSource(self);
-    table->setDelegate(self);
+    RowViews::serveCells(*table, "SongTypeOneTableViewCell", "SongTypeOneTableViewCell", self);
     songNewHeight_->setConstant(table->rowHeight() * static_cast<CGFloat>(songNewEntityArray.size()));
     table->reloadData();
 }
@@ -185,9 +182,7 @@ void TabHomeViewController::fillCharts() {
     }
     if (auto grid = collectionViewBXH.lock()) {
         auto self = selfAs<TabHomeViewController>();
-        grid->registerNib(UINib("BXHCollectionViewCell"), BXHCollectionViewCell::kReuseIdentifier);
-        grid->setDataSource(self);
-        grid->setDelegate(self);
+        RowViews::serveCells(*grid, "BXHCollectionViewCell", BXHCollectionViewCell::kReuseIdentifier, self);
         grid->reloadData();
     }
 }
@@ -210,10 +205,8 @@ void TabHomeViewController::fillAlbumNew() {
         auto row = rows[i].first.lock();
         if (!row)
             continue;
-        row->registerNib(UINib("AlbumNewHorizonltalCollectionViewCell"),
-                         AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier);
-        row->setDataSource(self);
-        row->setDelegate(self);
+        RowViews::serveCells(*row, "AlbumNewHorizonltalCollectionViewCell",
+                             AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier, self);
         if (auto height = rows[i].second.lock())
             height->setConstant(heights[i]);
         row->reloadData();
@@ -228,10 +221,8 @@ void TabHomeViewController::fillVideoHot() {
         videoHotEntityArray = *data->videoNewHome;
     if (auto grid = collectionViewVideoHot.lock()) {
         auto self = selfAs<TabHomeViewController>();
-        grid->registerNib(UINib("VideoGridCollectionViewCell"),
-                          VideoGridCollectionViewCell::kReuseIdentifier);
-        grid->setDataSource(self);
-        grid->setDelegate(self);
+        RowViews::serveCells(*grid, "VideoGridCollectionViewCell",
+                             VideoGridCollectionViewCell::kReuseIdentifier, self);
         grid->reloadData();
     }
 }
@@ -243,10 +234,8 @@ void TabHomeViewController::setTopics(const std::vector<std::shared_ptr<TopicEnt
     if (!row)
         return;
     auto self = selfAs<TabHomeViewController>();
-    row->registerNib(UINib("TopicHorizontalCollectionViewCell"),
-                     TopicHorizontalCollectionViewCell::kReuseIdentifier);
-    row->setDataSource(self);
-    row->setDelegate(self);
+    RowViews::serveCells(*row, "TopicHorizontalCollectionViewCell",
+                         TopicHorizontalCollectionViewCell::kReuseIdentifier, self);
     if (auto height = topicCollectionHeightConstraints.lock())
         height->setConstant(HomeTileSizes::topicTile().height);
     layoutSections();
@@ -477,16 +466,8 @@ void TabHomeViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {
 // --- The interface file -----------------------------------------------------------------------------------
 
 void TabHomeViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "TabHomeViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto page = std::dynamic_pointer_cast<TabHomeViewController>(owner);
-            auto root = PageViews::root();
-            auto scroll = PageViews::scrollView(*root);
-            if (!page)
-                return UINib::Objects{root};
-            page->setView(root);
-            page->scrollView = scroll;
+    PageViews::registerScrollPage<TabHomeViewController>(
+        [](const std::shared_ptr<TabHomeViewController>& page, const std::shared_ptr<UIScrollView>& scroll) {
             page->sections_ = std::make_unique<SectionStack>(scroll);
             auto& stack = *page->sections_;
             auto header = [&](const std::string& title, void (TabHomeViewController::*action)(UIButton&)) {
@@ -539,7 +520,6 @@ void TabHomeViewController::registerInterfaceFile() {
             page->collectionViewVideoHotHeightConstraints =
                 stack.add(videos, videoGridHeight(ConstantsSize::halfWidthTitledItemSize().height), 0);
             page->collectionViewVideoHot = videos;
-            return UINib::Objects{root};
         });
 }
 

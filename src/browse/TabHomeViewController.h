@@ -40,31 +40,11 @@ class TabHomeViewController : public RefreshingPage,
     TabHomeViewController(const std::shared_ptr<BaseViewController>& parent,
                           std::shared_ptr<TabEntity> tabEntity);
 
-    std::weak_ptr<UIKit::UICollectionView> sliderCollectionView;
-    std::weak_ptr<UIKit::UIPageControl> pageControl;
     std::weak_ptr<UIKit::UIScrollView> scrollView;
-    std::weak_ptr<UIKit::UITableView> tableViewSongNew;
-    std::weak_ptr<UIKit::UICollectionView> collectionViewBXH;
-    std::weak_ptr<UIKit::UICollectionView> collectionViewAlbumNew1;
-    std::weak_ptr<UIKit::UICollectionView> collectionViewAlbumNew2;
-    std::weak_ptr<UIKit::UICollectionView> collectionViewTopic;
-    std::weak_ptr<UIKit::UICollectionView> collectionViewVideoHot;
-    std::weak_ptr<UIKit::NSLayoutConstraint> sliderCollectionHeightConstraints;
-    std::weak_ptr<UIKit::NSLayoutConstraint> topicCollectionHeightConstraints;
-    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewBXHHeightConstraints;
-    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewVideoHotHeightConstraints;
-    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew1HeightConstraints;
 
     std::shared_ptr<HomeEntity> homeEntity;
     SongList sliderArray;
-    SongList songNewEntityArray;
-    std::vector<std::shared_ptr<BXHEntity>> bxhEntityArray;
-    SongList albumNew1EntityArray;
-    UIKit::CGSize cgSizeAlbumNew1;
-    SongList albumNew2EntityArray;
-    UIKit::CGSize cgSizeAlbumNew2;
     std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
-    SongList videoHotEntityArray;
 
     void viewDidLayoutSubviews() override;
 
@@ -116,6 +96,38 @@ class TabHomeViewController : public RefreshingPage,
     // Marks the slider's page in the page control, then ends the pull as every page does.
     void scrollViewDidEndDecelerating(UIKit::UIScrollView& scrollView) override;
 
+    // The sections' views and lists, for the page's tests.
+    std::shared_ptr<UIKit::UICollectionView> sliderView() const { return sliderCollectionView.lock(); }
+    std::shared_ptr<UIKit::UIPageControl> sliderPageControl() const { return pageControl.lock(); }
+    std::shared_ptr<UIKit::UITableView> songNewTable() const { return tableViewSongNew.lock(); }
+    std::shared_ptr<UIKit::UICollectionView> chartGrid() const { return collectionViewBXH.lock(); }
+    std::shared_ptr<UIKit::UICollectionView> albumNew1Row() const { return collectionViewAlbumNew1.lock(); }
+    std::shared_ptr<UIKit::UICollectionView> albumNew2Row() const { return collectionViewAlbumNew2.lock(); }
+    std::shared_ptr<UIKit::UICollectionView> topicRow() const { return collectionViewTopic.lock(); }
+    std::shared_ptr<UIKit::UICollectionView> videoHotGrid() const { return collectionViewVideoHot.lock(); }
+    std::shared_ptr<UIKit::NSLayoutConstraint> sliderHeight() const {
+        return sliderCollectionHeightConstraints.lock();
+    }
+    std::shared_ptr<UIKit::NSLayoutConstraint> topicRowHeight() const {
+        return topicCollectionHeightConstraints.lock();
+    }
+    std::shared_ptr<UIKit::NSLayoutConstraint> chartGridHeightConstraint() const {
+        return collectionViewBXHHeightConstraints.lock();
+    }
+    std::shared_ptr<UIKit::NSLayoutConstraint> videoHotGridHeight() const {
+        return collectionViewVideoHotHeightConstraints.lock();
+    }
+    std::shared_ptr<UIKit::NSLayoutConstraint> albumNew1RowHeight() const {
+        return collectionViewAlbumNew1HeightConstraints.lock();
+    }
+    const SongList& songsNew() const { return songNewEntityArray; }
+    const std::vector<std::shared_ptr<BXHEntity>>& charts() const { return bxhEntityArray; }
+    const SongList& albumsNew1() const { return albumNew1EntityArray; }
+    const UIKit::CGSize& albumNew1TileSize() const { return cgSizeAlbumNew1; }
+    const SongList& albumsNew2() const { return albumNew2EntityArray; }
+    const UIKit::CGSize& albumNew2TileSize() const { return cgSizeAlbumNew2; }
+    const SongList& videosHot() const { return videoHotEntityArray; }
+
     static void registerInterfaceFile();
 
   protected:
@@ -136,6 +148,27 @@ class TabHomeViewController : public RefreshingPage,
     std::unique_ptr<SectionStack> sections_;
     // The new songs' table is as high as its rows.
     std::shared_ptr<UIKit::NSLayoutConstraint> songNewHeight_;
+
+    std::weak_ptr<UIKit::UICollectionView> sliderCollectionView;
+    std::weak_ptr<UIKit::UIPageControl> pageControl;
+    std::weak_ptr<UIKit::UITableView> tableViewSongNew;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewBXH;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewAlbumNew1;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewAlbumNew2;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewTopic;
+    std::weak_ptr<UIKit::UICollectionView> collectionViewVideoHot;
+    std::weak_ptr<UIKit::NSLayoutConstraint> sliderCollectionHeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> topicCollectionHeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewBXHHeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewVideoHotHeightConstraints;
+    std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew1HeightConstraints;
+    SongList songNewEntityArray;
+    std::vector<std::shared_ptr<BXHEntity>> bxhEntityArray;
+    SongList albumNew1EntityArray;
+    UIKit::CGSize cgSizeAlbumNew1;
+    SongList albumNew2EntityArray;
+    UIKit::CGSize cgSizeAlbumNew2;
+    SongList videoHotEntityArray;
 };
 
 }  // namespace lvt

@@ -30,9 +30,7 @@ void TabSongNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity
     if (auto table = tableViewSongNew.lock()) {
         auto self = selfAs<TabSongNewViewController>();
         table->separatorColor = UIColor::clear();
-        table->registerNib(UINib("SongTypeTwoTableViewCell"), "SongTypeTwoTableViewCell");
-        table->setDataSource(self);
-        table->setDelegate(self);
+        RowViews::serveCells(*table, "SongTypeTwoTableViewCell", "SongTypeTwoTableViewCell", self);
         table->reloadData();
     }
 }
@@ -61,19 +59,7 @@ void TabSongNewViewController::didSelectRowAt(UITableView&, const IndexPath& ind
 }
 
 void TabSongNewViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "TabSongNewViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto page = std::dynamic_pointer_cast<TabSongNewViewController>(owner);
-            auto root = PageViews::root();
-            auto table = PageViews::tableView(*root);
-            table->setRowHeight(RowViews::songRowHeight);
-            if (page) {
-                page->setView(root);
-                page->tableViewSongNew = table;
-            }
-            return UINib::Objects{root};
-        });
+    PageViews::registerTablePage(&TabSongNewViewController::tableViewSongNew, RowViews::songRowHeight);
 }
 
 }  // namespace lvt

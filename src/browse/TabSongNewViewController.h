@@ -21,8 +21,6 @@ class TabSongNewViewController : public RefreshingPage,
     TabSongNewViewController(const std::shared_ptr<BaseViewController>& parent,
                              std::shared_ptr<TabEntity> tabEntity);
 
-    std::weak_ptr<UIKit::UITableView> tableViewSongNew;
-    std::vector<std::shared_ptr<SongEntity>> songNewEntityArray;
     std::shared_ptr<HomeEntity> homeEntity;
 
     using OnloadDataFinishProtocol::onloadDataFinish;
@@ -33,10 +31,18 @@ class TabSongNewViewController : public RefreshingPage,
                                                          const UIKit::IndexPath& indexPath) override;
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
+    // The page's table and songs, for its tests.
+    std::shared_ptr<UIKit::UITableView> songNewTable() const { return tableViewSongNew.lock(); }
+    const std::vector<std::shared_ptr<SongEntity>>& songsNew() const { return songNewEntityArray; }
+
     static void registerInterfaceFile();
 
   protected:
     std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return tableViewSongNew.lock(); }
+
+  private:
+    std::weak_ptr<UIKit::UITableView> tableViewSongNew;
+    std::vector<std::shared_ptr<SongEntity>> songNewEntityArray;
 };
 
 }  // namespace lvt

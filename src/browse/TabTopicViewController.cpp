@@ -2,6 +2,7 @@
 
 #include "browse/HomeScreens.h"
 #include "browse/PageViews.h"
+#include "browse/RowViews.h"
 #include "browse/TopicTableViewCell.h"
 #include "shell/BaseViewController.h"
 #include "shell/InterfaceFiles.h"
@@ -36,9 +37,7 @@ void TabTopicViewController::onloadDataFinish(const std::vector<std::shared_ptr<
         table->setRowHeight(UITableViewAutomaticDimension);
         table->setEstimatedRowHeight(TopicTableViewCell::rowHeight);
         table->separatorColor = UIColor::clear();
-        table->registerNib(UINib("TopicTableViewCell"), "TopicTableViewCell");
-        table->setDataSource(self);
-        table->setDelegate(self);
+        RowViews::serveCells(*table, "TopicTableViewCell", "TopicTableViewCell", self);
         table->reloadData();
     }
 }
@@ -64,18 +63,7 @@ void TabTopicViewController::didSelectRowAt(UITableView&, const IndexPath& index
 }
 
 void TabTopicViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "TabTopicViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto page = std::dynamic_pointer_cast<TabTopicViewController>(owner);
-            auto root = PageViews::root();
-            auto table = PageViews::tableView(*root);
-            if (page) {
-                page->setView(root);
-                page->tableViewTopic = table;
-            }
-            return UINib::Objects{root};
-        });
+    PageViews::registerTablePage(&TabTopicViewController::tableViewTopic);
 }
 
 }  // namespace lvt

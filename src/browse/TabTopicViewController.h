@@ -21,7 +21,6 @@ class TabTopicViewController : public RefreshingPage,
     TabTopicViewController(const std::shared_ptr<BaseViewController>& parent,
                            std::shared_ptr<TabEntity> tabEntity);
 
-    std::weak_ptr<UIKit::UITableView> tableViewTopic;
     std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
 
     void viewDidLoad() override;
@@ -35,10 +34,16 @@ class TabTopicViewController : public RefreshingPage,
                                                          const UIKit::IndexPath& indexPath) override;
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
+    // The page's table, for its tests.
+    std::shared_ptr<UIKit::UITableView> topicTable() const { return tableViewTopic.lock(); }
+
     static void registerInterfaceFile();
 
   protected:
     std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return tableViewTopic.lock(); }
+
+  private:
+    std::weak_ptr<UIKit::UITableView> tableViewTopic;
 };
 
 }  // namespace lvt

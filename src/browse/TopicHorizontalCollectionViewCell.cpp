@@ -9,23 +9,18 @@ namespace lvt {
 using namespace UIKit;
 
 void TopicHorizontalCollectionViewCell::configure(const std::shared_ptr<TopicEntity>& topic) {
-    entity = topic;
-    if (topic)
-        TopicImage::show(*topic, lblTopicName.lock(), imgTopic.lock());
+    showTopic(topic);
 }
 
 void TopicHorizontalCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "TopicHorizontalCollectionViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            const CGSize size = HomeTileSizes::topicTile();
-            auto cell = make<TopicHorizontalCollectionViewCell>(CGRect{0, 0, size.width, size.height});
+    RowViews::registerCell<TopicHorizontalCollectionViewCell>(
+        &HomeTileSizes::topicTile,
+        [](const std::shared_ptr<TopicHorizontalCollectionViewCell>& cell, CGSize size) {
             auto content = cell->contentView();
             const auto card = TopicImage::card(*content, {0, 0, size.width, size.height}, 6,
                                                HomeTileSizes::isNarrow() ? 16 : 20);
             cell->imgTopic = card.picture;
             cell->lblTopicName = card.label;
-            return UINib::Objects{cell};
         });
 }
 

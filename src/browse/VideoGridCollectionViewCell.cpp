@@ -4,7 +4,6 @@
 
 #include "browse/RowViews.h"
 #include "shell/ConstantsSize.h"
-#include "shell/Service.h"
 #include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
@@ -13,20 +12,16 @@ namespace lvt {
 using namespace UIKit;
 
 void VideoGridCollectionViewCell::configure(const std::shared_ptr<SongEntity>& video) {
-    if (video) {
-        Service::bindVideoItem(*video, lblSongName.lock(), lblSingerName.lock(), lblWatch.lock(),
-                               lblTimer.lock(), imgSong.lock());
-    }
+    if (video)
+        show(*video, Binding::video);
 }
 
 void VideoGridCollectionViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "VideoGridCollectionViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            const CGSize size = ConstantsSize::halfWidthTitledItemSize();
+    RowViews::registerCell<VideoGridCollectionViewCell>(
+        &ConstantsSize::halfWidthTitledItemSize,
+        [](const std::shared_ptr<VideoGridCollectionViewCell>& cell, CGSize size) {
             const CGFloat w = size.width;
             const CGFloat h = w * 94 / 148;
-            auto cell = make<VideoGridCollectionViewCell>(CGRect{0, 0, w, size.height});
             auto content = cell->contentView();
             auto thumbnail = RowViews::cover({0, 0, w, h}, 6);
             auto watch = RowViews::label({6, h - 22, w / 2 - 6, 16}, 11, UIColor::white());
@@ -51,7 +46,6 @@ void VideoGridCollectionViewCell::registerInterfaceFile() {
             cell->lblSingerName = singer;
             cell->lblWatch = watch;
             cell->lblTimer = timer;
-            return UINib::Objects{cell};
         });
 }
 

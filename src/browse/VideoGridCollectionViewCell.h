@@ -4,24 +4,17 @@
 
 #include <memory>
 
+#include "browse/SongCellOutlets.h"
 #include "service/model/SongEntity.h"
 #include "uikit/UICollectionViewCell.h"
-#include "uikit/UIImageView.h"
-#include "uikit/UILabel.h"
 
 namespace lvt {
 
-class VideoGridCollectionViewCell : public UIKit::UICollectionViewCell {
+class VideoGridCollectionViewCell : public UIKit::UICollectionViewCell, public SongCellOutlets {
   public:
     static inline const std::string kReuseIdentifier = "VideoGridCollectionViewCellID";
 
     using UICollectionViewCell::UICollectionViewCell;
-
-    std::weak_ptr<UIKit::UIImageView> imgSong;
-    std::weak_ptr<UIKit::UILabel> lblSongName;
-    std::weak_ptr<UIKit::UILabel> lblSingerName;
-    std::weak_ptr<UIKit::UILabel> lblWatch;
-    std::weak_ptr<UIKit::UILabel> lblTimer;
 
     void configure(const std::shared_ptr<SongEntity>& video);
 

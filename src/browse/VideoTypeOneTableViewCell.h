@@ -2,16 +2,13 @@
 // A numbered video row: the charts' video pages and the category's video page of the current year.
 // The number is the position the list page wrote into the video.
 
-#include "browse/VideoRowCell.h"
+#include "browse/SongRowCell.h"
 
 namespace lvt {
 
-class VideoTypeOneTableViewCell : public VideoRowCell {
+class VideoTypeOneTableViewCell : public SongRowCell {
   public:
-    using VideoRowCell::VideoRowCell;
-
-    void configure(const std::shared_ptr<BaseViewController>& screen,
-                   const std::shared_ptr<SongEntity>& video);
+    using SongRowCell::SongRowCell;
 
     // The row's interface file, registered under the class name.
     static void registerInterfaceFile();

@@ -1,16 +1,13 @@
 #pragma once
 // A video row of the search suggestions.
 
-#include "browse/VideoRowCell.h"
+#include "browse/SongRowCell.h"
 
 namespace lvt {
 
-class VideoTypeThreeTableViewCell : public VideoRowCell {
+class VideoTypeThreeTableViewCell : public SongRowCell {
   public:
-    using VideoRowCell::VideoRowCell;
-
-    void configure(const std::shared_ptr<BaseViewController>& screen,
-                   const std::shared_ptr<SongEntity>& video);
+    using SongRowCell::SongRowCell;
 
     // The row's interface file, registered under the class name.
     static void registerInterfaceFile();

@@ -5,13 +5,13 @@ namespace lvt {
 void VideoTypeTwoTableViewCell::configure(const std::shared_ptr<BaseViewController>& screen,
                                           const std::shared_ptr<SongEntity>& video, bool markPlaying) {
     if (video && !video->isOnline)
-        bind(screen, video, Binding::stored);
+        bind(screen, video, Binding::storedVideo);
     else
-        bind(screen, video, markPlaying ? Binding::playing : Binding::online);
+        bind(screen, video, markPlaying ? Binding::playingVideo : Binding::video);
 }
 
 void VideoTypeTwoTableViewCell::registerInterfaceFile() {
-    registerRow<VideoTypeTwoTableViewCell>("VideoTypeTwoTableViewCell", false);
+    registerVideoRow<VideoTypeTwoTableViewCell>(false);
 }
 
 }  // namespace lvt

@@ -3,13 +3,13 @@
 // the playing video's title is drawn in the accent colour (markPlaying). A stored video shows its own
 // picture.
 
-#include "browse/VideoRowCell.h"
+#include "browse/SongRowCell.h"
 
 namespace lvt {
 
-class VideoTypeTwoTableViewCell : public VideoRowCell {
+class VideoTypeTwoTableViewCell : public SongRowCell {
   public:
-    using VideoRowCell::VideoRowCell;
+    using SongRowCell::SongRowCell;
 
     void configure(const std::shared_ptr<BaseViewController>& screen,
                    const std::shared_ptr<SongEntity>& video, bool markPlaying);

@@ -113,7 +113,7 @@ class ActionSheetTest : public BrowseTest {
     // The tiles' labels, in order, as the grid shows them.
     static Titles titles(PopupDetailViewController& sheet) {
         Titles found;
-        auto grid = sheet.collectionView.lock();
+        auto grid = sheet.buttonGrid();
         grid->layoutIfNeeded();
         for (long i = 0; i < grid->numberOfItemsInSection(0); ++i) {
             auto tile = std::dynamic_pointer_cast<ButtonPopupCollectionViewCell>(grid->cellForItem({0, i}));
@@ -123,12 +123,12 @@ class ActionSheetTest : public BrowseTest {
     }
 
     static std::string header(PopupDetailViewController& sheet) {
-        return sheet.lblSongName.lock()->text().value_or("");
+        return sheet.songNameLabel()->text().value_or("");
     }
 
     // Taps the tile that reads `title`.
     static void tap(PopupDetailViewController& sheet, const std::string& title) {
-        auto grid = sheet.collectionView.lock();
+        auto grid = sheet.buttonGrid();
         grid->layoutIfNeeded();
         auto tile = findView<ButtonPopupCollectionViewCell>(
             grid, [&](ButtonPopupCollectionViewCell& t) { return t.lblButtonName.lock()->text() == title; });
@@ -327,12 +327,12 @@ TEST_F(ActionSheetTest, LikeAndUnlikeReachTheServiceByTheSongsIdentity) {
     auto sheet = open(*host, online());
     ASSERT_TRUE(sheet);
     ASSERT_TRUE(sheet->songE->isLike) << "Lạc Trôi is a favourite";
-    EXPECT_EQ(sheet->buttonLikeE->image, "img_like_pink_active");
+    EXPECT_EQ(sheet->likeButton()->image, "img_like_pink_active");
 
     tap(*sheet, "Yêu thích");
     EXPECT_FALSE(sheet->songE->isLike) << "flipped before any reply";
     EXPECT_TRUE(isUp(sheet)) << "a like keeps the sheet up";
-    ASSERT_TRUE(waitFor([&] { return sheet->buttonLikeE->image == "img_like_black"; }, "the unlike's end"));
+    ASSERT_TRUE(waitFor([&] { return sheet->likeButton()->image == "img_like_black"; }, "the unlike's end"));
     auto sent = likes();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
@@ -366,7 +366,7 @@ TEST_F(ActionSheetTest, LikeAndUnlikeReachTheServiceByTheSongsIdentity) {
         entry->musicId = c.musicId;
         stub->clearRequests();
         sheet = open(*host, entry);
-        EXPECT_EQ(sheet->buttonLikeE->image,
+        EXPECT_EQ(sheet->likeButton()->image,
                   c.sentId == "1000125" ? "img_like_pink_active" : "img_like_black");
         tap(*sheet, "Yêu thích");
         sent = likes();

@@ -180,41 +180,41 @@ class HomeAtWidth : public MainPagesTest, public ::testing::WithParamInterface<W
 
 TEST_P(HomeAtWidth, ShowsTheSectionsOfTheThreeReplies) {
     const auto& w = GetParam();
-    auto slider = home->sliderCollectionView.lock();
+    auto slider = home->sliderView();
     EXPECT_EQ(home->sliderArray.size(), 4u);
-    EXPECT_EQ(home->pageControl.lock()->numberOfPages(), 4);
-    EXPECT_EQ(home->sliderCollectionHeightConstraints.lock()->constant(), w.slider);
+    EXPECT_EQ(home->sliderPageControl()->numberOfPages(), 4);
+    EXPECT_EQ(home->sliderHeight()->constant(), w.slider);
     ASSERT_TRUE(slider->cellForItem(IndexPath{0, 0}));
     EXPECT_EQ(slider->cellForItem(IndexPath{0, 0})->frame().size, (CGSize{w.slider, w.slider}));
 
     // Seven new songs with a video second: the six songs.
-    EXPECT_EQ(ids(home->songNewEntityArray),
+    EXPECT_EQ(ids(home->songsNew()),
               (std::vector<std::string>{"1000123", "1000124", "1000125", "1000126", "1000127", "1000128"}));
-    EXPECT_EQ(home->tableViewSongNew.lock()->numberOfRowsInSection(0), 6);
+    EXPECT_EQ(home->songNewTable()->numberOfRowsInSection(0), 6);
 
     std::vector<std::string> charts;
-    for (const auto& tile : home->bxhEntityArray)
+    for (const auto& tile : home->charts())
         charts.push_back(tile->bxhName);
     EXPECT_EQ(charts, (std::vector<std::string>{"VIỆT NAM", "US-UK", "K-POP", "J-POP"}));
-    EXPECT_EQ(home->bxhEntityArray[2]->bxhImageUrl, stub->baseUrl() + "images/bxh/BXH_Korea_245x140.png");
+    EXPECT_EQ(home->charts()[2]->bxhImageUrl, stub->baseUrl() + "images/bxh/BXH_Korea_245x140.png");
 
-    EXPECT_EQ(home->albumNew1EntityArray.size(), 4u);
-    EXPECT_EQ(home->albumNew2EntityArray.size(), 2u);
-    EXPECT_EQ(home->cgSizeAlbumNew1, w.album);
-    EXPECT_EQ(home->cgSizeAlbumNew2, w.albumBase);
-    EXPECT_EQ(home->collectionViewAlbumNew1HeightConstraints.lock()->constant(), w.album.height);
+    EXPECT_EQ(home->albumsNew1().size(), 4u);
+    EXPECT_EQ(home->albumsNew2().size(), 2u);
+    EXPECT_EQ(home->albumNew1TileSize(), w.album);
+    EXPECT_EQ(home->albumNew2TileSize(), w.albumBase);
+    EXPECT_EQ(home->albumNew1RowHeight()->constant(), w.album.height);
 
     EXPECT_EQ(home->topicEntityArray.size(), 3u);
-    EXPECT_EQ(home->topicCollectionHeightConstraints.lock()->constant(), w.topic.height);
-    EXPECT_EQ(home->sizeForItemAt(*home->collectionViewTopic.lock(), IndexPath{0, 0}), w.topic);
+    EXPECT_EQ(home->topicRowHeight()->constant(), w.topic.height);
+    EXPECT_EQ(home->sizeForItemAt(*home->topicRow(), IndexPath{0, 0}), w.topic);
 
-    EXPECT_EQ(home->videoHotEntityArray.size(), 3u);
-    reveal(home->collectionViewVideoHot.lock());
+    EXPECT_EQ(home->videosHot().size(), 3u);
+    reveal(home->videoHotGrid());
     const CGFloat chartTile = ConstantsSize::halfWidthRatioItemSize().height;
     const CGFloat videoTile = ConstantsSize::halfWidthTitledItemSize().height;
-    EXPECT_DOUBLE_EQ(home->collectionViewBXHHeightConstraints.lock()->constant(), 2 * chartTile + 10);
-    EXPECT_DOUBLE_EQ(home->collectionViewVideoHotHeightConstraints.lock()->constant(), 3 * videoTile + 55);
-    EXPECT_EQ(home->collectionViewVideoHot.lock()->frame().size.height, 3 * videoTile + 55);
+    EXPECT_DOUBLE_EQ(home->chartGridHeightConstraint()->constant(), 2 * chartTile + 10);
+    EXPECT_DOUBLE_EQ(home->videoHotGridHeight()->constant(), 3 * videoTile + 55);
+    EXPECT_EQ(home->videoHotGrid()->frame().size.height, 3 * videoTile + 55);
 
     writePicture("home-" + std::to_string(static_cast<int>(w.width)));
     for (int part = 1; part <= 3; ++part) {
@@ -236,29 +236,29 @@ TEST_F(MainPagesTest, HomeRepliesChangeOnlyTheSectionsTheyCarry) {
     // Nine new songs with videos at 2, 3 and 7; no US-UK albums; no videos.
     home->onloadDataFinish(reply(R"({"music_new_home": )" + entries(9, {2, 3, 7}) +
                                  R"(, "album_cat_new_vn": )" + entries(2, {}, "Album") + "}"));
-    EXPECT_EQ(ids(home->songNewEntityArray), (std::vector<std::string>{"1", "4", "5", "6", "8", "9"}));
+    EXPECT_EQ(ids(home->songsNew()), (std::vector<std::string>{"1", "4", "5", "6", "8", "9"}));
     EXPECT_EQ(ids(home->sliderArray), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(home->pageControl.lock()->numberOfPages(), 2);
-    EXPECT_EQ(home->albumNew1EntityArray.size(), 4u) << "the album rows wait for both lists";
-    EXPECT_EQ(home->albumNew2EntityArray.size(), 2u);
-    EXPECT_TRUE(home->videoHotEntityArray.empty());
-    EXPECT_EQ(home->collectionViewVideoHot.lock()->numberOfItemsInSection(0), 0);
-    EXPECT_EQ(home->bxhEntityArray.size(), 4u);
+    EXPECT_EQ(home->sliderPageControl()->numberOfPages(), 2);
+    EXPECT_EQ(home->albumsNew1().size(), 4u) << "the album rows wait for both lists";
+    EXPECT_EQ(home->albumsNew2().size(), 2u);
+    EXPECT_TRUE(home->videosHot().empty());
+    EXPECT_EQ(home->videoHotGrid()->numberOfItemsInSection(0), 0);
+    EXPECT_EQ(home->charts().size(), 4u);
 
     home->onloadDataFinish(reply(R"({"music_new_home": )" + entries(3, {1, 2, 3}) +
                                  R"(, "album_cat_new_vn": [])" + R"(, "album_cat_new_us_uk": )" +
                                  entries(1, {}, "Album") + "}"));
-    EXPECT_TRUE(home->songNewEntityArray.empty());
-    EXPECT_EQ(home->tableViewSongNew.lock()->numberOfRowsInSection(0), 0);
-    EXPECT_EQ(home->pageControl.lock()->numberOfPages(), 0);
-    EXPECT_TRUE(home->albumNew1EntityArray.empty());
-    EXPECT_EQ(home->albumNew2EntityArray.size(), 1u);
-    EXPECT_EQ(home->bxhEntityArray.size(), 4u);
+    EXPECT_TRUE(home->songsNew().empty());
+    EXPECT_EQ(home->songNewTable()->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(home->sliderPageControl()->numberOfPages(), 0);
+    EXPECT_TRUE(home->albumsNew1().empty());
+    EXPECT_EQ(home->albumsNew2().size(), 1u);
+    EXPECT_EQ(home->charts().size(), 4u);
 
     // Nothing readable as a home reply changes nothing.
     home->onloadDataFinish(SongList{});
     home->onloadDataFinish(reply("{}"));
-    EXPECT_EQ(home->albumNew2EntityArray.size(), 1u);
+    EXPECT_EQ(home->albumsNew2().size(), 1u);
 }
 
 TEST_F(MainPagesTest, HomeTapsPlayTheEntryAlone) {
@@ -268,14 +268,13 @@ TEST_F(MainPagesTest, HomeTapsPlayTheEntryAlone) {
         const char* request;  // the request of the play-song flow
     };
     const std::vector<Case> cases{
-        {"slider tile", [&] { tapItem(home->sliderCollectionView.lock(), 1); }, "/api/nghe-album_info_id"},
-        {"Vietnamese album", [&] { tapItem(home->collectionViewAlbumNew1.lock(), 2); },
-         "/api/nghe-album_info_id"},
-        {"US-UK album", [&] { tapItem(home->collectionViewAlbumNew2.lock(), 0); }, "/api/nghe-album_info_id"},
+        {"slider tile", [&] { tapItem(home->sliderView(), 1); }, "/api/nghe-album_info_id"},
+        {"Vietnamese album", [&] { tapItem(home->albumNew1Row(), 2); }, "/api/nghe-album_info_id"},
+        {"US-UK album", [&] { tapItem(home->albumNew2Row(), 0); }, "/api/nghe-album_info_id"},
         {"new song",
          [&] {
-             reveal(home->tableViewSongNew.lock());
-             tapRow(home->tableViewSongNew.lock(), 2);
+             reveal(home->songNewTable());
+             tapRow(home->songNewTable(), 2);
          },
          "/api/listen_info_music"},
     };
@@ -297,17 +296,17 @@ TEST_F(MainPagesTest, HomeTapsPlayTheEntryAlone) {
 }
 
 TEST_F(MainPagesTest, HomeTapsOpenTheVideoPlayerAndTheCharts) {
-    tapItem(home->collectionViewVideoHot.lock(), 2);
+    tapItem(home->videoHotGrid(), 2);
     auto video = std::dynamic_pointer_cast<PlayerVideoViewController>(topScreen());
     ASSERT_TRUE(video);
-    EXPECT_EQ(video->songEntity, home->videoHotEntityArray[2]);
+    EXPECT_EQ(video->songEntity, home->videosHot()[2]);
     EXPECT_EQ(video->listentType, ListentType::clickItemVideoHavePlaylist);
     EXPECT_EQ(video->trackList.size(), 3u);
     backToMain();
 
     const std::vector<std::pair<long, std::string>> charts{{0, "3"}, {1, "4"}, {2, "6"}, {3, "7"}};
     for (const auto& [tile, catId] : charts) {
-        tapItem(home->collectionViewBXH.lock(), tile);
+        tapItem(home->chartGrid(), tile);
         auto screen = std::dynamic_pointer_cast<BXHViewController>(topScreen());
         ASSERT_TRUE(screen) << "tile " << tile;
         EXPECT_EQ(screen->catIdActive, catId);
@@ -357,8 +356,8 @@ TEST_F(MainPagesTest, MoreButtonsMoveThePagerOrOpenAScreenAndRecordTheirEvent) {
 }
 
 TEST_F(MainPagesTest, ThePageControlAndSwipesMoveTheSliderTogether) {
-    auto slider = home->sliderCollectionView.lock();
-    auto control = home->pageControl.lock();
+    auto slider = home->sliderView();
+    auto control = home->sliderPageControl();
     const CGFloat step = 277 + 10;
     const CGFloat inset = slider->contentInset().left;
     EXPECT_DOUBLE_EQ(inset, (375 - 277) / 2.0);
@@ -388,10 +387,10 @@ TEST_F(MainPagesTest, PullingAnyPageReloadsTheMainPager) {
     };
     const std::vector<Page> pages{
         {"home", [&] { return home->scrollView.lock(); }, home->refreshControl},
-        {"topics", [&] { return std::static_pointer_cast<UIScrollView>(topics->tableViewTopic.lock()); },
+        {"topics", [&] { return std::static_pointer_cast<UIScrollView>(topics->topicTable()); },
          topics->refreshControl},
         {"albums", [&] { return albums->scrollView.lock(); }, albums->refreshControl},
-        {"songs", [&] { return std::static_pointer_cast<UIScrollView>(songs->tableViewSongNew.lock()); },
+        {"songs", [&] { return std::static_pointer_cast<UIScrollView>(songs->songNewTable()); },
          songs->refreshControl},
     };
     for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -424,7 +423,7 @@ class AlbumPageTest : public MainPagesTest {
   protected:
     std::vector<std::size_t> rowSizes() const {
         std::vector<std::size_t> sizes;
-        for (const auto& row : albums->albumNewEntityArray)
+        for (const auto& row : albums->albumsNew())
             sizes.push_back(row.size());
         return sizes;
     }
@@ -465,8 +464,7 @@ TEST_F(AlbumPageTest, BothRepliesInEitherOrderFillTheFiveRows) {
                   (std::vector<std::size_t>{1, 2, 5}));
         EXPECT_TRUE(std::none_of(sizes.begin(), sizes.end(), [](std::size_t n) { return n == 0; }));
         for (std::size_t row = 0; row < sizes.size(); ++row)
-            EXPECT_EQ(albums->collectionViewAlbumNew[row].lock()->numberOfItemsInSection(0),
-                      static_cast<long>(sizes[row]));
+            EXPECT_EQ(albums->albumRow(row)->numberOfItemsInSection(0), static_cast<long>(sizes[row]));
     }
 }
 
@@ -477,11 +475,11 @@ TEST_F(AlbumPageTest, AMissingRegionShowsNoTilesAndTapsThereDoNothing) {
     albums->onloadDataFinish(
         reply(R"({"album_cat_new_vn": )" + entries(2) + R"(, "album_cat_new_us_uk": )" + entries(1) + "}"));
     EXPECT_EQ(rowSizes(), (std::vector<std::size_t>{2, 1, 0, 0, 0}));
-    auto chinese = albums->collectionViewAlbumNew[2].lock();
+    auto chinese = albums->albumRow(2);
     EXPECT_EQ(chinese->numberOfItemsInSection(0), 0);
     player->calls.clear();
     albums->didSelectItemAt(*chinese, IndexPath{0, 0});
-    albums->didSelectItemAt(*albums->collectionViewAlbumNew[0].lock(), IndexPath{0, 7});
+    albums->didSelectItemAt(*albums->albumRow(0), IndexPath{0, 7});
     settle();
     EXPECT_TRUE(player->calls.empty());
     EXPECT_TRUE(sentTo("/api/nghe-album_info_id").empty());
@@ -491,16 +489,15 @@ TEST_F(AlbumPageTest, AWrappingTitleMakesItsRowOneLineTaller) {
     albums->onloadDataFinish(
         reply(R"({"album_cat_new_vn": [{"music_album": "Một"}], "album_cat_new_us_uk": [{"music_album": )"
               R"("Một tên album dài đến mức phải xuống dòng"}]})"));
-    const CGFloat oneLine = albums->cgSizeAlbumNew[0].height;
+    const CGFloat oneLine = albums->albumTileSizes()[0].height;
     EXPECT_EQ(oneLine, 203);
-    EXPECT_GT(albums->cgSizeAlbumNew[1].height, oneLine);
-    EXPECT_EQ(albums->collectionViewAlbumNewHeightConstraints[1].lock()->constant(),
-              albums->cgSizeAlbumNew[1].height);
+    EXPECT_GT(albums->albumTileSizes()[1].height, oneLine);
+    EXPECT_EQ(albums->albumRowHeight(1)->constant(), albums->albumTileSizes()[1].height);
 }
 
 TEST_F(AlbumPageTest, AKoreanAlbumTapPlaysTheAlbum) {
     showPage(2);
-    auto korean = albums->collectionViewAlbumNew[3].lock();
+    auto korean = albums->albumRow(3);
     albums->scrollView.lock()->setContentOffset({0, korean->frame().origin.y - 100});
     app->window->layoutIfNeeded();
     korean->layoutIfNeeded();
@@ -515,15 +512,15 @@ TEST_F(AlbumPageTest, AKoreanAlbumTapPlaysTheAlbum) {
 // --- New songs and topics ----------------------------------------------------------------------------------
 
 TEST_F(MainPagesTest, TheNewSongsPageLeavesOutVideosAndKeepsItsRowsWithoutAList) {
-    EXPECT_EQ(songs->songNewEntityArray.size(), 5u) << "the stub's six entries hold one video";
+    EXPECT_EQ(songs->songsNew().size(), 5u) << "the stub's six entries hold one video";
     songs->onloadDataFinish(reply(R"({"music_new_tab": )" + entries(10, {2, 5, 9}) + "}"));
-    EXPECT_EQ(ids(songs->songNewEntityArray), (std::vector<std::string>{"1", "3", "4", "6", "7", "8", "10"}));
+    EXPECT_EQ(ids(songs->songsNew()), (std::vector<std::string>{"1", "3", "4", "6", "7", "8", "10"}));
     songs->onloadDataFinish(reply(R"({"music_new_home": )" + entries(2) + "}"));
-    EXPECT_EQ(songs->songNewEntityArray.size(), 7u);
+    EXPECT_EQ(songs->songsNew().size(), 7u);
 
     showPage(3);
     stub->clearRequests();
-    tapRow(songs->tableViewSongNew.lock(), 3);
+    tapRow(songs->songNewTable(), 3);
     const auto listen = sentTo("/api/listen_info_music");
     ASSERT_EQ(listen.size(), 1u);
     EXPECT_NE(listen[0].target.find("music_id=6"), std::string::npos);
@@ -563,7 +560,7 @@ TEST_F(MainPagesTest, TopicPicturesAreEncodedOnceAndABlankOneLoadsNothing) {
     topics->onloadDataFinish(
         std::vector<std::shared_ptr<TopicEntity>>{topic("Trống", " "), topic("Có", encoded)});
     showPage(1);
-    auto table = topics->tableViewTopic.lock();
+    auto table = topics->topicTable();
     auto blank = std::dynamic_pointer_cast<TopicTableViewCell>(table->cellForRow(IndexPath{0, 0}));
     auto shown = std::dynamic_pointer_cast<TopicTableViewCell>(table->cellForRow(IndexPath{0, 1}));
     ASSERT_TRUE(blank && shown);
@@ -585,17 +582,17 @@ TEST_F(MainPagesTest, TopicsOpenTheirPlaylists) {
         std::string themeId;
     };
     const std::vector<Case> cases{
-        {"home tile", [&] { tapItem(home->collectionViewTopic.lock(), 1); }, "bolero-tru-tinh"},
+        {"home tile", [&] { tapItem(home->topicRow(), 1); }, "bolero-tru-tinh"},
         {"topics row",
          [&] {
              showPage(1);
-             tapRow(topics->tableViewTopic.lock(), 0);
+             tapRow(topics->topicTable(), 0);
          },
          "bolero-tru-tinh"},
         {"blank key",
          [&] {
              showPage(1);
-             tapRow(topics->tableViewTopic.lock(), 1);
+             tapRow(topics->topicTable(), 1);
          },
          ""},
     };
@@ -609,8 +606,8 @@ TEST_F(MainPagesTest, TopicsOpenTheirPlaylists) {
         backToMain();
         showPage(0);
     }
-    home->didSelectItemAt(*home->collectionViewTopic.lock(), IndexPath{0, 9});
-    topics->didSelectRowAt(*topics->tableViewTopic.lock(), IndexPath{0, 9});
+    home->didSelectItemAt(*home->topicRow(), IndexPath{0, 9});
+    topics->didSelectRowAt(*topics->topicTable(), IndexPath{0, 9});
     settle();
     EXPECT_EQ(topScreen(), main);
 }
@@ -618,21 +615,21 @@ TEST_F(MainPagesTest, TopicsOpenTheirPlaylists) {
 // A chart banner whose address forms no URL shows the placeholder, not the chart's picture before; a
 // blank entry shows the placeholder and empty texts.
 TEST_F(MainPagesTest, TilesShowThePlaceholderForUnusableText) {
-    auto grid = home->collectionViewBXH.lock();
+    auto grid = home->chartGrid();
     reveal(grid);
     auto chart = std::dynamic_pointer_cast<BXHCollectionViewCell>(grid->cellForItem(IndexPath{0, 0}));
     ASSERT_TRUE(chart);
-    auto banner = chart->imgBXH.lock();
+    auto banner = chart->bannerView();
     auto loader = ImageLoader::RemoteImageLoader::shared();
     const auto shown = loader->imageURL(banner);
     EXPECT_EQ(shown, stub->baseUrl() + "images/bxh/BXH_Vietnam_245x140.png");
     chart->configure(BXHEntity("VIỆT NAM", "vietnam", "", "http://[không hợp lệ", 0));
     EXPECT_FALSE(loader->imageURL(banner));
     EXPECT_EQ(banner->image(), Constants::defaultSongImage());
-    EXPECT_EQ(chart->lblBxhName.lock()->text(), "VIỆT NAM");
+    EXPECT_EQ(chart->nameLabel()->text(), "VIỆT NAM");
 
-    auto slider = std::dynamic_pointer_cast<SliderCollectionViewCell>(
-        home->sliderCollectionView.lock()->cellForItem(IndexPath{0, 0}));
+    auto slider =
+        std::dynamic_pointer_cast<SliderCollectionViewCell>(home->sliderView()->cellForItem(IndexPath{0, 0}));
     ASSERT_TRUE(slider);
     slider->configure(std::make_shared<SongEntity>());
     EXPECT_EQ(slider->lblSongName.lock()->text().value_or(""), "");
@@ -645,7 +642,7 @@ TEST_F(MainPagesTest, TheTopicsPageTakesOnlyTopicListsAndKeepsItsInsets) {
     topics->onloadDataFinish(reply("{}"));
     EXPECT_EQ(topics->topicEntityArray.size(), 3u);
     topics->onloadDataFinish(std::vector<std::shared_ptr<TopicEntity>>{});
-    auto table = topics->tableViewTopic.lock();
+    auto table = topics->topicTable();
     EXPECT_EQ(table->numberOfRowsInSection(0), 0);
     EXPECT_EQ(table->contentInset(), (UIEdgeInsets{10, 0, 10, 0}));
 }

@@ -250,7 +250,7 @@ TEST_F(PicturesTest, SearchAndResults) {
         waitFor([&] { return !search->request && !search->songEntityArray.empty(); }, "the suggestions"));
     settle();
     writePicture("search-suggestions");
-    EXPECT_EQ(search->tableViewSong.lock()->visibleCells().size(), 3u);
+    EXPECT_EQ(search->groups()[0].table.lock()->visibleCells().size(), 3u);
 
     auto results = make<SearchDetailViewController>();
     results->strSearch = "sơn";

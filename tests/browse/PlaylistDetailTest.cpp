@@ -67,7 +67,7 @@ class PlaylistDetailTest : public BrowseTest {
     }
 
     static std::string countText(const DetailPlaylistViewController& detail) {
-        return detail.lblSongCount.lock()->text().value_or("");
+        return detail.songCountLabel()->text().value_or("");
     }
 
     // Presses the remove button of `row` and, when a dialog opens, `answer` in it; whether one opened.
@@ -80,7 +80,7 @@ class PlaylistDetailTest : public BrowseTest {
         if (!cell) {
             return false;
         }
-        cell->btnRemove.lock()->sendActions(UIControlEventTouchUpInside);
+        cell->removeButton()->sendActions(UIControlEventTouchUpInside);
         settle();
         auto dialog = findView<DialogBoxHelper>(detail.view());
         if (!dialog) {

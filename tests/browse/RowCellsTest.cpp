@@ -117,7 +117,7 @@ TEST(RowCellsTest, FourDigitPositionsFitTheirColumn) {
     auto singer = load<SingerOfflineTableViewCell>();
     singer->configure(IndexPath::forRow(1993, 0), song);
     for (const auto& position : {chart->lblPosition.lock(), video->lblPosition.lock(),
-                                 stored->lblPosition.lock(), singer->lblPosition.lock()}) {
+                                 stored->positionLabel(), singer->positionLabel()}) {
         ASSERT_TRUE(position);
         EXPECT_EQ(position->text(), "1994");
         const CGFloat width = position->intrinsicContentSize().width;
@@ -151,11 +151,11 @@ TEST(RowCellsTest, StoredRowsShowVideoQualityOnlyWhenNotRemovable) {
         } else {
             cell->configure(IndexPath{0, 0}, song);
         }
-        EXPECT_EQ(text(cell->lblMusicBitrate), c.text);
-        EXPECT_EQ(colour(cell->lblMusicBitrate), hex(c.colour));
-        EXPECT_EQ(text(cell->lblPosition), c.removable ? "10" : "1");
-        EXPECT_EQ(cell->btnDot.lock()->isHidden(), c.removable);
-        EXPECT_EQ(cell->btnRemove.lock()->isHidden(), !c.removable);
+        EXPECT_EQ(text(cell->qualityLabel()), c.text);
+        EXPECT_EQ(colour(cell->qualityLabel()), hex(c.colour));
+        EXPECT_EQ(text(cell->positionLabel()), c.removable ? "10" : "1");
+        EXPECT_EQ(cell->dotButton()->isHidden(), c.removable);
+        EXPECT_EQ(cell->removeButton()->isHidden(), !c.removable);
     }
 }
 
@@ -185,8 +185,8 @@ TEST(RowCellsTest, VideoRowsShowDurationAndViewCount) {
         video->position = "03";
         plain->configure(nullptr, video, false);
         numbered->configure(nullptr, video);
-        for (const VideoRowCell* cell :
-             {static_cast<VideoRowCell*>(plain.get()), static_cast<VideoRowCell*>(numbered.get())}) {
+        for (const SongRowCell* cell :
+             {static_cast<SongRowCell*>(plain.get()), static_cast<SongRowCell*>(numbered.get())}) {
             EXPECT_EQ(text(cell->lblTimer), c.timer);
             EXPECT_EQ(text(cell->lblWatch), c.watch);
         }
@@ -259,27 +259,27 @@ TEST(RowCellsTest, ArtistAndAlbumCountRows) {
 
     auto singer = load<SingerOfflineTableViewCell>();
     singer->configure(IndexPath{0, 2}, artist);
-    EXPECT_EQ(text(singer->lblSongNum), "12 bài hát");
-    EXPECT_EQ(text(singer->lblPosition), "3");
-    EXPECT_EQ(text(singer->lblSinger), "Mỹ Tâm");
+    EXPECT_EQ(text(singer->songCountLabel()), "12 bài hát");
+    EXPECT_EQ(text(singer->positionLabel()), "3");
+    EXPECT_EQ(text(singer->singerLabel()), "Mỹ Tâm");
 
     auto album = load<AlbumOfflineCollectionViewCell>();
     album->configure(IndexPath{0, 0}, artist);
-    EXPECT_EQ(text(album->lblSongNum), "12 Bài hát");
-    EXPECT_EQ(text(album->lblAlbumName), "Tâm 9");
-    EXPECT_EQ(album->imgViewSong.lock()->image(), Constants::defaultSongImage());
+    EXPECT_EQ(text(album->songCountLabel()), "12 Bài hát");
+    EXPECT_EQ(text(album->albumNameLabel()), "Tâm 9");
+    EXPECT_EQ(album->coverView()->image(), Constants::defaultSongImage());
 
     artist->artistName = "Mỹ Tâm";
     auto online = load<ArtistTableViewCell>();
     online->configure(nullptr, artist);
-    EXPECT_EQ(text(online->artistName), "Mỹ Tâm");
+    EXPECT_EQ(text(online->nameLabel()), "Mỹ Tâm");
     online->setSelected(true, false);
     EXPECT_FALSE(online->isSelected()) << "an artist row never shows a selected state";
 }
 
 TEST(RowCellsTest, CommentRowShowsItsSampleAuthorLine) {
     auto cell = load<CommentTableViewCell>();
-    const auto line = cell->lblUserName.lock()->attributedText();
+    const auto line = cell->userNameLabel()->attributedText();
     ASSERT_TRUE(line);
     ASSERT_EQ(line->runs().size(), 3u);
     EXPECT_EQ(line->runs()[1].text, " at ");
@@ -332,14 +332,13 @@ TEST_F(RowCellsStubTest, TopicTileLoadsOnlyACoverThatIsAUrlAsItStands) {
         playlist->playlistDesc = "Những bài hát mới";
         playlist->playlistCover = c.cover;
         tile->configure(IndexPath{0, 0}, playlist);
-        EXPECT_EQ(text(tile->lblPlaylistName), "Nhạc trẻ");
-        EXPECT_EQ(text(tile->lblPlaylistDesc), "Những bài hát mới");
+        EXPECT_EQ(text(tile->nameLabel()), "Nhạc trẻ");
+        EXPECT_EQ(text(tile->descriptionLabel()), "Những bài hát mới");
         if (c.loads) {
-            EXPECT_TRUE(
-                waitFor([&] { return tile->imgPlaylist.lock()->image() != Constants::defaultSongImage(); },
-                        "the cover"));
+            EXPECT_TRUE(waitFor([&] { return tile->coverView()->image() != Constants::defaultSongImage(); },
+                                "the cover"));
         } else {
-            EXPECT_EQ(tile->imgPlaylist.lock()->image(), Constants::defaultSongImage());
+            EXPECT_EQ(tile->coverView()->image(), Constants::defaultSongImage());
         }
         EXPECT_EQ(sentTo(coverPath("cover-2.png")).size(), c.loads ? 1u : 0u);
     }

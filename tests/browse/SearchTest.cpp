@@ -67,19 +67,7 @@ class SearchTest : public BrowseTest {
     // Songs, albums, videos, artists as the screen shows them.
     static std::vector<Shown> groups(const SearchViewController& screen) {
         std::vector<Shown> shown;
-        const std::tuple<std::weak_ptr<UIView>, std::weak_ptr<UITableView>, std::weak_ptr<NSLayoutConstraint>,
-                         std::weak_ptr<NSLayoutConstraint>>
-            parts[] = {
-                {screen.viewGroupSong, screen.tableViewSong, screen.heighTableSongConstraint,
-                 screen.heighLabelTitleSongConstraint},
-                {screen.viewGroupAlbum, screen.tableViewAlbum, screen.heighTableAlbumConstraint,
-                 screen.heighLabelTitleAlbumConstraint},
-                {screen.viewGroupVideo, screen.tableViewVideo, screen.heighTableVideoConstraint,
-                 screen.heighLabelTitleVideoConstraint},
-                {screen.viewGroupArtist, screen.tableViewArtist, screen.heightTableArtistConstraint,
-                 screen.heightLabelTitleArtistConstraint},
-            };
-        for (const auto& [group, table, tableHeight, titleHeight] : parts) {
+        for (const auto& [group, table, tableHeight, titleHeight, list] : screen.groups()) {
             auto t = table.lock();
             EXPECT_EQ(t->frame().size.height, tableHeight.lock()->constant())
                 << "the table is as tall as set";
@@ -216,7 +204,7 @@ TEST_F(SearchTest, ATapPlaysOpensOrStartsTheArtist) {
         settle();
     };
 
-    tapRow(screen->tableViewSong);
+    tapRow(screen->groups()[0].table);
     auto listen = sentTo("/api/listen_info_music");
     ASSERT_EQ(listen.size(), 1u);
     EXPECT_NE(listen[0].target.find("music_id=1000123"), std::string::npos);
@@ -233,18 +221,18 @@ TEST_F(SearchTest, ATapPlaysOpensOrStartsTheArtist) {
         settle();
     };
     stub->clearRequests();
-    choose(screen->tableViewAlbum);
+    choose(screen->groups()[1].table);
     auto album = sentTo("/api/nghe-album_info_id");
     ASSERT_EQ(album.size(), 1u) << "the album is expanded";
     EXPECT_EQ(album[0].queryValue("cover_id"), "5001");
 
     player->calls.clear();
-    choose(screen->tableViewArtist);
+    choose(screen->groups()[3].table);
     ASSERT_TRUE(waitFor([&] { return !player->calls.empty(); }, "the artist"));
     EXPECT_NE(std::find(player->calls.begin(), player->calls.end(), "loadArtistSongs 2001"),
               player->calls.end());
 
-    choose(screen->tableViewVideo);
+    choose(screen->groups()[2].table);
     auto video =
         std::dynamic_pointer_cast<PlayerVideoViewController>(app->rootViewController->topViewController());
     ASSERT_TRUE(video);

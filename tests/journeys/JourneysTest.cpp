@@ -747,7 +747,7 @@ TEST_F(OddReplyJourneys, AnArtistWithUnusablePicturesAfterOneWithGoodOnes) {
         ASSERT_TRUE(search);
         // The artist's row, not a song of the artist's.
         const auto artistRow = [&] {
-            auto table = search->tableViewArtist.lock();
+            auto table = search->groups()[3].table.lock();
             return table ? labelPoint(table, artist) : UIKit::CGPoint{-1, -1};
         };
         ASSERT_TRUE(waitFor(
