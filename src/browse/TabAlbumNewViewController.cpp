@@ -9,7 +9,6 @@
 #include "shell/InterfaceFiles.h"
 #include "shell/MainViewController.h"
 #include "shell/PullToRefresh.h"
-#include "shell/Service.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -109,10 +108,8 @@ std::shared_ptr<UICollectionViewCell> TabAlbumNewViewController::cellForItemAt(U
     const auto& albums = albumNewEntityArray[*row];
     auto tile = std::dynamic_pointer_cast<AlbumNewHorizonltalCollectionViewCell>(cell);
     if (tile && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < albums.size()) {
-        if (const auto& album = albums[static_cast<std::size_t>(indexPath.row)]) {
-            Service::bindSong(*album, tile->lblSongName.lock(), tile->lblSingerName.lock(),
-                              tile->lblMusicBitrate.lock(), tile->imgSong.lock(), false);
-        }
+        if (const auto& album = albums[static_cast<std::size_t>(indexPath.row)])
+            tile->show(*album, SongCellOutlets::Binding::album);
     }
     return cell;
 }

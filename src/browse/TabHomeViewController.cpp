@@ -21,7 +21,6 @@
 #include "shell/InterfaceFiles.h"
 #include "shell/ParentTabViewController.h"
 #include "shell/PullToRefresh.h"
-#include "shell/Service.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIColorExtension.h"
 #include "sidedrawer/SideDrawerController.h"
@@ -288,10 +287,8 @@ std::shared_ptr<UICollectionViewCell> TabHomeViewController::cellForItemAt(UICol
                                                    indexPath);
         auto tile = std::dynamic_pointer_cast<AlbumNewHorizonltalCollectionViewCell>(cell);
         auto album = entryAt(albumRow1 ? albumNew1EntityArray : albumNew2EntityArray, index);
-        if (tile && album) {
-            Service::bindSong(*album, tile->lblSongName.lock(), tile->lblSingerName.lock(),
-                              tile->lblMusicBitrate.lock(), tile->imgSong.lock(), false);
-        }
+        if (tile && album)
+            tile->show(*album, SongCellOutlets::Binding::album);
         return cell;
     }
     if (contains(collectionViewTopic.lock(), collection)) {
