@@ -1,6 +1,7 @@
 #include "browse/TopicHorizontalCollectionViewCell.h"
 
 #include "browse/HomeTileSizes.h"
+#include "browse/RowViews.h"
 #include "browse/TopicImage.h"
 #include "uikit/UINib.h"
 
