@@ -5,6 +5,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
 #include "shell/LeftMenuViewController.h"
+#include "sidedrawer/SideDrawerController.h"
 
 namespace lvt {
 
@@ -63,6 +64,17 @@ void TabBaseViewController::loadMoreIfAtBottom(UIScrollView& scrollView) {
     ++currentIndex;
     if (results)
         results->loadTabPage();
+}
+
+void TabBaseViewController::followPan(UIGestureRecognizer& gesture, bool openMenu, const std::string& what) {
+    if (gesture.state() == UIGestureRecognizerState::began) {
+        auto app = openMenu ? AppDelegate::shared() : nullptr;
+        if (auto drawer = app ? app->sideDrawerController() : nullptr)
+            drawer->showLeftView(true);
+    } else if (gesture.state() == UIGestureRecognizerState::changed) {
+        const CGPoint at = gesture.location(view());
+        Foundation::Log::info("browse", what + " at " + std::to_string(at.x) + ", " + std::to_string(at.y));
+    }
 }
 
 void TabBaseViewController::askParentToReload() {

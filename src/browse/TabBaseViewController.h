@@ -14,6 +14,7 @@
 #include "shell/ListentType.h"
 #include "shell/OnloadDataFinishProtocol.h"
 #include "tabstrip/IndicatorInfo.h"
+#include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIViewController.h"
 
@@ -52,6 +53,9 @@ class TabBaseViewController : public UIKit::UIViewController,
     void didInit() override;
     // Asks the parent screen's reload listener to load again.
     void askParentToReload();
+    // A pan on the page: as it begins, the side drawer shows its menu (when `openMenu`); as it changes, its
+    // place is logged after `what`.
+    void followPan(UIKit::UIGestureRecognizer& gesture, bool openMenu, const std::string& what);
 
   private:
     void takeDrawerPanGesture();

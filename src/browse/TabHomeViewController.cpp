@@ -23,7 +23,6 @@
 #include "shell/PullToRefresh.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIColorExtension.h"
-#include "sidedrawer/SideDrawerController.h"
 #include "ui/HorizontalLinearFlowLayout.h"
 #include "uikit/UICollectionViewFlowLayout.h"
 #include "uikit/UINib.h"
@@ -95,15 +94,7 @@ void TabHomeViewController::layoutSections() {
 }
 
 void TabHomeViewController::tapHandler(UIGestureRecognizer& gesture) {
-    if (gesture.state() == UIGestureRecognizerState::began) {
-        auto app = AppDelegate::shared();
-        if (auto drawer = app ? app->sideDrawerController() : nullptr)
-            drawer->showLeftView(true);
-    } else if (gesture.state() == UIGestureRecognizerState::changed) {
-        const CGPoint at = gesture.location(view());
-        Foundation::Log::info("browse",
-                              "home page pan at " + std::to_string(at.x) + ", " + std::to_string(at.y));
-    }
+    followPan(gesture, true, "home page pan");
 }
 
 // --- Data ---------------------------------------------------------------------------------------------

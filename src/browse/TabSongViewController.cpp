@@ -265,15 +265,7 @@ void TabSongViewController::scrollViewDidEndDragging(UIScrollView& scrollView, b
 }
 
 void TabSongViewController::tapHandlerWithGesture(UIGestureRecognizer& gesture) {
-    if (gesture.state() == UIGestureRecognizerState::began) {
-        auto app = parenViewController.lock() ? AppDelegate::shared() : nullptr;
-        if (auto drawer = app ? app->sideDrawerController() : nullptr)
-            drawer->showLeftView(true);
-    } else if (gesture.state() == UIGestureRecognizerState::changed) {
-        const CGPoint point = gesture.location(view());
-        Foundation::Log::info("browse",
-                              "touch at " + std::to_string(point.x) + ", " + std::to_string(point.y));
-    }
+    followPan(gesture, parenViewController.lock() != nullptr, "touch");
 }
 
 void TabSongViewController::didPullToRefesh() {
