@@ -92,9 +92,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::st
                                                                    const std::string& value,
                                                                    const char* failureText,
                                                                    bool deviceArtwork) {
-    std::vector<std::shared_ptr<SongEntity>> list;
     SongRowFields::Reader reader;
-    const bool ok = DatabaseConnection::shared()->select(
+    auto list = DatabaseConnection::shared()->selectList(
         selectSongs() + where + " ORDER BY \"musicTitle\" ASC", {value}, failureText,
         [&](SQLite::Statement& row) {
             auto song = std::make_shared<SongEntity>();
@@ -103,10 +102,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::st
             song->isOnline = false;
             if (!deviceArtwork)
                 song->imageLocal = ServiceImages::localBitmap(song->localImg);
-            list.push_back(std::move(song));
+            return song;
         });
-    if (!ok)
-        list.clear();
     if (deviceArtwork)
         for (const auto& song : list)
             song->imageLocal = lvt::deviceArtwork(song->localUrl);
@@ -151,9 +148,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getArtists() {
 }
 
 std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getAlbums() {
-    std::vector<std::shared_ptr<SongEntity>> albums;
     SongRowFields::Reader reader;
-    const bool ok = DatabaseConnection::shared()->select(
+    return DatabaseConnection::shared()->selectList(
         "SELECT count(\"id\") AS \"count\", \"musicAlbum\", \"musicArtist\", \"localUrl\", \"musicId\","
         " \"coverImg\", \"previewUrl\", \"musicImg\", \"musicLength\", \"localImg\" FROM \"OfflineSong\""
         " WHERE \"musicAlbum\" IS NOT NULL AND \"musicAlbum\" <> '' AND \"catId\" <> 1"
@@ -164,11 +160,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getAlbums() {
             album->isOnline = false;
             reader.read(row, *album);
             album->imageLocal = ServiceImages::localBitmap(album->localImg);
-            albums.push_back(std::move(album));
+            return album;
         });
-    if (!ok)
-        albums.clear();
-    return albums;
 }
 
 bool OfflineSongService::existsSong(const std::string& musicId, const std::string& musicArtist,
