@@ -38,6 +38,7 @@
 #include "shell/SubMenuTableViewCell.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIImageViewExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
 
@@ -702,15 +703,12 @@ void LeftMenuViewController::registerInterfaceFile() {
         auto email = make<UILabel>(CGRect{72, 42, 170, 20});
         name->setTextColor(UIColor::white());
         email->setTextColor(UIColor::white());
-        banner->addSubview(picture);
-        banner->addSubview(name);
-        banner->addSubview(email);
+        addSubviews(*banner, {picture, name, email});
         auto table = make<UITableView>(
             CGRect{0, ConstantsSize::userBannerHeight, 250, 667 - ConstantsSize::userBannerHeight});
         table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         table->setBackgroundColor(ConstantsColor::menuRowBackground());
-        root->addSubview(banner);
-        root->addSubview(table);
+        addSubviews(*root, {banner, table});
         if (menu) {
             menu->setView(root);
             menu->viewUserLoginInfo = banner;
