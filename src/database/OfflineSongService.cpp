@@ -62,8 +62,7 @@ std::shared_ptr<OfflineSongService> OfflineSongService::shared() {
     return SharedInstance<OfflineSongService>::get("lvt.OfflineSongService");
 }
 
-OfflineSongService::OfflineSongService()
-    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+OfflineSongService::OfflineSongService() : TableService(schema()) {
     DatabaseConnection::shared()->startTable(
         schema(), "Create table downloaded_song successful", "Create table downloaded_song failed",
         [] {

@@ -47,8 +47,7 @@ std::shared_ptr<PlaylistDetailService> PlaylistDetailService::shared() {
     return SharedInstance<PlaylistDetailService>::get("lvt.PlaylistDetailService");
 }
 
-PlaylistDetailService::PlaylistDetailService()
-    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+PlaylistDetailService::PlaylistDetailService() : TableService(schema()) {
     DatabaseConnection::shared()->startTable(schema(), "Create table tblPlaylist successful",
                                              "Create table tblPlaylist failed");
 }

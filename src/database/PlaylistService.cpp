@@ -19,8 +19,7 @@ std::shared_ptr<PlaylistService> PlaylistService::shared() {
     return SharedInstance<PlaylistService>::get("lvt.PlaylistService");
 }
 
-PlaylistService::PlaylistService()
-    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+PlaylistService::PlaylistService() : TableService(schema()) {
     DatabaseConnection::shared()->startTable(
         schema(), "Create table tblPlaylist successful", "Create table tblPlaylist failed", {},
         [] { PlaylistDetailService::shared(); });

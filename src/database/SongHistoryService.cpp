@@ -48,8 +48,7 @@ std::shared_ptr<SongHistoryService> SongHistoryService::shared() {
     return SharedInstance<SongHistoryService>::get("lvt.SongHistoryService");
 }
 
-SongHistoryService::SongHistoryService()
-    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+SongHistoryService::SongHistoryService() : TableService(schema()) {
     DatabaseConnection::shared()->startTable(schema(), nullptr, "Create table SongHistory failed");
 }
 
