@@ -25,25 +25,22 @@ std::vector<std::shared_ptr<SongEntity>> ArtistGroups::list(const std::string& t
         " FROM split WHERE rest <> '')"
         " SELECT name AS \"musicArtist\", count(*) AS \"count\" FROM split WHERE name <> ''"
         " GROUP BY name ORDER BY name ASC";
-    std::vector<std::shared_ptr<SongEntity>> artists;
-    const bool ok = DatabaseConnection::shared()->select(sql, {}, failureText, [&](SQLite::Statement& row) {
-        const std::string name = row.getColumn(0).getString();
-        const int64_t count = row.getColumn(1).getInt64();
-        if (printRows)
-            Foundation::Log::debug("database", "[\"" + name + "\", " + std::to_string(count) + "]");
-        if (StringUtils::isBlank(name))
-            return;
-        auto artist = std::make_shared<SongEntity>();
-        artist->musicImg.clear();
-        artist->isOnline = false;
-        artist->musicArtist = name;
-        std::erase(artist->musicArtist, ';');
-        artist->count = LibsBase::anyToInt(Json(count));
-        artists.push_back(std::move(artist));
-    });
-    if (!ok)
-        artists.clear();
-    return artists;
+    return DatabaseConnection::shared()->selectList(
+        sql, {}, failureText, [&](SQLite::Statement& row) -> std::shared_ptr<SongEntity> {
+            const std::string name = row.getColumn(0).getString();
+            const int64_t count = row.getColumn(1).getInt64();
+            if (printRows)
+                Foundation::Log::debug("database", "[\"" + name + "\", " + std::to_string(count) + "]");
+            if (StringUtils::isBlank(name))
+                return nullptr;
+            auto artist = std::make_shared<SongEntity>();
+            artist->musicImg.clear();
+            artist->isOnline = false;
+            artist->musicArtist = name;
+            std::erase(artist->musicArtist, ';');
+            artist->count = LibsBase::anyToInt(Json(count));
+            return artist;
+        });
 }
 
 }  // namespace lvt

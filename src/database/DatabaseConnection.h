@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -72,6 +73,19 @@ class DatabaseConnection {
     // `failureText` is printed.
     bool select(const std::string& sql, const SqlValues& values, const char* failureText,
                 const std::function<void(SQLite::Statement&)>& row);
+    // A `select` whose rows each give one item through `make` (a null one is left out): the items in
+    // order, none when the statement fails.
+    template <class Make>
+    auto selectList(const std::string& sql, const SqlValues& values, const char* failureText, Make make) {
+        std::vector<std::invoke_result_t<Make&, SQLite::Statement&>> list;
+        const bool ok = select(sql, values, failureText, [&](SQLite::Statement& row) {
+            if (auto item = make(row))
+                list.push_back(std::move(item));
+        });
+        if (!ok)
+            list.clear();
+        return list;
+    }
 
     // One line on the console.
     static void print(const std::string& line);

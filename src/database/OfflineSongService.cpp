@@ -62,8 +62,7 @@ std::shared_ptr<OfflineSongService> OfflineSongService::shared() {
     return SharedInstance<OfflineSongService>::get("lvt.OfflineSongService");
 }
 
-OfflineSongService::OfflineSongService()
-    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+OfflineSongService::OfflineSongService() : TableService(schema()) {
     DatabaseConnection::shared()->startTable(
         schema(), "Create table downloaded_song successful", "Create table downloaded_song failed",
         [] {
@@ -92,9 +91,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::st
                                                                    const std::string& value,
                                                                    const char* failureText,
                                                                    bool deviceArtwork) {
-    std::vector<std::shared_ptr<SongEntity>> list;
     SongRowFields::Reader reader;
-    const bool ok = DatabaseConnection::shared()->select(
+    auto list = DatabaseConnection::shared()->selectList(
         selectSongs() + where + " ORDER BY \"musicTitle\" ASC", {value}, failureText,
         [&](SQLite::Statement& row) {
             auto song = std::make_shared<SongEntity>();
@@ -103,10 +101,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::st
             song->isOnline = false;
             if (!deviceArtwork)
                 song->imageLocal = ServiceImages::localBitmap(song->localImg);
-            list.push_back(std::move(song));
+            return song;
         });
-    if (!ok)
-        list.clear();
     if (deviceArtwork)
         for (const auto& song : list)
             song->imageLocal = lvt::deviceArtwork(song->localUrl);
@@ -151,9 +147,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getArtists() {
 }
 
 std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getAlbums() {
-    std::vector<std::shared_ptr<SongEntity>> albums;
     SongRowFields::Reader reader;
-    const bool ok = DatabaseConnection::shared()->select(
+    return DatabaseConnection::shared()->selectList(
         "SELECT count(\"id\") AS \"count\", \"musicAlbum\", \"musicArtist\", \"localUrl\", \"musicId\","
         " \"coverImg\", \"previewUrl\", \"musicImg\", \"musicLength\", \"localImg\" FROM \"OfflineSong\""
         " WHERE \"musicAlbum\" IS NOT NULL AND \"musicAlbum\" <> '' AND \"catId\" <> 1"
@@ -164,11 +159,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getAlbums() {
             album->isOnline = false;
             reader.read(row, *album);
             album->imageLocal = ServiceImages::localBitmap(album->localImg);
-            albums.push_back(std::move(album));
+            return album;
         });
-    if (!ok)
-        albums.clear();
-    return albums;
 }
 
 bool OfflineSongService::existsSong(const std::string& musicId, const std::string& musicArtist,

@@ -11,20 +11,17 @@
 
 #include "database/SharedInstance.h"
 #include "database/TableSchema.h"
+#include "database/TableService.h"
 #include "service/model/SongEntity.h"
 
 namespace lvt {
 
-class OfflineSongService {
+class OfflineSongService : public TableService {
   public:
     static constexpr const char* tblOfflineSong = "OfflineSong";
 
     // Creating it brings up the playlist, playlist-song and history tables, then its own.
     static std::shared_ptr<OfflineSongService> shared();
-    virtual ~OfflineSongService() = default;
-
-    const std::vector<std::string> columnArr;
-    const std::vector<std::string> columnTypeArr;
 
     // Stores the song's 23 text fields, trimmed: the new row id; none when it fails or there is no
     // database.

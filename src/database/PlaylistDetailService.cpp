@@ -47,8 +47,7 @@ std::shared_ptr<PlaylistDetailService> PlaylistDetailService::shared() {
     return SharedInstance<PlaylistDetailService>::get("lvt.PlaylistDetailService");
 }
 
-PlaylistDetailService::PlaylistDetailService()
-    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+PlaylistDetailService::PlaylistDetailService() : TableService(schema()) {
     DatabaseConnection::shared()->startTable(schema(), "Create table tblPlaylist successful",
                                              "Create table tblPlaylist failed");
 }
@@ -104,9 +103,8 @@ namespace {
 // The songs of a query whose first columns are the link row's id, `playlist_id` and `song_id`
 // (`withLink`), or the song's id alone, followed by song columns.
 SongList storedSongs(const std::string& sql, const std::string& playlistId, bool withLink) {
-    SongList songs;
     SongRowFields::Reader reader;
-    const bool ok = DatabaseConnection::shared()->select(
+    return DatabaseConnection::shared()->selectList(
         sql, {playlistId}, "Cannot query all Playlist detail", [&](SQLite::Statement& row) {
             auto song = std::make_shared<SongEntity>();
             if (withLink) {
@@ -117,11 +115,8 @@ SongList storedSongs(const std::string& sql, const std::string& playlistId, bool
             reader.read(row, *song);
             song->imageLocal = ServiceImages::localBitmap(song->localImg);
             song->isOnline = false;
-            songs.push_back(std::move(song));
+            return song;
         });
-    if (!ok)
-        songs.clear();
-    return songs;
 }
 
 }  // namespace

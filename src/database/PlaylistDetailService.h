@@ -10,22 +10,19 @@
 
 #include "database/SharedInstance.h"
 #include "database/TableSchema.h"
+#include "database/TableService.h"
 #include "service/model/SongEntity.h"
 
 namespace lvt {
 
 using SongList = std::vector<std::shared_ptr<SongEntity>>;
 
-class PlaylistDetailService {
+class PlaylistDetailService : public TableService {
   public:
     static constexpr const char* tblPlaylistDetail = "PlaylistDetail";
 
     // Creating it creates and migrates the table.
     static std::shared_ptr<PlaylistDetailService> shared();
-    virtual ~PlaylistDetailService() = default;
-
-    const std::vector<std::string> columnArr;
-    const std::vector<std::string> columnTypeArr;
 
     // A new link row: the new row id; none when the statement fails or there is no database. A song
     // without an id is linked as song 0 (never listed).

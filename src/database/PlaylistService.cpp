@@ -19,8 +19,7 @@ std::shared_ptr<PlaylistService> PlaylistService::shared() {
     return SharedInstance<PlaylistService>::get("lvt.PlaylistService");
 }
 
-PlaylistService::PlaylistService()
-    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+PlaylistService::PlaylistService() : TableService(schema()) {
     DatabaseConnection::shared()->startTable(
         schema(), "Create table tblPlaylist successful", "Create table tblPlaylist failed", {},
         [] { PlaylistDetailService::shared(); });
@@ -80,22 +79,19 @@ std::shared_ptr<PlaylistEntity> PlaylistService::find(const std::string& name) {
 }
 
 std::vector<std::shared_ptr<PlaylistEntity>> PlaylistService::listWithCounts() {
-    std::vector<std::shared_ptr<PlaylistEntity>> playlists;
-    const bool ok = DatabaseConnection::shared()->select(
+    return DatabaseConnection::shared()->selectList(
         "SELECT p.\"id\", p.\"name\", (SELECT count(*) FROM \"PlaylistDetail\" d"
         " WHERE d.\"playlist_id\" = p.\"id\" AND d.\"song_id\" > 0) AS \"count\" FROM \"Playlist\" p",
-        {}, "Cannot query all Playlist", [&](SQLite::Statement& row) {
+        {}, "Cannot query all Playlist",
+        [&](SQLite::Statement& row) {
             auto playlist = std::make_shared<PlaylistEntity>();
             const int64_t id = row.getColumn(0).getInt64();
             playlist->id = std::to_string(id);
             playlist->name = row.getColumn(1).getString();
             playlist->num_song = LibsBase::anyToInt(Json(row.getColumn(2).getInt64()));
             playlist->playlistId = id;
-            playlists.push_back(std::move(playlist));
+            return playlist;
         });
-    if (!ok)
-        playlists.clear();
-    return playlists;
 }
 
 }  // namespace lvt

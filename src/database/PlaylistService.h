@@ -10,20 +10,17 @@
 
 #include "database/SharedInstance.h"
 #include "database/TableSchema.h"
+#include "database/TableService.h"
 #include "service/model/PlaylistEntity.h"
 
 namespace lvt {
 
-class PlaylistService {
+class PlaylistService : public TableService {
   public:
     static constexpr const char* tblPlaylist = "Playlist";
 
     // Creating it creates the table, starts the playlist-song service and migrates the table.
     static std::shared_ptr<PlaylistService> shared();
-    virtual ~PlaylistService() = default;
-
-    const std::vector<std::string> columnArr;
-    const std::vector<std::string> columnTypeArr;
 
     // A new playlist of that name (unchanged, not tested for duplicates): the new row id; none when the
     // statement fails or there is no database.

@@ -48,8 +48,7 @@ std::shared_ptr<SongHistoryService> SongHistoryService::shared() {
     return SharedInstance<SongHistoryService>::get("lvt.SongHistoryService");
 }
 
-SongHistoryService::SongHistoryService()
-    : columnArr(schema().columnArr()), columnTypeArr(schema().columnTypeArr()) {
+SongHistoryService::SongHistoryService() : TableService(schema()) {
     DatabaseConnection::shared()->startTable(schema(), nullptr, "Create table SongHistory failed");
 }
 
@@ -118,21 +117,16 @@ std::vector<std::shared_ptr<SongEntity>> SongHistoryService::rows(const std::str
                                                                   const char* failureText) {
     const std::string sql = "SELECT \"id\", \"song_id\", \"isOnlineSong\", " + SongRowFields::selectList() +
                             " FROM \"SongHistory\" WHERE " + where + " ORDER BY " + order;
-    std::vector<std::shared_ptr<SongEntity>> songs;
     SongRowFields::Reader reader;
-    const bool ok =
-        DatabaseConnection::shared()->select(sql, values, failureText, [&](SQLite::Statement& row) {
-            auto song = std::make_shared<SongEntity>();
-            song->songHistoryId = row.getColumn(0).getInt64();
-            song->id = std::to_string(row.getColumn(1).getInt64());
-            song->isOnline = row.getColumn(2).getInt64() == 1;
-            reader.read(row, *song);
-            setLocalImage(*song);
-            songs.push_back(std::move(song));
-        });
-    if (!ok)
-        songs.clear();
-    return songs;
+    return DatabaseConnection::shared()->selectList(sql, values, failureText, [&](SQLite::Statement& row) {
+        auto song = std::make_shared<SongEntity>();
+        song->songHistoryId = row.getColumn(0).getInt64();
+        song->id = std::to_string(row.getColumn(1).getInt64());
+        song->isOnline = row.getColumn(2).getInt64() == 1;
+        reader.read(row, *song);
+        setLocalImage(*song);
+        return song;
+    });
 }
 
 std::vector<std::shared_ptr<SongEntity>> SongHistoryService::getSongs() {
@@ -148,9 +142,8 @@ std::vector<std::shared_ptr<SongEntity>> SongHistoryService::artists() {
 }
 
 std::vector<std::shared_ptr<SongEntity>> SongHistoryService::albums() {
-    std::vector<std::shared_ptr<SongEntity>> albums;
     SongRowFields::Reader reader;
-    const bool ok = DatabaseConnection::shared()->select(
+    return DatabaseConnection::shared()->selectList(
         "SELECT count(\"id\"), \"isOnlineSong\", \"musicAlbum\", \"musicArtist\", \"localUrl\", \"fullUrl\","
         " \"musicId\", \"coverImg\", \"previewUrl\", \"musicImg\", \"musicLength\", \"localImg\""
         " FROM \"SongHistory\" WHERE \"catId\" <> 1 AND \"musicAlbum\" <> ''"
@@ -162,11 +155,8 @@ std::vector<std::shared_ptr<SongEntity>> SongHistoryService::albums() {
             album->isOnline = row.getColumn(1).getInt64() == 1;
             reader.read(row, *album);
             setLocalImage(*album);
-            albums.push_back(std::move(album));
+            return album;
         });
-    if (!ok)
-        albums.clear();
-    return albums;
 }
 
 std::vector<std::shared_ptr<SongEntity>> SongHistoryService::songsOfAlbum(const SongEntity& entity) {

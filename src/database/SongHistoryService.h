@@ -14,20 +14,17 @@
 #include "database/SharedInstance.h"
 #include "database/SongHistoryLoadListener.h"
 #include "database/TableSchema.h"
+#include "database/TableService.h"
 #include "service/model/SongEntity.h"
 
 namespace lvt {
 
-class SongHistoryService : public std::enable_shared_from_this<SongHistoryService> {
+class SongHistoryService : public TableService, public std::enable_shared_from_this<SongHistoryService> {
   public:
     static constexpr const char* tblSongHistory = "SongHistory";
 
     // Creating it creates and migrates the table.
     static std::shared_ptr<SongHistoryService> shared();
-    virtual ~SongHistoryService() = default;
-
-    const std::vector<std::string> columnArr;
-    const std::vector<std::string> columnTypeArr;
     // The last server reply's list, all kinds together.
     std::vector<std::shared_ptr<SongEntity>> history;
 

@@ -99,13 +99,7 @@ void AudioPlayer::on(const PlayerEvent::EndedPlaying& event) {
         setState(AudioPlayerState::failed(AudioPlayerError::foundationError(*event.error)));
         return;
     }
-    std::shared_ptr<AudioItem> next;
-    if (queue_)
-        next = queue_->takeNext();
-    if (next)
-        setCurrentItem(std::move(next));
-    else
-        stop();
+    advanceOrStop();
 }
 
 void AudioPlayer::on(const PlayerEvent::InterruptionEnded& event) {

@@ -6,11 +6,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "service/Mappable.h"
+#include "tasks/Task.h"
 
 namespace lvt {
 
@@ -52,6 +54,13 @@ class JsonMapper {
         std::shared_ptr<T> entity;
         withParsed(text, [&entity](const Json& value) { entity = mapObject<T>(value); });
         return entity;
+    }
+
+    // The text of a request that succeeded mapped onto a reply class; none when it failed or the text
+    // is not a JSON object.
+    template <class T>
+    static std::shared_ptr<T> mapReply(const Tasks::Task<std::string>& task) {
+        return task.isSucceeded() ? map<T>(task.result()) : nullptr;
     }
 
     // The reply text mapped as a list; none when the text is not a JSON array of objects.

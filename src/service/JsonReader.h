@@ -103,50 +103,39 @@ struct MemberOf;
 template <class C, class F>
 struct MemberOf<F C::*> {
     using Class = C;
+    using Field = F;
 };
 template <auto M>
 using ClassOf = typename MemberOf<decltype(M)>::Class;
+template <auto M>
+using FieldOf = typename MemberOf<decltype(M)>::Field;
+
+// The rule reader that hands the field `M` to `Read`, the JsonReader function for the field's type.
+template <auto M, void (*Read)(const Json*, FieldOf<M>&)>
+void field(ClassOf<M>& e, const Json* v) {
+    Read(v, e.*M);
+}
 
 template <auto M>
-void text(ClassOf<M>& e, const Json* v) {
-    JsonReader::text(v, e.*M);
-}
+inline constexpr auto text = &field<M, &JsonReader::text>;
 template <auto M>
-void integer(ClassOf<M>& e, const Json* v) {
-    JsonReader::integer(v, e.*M);
-}
+inline constexpr auto integer = &field<M, &JsonReader::integer>;
 template <auto M>
-void flag(ClassOf<M>& e, const Json* v) {
-    JsonReader::flag(v, e.*M);
-}
+inline constexpr auto flag = &field<M, &JsonReader::flag>;
 template <auto M>
-void textOrNumber(ClassOf<M>& e, const Json* v) {
-    JsonReader::textOrNumber(v, e.*M);
-}
+inline constexpr auto textOrNumber = &field<M, &JsonReader::textOrNumber>;
 template <auto M>
-void integerOrText(ClassOf<M>& e, const Json* v) {
-    JsonReader::integerOrText(v, e.*M);
-}
+inline constexpr auto integerOrText = &field<M, &JsonReader::integerOrText>;
 template <auto M>
-void texts(ClassOf<M>& e, const Json* v) {
-    JsonReader::texts(v, e.*M);
-}
+inline constexpr auto texts = &field<M, &JsonReader::texts>;
 template <auto M>
-void value(ClassOf<M>& e, const Json* v) {
-    JsonReader::value(v, e.*M);
-}
+inline constexpr auto value = &field<M, &JsonReader::value>;
 template <auto M>
-void object(ClassOf<M>& e, const Json* v) {
-    JsonReader::object(v, e.*M);
-}
+inline constexpr auto object = &field<M, &JsonReader::object>;
 template <auto M>
-void list(ClassOf<M>& e, const Json* v) {
-    JsonReader::list(v, e.*M);
-}
+inline constexpr auto list = &field<M, &JsonReader::list>;
 template <auto M>
-void map(ClassOf<M>& e, const Json* v) {
-    JsonReader::map(v, e.*M);
-}
+inline constexpr auto map = &field<M, &JsonReader::map>;
 
 }  // namespace read
 

@@ -117,15 +117,25 @@ std::size_t StringUtils::decodeUtf8(std::string_view text, std::size_t pos, char
     return length;
 }
 
-std::string_view StringUtils::trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
+namespace {
+
+// Where the white space and line breaks at the start of `text` end.
+std::size_t leadingWhitespaceEnd(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
         char32_t c = 0;
-        const std::size_t length = decodeUtf8(text, begin, c);
-        if (!isWhitespaceOrNewline(c))
+        const std::size_t length = StringUtils::decodeUtf8(text, pos, c);
+        if (!StringUtils::isWhitespaceOrNewline(c))
             break;
-        begin += length;
+        pos += length;
     }
+    return pos;
+}
+
+}  // namespace
+
+std::string_view StringUtils::trimmed(std::string_view text) {
+    const std::size_t begin = leadingWhitespaceEnd(text);
     std::size_t end = text.size();
     while (end > begin) {
         // Step back to the first byte of the last character, then decode it forwards.
@@ -183,14 +193,7 @@ std::optional<int64_t> StringUtils::parseInt64(std::string_view text) {
 }
 
 int32_t StringUtils::intValue(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        char32_t c = 0;
-        const std::size_t length = decodeUtf8(text, pos, c);
-        if (!isWhitespaceOrNewline(c))
-            break;
-        pos += length;
-    }
+    std::size_t pos = leadingWhitespaceEnd(text);
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         negative = text[pos] == '-';

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
-#include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "foundation/URL.h"
 #include "foundation/URLEncoding.h"
@@ -18,6 +17,7 @@
 #include "shell/LoginViewControllerBase.h"
 #include "shell/MainViewController.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
+#include "shell/ProcessState.h"
 #include "shell/ScreenPlayback.h"
 #include "shell/SearchViewControllerBase.h"
 #include "shell/ShellFactory.h"
@@ -48,34 +48,14 @@ struct SharedState {
 };
 
 SharedState& shared() {
-    static SharedState state = [] {
-        Foundation::ProcessReset::add("shell.BaseViewController", [] { shared() = SharedState(); });
-        return SharedState();
-    }();
-    return state;
-}
-
-// Full width, `height` high at (0, `y`), covering vertically both ways, square corners, no swipe.
-std::shared_ptr<Presenter> sheetPresenter(CGFloat height, CGFloat y, const UIColor& background,
-                                          float opacity) {
-    auto presenter = Presenter::create(PresentationType::custom(ModalSize::full(),
-                                                                ModalSize::custom(static_cast<float>(height)),
-                                                                ModalCenterPosition::customOrigin({0, y})));
-    presenter->transitionType = TransitionType::coverVertical();
-    presenter->dismissTransitionType = TransitionType::coverVertical();
-    presenter->roundCorners = false;
-    presenter->backgroundColor = background;
-    presenter->backgroundOpacity = opacity;
-    presenter->dismissOnSwipe = false;
-    presenter->dismissOnSwipeDirection = DismissSwipeDirection::top;
-    return presenter;
+    return processState<SharedState>("shell.BaseViewController");
 }
 
 // A pop-up of `height` points above the current screen's bottom safe area, on the bottom edge.
 std::shared_ptr<Presenter> bottomPresenter(CGFloat height) {
     auto current = BaseViewController::currentBaseViewController();
     CGFloat total = (current ? current->bottomSafeHeight : 0) + height;
-    return sheetPresenter(total, UIScreen::main().bounds().size.height - total, UIColor::black(), 0.5f);
+    return Presenter::bottomSheet(total, UIColor::black(), 0.5f);
 }
 
 std::optional<CGRect> keyboardBeginFrame(const Foundation::Notification& notification) {
@@ -95,7 +75,8 @@ BaseViewController::BaseViewController(const NSCoder& coder)
     : UIViewController(coder), presenterPlayerMp3Hidden(fullScreenPresenter(UIColor::clear(), 0)) {}
 
 std::shared_ptr<Presenter> BaseViewController::fullScreenPresenter(const UIColor& background, float opacity) {
-    return sheetPresenter(UIScreen::main().bounds().size.height, 0, background, opacity);
+    // A bottom sheet of the screen's whole height.
+    return Presenter::bottomSheet(UIScreen::main().bounds().size.height, background, opacity);
 }
 
 std::shared_ptr<Presenter> BaseViewController::presenterPopupDetail() {
@@ -254,7 +235,7 @@ void BaseViewController::viewDidAppear(bool animated) {
             if (row->menuValue == "home")
                 row->isActive = true;
     }
-    if (auto table = menu.tableView.lock())
+    if (auto table = menu.menuTable())
         table->reloadData();
 }
 

@@ -75,8 +75,6 @@ class BaseViewController : public UIKit::UIViewController,
     UIKit::CGFloat screenWidth = 0;
     std::weak_ptr<OnRefeshDataProtocol> onRefeshDataProtocol;
     std::weak_ptr<OnViewControllerReturnResultProtocol> onViewControllerReturnResultProtocol;
-    UIKit::CGFloat scroll_amount = 0;
-    bool moveViewUp = false;
     // The pager pages of this screen, in page order.
     std::vector<std::weak_ptr<OnloadDataFinishProtocol>> listOnloadDataFinishProtocol;
     // The registry, held weakly: it holds the long-lived screens.
@@ -91,11 +89,8 @@ class BaseViewController : public UIKit::UIViewController,
     std::shared_ptr<PopupDetailViewControllerBase> popupDetailViewController;
     std::shared_ptr<PopupDowloadViewControllerBase> popupDowloadViewController;
     bool isPopup = false;
-    // The listen information the action sheet was last opened with.
-    std::shared_ptr<SongListenEntity> songListenEntityDownload;
     std::weak_ptr<UIKit::UIView> viewPlayMp3BottomParent;
     bool isHaveAutoSmallView = false;
-    UIKit::CGFloat topSafeHeight = 0;
     UIKit::CGFloat bottomSafeHeight = 0;
 
     // An invisible full-screen presentation: the player is preloaded with it, pop-ups that dim the
@@ -189,11 +184,22 @@ class BaseViewController : public UIKit::UIViewController,
     // Whether the current screen's registry reports a notched phone.
     static bool currentScreenHasNotch();
 
+    // For tests.
+    UIKit::CGFloat keyboardScrollAmount() const { return scroll_amount; }
+    bool isViewMovedUp() const { return moveViewUp; }
+    const std::shared_ptr<SongListenEntity>& downloadListenInfo() const { return songListenEntityDownload; }
+
   protected:
     // The registry's root navigation controller, or null.
     std::shared_ptr<UIKit::UINavigationController> rootNavigationController() const;
 
   private:
+    UIKit::CGFloat scroll_amount = 0;
+    bool moveViewUp = false;
+    // The listen information the action sheet was last opened with.
+    std::shared_ptr<SongListenEntity> songListenEntityDownload;
+    UIKit::CGFloat topSafeHeight = 0;
+
     // The shared player when it is on screen (by the flag given), else this screen.
     std::shared_ptr<UIKit::UIViewController> popupPresenter(bool byDidAppear);
     void presentDetailSheet(const std::shared_ptr<SongEntity>& song);

@@ -72,9 +72,7 @@ void BaseViewController::showPopupDetailSong(const std::shared_ptr<SongEntity>& 
 
 void BaseViewController::onSongDetailReply(const Tasks::Task<std::string>& task,
                                            const std::shared_ptr<SongEntity>& song) {
-    if (!task.isSucceeded())
-        return;
-    auto reply = JsonMapper::map<SongListenEntity>(task.result());
+    auto reply = JsonMapper::mapReply<SongListenEntity>(task);
     if (!reply)
         return;
     songListenEntityDownload = reply;

@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "service/RawEnum.h"
+
 namespace lvt {
 
 enum class CategoryId {
@@ -20,9 +22,7 @@ enum class CategoryId {
 
 // None outside 0 to 9.
 inline std::optional<CategoryId> categoryIdFromRaw(long long raw) {
-    if (raw < 0 || raw > 9)
-        return std::nullopt;
-    return static_cast<CategoryId>(raw);
+    return enumFromRaw(raw, CategoryId::CATETGORY_OTHER);
 }
 
 }  // namespace lvt

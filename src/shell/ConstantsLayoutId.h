@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "service/RawEnum.h"
+
 namespace lvt {
 
 struct ConstantsLayoutId {
@@ -21,9 +23,7 @@ struct ConstantsLayoutId {
 
     // The layout of a raw value; none outside 0 to 9.
     static std::optional<LayoutId> layoutIdFromRaw(long long raw) {
-        if (raw < 0 || raw > 9)
-            return std::nullopt;
-        return static_cast<LayoutId>(raw);
+        return enumFromRaw(raw, LayoutId::SINGER_ONLINE_TABLE_VIEW_CELL);
     }
     static int rawValue(LayoutId id) { return static_cast<int>(id); }
 };

@@ -20,9 +20,6 @@ class IntroduceViewController : public BaseViewController, public UIKit::UIWebVi
 
     IntroduceViewController() = default;
 
-    std::weak_ptr<UIKit::UIWebView> webView;
-    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
-
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void loadPage();
@@ -33,6 +30,13 @@ class IntroduceViewController : public BaseViewController, public UIKit::UIWebVi
     void webViewDidFailLoadWithError(UIKit::UIWebView& webView, const Foundation::NSError& error) override;
 
     static void registerInterfaceFile();
+
+    // For tests.
+    std::shared_ptr<UIKit::UIWebView> pageView() const { return webView.lock(); }
+
+  private:
+    std::weak_ptr<UIKit::UIWebView> webView;
+    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
 };
 
 }  // namespace lvt

@@ -38,6 +38,7 @@
 #include "shell/SubMenuTableViewCell.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIImageViewExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
 
@@ -101,11 +102,18 @@ std::string serviceHostName() {
     return url && url->host() ? *url->host() : std::string();
 }
 
-// A sign-in reply, or null (failed or unreadable).
-std::shared_ptr<LoginEntity> loginReply(const Tasks::Task<std::string>& task) {
-    if (!task.isSucceeded())
-        return nullptr;
-    return JsonMapper::map<LoginEntity>(task.result());
+// Makes the reply's user the current one, signed in through `provider`; false (said in the log as the
+// sign-in `kind`) when the reply has no user.
+bool takeSignedInUser(const LoginEntity& reply, LoginProviderType provider, const std::string& kind) {
+    auto user = reply.user();
+    if (!user) {
+        Foundation::Log::info(kCategory, kind + " sign-in answered without a user: nothing changes");
+        return false;
+    }
+    user->loginProvider = provider;
+    GlobalEntity::setCurrentUser(user);
+    GlobalEntity::setLoginProvider(provider);
+    return true;
 }
 
 }  // namespace
@@ -589,7 +597,7 @@ void LeftMenuViewController::loginWithPassword(const std::string& username, cons
                               {{"email", username}, {"password", password}})
         .task.continueWith([weak, username, password](const Tasks::Task<std::string>& task) {
             auto self = weak.lock();
-            auto reply = loginReply(task);
+            auto reply = JsonMapper::mapReply<LoginEntity>(task);
             if (!self || !reply)
                 return;
             if (reply->code != 200) {
@@ -599,14 +607,8 @@ void LeftMenuViewController::loginWithPassword(const std::string& username, cons
                 Foundation::Log::info(kCategory, "Saved password refused: the saved sign-in is cleared");
                 return;
             }
-            auto user = reply->user();
-            if (!user) {
-                Foundation::Log::info(kCategory, "Password sign-in answered without a user: nothing changes");
+            if (!takeSignedInUser(*reply, LoginProviderType::Username, "Password"))
                 return;
-            }
-            user->loginProvider = LoginProviderType::Username;
-            GlobalEntity::setCurrentUser(user);
-            GlobalEntity::setLoginProvider(LoginProviderType::Username);
             Foundation::UserDefaults::standard().set(username, kSavedUsernameKey);
             Security::Keychain::setPassword(kSavedPasswordItem, password);
             self->autoLogin();
@@ -620,18 +622,11 @@ void LeftMenuViewController::loginWithQrCode(const std::string& code) {
     ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, ConstantsJson::qrLoginUrl(code))
         .task.continueWith([weak](const Tasks::Task<std::string>& task) {
             auto self = weak.lock();
-            auto reply = loginReply(task);
+            auto reply = JsonMapper::mapReply<LoginEntity>(task);
             if (!self || !reply || reply->code != 200)
                 return;
-            auto user = reply->user();
-            if (!user) {
-                Foundation::Log::info(kCategory, "QR sign-in answered without a user: nothing changes");
-                return;
-            }
-            user->loginProvider = LoginProviderType::Qr;
-            GlobalEntity::setCurrentUser(user);
-            GlobalEntity::setLoginProvider(LoginProviderType::Qr);
-            self->autoLogin();
+            if (takeSignedInUser(*reply, LoginProviderType::Qr, "QR"))
+                self->autoLogin();
         });
 }
 
@@ -708,15 +703,12 @@ void LeftMenuViewController::registerInterfaceFile() {
         auto email = make<UILabel>(CGRect{72, 42, 170, 20});
         name->setTextColor(UIColor::white());
         email->setTextColor(UIColor::white());
-        banner->addSubview(picture);
-        banner->addSubview(name);
-        banner->addSubview(email);
+        addSubviews(*banner, {picture, name, email});
         auto table = make<UITableView>(
             CGRect{0, ConstantsSize::userBannerHeight, 250, 667 - ConstantsSize::userBannerHeight});
         table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         table->setBackgroundColor(ConstantsColor::menuRowBackground());
-        root->addSubview(banner);
-        root->addSubview(table);
+        addSubviews(*root, {banner, table});
         if (menu) {
             menu->setView(root);
             menu->viewUserLoginInfo = banner;

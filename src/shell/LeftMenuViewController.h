@@ -45,9 +45,6 @@ class LeftMenuViewController : public UIKit::UIViewController,
 
     using UIViewController::UIViewController;
 
-    std::weak_ptr<UIKit::NSLayoutConstraint> userLoginBannerHeightConstraint;
-    std::weak_ptr<UIKit::UILabel> lblUserName;
-    std::weak_ptr<UIKit::UITableView> tableView;
     std::shared_ptr<ProcessView> processView;
     std::vector<std::shared_ptr<ParentMenuEntity>> menuList;
 
@@ -92,7 +89,18 @@ class LeftMenuViewController : public UIKit::UIViewController,
 
     static void registerInterfaceFile();
 
+    // The table of the menu's rows (the main screen reloads it when it marks its own row).
+    std::shared_ptr<UIKit::UITableView> menuTable() const { return tableView.lock(); }
+    // For tests.
+    std::shared_ptr<UIKit::NSLayoutConstraint> bannerHeightConstraint() const {
+        return userLoginBannerHeightConstraint.lock();
+    }
+    std::shared_ptr<UIKit::UILabel> userNameLabel() const { return lblUserName.lock(); }
+
   private:
+    std::weak_ptr<UIKit::NSLayoutConstraint> userLoginBannerHeightConstraint;
+    std::weak_ptr<UIKit::UILabel> lblUserName;
+    std::weak_ptr<UIKit::UITableView> tableView;
     std::weak_ptr<UIKit::UIView> viewUserLoginInfo;
     std::weak_ptr<UIKit::UIImageView> imgUserPicture;
     std::weak_ptr<UIKit::UILabel> lblUserEmail;

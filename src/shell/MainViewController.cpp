@@ -175,9 +175,7 @@ void MainViewController::showLoadFailure() {
 }
 
 void MainViewController::handleAlbumReply(const Tasks::Task<std::string>& task) {
-    if (!task.isSucceeded())
-        return;
-    auto entity = JsonMapper::map<HomeEntity>(task.result());
+    auto entity = JsonMapper::mapReply<HomeEntity>(task);
     if (!entity)
         return;
     homeEntityAlbumAll = entity;
@@ -186,9 +184,7 @@ void MainViewController::handleAlbumReply(const Tasks::Task<std::string>& task) 
 }
 
 void MainViewController::handleTopicReply(const Tasks::Task<std::string>& task) {
-    if (!task.isSucceeded() || task.result().empty())
-        return;
-    auto entity = JsonMapper::map<ListTopicEntity>(task.result());
+    auto entity = JsonMapper::mapReply<ListTopicEntity>(task);
     if (!entity || entity->data.empty())
         return;
     topicEntityArray = entity->data;

@@ -39,10 +39,6 @@ class MainViewController : public BaseViewController,
 
     using BaseViewController::BaseViewController;
 
-    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
-    std::weak_ptr<UIKit::UIView> mainView;
-    std::vector<std::shared_ptr<TabEntity>> tabList;
-    std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
     // None until a home reply has been read: the pages hold no data yet.
     std::shared_ptr<HomeEntity> homeEntity;
@@ -71,7 +67,18 @@ class MainViewController : public BaseViewController,
 
     static void registerInterfaceFile();
 
+    // For tests.
+    std::shared_ptr<UIKit::UIView> miniPlayerSlot() const { return viewPlayMp3Bottom.lock(); }
+    std::shared_ptr<UIKit::UIView> pagerHost() const { return mainView.lock(); }
+    const std::vector<std::shared_ptr<TabEntity>>& tabs() const { return tabList; }
+    const std::vector<std::shared_ptr<UIKit::UIViewController>>& pages() const { return tabViewController; }
+
   private:
+    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
+    std::weak_ptr<UIKit::UIView> mainView;
+    std::vector<std::shared_ptr<TabEntity>> tabList;
+    std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
+
     std::shared_ptr<OnloadDataFinishProtocol> receiver(std::size_t index) const;
     void setContainerHidden(bool hidden);
 };

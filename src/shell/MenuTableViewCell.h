@@ -15,12 +15,14 @@ class MenuTableViewCell : public UIKit::UITableViewCell {
     using UITableViewCell::UITableViewCell;
 
     std::weak_ptr<UIKit::UILabel> lblMenuParentName;
-    std::shared_ptr<UIKit::UIView> backGroundview;
 
     void awakeFromNib() override;
     void setSelected(bool selected, bool animated) override;
 
     static void registerInterfaceFile();
+
+  private:
+    std::shared_ptr<UIKit::UIView> backGroundview;
 };
 
 }  // namespace lvt

@@ -4,7 +4,6 @@
 
 #include "database/SongHistoryService.h"
 #include "foundation/Log.h"
-#include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "service/ConstantsJson.h"
 #include "service/GlobalEntity.h"
@@ -15,6 +14,7 @@
 #include "shell/BaseViewController.h"
 #include "shell/Libs.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
+#include "shell/ProcessState.h"
 #include "shell/ShellFactory.h"
 #include "shell/UIViewControllerExtension.h"
 #include "uikit/NSLayoutConstraint.h"
@@ -37,11 +37,7 @@ struct SharedState {
 };
 
 SharedState& shared() {
-    static SharedState state = [] {
-        Foundation::ProcessReset::add("shell.ScreenPlayback", [] { shared() = SharedState(); });
-        return SharedState();
-    }();
-    return state;
+    return processState<SharedState>("shell.ScreenPlayback");
 }
 
 CGFloat miniPlayerHeight() {
@@ -129,9 +125,7 @@ void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentTy
 
 void ScreenPlayback::onPlayAlbumReply(const Tasks::Task<std::string>& task, bool presentPlayer,
                                       bool rebuildShuffle) {
-    if (!task.isSucceeded())
-        return;
-    auto reply = JsonMapper::map<PlaylistDetailEntity>(task.result());
+    auto reply = JsonMapper::mapReply<PlaylistDetailEntity>(task);
     if (!reply || !reply->data || !reply->data->music || !reply->data->playlist)
         return;
     playSong(reply->data->music, ListentType::clickItemHavePlaylist, reply->data->playlist, presentPlayer,

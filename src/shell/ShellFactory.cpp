@@ -53,6 +53,14 @@ std::shared_ptr<Base> placeholder(std::string title, std::string key) {
         std::move(title), [key](const Base&) { return key; });
 }
 
+// A screen of the base class alone, with only its title.
+template <class Base>
+std::shared_ptr<Base> titledScreen(std::string title) {
+    auto screen = UIKit::make<Base>();
+    screen->setTitle(std::move(title));
+    return screen;
+}
+
 // A page that shows nothing, titled after its descriptor.
 template <class Base>
 struct PlainPage : UIKit::UIViewController, Base {};
@@ -98,19 +106,11 @@ std::shared_ptr<SongLikeServiceBase> ShellFactory::makeSongLikeService() const {
 }
 
 std::shared_ptr<SearchViewControllerBase> ShellFactory::makeSearchViewController() const {
-    if (searchViewController)
-        return searchViewController();
-    auto placeholder = UIKit::make<SearchViewControllerBase>();
-    placeholder->setTitle("Tìm kiếm");
-    return placeholder;
+    return searchViewController ? searchViewController() : titledScreen<SearchViewControllerBase>("Tìm kiếm");
 }
 
 std::shared_ptr<LoginViewControllerBase> ShellFactory::makeLoginViewController() const {
-    if (loginViewController)
-        return loginViewController();
-    auto placeholder = UIKit::make<LoginViewControllerBase>();
-    placeholder->setTitle("Đăng nhập");
-    return placeholder;
+    return loginViewController ? loginViewController() : titledScreen<LoginViewControllerBase>("Đăng nhập");
 }
 
 std::shared_ptr<LoginServiceBase> ShellFactory::makeLoginService() const {

@@ -16,14 +16,18 @@ class SubMenuTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
 
+    void configure(const std::shared_ptr<SubMenuEntity>& entity);
+
+    static void registerInterfaceFile();
+
+    // For tests.
+    std::shared_ptr<UIKit::UIView> rowBackground() const { return backgroundViewGroup.lock(); }
+
+  private:
     std::weak_ptr<UIKit::UIImageView> imgMenu;
     std::weak_ptr<UIKit::UILabel> lblSubMenuName;
     std::weak_ptr<UIKit::UIView> backgroundViewGroup;
     std::shared_ptr<SubMenuEntity> subMenuEntity;
-
-    void configure(const std::shared_ptr<SubMenuEntity>& entity);
-
-    static void registerInterfaceFile();
 };
 
 }  // namespace lvt

@@ -9,6 +9,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -247,8 +248,7 @@ void AlertViewController::registerInterfaceFile() {
             first->setFrame({0, 136, 135, 44});
             auto second = make<UIButton>(UIButtonType::custom);
             second->setFrame({135, 136, 135, 44});
-            for (const auto& v : std::vector<std::shared_ptr<UIView>>{title, body, first, second})
-                container->addSubview(v);
+            addSubviews(*container, {title, body, first, second});
             if (alert) {
                 alert->setView(root);
                 alert->containerView = container;

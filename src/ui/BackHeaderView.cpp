@@ -1,9 +1,9 @@
 #include "ui/BackHeaderView.h"
 
+#include "ui/ViewExtensions.h"
 #include "uikit/UIAccessibility.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINib.h"
-#include "uikit/UIScreen.h"
 
 namespace lvt {
 
@@ -47,9 +47,7 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
     if (header)
         search->addTarget(header, &BackHeaderView::btnSearchTouchInside, UIControlEventTouchUpInside);
 
-    content->addSubview(back);
-    content->addSubview(home);
-    content->addSubview(search);
+    addSubviews(*content, {back, home, search});
     if (header) {
         header->btnBack = back;
         header->btnSearch = search;
@@ -70,12 +68,6 @@ void BackHeaderView::loadView() {
     tap->addTarget(selfAs<BackHeaderView>(), &BackHeaderView::actionRemoveController);
     back->addGestureRecognizer(tap);
     back->setUserInteractionEnabled(true);
-}
-
-CGSize BackHeaderView::intrinsicContentSize() const {
-    if (UIDevice::current().isAtLeast(11))
-        return UILayoutFittingExpandedSize;
-    return BaseView::intrinsicContentSize();
 }
 
 void BackHeaderView::actionRemoveController(UIGestureRecognizer&) {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "ui/BaseView.h"
+#include "ui/TitleAreaView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIGestureRecognizer.h"
 
@@ -20,17 +20,15 @@ class BackHeaderProtocol {
     virtual void onSearchTapped() = 0;
 };
 
-class BackHeaderView : public BaseView {
+class BackHeaderView : public TitleAreaView {
   public:
-    using BaseView::BaseView;
+    using TitleAreaView::TitleAreaView;
 
     std::weak_ptr<BackHeaderProtocol> delegate;
     std::weak_ptr<UIKit::UIView> btnBack;
     std::weak_ptr<UIKit::UIButton> btnSearch;
 
     void loadView() override;
-    // Fills the title area of the navigation bar on systems from 11 on.
-    UIKit::CGSize intrinsicContentSize() const override;
 
     void actionRemoveController(UIKit::UIGestureRecognizer& sender);
     void btnHomeTapGestureRecognizer(UIKit::UIGestureRecognizer& sender);

@@ -1,5 +1,5 @@
 #pragma once
-// Slides the view up from below the container, and back down.
+// Slides the view up from below the container, and back down: the base's own start frame.
 
 #include "ui/PresenterAnimation.h"
 
@@ -8,8 +8,6 @@ namespace lvt {
 class CoverVerticalAnimation : public PresenterAnimation {
   public:
     using PresenterAnimation::PresenterAnimation;
-    UIKit::CGRect startFrame(const UIKit::CGRect& containerFrame,
-                             const UIKit::CGRect& finalFrame) const override;
 };
 
 }  // namespace lvt

@@ -1,10 +1,10 @@
 #include "ui/HomeHeaderView.h"
 
+#include "ui/ViewExtensions.h"
 #include "uikit/UIAccessibility.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINib.h"
-#include "uikit/UIScreen.h"
 
 namespace lvt {
 
@@ -29,8 +29,7 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
     search->setImage(UIImage::named("ic_header_search"), UIControlStateNormal);
     setAccessibilityLabel(*search, "Tìm kiếm");
     search->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-    for (const auto& v : std::vector<std::shared_ptr<UIView>>{background, menu, emblem, search})
-        content->addSubview(v);
+    addSubviews(*content, {background, menu, emblem, search});
     if (header) {
         header->viewMainBackground = background;
         header->btnMenu = menu;
@@ -46,12 +45,6 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
 void HomeHeaderView::loadView() {
     registerInterfaceFile("HomeHeaderView", headerInterface);
     BaseView::loadView();
-}
-
-CGSize HomeHeaderView::intrinsicContentSize() const {
-    if (UIDevice::current().isAtLeast(11))
-        return UILayoutFittingExpandedSize;
-    return BaseView::intrinsicContentSize();
 }
 
 void HomeHeaderView::btnMenuTouchUpInside(UIButton& sender) {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "ui/BaseView.h"
+#include "ui/TitleAreaView.h"
 #include "uikit/UIButton.h"
 
 namespace lvt {
@@ -18,9 +18,9 @@ class MenuHeaderProtocol {
     virtual void searchTapped(UIKit::UIButton& sender) = 0;
 };
 
-class HomeHeaderView : public BaseView {
+class HomeHeaderView : public TitleAreaView {
   public:
-    using BaseView::BaseView;
+    using TitleAreaView::TitleAreaView;
 
     std::weak_ptr<MenuHeaderProtocol> delegate;
     std::weak_ptr<UIKit::UIView> viewMainBackground;
@@ -28,8 +28,6 @@ class HomeHeaderView : public BaseView {
     std::weak_ptr<UIKit::UIButton> btnSearch;
 
     void loadView() override;
-    // Fills the title area of the navigation bar on systems from 11 on.
-    UIKit::CGSize intrinsicContentSize() const override;
 
     void btnMenuTouchUpInside(UIKit::UIButton& sender);
     void btnSearchTouchUpInside(UIKit::UIButton& sender);

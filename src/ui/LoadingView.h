@@ -4,21 +4,20 @@
 
 #include <memory>
 
-#include "ui/BaseView.h"
+#include "ui/TitleAreaView.h"
 #include "uikit/UIImageView.h"
 
 namespace lvt {
 
-class LoadingView : public BaseView {
+class LoadingView : public TitleAreaView {
   public:
     static inline const std::string kAnimationName = "source.gif";
 
-    using BaseView::BaseView;
+    using TitleAreaView::TitleAreaView;
 
     std::weak_ptr<UIKit::UIImageView> imgLoading;
 
     void loadView() override;
-    UIKit::CGSize intrinsicContentSize() const override;
 };
 
 }  // namespace lvt

@@ -1,9 +1,9 @@
 #include "ui/SearchHeaderView.h"
 
+#include "ui/ViewExtensions.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
-#include "uikit/UIScreen.h"
 
 namespace lvt {
 
@@ -25,8 +25,7 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
     clear->setTitle("Hủy");
     clear->setTitleColor(UIColor::white());
     clear->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-    for (const auto& v : std::vector<std::shared_ptr<UIView>>{back, field, clear})
-        content->addSubview(v);
+    addSubviews(*content, {back, field, clear});
     if (header) {
         header->txtSearch = field;
         back->addTarget(header, &SearchHeaderView::btnSearchBack, UIControlEventTouchUpInside);
@@ -45,12 +44,6 @@ void SearchHeaderView::loadView() {
         field->setDelegate(selfAs<SearchHeaderView>());
         field->becomeFirstResponder();
     }
-}
-
-CGSize SearchHeaderView::intrinsicContentSize() const {
-    if (UIDevice::current().isAtLeast(11))
-        return UILayoutFittingExpandedSize;
-    return BaseView::intrinsicContentSize();
 }
 
 void SearchHeaderView::popDelegateScreen() {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/BaseView.h"
+#include "ui/TitleAreaView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UITextField.h"
 
@@ -21,16 +21,14 @@ class SeachHeaderProtocol {
     virtual void searchSubmitted(const std::string& text) = 0;
 };
 
-class SearchHeaderView : public BaseView, public UIKit::UITextFieldDelegate {
+class SearchHeaderView : public TitleAreaView, public UIKit::UITextFieldDelegate {
   public:
-    using BaseView::BaseView;
+    using TitleAreaView::TitleAreaView;
 
     std::weak_ptr<SeachHeaderProtocol> delegate;
     std::weak_ptr<UIKit::UITextField> txtSearch;
 
     void loadView() override;
-    // Fills the title area of the navigation bar on systems from 11 on.
-    UIKit::CGSize intrinsicContentSize() const override;
 
     void btnSearchBack(UIKit::UIButton& sender);
     void btnDestroyTouchUpInside(UIKit::UIButton& sender);

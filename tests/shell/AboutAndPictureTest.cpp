@@ -110,7 +110,7 @@ class AboutTest : public MenuTest {
 TEST_F(AboutTest, ThePageOfTheInstalledVersionLoadsAndTheLoadingGoes) {
     auto about = openAbout();
     ASSERT_TRUE(about);
-    auto web = about->webView.lock();
+    auto web = about->pageView();
     waitFor([&web] { return web->pageSource().has_value(); }, "the about page");
     settle(1);
     bool asked = false;
@@ -140,7 +140,7 @@ TEST_F(AboutTest, AFailedPageShowsTheMessageBlockingTouchesThenLeaves) {
 TEST_F(AboutTest, TappedWebLinksOpenOutsideAndOtherLinksDoNothing) {
     auto about = openAbout();
     ASSERT_TRUE(about);
-    auto web = about->webView.lock();
+    auto web = about->pageView();
     waitFor([&web] { return web->pageSource().has_value(); }, "the about page");
     auto& application = UIApplication::shared();
     EXPECT_FALSE(web->simulateLinkClick(Foundation::URL::fromString("https://lyravontel.vn/gioi-thieu")));

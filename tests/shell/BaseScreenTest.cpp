@@ -97,7 +97,7 @@ class BaseScreenTest : public ShellTest {
         return screen;
     }
 
-    std::shared_ptr<UIView> mainSlot() const { return app->mainViewController->viewPlayMp3Bottom.lock(); }
+    std::shared_ptr<UIView> mainSlot() const { return app->mainViewController->miniPlayerSlot(); }
     static CGFloat slotHeight(const std::shared_ptr<UIView>& slot) {
         return slot->constraintWithIdentifier(BaseViewController::kMiniPlayerHeightConstraint)->constant();
     }
@@ -223,8 +223,8 @@ TEST_F(BaseScreenTest, TheKeyboardMovesAFieldNearTheBottomIntoView) {
     EXPECT_EQ(host->view()->frame().origin.y, 0);
     ASSERT_TRUE(host->field->becomeFirstResponder());
     // 260 points of keyboard on a 667-point screen: the field's top ends 10 points above it.
-    EXPECT_DOUBLE_EQ(host->scroll_amount, 260 - (667 - 600) + 10);
-    EXPECT_TRUE(host->moveViewUp);
+    EXPECT_DOUBLE_EQ(host->keyboardScrollAmount(), 260 - (667 - 600) + 10);
+    EXPECT_TRUE(host->isViewMovedUp());
     settle(0.3);
     EXPECT_DOUBLE_EQ(host->view()->frame().origin.y, -203);
 
@@ -405,7 +405,7 @@ TEST_F(BaseScreenTest, TheMainPagerMarksTheHomeRowWhenItAppears) {
 
 TEST_F(BaseScreenTest, TheNoConnectionViewFillsTheGivenView) {
     auto main = app->mainViewController;
-    auto host = main->mainView.lock();
+    auto host = main->pagerHost();
     UINib::registerBuilder("CheckConnectView", [](const std::shared_ptr<UIResponder>&) {
         return UINib::Objects{make<UIView>()};
     });

@@ -36,7 +36,7 @@ TEST_F(MenuTest, TheServicesGenresFollowTheFixedRowsInReplyOrderWithoutVideoClip
     EXPECT_EQ(titlesOf(3), (Strings{"Cài đặt", "Giới thiệu", "Cập nhật"}));
     EXPECT_TRUE(rowOf("home")->isActive);
     // The build ends in the restore: nobody is signed in, so the banner is closed.
-    EXPECT_EQ(menu->userLoginBannerHeightConstraint.lock()->constant(), 0);
+    EXPECT_EQ(menu->bannerHeightConstraint()->constant(), 0);
     int categoryRequests = 0;
     for (const auto& request : stub->requests())
         categoryRequests += request.path == "/api/list_category";
@@ -89,7 +89,7 @@ TEST_F(MenuTest, TheBuiltInGenresShowWhileTheGenreReplyStallsAndTheServicesRepla
     EXPECT_EQ(titlesOf(2), (Strings{"Trang Chủ", "Bảng Xếp Hạng", "Video Clip", "Việt Nam", "US-UK", "K-Pop",
                                     "J-Pop", "C-Pop", "F-Pop", "Nước khác", "Playback"}));
     EXPECT_EQ(titlesOf(1), (Strings{"Nhạc trong máy", "Playlist", "Đang tải"}));
-    EXPECT_EQ(menu->tableView.lock()->numberOfSections(), 4);
+    EXPECT_EQ(menu->menuTable()->numberOfSections(), 4);
     EXPECT_TRUE(rowOf("home")->isActive);
     // Another screen's row is active when the reply comes: it stays active.
     rowOf("home")->isActive = false;
@@ -102,7 +102,7 @@ TEST_F(MenuTest, TheBuiltInGenresShowWhileTheGenreReplyStallsAndTheServicesRepla
     ASSERT_EQ(menu->menuList.size(), 4u) << "the menu is replaced, not added to";
     EXPECT_TRUE(rowOf("music_downloading")->isActive);
     EXPECT_FALSE(rowOf("home")->isActive);
-    EXPECT_EQ(menu->tableView.lock()->numberOfRowsInSection(2), 5);
+    EXPECT_EQ(menu->menuTable()->numberOfRowsInSection(2), 5);
 }
 
 TEST_F(MenuTest, ACategoryWithoutIdOrTitleGetsEmptyTexts) {
@@ -120,7 +120,7 @@ TEST_F(MenuTest, ACategoryWithoutIdOrTitleGetsEmptyTexts) {
 
 TEST_F(MenuTest, HeadersAndRowsHaveTheirHeightsAndTheActiveRowItsColour) {
     launchMenu();
-    auto table = menu->tableView.lock();
+    auto table = menu->menuTable();
     table->layoutIfNeeded();
     EXPECT_EQ(table->rectForHeaderInSection(0).size.height, 48);
     EXPECT_EQ(table->rectForRow(IndexPath{0, 0}).size.height, 35);
@@ -131,9 +131,9 @@ TEST_F(MenuTest, HeadersAndRowsHaveTheirHeightsAndTheActiveRowItsColour) {
     EXPECT_NE(dump.find("MenuTableViewCell (0, 188, 250, 48)"), std::string::npos);
     auto home = std::dynamic_pointer_cast<SubMenuTableViewCell>(table->cellForRow(pathOf("home")));
     ASSERT_TRUE(home);
-    EXPECT_EQ(home->backgroundViewGroup.lock()->backgroundColor(), ConstantsColor::primary());
+    EXPECT_EQ(home->rowBackground()->backgroundColor(), ConstantsColor::primary());
     auto bxh = std::dynamic_pointer_cast<SubMenuTableViewCell>(table->cellForRow(pathOf("bxh")));
-    EXPECT_EQ(bxh->backgroundViewGroup.lock()->backgroundColor(), ConstantsColor::menuRowBackground());
+    EXPECT_EQ(bxh->rowBackground()->backgroundColor(), ConstantsColor::menuRowBackground());
 }
 
 }  // namespace
@@ -299,7 +299,7 @@ TEST_F(MenuTapTest, UpgradeRunsTheManualCheck) {
 TEST_F(MenuTapTest, TheActiveRowIsScrolledIntoTheMiddleAndNoMatchScrollsToTheTop) {
     stub->setFault("GET", "/api/list_category", stub::Fault::drop());  // the longer built-in menu
     launchMenu();
-    auto table = menu->tableView.lock();
+    auto table = menu->menuTable();
     tapRow("4");
     menu->setActiveMenu();
     table->layoutIfNeeded();

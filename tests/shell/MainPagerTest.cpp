@@ -111,13 +111,13 @@ class MainPagerTest : public ShellTest {
 
 TEST_F(MainPagerTest, TheFirstAppearanceVisitsThePagesAndFeedsThemByIndex) {
     launchAndLoad();
-    EXPECT_EQ(screen->tabList.size(), 4u);
+    EXPECT_EQ(screen->tabs().size(), 4u);
     std::vector<std::string> names;
-    for (const auto& tab : screen->tabList)
+    for (const auto& tab : screen->tabs())
         names.push_back(tab->tabName + "/" + tab->tabValue + "/" + std::to_string(tab->position));
     EXPECT_EQ(names, (std::vector<std::string>{"Home/home/0", "Chủ đề/topic/1", "Album mới/album/2",
                                                "Bài hát mới/song/3"}));
-    for (const auto& page : screen->tabViewController)
+    for (const auto& page : screen->pages())
         EXPECT_TRUE(page->isViewLoaded());
     EXPECT_EQ(screen->parentTabViewController->currentIndex(), 0);
     EXPECT_EQ(screen->tabHomeViewController->parentTabViewController.lock(), screen->parentTabViewController);
@@ -152,7 +152,7 @@ TEST_F(MainPagerTest, AFailedFirstLoadShowsTheNoConnectionViewAndItsButtonLoadsA
     launch();
     screen = app->mainViewController;
     ASSERT_TRUE(waitFor([&] { return screen->checkConnectView != nullptr; }, "the no-connection view"));
-    EXPECT_EQ(screen->checkConnectView->superview(), screen->mainView.lock());
+    EXPECT_EQ(screen->checkConnectView->superview(), screen->pagerHost());
     EXPECT_FALSE(containerShown());
     EXPECT_FALSE(screen->homeEntity);
     EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(screen->navigationController()->view()));
@@ -182,7 +182,7 @@ TEST_F(MainPagerTest, AnUnreadableFirstHomeReplyShowsTheNoConnectionViewAndLater
     ASSERT_TRUE(waitFor([&] { return screen->checkConnectView != nullptr; }, "the no-connection view"));
     ASSERT_TRUE(waitFor([&] { return !screen->topicEntityArray.empty(); }, "the topics"));
     settle();
-    EXPECT_EQ(screen->checkConnectView->superview(), screen->mainView.lock());
+    EXPECT_EQ(screen->checkConnectView->superview(), screen->pagerHost());
     EXPECT_FALSE(screen->homeEntity);
     EXPECT_FALSE(containerShown());
     EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(screen->navigationController()->view()));

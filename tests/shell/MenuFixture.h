@@ -66,7 +66,7 @@ class MenuTest : public ShellTest {
         auto drawer = app->sideDrawerController();
         drawer->showLeftView(false);
         settle(0.5);
-        auto table = menu->tableView.lock();
+        auto table = menu->menuTable();
         auto path = pathOf(key);
         table->scrollToRow(path, UIKit::UITableViewScrollPosition::middle, false);
         table->layoutIfNeeded();

@@ -89,8 +89,8 @@ class SessionTest : public MenuTest {
     }
 
     std::string bannerState() const {
-        return std::to_string(static_cast<int>(menu->userLoginBannerHeightConstraint.lock()->constant())) +
-               " " + menu->menuList[0]->menuSubList[0]->menuName;
+        return std::to_string(static_cast<int>(menu->bannerHeightConstraint()->constant())) + " " +
+               menu->menuList[0]->menuSubList[0]->menuName;
     }
 
     std::shared_ptr<RecordingLoginService> service = std::make_shared<RecordingLoginService>();
@@ -321,7 +321,7 @@ TEST_F(SessionTest, AGoogleSignInReportedAtStartRestoresThroughTheMenu) {
     EXPECT_EQ(user->loginProvider, LoginProviderType::Google);
     EXPECT_EQ(user->email, "lan@example.vn");
     EXPECT_EQ(bannerState(), "80 Đăng xuất");
-    EXPECT_EQ(menu->lblUserName.lock()->text().value_or(""), "Lan Anh");
+    EXPECT_EQ(menu->userNameLabel()->text().value_or(""), "Lan Anh");
 }
 
 TEST_F(SessionTest, SigningOutByProvider) {

@@ -156,8 +156,8 @@ TEST_F(SongPopupsTest, TheOnlineSheetShowsTheRepliedSongWithTheRowsIds) {
     EXPECT_EQ(sheet->songE->musicTitle, "Lạc Trôi");
     EXPECT_EQ(sheet->songE->songLikeId, 11);
     EXPECT_EQ(sheet->songE->songHistoryId, 22);
-    ASSERT_TRUE(screen->songListenEntityDownload);
-    EXPECT_EQ(screen->songListenEntityDownload->data->music, sheet->songE);
+    ASSERT_TRUE(screen->downloadListenInfo());
+    EXPECT_EQ(screen->downloadListenInfo()->data->music, sheet->songE);
 }
 
 TEST_F(SongPopupsTest, PopUpsArePresentedByThePlayerWhileItIsOnScreen) {

@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "service/RawEnum.h"
+
 namespace lvt {
 
 enum class ButtonFuntion {
@@ -19,9 +21,7 @@ enum class ButtonFuntion {
 
 // The case of a raw value; none outside 0 to 8.
 inline std::optional<ButtonFuntion> buttonFuntionFromRaw(long long raw) {
-    if (raw < 0 || raw > 8)
-        return std::nullopt;
-    return static_cast<ButtonFuntion>(raw);
+    return enumFromRaw(raw, ButtonFuntion::btnDelete);
 }
 
 inline int rawValue(ButtonFuntion function) {
