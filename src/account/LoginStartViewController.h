@@ -21,12 +21,6 @@ class LoginStartViewController : public BaseViewController {
 
     LoginStartViewController();
 
-    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
-    std::weak_ptr<UIKit::UIButton> btnStart;
-    std::weak_ptr<UIKit::UILabel> lblIntroduce;
-    // The touch area over the start button that opens the sign-in screen.
-    std::weak_ptr<UIKit::UIButton> btnOpenLogin;
-
     void viewDidLoad() override;
     // A left-to-right gradient from "#FB6B60" to "#FF2E55" under the start button's title.
     void styleStartButton();
@@ -37,6 +31,19 @@ class LoginStartViewController : public BaseViewController {
     void btnOpenLoginTouchUpInside(UIKit::UIButton& sender);
 
     static void registerInterfaceFile();
+
+    // --- What tests reach -----------------------------------------------------------------------------
+    std::shared_ptr<UIKit::UIView> miniPlayerSlot() const { return viewPlayMp3Bottom.lock(); }
+    std::shared_ptr<UIKit::UIButton> startButton() const { return btnStart.lock(); }
+    std::shared_ptr<UIKit::UILabel> introduceLabel() const { return lblIntroduce.lock(); }
+    std::shared_ptr<UIKit::UIButton> openLoginButton() const { return btnOpenLogin.lock(); }
+
+  private:
+    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
+    std::weak_ptr<UIKit::UIButton> btnStart;
+    std::weak_ptr<UIKit::UILabel> lblIntroduce;
+    // The touch area over the start button that opens the sign-in screen.
+    std::weak_ptr<UIKit::UIButton> btnOpenLogin;
 };
 
 }  // namespace lvt

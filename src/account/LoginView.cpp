@@ -17,17 +17,13 @@ void LoginView::registerInterfaceFile() {
         "LoginView",
         [](const std::shared_ptr<UIResponder>& owner) {
             auto form = std::dynamic_pointer_cast<LoginView>(owner);
-            const CGFloat width = 343;
-            auto content = make<UIView>(CGRect{0, 0, width, 2 * AccountForm::kFieldSpacing + 8});
-            auto name = AccountForm::makeField(0, width, "Tên đăng nhập", false);
-            auto secret = AccountForm::makeField(1, width, "Mật khẩu", true);
-            secret->returnKeyType = UIReturnKeyType::go;
-            content->addSubview(name);
-            content->addSubview(secret);
+            std::vector<std::shared_ptr<UITextField>> fields;
+            auto content =
+                AccountForm::makeContent(343, {{"Tên đăng nhập", false}, {"Mật khẩu", true}}, fields);
             if (form) {
                 form->contentView = content;
-                form->username = name;
-                form->password = secret;
+                form->username = fields[0];
+                form->password = fields[1];
             }
             return UINib::Objects{content};
         });

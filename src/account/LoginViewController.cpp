@@ -96,34 +96,31 @@ void LoginViewController::showForm(const std::shared_ptr<UIView>& form) {
     area->addSubview(form);
 }
 
-void LoginViewController::showLoginForm() {
-    isRegister = false;
-    if (isLogin) {
-        login();
+template <class Form, class Listener>
+void LoginViewController::tapForm(bool& shown, bool& other, std::shared_ptr<Form>& form,
+                                  std::weak_ptr<Listener> Form::*listener,
+                                  void (LoginViewController::*submit)()) {
+    other = false;
+    if (shown) {
+        (this->*submit)();
         return;
     }
-    isLogin = true;
-    if (!loginView) {
+    shown = true;
+    if (!form) {
         auto area = upperView.lock();
-        loginView = make<LoginView>(area ? area->bounds() : CGRect{});
-        loginView->sendLoginListener = selfAs<LoginViewController>();
+        form = make<Form>(area ? area->bounds() : CGRect{});
+        (*form).*listener = selfAs<LoginViewController>();
     }
-    showForm(loginView);
+    showForm(form);
+}
+
+void LoginViewController::showLoginForm() {
+    tapForm(isLogin, isRegister, loginView, &LoginView::sendLoginListener, &LoginViewController::login);
 }
 
 void LoginViewController::showRegisterForm() {
-    isLogin = false;
-    if (isRegister) {
-        registerUser();
-        return;
-    }
-    isRegister = true;
-    if (!registerView) {
-        auto area = upperView.lock();
-        registerView = make<RegisterView>(area ? area->bounds() : CGRect{});
-        registerView->registerListener = selfAs<LoginViewController>();
-    }
-    showForm(registerView);
+    tapForm(isRegister, isLogin, registerView, &RegisterView::registerListener,
+            &LoginViewController::registerUser);
 }
 
 void LoginViewController::focus(const std::weak_ptr<UITextField>& field) {

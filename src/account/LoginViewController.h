@@ -35,18 +35,10 @@ class LoginViewController : public LoginViewControllerBase,
 
     LoginViewController();
 
-    std::weak_ptr<UIKit::UIButton> btnFacebookLogin;
-    std::weak_ptr<UIKit::UIButton> btnGoogleLogin;
     std::weak_ptr<UIKit::UIButton> btnQrLogin;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
-    std::weak_ptr<UIKit::UIScrollView> contentView;
     std::weak_ptr<UIKit::UIButton> btnLogin;
-    std::weak_ptr<UIKit::UIButton> btnRegister;
-    std::weak_ptr<UIKit::UIView> upperView;
     std::shared_ptr<LoginView> loginView;
-    std::shared_ptr<RegisterView> registerView;
-    bool isLogin = false;
-    bool isRegister = false;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -72,11 +64,35 @@ class LoginViewController : public LoginViewControllerBase,
 
     static void registerInterfaceFile();
 
+    // --- What tests reach -----------------------------------------------------------------------------
+    std::shared_ptr<UIKit::UIButton> facebookButton() const { return btnFacebookLogin.lock(); }
+    std::shared_ptr<UIKit::UIButton> googleButton() const { return btnGoogleLogin.lock(); }
+    std::shared_ptr<UIKit::UIButton> registerButton() const { return btnRegister.lock(); }
+    // The area the shown form fills.
+    std::shared_ptr<UIKit::UIView> formArea() const { return upperView.lock(); }
+    // The registration form, made when it is first shown.
+    const std::shared_ptr<RegisterView>& registerForm() const { return registerView; }
+    // Whether a form is shown, so that the next tap on its button submits it.
+    bool showsLoginForm() const { return isLogin; }
+    bool showsRegisterForm() const { return isRegister; }
+
   private:
+    std::weak_ptr<UIKit::UIButton> btnFacebookLogin;
+    std::weak_ptr<UIKit::UIButton> btnGoogleLogin;
+    std::weak_ptr<UIKit::UIButton> btnRegister;
+    std::weak_ptr<UIKit::UIView> upperView;
+    std::shared_ptr<RegisterView> registerView;
+    bool isLogin = false;
+    bool isRegister = false;
     const std::vector<std::string> readPermissions{"public_profile", "email", "user_friends",
                                                    "user_birthday"};
     std::weak_ptr<UIKit::UIView> viewRegister;
 
+    // The first tap on a form's button shows `form` (made over the upper area on first use, this screen
+    // its listener) and clears the other form's flag; the next one submits it.
+    template <class Form, class Listener>
+    void tapForm(bool& shown, bool& other, std::shared_ptr<Form>& form,
+                 std::weak_ptr<Listener> Form::*listener, void (LoginViewController::*submit)());
     // Shows `form` alone in the upper area.
     void showForm(const std::shared_ptr<UIKit::UIView>& form);
     void showMessage(const std::string& text);
@@ -85,6 +101,8 @@ class LoginViewController : public LoginViewControllerBase,
                               const Tasks::Task<std::string>& task, const std::string& username,
                               const std::string& password, bool registration);
     void focus(const std::weak_ptr<UIKit::UITextField>& field);
+
+    std::weak_ptr<UIKit::UIScrollView> contentView;
 };
 
 }  // namespace lvt

@@ -25,6 +25,7 @@
 #include "shell/UIViewControllerExtension.h"
 #include "sidedrawer/SideDrawerController.h"
 #include "ui/DialogBoxHelper.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UICollectionViewFlowLayout.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
@@ -76,9 +77,7 @@ void PlaylistOfflineViewController::viewDidLoad() {
     if (playlistType != PlaylistType::topic) {
         if (table) {
             table->separatorColor = UIColor::clear();
-            table->registerNib(UINib(kRowIdentifier), kRowIdentifier);
-            table->setDataSource(self);
-            table->setDelegate(self);
+            serveRows(*table, kRowIdentifier, self);
         }
         if (collection)
             collection->setHidden(true);

@@ -6,6 +6,7 @@
 #include "shell/InterfaceFiles.h"
 #include "shell/UIColorExtension.h"
 #include "shell/UIFontExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -32,9 +33,7 @@ void PopupSettingViewController::viewDidLoad() {
     if (auto table = tableView.lock()) {
         auto self = selfAs<PopupSettingViewController>();
         table->separatorColor = UIColor::clear();
-        table->registerNib(UINib(kCellIdentifier), kCellIdentifier);
-        table->setDataSource(self);
-        table->setDelegate(self);
+        serveRows(*table, kCellIdentifier, self);
         table->reloadData();
     }
 }

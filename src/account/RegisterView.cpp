@@ -17,24 +17,22 @@ void RegisterView::registerInterfaceFile() {
         "RegisterView",
         [](const std::shared_ptr<UIResponder>& owner) {
             auto form = std::dynamic_pointer_cast<RegisterView>(owner);
-            const CGFloat width = 343;
-            auto content = make<UIView>(CGRect{0, 0, width, 5 * AccountForm::kFieldSpacing + 8});
-            auto name = AccountForm::makeField(0, width, "Tên đăng nhập", false);
-            auto mail = AccountForm::makeField(1, width, "Email", false);
-            mail->keyboardType = UIKeyboardType::emailAddress;
-            auto shown = AccountForm::makeField(2, width, "Tên hiển thị", false);
-            auto secret = AccountForm::makeField(3, width, "Mật khẩu", true);
-            auto again = AccountForm::makeField(4, width, "Nhập lại mật khẩu", true);
-            again->returnKeyType = UIReturnKeyType::go;
-            for (const auto& field : {name, mail, shown, secret, again})
-                content->addSubview(field);
+            std::vector<std::shared_ptr<UITextField>> fields;
+            auto content = AccountForm::makeContent(343,
+                                                    {{"Tên đăng nhập", false},
+                                                     {"Email", false},
+                                                     {"Tên hiển thị", false},
+                                                     {"Mật khẩu", true},
+                                                     {"Nhập lại mật khẩu", true}},
+                                                    fields);
+            fields[1]->keyboardType = UIKeyboardType::emailAddress;
             if (form) {
                 form->contentView = content;
-                form->username = name;
-                form->email = mail;
-                form->displayname = shown;
-                form->password = secret;
-                form->repassword = again;
+                form->username = fields[0];
+                form->email = fields[1];
+                form->displayname = fields[2];
+                form->password = fields[3];
+                form->repassword = fields[4];
             }
             return UINib::Objects{content};
         });

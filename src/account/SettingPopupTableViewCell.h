@@ -17,12 +17,14 @@ class SettingPopupTableViewCell : public UIKit::UITableViewCell {
 
     std::weak_ptr<RadioButton> radio;
     std::weak_ptr<UIKit::UILabel> lblMusicBitrate;
-    std::shared_ptr<MusicBitrateEntity> musicBitrateE;
 
     void awakeFromNib() override;
     void configure(const MusicBitrateEntity& entity);
 
     static void registerInterfaceFile();
+
+  private:
+    std::shared_ptr<MusicBitrateEntity> musicBitrateE;
 };
 
 }  // namespace lvt

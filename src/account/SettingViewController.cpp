@@ -142,15 +142,37 @@ void SettingViewController::showSettingValues() {
     for (const auto& [box, on] : switches)
         if (auto b = box.lock())
             b->setOn(on);
-    const std::pair<std::weak_ptr<UILabel>, SettingClickType> labels[] = {
-        {lblListenMp3MusicBitrate, SettingClickType::isMp3Listent},
-        {lblListenVideoMusicBitrate, SettingClickType::isVideoListent},
-        {lblMp3DownloadMusicBitrate, SettingClickType::isMp3Download},
-        {lblVideoDownloadMusicBitrate, SettingClickType::isVideoDownload},
-    };
-    for (const auto& [label, type] : labels)
-        if (auto l = label.lock())
-            l->setText(summaryText(type));
+    for (auto type : {SettingClickType::isMp3Listent, SettingClickType::isVideoListent,
+                      SettingClickType::isMp3Download, SettingClickType::isVideoDownload})
+        if (auto label = qualityLabel(type))
+            label->setText(summaryText(type));
+}
+
+std::array<std::shared_ptr<CheckboxButton>, 4> SettingViewController::switches() const {
+    return {chkListent3g.lock(), chkDownload3g.lock(), chkHeadPhone.lock(), chkSaveHistory.lock()};
+}
+
+std::pair<std::weak_ptr<UIView>, std::weak_ptr<UILabel>> SettingViewController::qualityOutlets(
+    SettingClickType type) const {
+    switch (type) {
+        case SettingClickType::isMp3Listent:
+            return {viewMusicBitrateMp3Listen, lblListenMp3MusicBitrate};
+        case SettingClickType::isVideoListent:
+            return {viewMusicBitrateVideoListen, lblListenVideoMusicBitrate};
+        case SettingClickType::isMp3Download:
+            return {viewMusicBitrateMp3Download, lblMp3DownloadMusicBitrate};
+        case SettingClickType::isVideoDownload:
+            return {viewMusicBitrateVideoDownload, lblVideoDownloadMusicBitrate};
+    }
+    return {};
+}
+
+std::shared_ptr<UIView> SettingViewController::qualityRow(SettingClickType type) const {
+    return qualityOutlets(type).first.lock();
+}
+
+std::shared_ptr<UILabel> SettingViewController::qualityLabel(SettingClickType type) const {
+    return qualityOutlets(type).second.lock();
 }
 
 void SettingViewController::onReturnResult(bool) {

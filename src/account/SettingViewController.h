@@ -5,9 +5,11 @@
 // the listening history. It holds no settings of its own: what it shows is read again whenever the
 // popup reports back.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "account/SettingClickType.h"
 #include "shell/SettingViewControllerBase.h"
@@ -29,18 +31,6 @@ class SettingViewController : public SettingViewControllerBase, public OnViewCon
 
     SettingViewController();
 
-    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
-    std::weak_ptr<UIKit::UIScrollView> contentView;
-    std::weak_ptr<UIKit::UIView> viewMusicBitrateMp3Download;
-    std::weak_ptr<UIKit::UIView> viewMusicBitrateVideoListen;
-    std::weak_ptr<CheckboxButton> chkListent3g;
-    std::weak_ptr<CheckboxButton> chkDownload3g;
-    std::weak_ptr<CheckboxButton> chkHeadPhone;
-    std::weak_ptr<UIKit::UILabel> lblVideoDownloadMusicBitrate;
-    std::weak_ptr<UIKit::UILabel> lblMp3DownloadMusicBitrate;
-    std::weak_ptr<UIKit::UILabel> lblListenVideoMusicBitrate;
-    std::weak_ptr<UIKit::UILabel> lblListenMp3MusicBitrate;
-    std::weak_ptr<CheckboxButton> chkSaveHistory;
     // The quality popup's sheet for a list of n rows, on the bottom edge of the screen.
     const std::function<std::shared_ptr<Presenter>(float)> presenterPopup;
 
@@ -67,7 +57,31 @@ class SettingViewController : public SettingViewControllerBase, public OnViewCon
 
     static void registerInterfaceFile();
 
+    // --- What tests reach -----------------------------------------------------------------------------
+    std::shared_ptr<UIKit::UIScrollView> scrollView() const { return contentView.lock(); }
+    // The four switches in the screen's order: streaming and downloading over mobile data, headphones,
+    // the listening history.
+    std::array<std::shared_ptr<CheckboxButton>, 4> switches() const;
+    // The row of a default quality, which opens its popup, and the summary under its caption.
+    std::shared_ptr<UIKit::UIView> qualityRow(SettingClickType type) const;
+    std::shared_ptr<UIKit::UILabel> qualityLabel(SettingClickType type) const;
+
   private:
+    // The row and the summary label of a default quality.
+    std::pair<std::weak_ptr<UIKit::UIView>, std::weak_ptr<UIKit::UILabel>> qualityOutlets(
+        SettingClickType type) const;
+
+    std::weak_ptr<UIKit::UIScrollView> contentView;
+    std::weak_ptr<UIKit::UIView> viewMusicBitrateMp3Download;
+    std::weak_ptr<UIKit::UIView> viewMusicBitrateVideoListen;
+    std::weak_ptr<CheckboxButton> chkListent3g;
+    std::weak_ptr<CheckboxButton> chkDownload3g;
+    std::weak_ptr<CheckboxButton> chkHeadPhone;
+    std::weak_ptr<UIKit::UILabel> lblVideoDownloadMusicBitrate;
+    std::weak_ptr<UIKit::UILabel> lblMp3DownloadMusicBitrate;
+    std::weak_ptr<UIKit::UILabel> lblListenVideoMusicBitrate;
+    std::weak_ptr<UIKit::UILabel> lblListenMp3MusicBitrate;
+    std::weak_ptr<CheckboxButton> chkSaveHistory;
     std::weak_ptr<UIKit::UIView> viewMusicBitrateVideoDownload;
     std::weak_ptr<UIKit::UIView> viewMusicBitrateMp3Listen;
 
@@ -75,6 +89,8 @@ class SettingViewController : public SettingViewControllerBase, public OnViewCon
     // Asks with `message`; `onConfirm` runs after "OK".
     void confirm(const std::string& message, std::function<void()> onConfirm);
     void showMessage(const std::string& text);
+
+    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
 };
 
 }  // namespace lvt

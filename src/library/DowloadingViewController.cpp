@@ -12,6 +12,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/InterfaceFiles.h"
 #include "shell/Service.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINib.h"
 
@@ -73,10 +74,7 @@ void DowloadingViewController::viewDidLoad() {
     setupBackHeader(false);
     if (auto table = tableView_.lock()) {
         table->separatorColor.reset();
-        table->registerNib(UINib(kCellIdentifier), kCellIdentifier);
-        auto self = selfAs<DowloadingViewController>();
-        table->setDataSource(self);
-        table->setDelegate(self);
+        serveRows(*table, kCellIdentifier, selfAs<DowloadingViewController>());
         table->reloadData();
     }
     isHaveAutoSmallView = true;

@@ -37,7 +37,6 @@ class DowloadingViewController : public DowloadingViewControllerBase,
 
     DowloadingViewController();
 
-    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::vector<std::shared_ptr<SongEntity>> downloadingSongEntityArray;
 
     std::shared_ptr<DownloadManagerBase> downloadManager() override;
@@ -83,6 +82,8 @@ class DowloadingViewController : public DowloadingViewControllerBase,
     std::vector<std::pair<std::weak_ptr<DownloadQueue::DownloadTaskModel>, std::string>> failures_;
     // The full disk was told and no download has been stored since.
     bool diskFullTold_ = false;
+
+    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
 };
 
 }  // namespace lvt

@@ -15,7 +15,6 @@ class DownLoadTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
 
-    std::shared_ptr<UIKit::UIView> backGroundview;
     std::weak_ptr<RadioButton> radioButton;
     std::weak_ptr<UIKit::UILabel> lblDowloadName;
 
@@ -29,6 +28,9 @@ class DownLoadTableViewCell : public UIKit::UITableViewCell {
     static std::string sizeText(const std::string& fileSize);
 
     static void registerInterfaceFile();
+
+  private:
+    std::shared_ptr<UIKit::UIView> backGroundview;
 };
 
 }  // namespace lvt

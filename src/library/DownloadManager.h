@@ -17,7 +17,6 @@ namespace lvt {
 
 class DownloadManager : public Foundation::URLSessionDelegate {
   public:
-    std::string saveFileName = "no_name.mp3";
     std::int64_t totalBytesWritten = 0;
     std::int64_t totalBytesExpectedToWrite = 0;
     std::function<void(float progress)> onProgress;
@@ -37,6 +36,9 @@ class DownloadManager : public Foundation::URLSessionDelegate {
     void didCompleteWithError(const std::shared_ptr<Foundation::URLSession>& session,
                               const std::shared_ptr<Foundation::URLSessionTask>& task,
                               const std::optional<Foundation::NSError>& error) override;
+
+  private:
+    std::string saveFileName = "no_name.mp3";
 };
 
 }  // namespace lvt

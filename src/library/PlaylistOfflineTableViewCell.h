@@ -37,11 +37,8 @@ class PlaylistOfflineTableViewCell : public UIKit::UITableViewCell {
     std::weak_ptr<UIKit::UILabel> lblDesc;
     std::weak_ptr<UIKit::UIButton> btnDelete;
     std::weak_ptr<UIKit::UIButton> btnEdit;
-    std::weak_ptr<UIKit::UIImageView> imgPlaylist;
     std::weak_ptr<UIKit::NSLayoutConstraint> constraintWidthBtnDelete;
     std::weak_ptr<UIKit::NSLayoutConstraint> constraintWidthBtnEdit;
-    std::shared_ptr<PlaylistEntity> playListE;
-    std::optional<UIKit::IndexPath> rowIndex;
     std::weak_ptr<PlaylistOfflineViewController> parentViewController;
 
     void configure(const UIKit::IndexPath& indexPath, const std::shared_ptr<PlaylistEntity>& playlist);
@@ -58,6 +55,10 @@ class PlaylistOfflineTableViewCell : public UIKit::UITableViewCell {
   private:
     void showEditButtons(bool shown);
     void slideOutThenReload();
+
+    std::weak_ptr<UIKit::UIImageView> imgPlaylist;
+    std::shared_ptr<PlaylistEntity> playListE;
+    std::optional<UIKit::IndexPath> rowIndex;
 };
 
 }  // namespace lvt

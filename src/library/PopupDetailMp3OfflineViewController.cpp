@@ -19,17 +19,9 @@ void PopupDetailMp3OfflineViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     if (auto title = lblSongName.lock())
         title->setText(songE ? songE->musicTitle : "");
-    std::weak_ptr<PopupDetailMp3OfflineViewController> weak = selfAs<PopupDetailMp3OfflineViewController>();
-    Rows::onTap(
-        viewAddPlaylist,
-        [weak] {
-            if (auto self = weak.lock())
-                self->btnAddPlaylistMp3TouchUpInside();
-        });
-    Rows::onTap(viewRemove, [weak] {
-        if (auto self = weak.lock())
-            self->btnRemoveMp3TouchUpInside();
-    });
+    auto self = selfAs<PopupDetailMp3OfflineViewController>();
+    Rows::onTap(viewAddPlaylist, self, &PopupDetailMp3OfflineViewController::btnAddPlaylistMp3TouchUpInside);
+    Rows::onTap(viewRemove, self, &PopupDetailMp3OfflineViewController::btnRemoveMp3TouchUpInside);
 }
 
 void PopupDetailMp3OfflineViewController::btnAddPlaylistMp3TouchUpInside() {
@@ -39,14 +31,8 @@ void PopupDetailMp3OfflineViewController::btnAddPlaylistMp3TouchUpInside() {
 }
 
 void PopupDetailMp3OfflineViewController::btnRemoveMp3TouchUpInside() {
-    auto delegate = onEventPopupMp3OfflineProtocol.lock();
-    if (!delegate || !songE)
-        return;
-    std::weak_ptr<OnEventPopupMp3OfflineProtocol> weakDelegate = delegate;
-    dismiss(true, [weakDelegate, song = songE] {
-        if (auto target = weakDelegate.lock())
-            target->removeSong(song);
-    });
+    Rows::dismissThenHand(*this, onEventPopupMp3OfflineProtocol, songE,
+                          &OnEventPopupMp3OfflineProtocol::removeSong);
 }
 
 void PopupDetailMp3OfflineViewController::registerInterfaceFile() {

@@ -174,10 +174,7 @@ void PopupDowloadViewController::buildDownloadOptions() {
         downloadEntityArray.front()->isCheck = true;
     if (auto table = tableView.lock()) {
         table->separatorColor.reset();
-        table->registerNib(UINib(kCellIdentifier), kCellIdentifier);
-        auto self = selfAs<PopupDowloadViewController>();
-        table->setDataSource(self);
-        table->setDelegate(self);
+        serveRows(*table, kCellIdentifier, selfAs<PopupDowloadViewController>());
         table->reloadData();
     }
 }

@@ -49,9 +49,7 @@ void PopupRemoveMultipleSongViewController::viewDidLoad() {
     auto self = selfAs<PopupRemoveMultipleSongViewController>();
     if (auto table = tableView.lock()) {
         table->separatorColor = UIColor::clear();
-        table->registerNib(UINib(kCheckCellIdentifier), kCheckCellIdentifier);
-        table->setDataSource(self);
-        table->setDelegate(self);
+        serveRows(*table, kCheckCellIdentifier, self);
     }
     loadRows();
     const bool online = playlistE && playlistE->isPlaylistOnline;

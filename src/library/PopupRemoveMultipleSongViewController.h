@@ -60,7 +60,6 @@ class PopupRemoveMultipleSongViewController : public BaseViewController,
     CompletionHandler onDeleteSongCompleteHandler;
     CompletionHandler onAddSongToPlaylistCompleteHandler;
     std::shared_ptr<PlaylistEntity> playlistE;
-    std::shared_ptr<SearchEntity> searchEntity;
 
     void viewDidLoad() override;
     // Fills songListE by page kind and play type and shows the strip of the page's action.
@@ -97,6 +96,8 @@ class PopupRemoveMultipleSongViewController : public BaseViewController,
 
     unsigned searchGeneration_ = 0;
     bool closing_ = false;
+
+    std::shared_ptr<SearchEntity> searchEntity;
 };
 
 }  // namespace lvt

@@ -20,16 +20,18 @@ class SongCheckTableViewCell : public UIKit::UITableViewCell {
 
     std::weak_ptr<CheckboxButton> chkDelete;
     std::weak_ptr<UIKit::UILabel> lblSongName;
-    std::weak_ptr<UIKit::UILabel> lblSinger;
     std::weak_ptr<PopupRemoveMultipleSongViewController> parrentViewController;
-    std::shared_ptr<SongEntity> songE;
-    std::optional<UIKit::IndexPath> rowIndex;
 
     void bind(const UIKit::IndexPath& indexPath, const std::shared_ptr<SongEntity>& song);
     void chkValueChangeAction(CheckboxButton& sender);
 
     // The row's interface file, registered under the class name.
     static void registerInterfaceFile();
+
+  private:
+    std::weak_ptr<UIKit::UILabel> lblSinger;
+    std::shared_ptr<SongEntity> songE;
+    std::optional<UIKit::IndexPath> rowIndex;
 };
 
 }  // namespace lvt

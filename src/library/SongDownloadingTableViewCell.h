@@ -25,11 +25,9 @@ class SongDownloadingTableViewCell : public UIKit::UITableViewCell {
     static inline const std::string kUnknownDownloaded = "Calculating...";
 
     std::weak_ptr<UIKit::UILabel> lblSongName;
-    std::weak_ptr<UIKit::UIProgressView> progessView;
     std::weak_ptr<UIKit::UILabel> lblDowload;
     std::weak_ptr<UIKit::UIButton> btnResumePause;
     std::weak_ptr<UIKit::UIButton> btnRemove;
-    std::shared_ptr<DownloadQueue::DownloadTaskModel> downloadModel;
     // Held weakly: the screen holds its table and so its rows.
     std::weak_ptr<DowloadingViewController> dowloadingViewController;
 
@@ -44,6 +42,10 @@ class SongDownloadingTableViewCell : public UIKit::UITableViewCell {
                                 const std::string& unknown);
 
     static void registerInterfaceFile();
+
+  private:
+    std::weak_ptr<UIKit::UIProgressView> progessView;
+    std::shared_ptr<DownloadQueue::DownloadTaskModel> downloadModel;
 };
 
 }  // namespace lvt

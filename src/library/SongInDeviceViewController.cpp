@@ -23,6 +23,26 @@ namespace {
 
 using LayoutId = ConstantsLayoutId::LayoutId;
 
+// The menu key and the analytics screen name of each page the screen opens on.
+struct DevicePageNames {
+    SongPageDevice page;
+    const char* menuKey;
+    const char* screenName;
+};
+
+constexpr DevicePageNames kDevicePageNames[] = {
+    {SongPageDevice::offline, "music_device", "Màn hình nhạc trong máy"},
+    {SongPageDevice::history, "music_listening", "Màn hình bài hát vừa nghe"},
+    {SongPageDevice::like, "music_like", "Màn hình bài hát yêu thích"},
+};
+
+const DevicePageNames* devicePageNames(SongPageDevice page) {
+    for (const auto& names : kDevicePageNames)
+        if (names.page == page)
+            return &names;
+    return nullptr;
+}
+
 }  // namespace
 
 SongInDeviceViewController::SongInDeviceViewController()
@@ -33,29 +53,13 @@ SongInDeviceViewController::SongInDeviceViewController()
 }
 
 std::string SongInDeviceViewController::menuKey(SongPageDevice page) {
-    switch (page) {
-        case SongPageDevice::offline:
-            return "music_device";
-        case SongPageDevice::history:
-            return "music_listening";
-        case SongPageDevice::like:
-            return "music_like";
-        default:
-            return "";
-    }
+    const auto* names = devicePageNames(page);
+    return names ? names->menuKey : "";
 }
 
 std::string SongInDeviceViewController::screenName(SongPageDevice page) {
-    switch (page) {
-        case SongPageDevice::offline:
-            return "Màn hình nhạc trong máy";
-        case SongPageDevice::history:
-            return "Màn hình bài hát vừa nghe";
-        case SongPageDevice::like:
-            return "Màn hình bài hát yêu thích";
-        default:
-            return "";
-    }
+    const auto* names = devicePageNames(page);
+    return names ? names->screenName : "";
 }
 
 void SongInDeviceViewController::viewDidLoad() {

@@ -44,9 +44,6 @@ class SongInDeviceViewController : public SongInDeviceViewControllerBase,
 
     SongInDeviceViewController();
 
-    std::weak_ptr<UIKit::UIView> mainView;
-    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
-    std::vector<std::shared_ptr<TabEntity>> tabList;
     std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
     std::shared_ptr<ParentPlaylistTabViewController> parentPlaylistTabViewController;
     std::shared_ptr<PopupDetailMp3OfflineViewController> popupDetailMp3OfflineViewController;
@@ -76,6 +73,10 @@ class SongInDeviceViewController : public SongInDeviceViewControllerBase,
     void removeConfirmed(const std::shared_ptr<SongEntity>& song, bool isVideo);
     void reloadPage(std::size_t position);
     void showToast(const std::string& text, double seconds);
+
+    std::weak_ptr<UIKit::UIView> mainView;
+    std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
+    std::vector<std::shared_ptr<TabEntity>> tabList;
 };
 
 }  // namespace lvt

@@ -20,9 +20,17 @@ constexpr CGFloat kWidth = 375;
 constexpr CGFloat kHeight = 50;
 constexpr CGFloat kButton = 44;
 
+bool currentScreenHasNotch() {
+    auto screen = BaseViewController::currentBaseViewController();
+    auto registry = screen ? screen->appDelegate.lock() : nullptr;
+    return registry && registry->isHaveBunnyEar;
+}
+
+}  // namespace
+
 // The cover on the left (square, sized by its two constraints), title and singer beside it, and the
 // previous, play/pause and next buttons on the right, on a light bar with a hairline on top.
-UINib::Objects barInterface(const std::shared_ptr<UIResponder>& owner) {
+UINib::Objects AudioSmallView::interfaceObjects(const std::shared_ptr<UIResponder>& owner) {
     auto bar = std::dynamic_pointer_cast<AudioSmallView>(owner);
     auto content = make<UIView>(CGRect{0, 0, kWidth, kHeight});
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
@@ -87,16 +95,8 @@ UINib::Objects barInterface(const std::shared_ptr<UIResponder>& owner) {
     return UINib::Objects{content};
 }
 
-bool currentScreenHasNotch() {
-    auto screen = BaseViewController::currentBaseViewController();
-    auto registry = screen ? screen->appDelegate.lock() : nullptr;
-    return registry && registry->isHaveBunnyEar;
-}
-
-}  // namespace
-
 void AudioSmallView::loadView() {
-    registerInterfaceFile("AudioSmallView", barInterface);
+    registerInterfaceFile("AudioSmallView", interfaceObjects);
     AudioSmallViewBase::loadView();
     CGFloat side = currentScreenHasNotch() ? kNotchCoverSize : kCoverSize;
     if (auto height = imgHeightConstraints.lock())

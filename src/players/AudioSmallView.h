@@ -11,6 +11,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINib.h"
 
 namespace lvt {
 
@@ -28,7 +29,6 @@ class AudioSmallView : public AudioSmallViewBase {
     std::weak_ptr<UIKit::UIButton> btnPrev;
     std::weak_ptr<UIKit::UIButton> btnNext;
     std::weak_ptr<UIKit::NSLayoutConstraint> imgHeightConstraints;
-    std::weak_ptr<UIKit::NSLayoutConstraint> imgWidthConstraints;
 
     // Loads the bar, then sizes the square cover for the current screen's phone (70 with a notch).
     void loadView() override;
@@ -45,8 +45,13 @@ class AudioSmallView : public AudioSmallViewBase {
     void btnPlayPauseTouchUpInside(UIKit::UIButton& sender);
 
   private:
+    // The builder of the interface file.
+    static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+
     // The shared player's current song, or null; enables previous and next by the queue's length.
     std::shared_ptr<SongEntity> currentSongAndButtons();
+
+    std::weak_ptr<UIKit::NSLayoutConstraint> imgWidthConstraints;
 };
 
 }  // namespace lvt

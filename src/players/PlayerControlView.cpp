@@ -266,10 +266,7 @@ void PlayerControlView::qualityList() {
     InterfaceFiles::registerMissing<MusicBitrateUITableViewCell>();
     table->setRowHeight(kQualityRowHeight);
     table->separatorColor = UIColor::clear();
-    table->registerNib(UINib("MusicBitrateUITableViewCell"), "MusicBitrateUITableViewCell");
-    auto self = selfAs<PlayerControlView>();
-    table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+    serveRows(*table, "MusicBitrateUITableViewCell", selfAs<PlayerControlView>());
     table->reloadData();
 }
 
@@ -357,10 +354,7 @@ void PlayerControlView::durationDidChange(PlayerView&, double duration) {
 void PlayerControlView::currentTimeDidChange(PlayerView&, double time) {
     if (isSliderMoving)
         return;
-    if (auto label = lblCurrentTime.lock())
-        label->setText(timeText(time));
-    if (auto slider = sliderTimer.lock(); slider && std::isfinite(time))
-        slider->setValue(static_cast<float>(time), false);
+    PlayerMp3ViewController::showTime(lblCurrentTime, sliderTimer, time, false);
     if (auto target = screen())
         target->layoutForScreen();
 }
@@ -540,29 +534,21 @@ void PlayerControlView::btnDownLoadTouchUpInside(UIButton&) {
 }
 
 void PlayerControlView::btnLikeTouchUpInside(UIButton&) {
-    auto user = GlobalEntity::currentUser();
-    if (user)
-        user->refreshProfileIfNeeded();
-    if (!user || Libs::isEmpty(user->sid())) {
-        if (processView)
-            processView->showMessage(kNotSignedInMessage, false, 0, 2);
-        return;
-    }
-    auto song = songEntityPlay;
-    auto service = ShellFactory::shared().makeSongLikeService();
-    if (!song || !service)
-        return;
-    auto task = song->isLike ? service->unlike(song->keyId(), song->kindText()) : service->like(*song);
-    song->isLike = !song->isLike;
     std::weak_ptr<PlayerControlView> weak = selfAs<PlayerControlView>();
-    task.continueWith([weak](const auto& done) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->refreshLikeButton();
-        if (!done.isSucceeded() && self->processView)
-            self->processView->showMessage(SongLikeServiceBase::kFailedText, false, 0, 2);
-    });
+    PlayerMp3ViewController::toggleLike(
+        songEntityPlay,
+        [this](const std::string& text) {
+            if (processView)
+                processView->showMessage(text, false, 0, 2);
+        },
+        [weak](bool taken) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->refreshLikeButton();
+            if (!taken && self->processView)
+                self->processView->showMessage(SongLikeServiceBase::kFailedText, false, 0, 2);
+        });
 }
 
 }  // namespace lvt

@@ -25,6 +25,7 @@
 #include "uikit/UIEvent.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINib.h"
 #include "uikit/UISlider.h"
 #include "uikit/UITableView.h"
 
@@ -54,7 +55,6 @@ class PlayerControlView : public BaseView,
     // --- Outlets --------------------------------------------------------------------------------------
     std::shared_ptr<PlayerView> playerVideo;
     std::weak_ptr<UIKit::UIView> viewGroupControlVideo;
-    std::weak_ptr<UIKit::UIView> viewControlBottom;
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::weak_ptr<UIKit::UILabel> lblCurrentTime;
     std::weak_ptr<UIKit::UILabel> lblEntime;
@@ -65,8 +65,6 @@ class PlayerControlView : public BaseView,
     std::weak_ptr<UIKit::UIButton> btnDownload;
     std::weak_ptr<UIKit::UIButton> btnMusicBitrate;
     std::weak_ptr<UIKit::UIButton> btnBack;
-    std::weak_ptr<UIKit::UIButton> btnShare;
-    std::weak_ptr<UIKit::NSLayoutConstraint> widthButtonConstraint;
     std::weak_ptr<UIKit::UIActivityIndicatorView> processLoading;
     std::weak_ptr<UIKit::UITableView> tableViewMusicBitrate;
 
@@ -137,10 +135,17 @@ class PlayerControlView : public BaseView,
     static void registerInterfaceFile();
 
   private:
+    // The builder of the interface file.
+    static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+
     void setUp();
     void setPlayPauseImage(bool showPlay);
     void setDownloadShown(bool shown);
     std::shared_ptr<PlayBackPlayerVideoProtocol> screen() const { return playBackPlayerVideoProtocol.lock(); }
+
+    std::weak_ptr<UIKit::UIView> viewControlBottom;
+    std::weak_ptr<UIKit::UIButton> btnShare;
+    std::weak_ptr<UIKit::NSLayoutConstraint> widthButtonConstraint;
 };
 
 }  // namespace lvt

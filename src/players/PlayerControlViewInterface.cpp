@@ -37,7 +37,9 @@ std::shared_ptr<UILabel> whiteLabel(const CGRect& frame, CGFloat size, NSTextAli
     return label;
 }
 
-UINib::Objects overlayInterface(const std::shared_ptr<UIResponder>& owner) {
+}  // namespace
+
+UINib::Objects PlayerControlView::interfaceObjects(const std::shared_ptr<UIResponder>& owner) {
     auto overlay = std::dynamic_pointer_cast<Overlay>(owner);
     const CGRect bounds = overlay ? overlay->bounds() : CGRect{0, 0, 375, 211};
     const CGFloat w = bounds.size.width, h = bounds.size.height;
@@ -136,10 +138,8 @@ UINib::Objects overlayInterface(const std::shared_ptr<UIResponder>& owner) {
     return UINib::Objects{content};
 }
 
-}  // namespace
-
 void PlayerControlView::registerInterfaceFile() {
-    BaseView::registerInterfaceFile("PlayerControlView", overlayInterface);
+    BaseView::registerInterfaceFile("PlayerControlView", interfaceObjects);
 }
 
 }  // namespace lvt

@@ -548,6 +548,14 @@ std::string PlayerMp3ViewController::timeText(double seconds) {
     return Libs::formatDuration(static_cast<int32_t>(seconds));
 }
 
+void PlayerMp3ViewController::showTime(const std::weak_ptr<UILabel>& label,
+                                       const std::weak_ptr<UISlider>& slider, double time, bool animated) {
+    if (auto l = label.lock())
+        l->setText(timeText(time));
+    if (auto s = slider.lock(); s && std::isfinite(time))
+        s->setValue(static_cast<float>(time), animated);
+}
+
 // --- Actions --------------------------------------------------------------------------------------------
 
 void PlayerMp3ViewController::btnPrevTouchUpInside(UIButton&) {
@@ -579,31 +587,42 @@ void PlayerMp3ViewController::btnJustOneSongTouchUpInside(UIButton&) {
     refreshShuffleRepeat();
 }
 
-void PlayerMp3ViewController::btnLikeTouchUpInside(UIButton&) {
+bool PlayerMp3ViewController::toggleLike(const std::shared_ptr<SongEntity>& song,
+                                         const std::function<void(const std::string&)>& say,
+                                         std::function<void(bool)> answered) {
     auto user = GlobalEntity::currentUser();
     if (user)
         user->refreshProfileIfNeeded();
     if (!user || Libs::isEmpty(user->sid())) {
-        showLikeMessage(kNotSignedInMessage);
-        return;
+        say(kNotSignedInMessage);
+        return false;
     }
-    auto song = currentSong();
     if (!song)
-        return;
+        return false;
     auto service = ShellFactory::shared().makeSongLikeService();
     if (!service)
-        return;
+        return false;
     auto task = song->isLike ? service->unlike(song->keyId(), song->kindText()) : service->like(*song);
     song->isLike = !song->isLike;
+    task.continueWith([answered = std::move(answered)](const auto& done) { answered(done.isSucceeded()); });
+    return true;
+}
+
+void PlayerMp3ViewController::btnLikeTouchUpInside(UIButton&) {
+    auto song = currentSong();
     std::weak_ptr<PlayerMp3ViewController> weak = selfAs<PlayerMp3ViewController>();
-    task.continueWith([weak](const auto& done) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->refreshLikeButton();
-        if (!done.isSucceeded())
-            self->showLikeMessage(SongLikeServiceBase::kFailedText);
-    });
+    const bool sent = toggleLike(
+        song, [this](const std::string& text) { showLikeMessage(text); },
+        [weak](bool taken) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->refreshLikeButton();
+            if (!taken)
+                self->showLikeMessage(SongLikeServiceBase::kFailedText);
+        });
+    if (!sent)
+        return;
     // The heart follows the flag at once; the reply redraws it from the list.
     if (auto button = btnLike.lock())
         button->setImage(
@@ -670,10 +689,7 @@ void PlayerMp3ViewController::didChangeState(AudioPlayer&, const AudioPlayerStat
 void PlayerMp3ViewController::didUpdateProgression(AudioPlayer&, double time, float) {
     if (isSliderMoving)
         return;
-    if (auto label = lblCurrentTime.lock())
-        label->setText(timeText(time));
-    if (auto slider = sliderTime.lock(); slider && std::isfinite(time))
-        slider->setValue(static_cast<float>(time), true);
+    showTime(lblCurrentTime, sliderTime, time, true);
     if (tabLyricViewController)
         tabLyricViewController->updateKaraoke(time);
 }

@@ -9,6 +9,7 @@
 // slider, shows an artist's songs, and brings a pre-roll ad over itself when a signed-out listener's
 // song starts.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINib.h"
 #include "uikit/UIPageControl.h"
 #include "uikit/UISlider.h"
 #include "uikit/UITableView.h"
@@ -56,9 +58,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // --- State ----------------------------------------------------------------------------------------
     const std::shared_ptr<AudioPlayer> playerAudio;
     std::shared_ptr<AudioItem> playerItem;
-    // The shuffle order (queue positions) and the place of the current song in it.
+    // The shuffle order (queue positions).
     std::vector<int> listRandomNow;
-    int indexRandom = 0;
     int musicBitrate = 0;
     std::vector<std::shared_ptr<MusicBitrateEntity>> musicBitrateArrayEntity;
     bool isSliderMoving = false;
@@ -69,7 +70,6 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     static constexpr int kPageCount = 3;
     static constexpr int kInfoPage = 1;
     static constexpr int kLyricPage = 2;
-    std::vector<std::shared_ptr<TabEntity>> tabList;
     std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
     std::shared_ptr<TabPlaylistMp3ViewController> tabPlaylistViewController;
@@ -80,7 +80,6 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
 
     // --- Outlets --------------------------------------------------------------------------------------
     std::weak_ptr<UIKit::UIButton> btnClosePlayerMp3TouchUpInside;
-    std::weak_ptr<UIKit::UIView> viewPager;
     std::weak_ptr<UIKit::UIPageControl> pageControl;
     std::weak_ptr<UIKit::UISlider> sliderTime;
     std::weak_ptr<UIKit::UILabel> lblCurrentTime;
@@ -88,14 +87,11 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     std::weak_ptr<UIKit::UIButton> btnPrev;
     std::weak_ptr<UIKit::UIButton> btnPlayPause;
     std::weak_ptr<UIKit::UIButton> btnNext;
-    std::weak_ptr<UIKit::UIButton> btnRandom;
-    std::weak_ptr<UIKit::UIButton> btnJustOneSong;
     std::weak_ptr<UIKit::UIButton> btnLike;
     std::weak_ptr<UIKit::UIButton> btnDownload;
     std::weak_ptr<UIKit::UIButton> btnSub;
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::weak_ptr<UIKit::UILabel> lblSingerName;
-    std::weak_ptr<UIKit::UIImageView> imgBackgroundBlurFull;
     std::weak_ptr<UIKit::UITableView> tableViewMusicBitrate;
 
     // --- Life cycle -----------------------------------------------------------------------------------
@@ -136,8 +132,18 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void refreshLikeButton();
     // "00:00", "mm:ss" or "hh:mm:ss" of whole seconds; "00:00" for a time that is not a 32-bit count.
     static std::string timeText(double seconds);
+    // Shows a playing time: its text on `label` and, when it is finite, the `slider`'s value.
+    static void showTime(const std::weak_ptr<UIKit::UILabel>& label,
+                         const std::weak_ptr<UIKit::UISlider>& slider, double time, bool animated);
     // The stored repeat mode, 0 for anything outside 0 to 2.
     static int repeatMode();
+    // A tap on a like button, the video overlay's too. Signed out, `say` is told that; else `song` is
+    // liked, or unliked when it is liked, through the favourites' holder, its mark flips at once, and
+    // `answered` hears whether the service took it. False when nothing was sent (signed out, no song, no
+    // holder).
+    static bool toggleLike(const std::shared_ptr<SongEntity>& song,
+                           const std::function<void(const std::string&)>& say,
+                           std::function<void(bool)> answered);
 
     // --- Stream choice --------------------------------------------------------------------------------
     // The file to stream for an online song ("" for none); sets musicBitrate to the quality chosen.
@@ -184,6 +190,9 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
   private:
+    // The builder of the interface file.
+    static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+
     std::shared_ptr<SongEntity> currentSong() const;
     // playCurrent's steps: the URL to play the song from (none when there is no file or stream), the
     // controls back to the start of a song, and the song shown on the player and the mini player.
@@ -211,6 +220,14 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     Foundation::ObserverBag remoteObservers_;
     // The one overlay the like button's toasts use.
     std::shared_ptr<ProcessView> likeOverlay_;
+
+    // The place of the current song in the shuffle order.
+    int indexRandom = 0;
+    std::vector<std::shared_ptr<TabEntity>> tabList;
+    std::weak_ptr<UIKit::UIView> viewPager;
+    std::weak_ptr<UIKit::UIButton> btnRandom;
+    std::weak_ptr<UIKit::UIButton> btnJustOneSong;
+    std::weak_ptr<UIKit::UIImageView> imgBackgroundBlurFull;
 };
 
 }  // namespace lvt

@@ -47,7 +47,9 @@ std::shared_ptr<UILabel> label(const CGRect& frame, CGFloat size, const UIColor&
     return view;
 }
 
-UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
+}  // namespace
+
+UINib::Objects PlayerMp3ViewController::interfaceObjects(const std::shared_ptr<UIResponder>& owner) {
     auto screen = std::dynamic_pointer_cast<Screen>(owner);
     const CGSize size = UIScreen::main().bounds().size;
     const CGFloat w = size.width, h = size.height;
@@ -185,10 +187,8 @@ UINib::Objects playerInterface(const std::shared_ptr<UIResponder>& owner) {
     return UINib::Objects{root};
 }
 
-}  // namespace
-
 void PlayerMp3ViewController::registerInterfaceFile() {
-    UINib::registerBuilder("PlayerMp3ViewController", playerInterface);
+    UINib::registerBuilder("PlayerMp3ViewController", interfaceObjects);
     MusicBitrateUITableViewCell::registerInterfaceFile();
     TabPlaylistMp3ViewController::registerInterfaceFile();
     TabInfoMp3ViewController::registerInterfaceFile();

@@ -7,6 +7,7 @@
 #include "service/GlobalEntity.h"
 #include "service/StringUtils.h"
 #include "shell/Libs.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -96,10 +97,7 @@ void PlayerMp3ViewController::bitrateList() {
     if (!table)
         return;
     table->separatorStyle = UITableViewCellSeparatorStyle::none;
-    table->registerNib(UINib::nibNamed("MusicBitrateUITableViewCell"), "MusicBitrateUITableViewCell");
-    auto self = selfAs<PlayerMp3ViewController>();
-    table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+    serveRows(*table, "MusicBitrateUITableViewCell", selfAs<PlayerMp3ViewController>());
     table->reloadData();
     table->setHidden(true);
 }

@@ -29,6 +29,7 @@
 #include "uikit/NSLayoutConstraint.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINib.h"
 
 namespace lvt {
 
@@ -58,15 +59,11 @@ class PlayerVideoViewController : public BaseViewController,
     std::shared_ptr<AdsClient::AdsManager> adsManager;
 
     // --- Outlets --------------------------------------------------------------------------------------
-    std::weak_ptr<UIKit::UIView> viewVideo;
     std::weak_ptr<UIKit::UIView> videoViewContainer;
-    std::weak_ptr<UIKit::UIView> viewDetail;
-    std::weak_ptr<UIKit::UIView> viewMain;
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::weak_ptr<UIKit::UILabel> lblSingerName;
     std::weak_ptr<UIKit::UILabel> lblQuanlity;
     std::weak_ptr<UIKit::UIButton> btnDownload;
-    std::weak_ptr<UIKit::UIButton> btnShare;
     std::weak_ptr<UIKit::NSLayoutConstraint> widthConstraintButtonDownload;
 
     // --- State ----------------------------------------------------------------------------------------
@@ -75,11 +72,9 @@ class PlayerVideoViewController : public BaseViewController,
     std::vector<std::shared_ptr<TabEntity>> tabList;
     std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
     const std::shared_ptr<SongEntity> songEntity;
-    std::shared_ptr<SongListenEntity> songListenEntity;
     SongList trackList;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
     std::optional<ListentType> listentType;
-    int indexPlaying = 0;
     // The latest listen-information request.
     std::optional<ServiceHttpClient::Request> requestVideo;
 
@@ -132,12 +127,22 @@ class PlayerVideoViewController : public BaseViewController,
     void adsManagerDidRequestContentResume(AdsClient::AdsManager&) override {}
 
   private:
+    // The builder of the interface file.
+    static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+
     void pauseAudioPlayer();
     void setStatusBarHidden(bool hidden);
     bool hasNotch() const;
     // Hands `value` to the page at `index`: a song list or one video.
     template <class Data>
     void tellPage(std::size_t index, const Data& value);
+
+    std::weak_ptr<UIKit::UIView> viewVideo;
+    std::weak_ptr<UIKit::UIView> viewDetail;
+    std::weak_ptr<UIKit::UIView> viewMain;
+    std::weak_ptr<UIKit::UIButton> btnShare;
+    std::shared_ptr<SongListenEntity> songListenEntity;
+    int indexPlaying = 0;
 };
 
 }  // namespace lvt

@@ -35,7 +35,9 @@ std::shared_ptr<UIButton> actionButton(const CGRect& frame, const char* image) {
     return button;
 }
 
-UINib::Objects screenInterface(const std::shared_ptr<UIResponder>& owner) {
+}  // namespace
+
+UINib::Objects PlayerVideoViewController::interfaceObjects(const std::shared_ptr<UIResponder>& owner) {
     auto screen = std::dynamic_pointer_cast<Screen>(owner);
     const CGSize size = UIScreen::main().bounds().size;
     const CGFloat w = size.width, h = size.height;
@@ -99,10 +101,8 @@ UINib::Objects screenInterface(const std::shared_ptr<UIResponder>& owner) {
     return UINib::Objects{root};
 }
 
-}  // namespace
-
 void PlayerVideoViewController::registerInterfaceFile() {
-    UINib::registerBuilder("PlayerVideoViewController", screenInterface);
+    UINib::registerBuilder("PlayerVideoViewController", interfaceObjects);
 }
 
 }  // namespace lvt

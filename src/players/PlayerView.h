@@ -36,8 +36,6 @@ class PlayerView : public PlayerViewBase, public AVFoundation::KeyValueObserver 
     std::shared_ptr<QuartzCore::CALayer> makeLayer() const override;
 
     std::weak_ptr<PlayerViewDelegate> delegate;
-    std::optional<PlayerViewFillMode> fillMode = PlayerViewFillMode::resizeAspect;
-    const CoreMedia::CMTime interval{1, 60};
 
     const std::optional<Foundation::URL>& url() const { return url_; }
     // Stops what played, then loads `url` (none: stays empty).
@@ -86,6 +84,9 @@ class PlayerView : public PlayerViewBase, public AVFoundation::KeyValueObserver 
     bool loadedContext = true;
     bool durationContext = true;
     bool statusItemContext = true;
+
+    std::optional<PlayerViewFillMode> fillMode = PlayerViewFillMode::resizeAspect;
+    const CoreMedia::CMTime interval{1, 60};
 };
 
 }  // namespace lvt

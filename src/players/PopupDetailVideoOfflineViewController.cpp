@@ -20,23 +20,13 @@ void PopupDetailVideoOfflineViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
     if (auto title = lblVideoName.lock())
         title->setText(songE ? songE->musicTitle : "");
-    std::weak_ptr<PopupDetailVideoOfflineViewController> weak =
-        selfAs<PopupDetailVideoOfflineViewController>();
-    onTap(viewRemove, [weak] {
-        if (auto self = weak.lock())
-            self->btnRemoveVideoTouchUpInside();
-    });
+    onTap(viewRemove, selfAs<PopupDetailVideoOfflineViewController>(),
+          &PopupDetailVideoOfflineViewController::btnRemoveVideoTouchUpInside);
 }
 
 void PopupDetailVideoOfflineViewController::btnRemoveVideoTouchUpInside() {
-    auto delegate = onEventPopupVideoOfflineProtocol.lock();
-    if (!delegate || !songE)
-        return;
-    std::weak_ptr<OnEventPopupVideoOfflineProtocol> weakDelegate = delegate;
-    dismiss(true, [weakDelegate, song = songE] {
-        if (auto target = weakDelegate.lock())
-            target->removeVideo(song);
-    });
+    dismissThenHand(*this, onEventPopupVideoOfflineProtocol, songE,
+                    &OnEventPopupVideoOfflineProtocol::removeVideo);
 }
 
 std::shared_ptr<UIView> PopupDetailVideoOfflineViewController::sheetView(CGFloat height,

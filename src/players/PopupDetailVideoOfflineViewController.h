@@ -41,6 +41,29 @@ class PopupDetailVideoOfflineViewController : public UIKit::UIViewController {
     static std::shared_ptr<UIKit::UIView> actionRow(UIKit::CGFloat y, UIKit::CGFloat width,
                                                     const std::string& image, const std::string& text);
     static void onTap(const std::weak_ptr<UIKit::UIView>& row, std::function<void()> action);
+    // A tap on `row` calls `action` on `sheet` while the sheet is there.
+    template <class Sheet>
+    static void onTap(const std::weak_ptr<UIKit::UIView>& row, const std::shared_ptr<Sheet>& sheet,
+                      void (Sheet::*action)()) {
+        std::weak_ptr<Sheet> weak = sheet;
+        onTap(row, [weak, action] {
+            if (auto self = weak.lock())
+                ((*self).*action)();
+        });
+    }
+    // Closes `sheet`, then hands `item` to the delegate through `hand`; without a delegate or an item,
+    // nothing happens.
+    template <class Delegate>
+    static void dismissThenHand(UIKit::UIViewController& sheet, const std::weak_ptr<Delegate>& delegate,
+                                const std::shared_ptr<SongEntity>& item,
+                                void (Delegate::*hand)(const std::shared_ptr<SongEntity>&)) {
+        if (!delegate.lock() || !item)
+            return;
+        sheet.dismiss(true, [delegate, item, hand] {
+            if (auto target = delegate.lock())
+                ((*target).*hand)(item);
+        });
+    }
 
   private:
     std::weak_ptr<UIKit::UILabel> lblVideoName;

@@ -21,12 +21,14 @@ class SongTypePlayListMp3TableViewCell : public UIKit::UITableViewCell {
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::weak_ptr<UIKit::UILabel> lblSingerName;
     std::weak_ptr<UIKit::UIView> viewImage;
-    std::shared_ptr<SongEntity> entity;
 
     void configure(const std::shared_ptr<SongEntity>& song);
     void btnDotTouchUpInside(UIKit::UIButton& sender);
 
     static void registerInterfaceFile();
+
+  private:
+    std::shared_ptr<SongEntity> entity;
 };
 
 }  // namespace lvt

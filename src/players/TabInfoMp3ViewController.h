@@ -24,7 +24,6 @@ class TabInfoMp3ViewController : public TabBaseViewController, public OnChangeDa
                              const std::shared_ptr<PlayerMp3ViewController>& player,
                              std::shared_ptr<TabEntity> tabEntity);
 
-    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
     std::weak_ptr<UIKit::UIImageView> imgSongBlur;
     std::weak_ptr<UIKit::UIImageView> imgSong;
     std::weak_ptr<UIKit::UILabel> lblSongName;
@@ -52,6 +51,8 @@ class TabInfoMp3ViewController : public TabBaseViewController, public OnChangeDa
   private:
     std::shared_ptr<SongEntity> song() const;
     std::shared_ptr<UIKit::UISwipeGestureRecognizer> swipeDown_;
+
+    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
 };
 
 }  // namespace lvt

@@ -47,7 +47,6 @@ class TabLyricMp3ViewController : public TabBaseViewController,
                               const std::shared_ptr<PlayerMp3ViewController>& player,
                               std::shared_ptr<TabEntity> tabEntity);
 
-    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
     std::weak_ptr<UIKit::UILabel> lblLyric;
     // Kept hidden: imports and measures the karaoke lines one at a time.
     std::weak_ptr<UIKit::UILabel> lblLyricsHidden;
@@ -142,6 +141,8 @@ class TabLyricMp3ViewController : public TabBaseViewController,
     // The row shown as sung; -1 for none.
     long sungRow_ = -1;
     UIKit::CGFloat rowWidth_ = 0;
+
+    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
 };
 
 }  // namespace lvt

@@ -27,7 +27,6 @@ class TabLyricVideoViewController : public TabBaseViewController, public virtual
     std::weak_ptr<UIKit::UILabel> lblProduced;
     std::weak_ptr<UIKit::UILabel> lblLyric;
     std::weak_ptr<UIKit::UIScrollView> scrollLyric;
-    std::vector<std::shared_ptr<SongEntity>> songNewEntityArray;
 
     void viewDidLoad() override;
     using OnloadDataFinishProtocol::onloadDataFinish;
@@ -39,6 +38,8 @@ class TabLyricVideoViewController : public TabBaseViewController, public virtual
 
   private:
     std::shared_ptr<SongEntity> shown_;
+
+    std::vector<std::shared_ptr<SongEntity>> songNewEntityArray;
 };
 
 }  // namespace lvt

@@ -40,7 +40,6 @@ class TabPlaylistMp3ViewController : public TabBaseViewController,
     std::weak_ptr<UIKit::UITableView> playlist;
     std::weak_ptr<UIKit::UIView> artistProfileViewGroup;
     std::weak_ptr<UIKit::UITableView> tableViewPlaylist;
-    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
     // The artist shown in the header; none when there is none (an id of "0" counts as none).
     std::optional<std::string> artistId;
 
@@ -71,6 +70,8 @@ class TabPlaylistMp3ViewController : public TabBaseViewController,
 
     std::shared_ptr<SongEntity> songAt(const UIKit::IndexPath& indexPath) const;
     void prepare(UIKit::UITableView& table);
+
+    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
 };
 
 }  // namespace lvt

@@ -9,9 +9,6 @@ class TabPlaylistVideoViewController : public TabVideoListViewController {
   public:
     TabPlaylistVideoViewController(const std::shared_ptr<BaseViewController>& parent,
                                    std::shared_ptr<TabEntity> tabEntity);
-
-  protected:
-    bool reloadsRelated() const override { return true; }
 };
 
 }  // namespace lvt

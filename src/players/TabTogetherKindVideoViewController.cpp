@@ -4,8 +4,6 @@ namespace lvt {
 
 TabTogetherKindVideoViewController::TabTogetherKindVideoViewController(
     const std::shared_ptr<BaseViewController>& parent, std::shared_ptr<TabEntity> tabEntity)
-    : TabVideoListViewController(parent, std::move(tabEntity)) {
-    registerListInterfaceFile("TabTogetherKindVideoViewController");
-}
+    : TabVideoListViewController(parent, std::move(tabEntity), false) {}
 
 }  // namespace lvt

@@ -10,9 +10,6 @@ class TabTogetherKindVideoViewController : public TabVideoListViewController {
   public:
     TabTogetherKindVideoViewController(const std::shared_ptr<BaseViewController>& parent,
                                        std::shared_ptr<TabEntity> tabEntity);
-
-  protected:
-    bool reloadsRelated() const override { return false; }
 };
 
 }  // namespace lvt

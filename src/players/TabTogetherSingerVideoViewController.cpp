@@ -4,8 +4,6 @@ namespace lvt {
 
 TabTogetherSingerVideoViewController::TabTogetherSingerVideoViewController(
     const std::shared_ptr<BaseViewController>& parent, std::shared_ptr<TabEntity> tabEntity)
-    : TabVideoListViewController(parent, std::move(tabEntity)) {
-    registerListInterfaceFile("TabTogetherSingerVideoViewController");
-}
+    : TabVideoListViewController(parent, std::move(tabEntity), false) {}
 
 }  // namespace lvt

@@ -9,9 +9,6 @@ class TabTogetherSingerVideoViewController : public TabVideoListViewController {
   public:
     TabTogetherSingerVideoViewController(const std::shared_ptr<BaseViewController>& parent,
                                          std::shared_ptr<TabEntity> tabEntity);
-
-  protected:
-    bool reloadsRelated() const override { return false; }
 };
 
 }  // namespace lvt

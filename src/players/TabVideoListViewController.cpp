@@ -5,6 +5,7 @@
 #include "players/PlayerVideoViewController.h"
 #include "shell/BaseViewController.h"
 #include "shell/InterfaceFiles.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -17,28 +18,29 @@ constexpr const char* kRow = "VideoTypeTwoTableViewCell";
 }  // namespace
 
 TabVideoListViewController::TabVideoListViewController(const std::shared_ptr<BaseViewController>& parent,
-                                                       std::shared_ptr<TabEntity> tabEntity)
-    : TabBaseViewController(parent, std::move(tabEntity)) {}
+                                                       std::shared_ptr<TabEntity> tabEntity,
+                                                       bool reloadsRelated)
+    : TabBaseViewController(parent, std::move(tabEntity)), reloadsRelated_(reloadsRelated) {}
 
-void TabVideoListViewController::registerListInterfaceFile(const std::string& name) {
-    if (UINib::hasBuilder(name))
-        return;
-    UINib::registerBuilder(name, [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabVideoListViewController>(owner);
-        auto root = make<UIView>(CGRect{0, 0, 375, 400});
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        root->setBackgroundColor(UIColor::white());
-        auto table = make<UITableView>(root->bounds());
-        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        table->setBackgroundColor(UIColor::white());
-        table->setRowHeight(RowViews::videoRowHeight);
-        root->addSubview(table);
-        if (page) {
-            page->setView(root);
-            page->tableViewSong = table;
-        }
-        return UINib::Objects{root};
-    });
+void TabVideoListViewController::loadView() {
+    if (!UINib::hasBuilder(nibName()))
+        UINib::registerBuilder(nibName(), [](const std::shared_ptr<UIResponder>& owner) {
+            auto page = std::dynamic_pointer_cast<TabVideoListViewController>(owner);
+            auto root = make<UIView>(CGRect{0, 0, 375, 400});
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            root->setBackgroundColor(UIColor::white());
+            auto table = make<UITableView>(root->bounds());
+            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            table->setBackgroundColor(UIColor::white());
+            table->setRowHeight(RowViews::videoRowHeight);
+            root->addSubview(table);
+            if (page) {
+                page->setView(root);
+                page->tableViewSong = table;
+            }
+            return UINib::Objects{root};
+        });
+    TabBaseViewController::loadView();
 }
 
 void TabVideoListViewController::viewDidLoad() {
@@ -59,10 +61,7 @@ void TabVideoListViewController::reloadVideos() {
         return;
     table->separatorColor = UIColor::clear();
     InterfaceFiles::registerMissing<VideoTypeTwoTableViewCell>();
-    table->registerNib(UINib(kRow), kRow);
-    auto self = selfAs<TabVideoListViewController>();
-    table->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+    serveRows(*table, kRow, selfAs<TabVideoListViewController>());
     table->reloadData();
 }
 
@@ -84,7 +83,7 @@ void TabVideoListViewController::didSelectRowAt(UITableView&, const IndexPath& i
     auto screen = std::dynamic_pointer_cast<PlayerVideoViewController>(parenViewController.lock());
     if (!screen || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size())
         return;
-    screen->playVideo(songEntityArray[static_cast<std::size_t>(indexPath.row)], reloadsRelated());
+    screen->playVideo(songEntityArray[static_cast<std::size_t>(indexPath.row)], reloadsRelated_);
 }
 
 }  // namespace lvt

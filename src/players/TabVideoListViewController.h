@@ -21,9 +21,10 @@ class TabVideoListViewController : public TabBaseViewController,
   public:
     using SongList = std::vector<std::shared_ptr<SongEntity>>;
 
-    // Joins the parent's listener list when made.
+    // Joins the parent's listener list when made. `reloadsRelated`: whether a tap refreshes the screen's
+    // related lists.
     TabVideoListViewController(const std::shared_ptr<BaseViewController>& parent,
-                               std::shared_ptr<TabEntity> tabEntity);
+                               std::shared_ptr<TabEntity> tabEntity, bool reloadsRelated);
 
     std::weak_ptr<UIKit::UITableView> tableViewSong;
     SongList songEntityArray;
@@ -39,10 +40,11 @@ class TabVideoListViewController : public TabBaseViewController,
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
   protected:
-    // Whether a tap refreshes the screen's related lists.
-    virtual bool reloadsRelated() const = 0;
-    // The page's interface file: one table filling it, registered under the page's class name.
-    static void registerListInterfaceFile(const std::string& name);
+    // Registers the page's interface file (one table filling it) under the page's class name first.
+    void loadView() override;
+
+  private:
+    const bool reloadsRelated_;
 };
 
 }  // namespace lvt

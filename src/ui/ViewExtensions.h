@@ -10,7 +10,9 @@
 
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
+#include "uikit/UINib.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UITableView.h"
 #include "uikit/UITextView.h"
 #include "uikit/UIView.h"
 
@@ -27,6 +29,14 @@ std::shared_ptr<UIKit::UIScrollView> findSubviewOfClass(const std::shared_ptr<UI
 void removeAllSubviews(UIKit::UIView& view);
 // Adds `subviews` to `view` in order, the last on top.
 void addSubviews(UIKit::UIView& view, std::initializer_list<std::shared_ptr<UIKit::UIView>> subviews);
+// Rows of `table` from the interface file `cell`, reused under the same name, with `owner` as the
+// table's data source and delegate.
+template <class Owner>
+void serveRows(UIKit::UITableView& table, const std::string& cell, const std::shared_ptr<Owner>& owner) {
+    table.registerNib(UIKit::UINib(cell), cell);
+    table.setDataSource(std::static_pointer_cast<UIKit::UITableViewDataSource>(owner));
+    table.setDelegate(std::static_pointer_cast<UIKit::UITableViewDelegate>(owner));
+}
 
 UIKit::CGFloat cornerRadius(const UIKit::UIView& view);
 // Clips the layer exactly when the radius is above 0.

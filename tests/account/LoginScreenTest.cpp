@@ -35,11 +35,11 @@ class LoginScreenTest : public AccountScreenTest {
         return screen;
     }
     void tapLogin() { tap(screen->btnLogin.lock()); }
-    void tapRegister() { tap(screen->btnRegister.lock()); }
+    void tapRegister() { tap(screen->registerButton()); }
     bool isShown() const { return top() == screen; }
     // Fills the registration form: user name, e-mail, display name, password, repeated password.
     void fillRegistration(const std::vector<std::string>& texts) {
-        auto& form = *screen->registerView;
+        auto& form = *screen->registerForm();
         const std::weak_ptr<UITextField> fields[] = {form.username, form.email, form.displayname,
                                                      form.password, form.repassword};
         for (std::size_t i = 0; i < texts.size(); ++i)
@@ -167,8 +167,8 @@ TEST_F(LoginScreenTest, RefusedFailedOrEmptyRepliesChangeNothing) {
 TEST_F(LoginScreenTest, RegistrationRulesInOrderWithFocus) {
     open();
     tapRegister();
-    ASSERT_TRUE(screen->registerView);
-    auto& form = *screen->registerView;
+    ASSERT_TRUE(screen->registerForm());
+    auto& form = *screen->registerForm();
     struct Case {
         std::vector<std::string> texts;
         const char* message;
@@ -239,22 +239,22 @@ TEST_F(LoginScreenTest, RegistrationFailuresKeepTheForm) {
         ASSERT_TRUE(waitFor([&] { return hudText().find(c.message) != std::string::npos; }, "the message"));
         EXPECT_FALSE(GlobalEntity::currentUser());
         EXPECT_TRUE(isShown());
-        EXPECT_EQ(screen->registerView->username.lock()->text(), "minhkhoa");
+        EXPECT_EQ(screen->registerForm()->username.lock()->text(), "minhkhoa");
         settle(3);
     }
 }
 
 TEST_F(LoginScreenTest, FirstTapSwitchesFormsSecondTapSubmits) {
     open();
-    auto area = screen->upperView.lock();
+    auto area = screen->formArea();
     ASSERT_EQ(area->subviews().size(), 1u);
     EXPECT_EQ(area->subviews()[0], screen->loginView);
 
     type(screen->loginView->username, "thuhuong92");
     tapRegister();
-    EXPECT_TRUE(screen->isRegister);
-    EXPECT_FALSE(screen->isLogin);
-    EXPECT_EQ(area->subviews()[0], screen->registerView);
+    EXPECT_TRUE(screen->showsRegisterForm());
+    EXPECT_FALSE(screen->showsLoginForm());
+    EXPECT_EQ(area->subviews()[0], screen->registerForm());
     tapLogin();
     EXPECT_EQ(area->subviews()[0], screen->loginView);
     EXPECT_EQ(screen->loginView->username.lock()->text(), "thuhuong92") << "the form is kept";
@@ -282,7 +282,7 @@ TEST_F(LoginScreenTest, ReturnKeyWalksTheFieldsAndSubmits) {
     settle();
     screen = std::dynamic_pointer_cast<LoginViewController>(top());
     tapRegister();
-    auto& form = *screen->registerView;
+    auto& form = *screen->registerForm();
     const std::weak_ptr<UITextField> chain[] = {form.username, form.email, form.displayname, form.password,
                                                 form.repassword};
     fillRegistration({"minhkhoa", "a@b.vn", "Khoa", "secret1", "secret1"});
@@ -327,7 +327,7 @@ TEST_F(LoginScreenTest, FacebookButtonOutcomes) {
         SCOPED_TRACE(c.what);
         Foundation::LogCapture log;
         LoginManager::setLogInAnswer(c.result, c.error);
-        tap(screen->btnFacebookLogin.lock());
+        tap(screen->facebookButton());
         settle();
         EXPECT_EQ(LoginManager::lastRequestedPermissions(),
                   (std::vector<std::string>{"public_profile", "email", "user_friends", "user_birthday"}));
@@ -358,7 +358,7 @@ TEST_F(LoginScreenTest, GoogleButtonSignsInThroughTheClient) {
     open();
     GoogleSignIn::GIDSignIn::sharedInstance().setSignInError(
         Foundation::NSError{"com.google.GIDSignIn", -5, "x"});
-    tap(screen->btnGoogleLogin.lock());
+    tap(screen->googleButton());
     settle();
     EXPECT_TRUE(isShown());
     EXPECT_NE(hudText().find("Google Login không thành công, xin vui lòng thử lại."), std::string::npos)
@@ -367,7 +367,7 @@ TEST_F(LoginScreenTest, GoogleButtonSignsInThroughTheClient) {
 
     GoogleSignIn::GIDSignIn::sharedInstance().setSignInUser(std::make_shared<GoogleSignIn::GIDGoogleUser>(
         GoogleSignIn::GIDGoogleUser{"g-1", {"ya29.token"}, profile}));
-    tap(screen->btnGoogleLogin.lock());
+    tap(screen->googleButton());
     ASSERT_TRUE(waitFor([&] { return !isShown(); }, "the screen to close"));
     auto user = GlobalEntity::currentUser();
     ASSERT_TRUE(user);

@@ -44,9 +44,9 @@ TEST_F(LoginStartScreenTest, LoadingMarksTheSignInRowAndShowsTheGradientButtonAn
     EXPECT_EQ(screenViews(), 1u);
     EXPECT_EQ(screen->headerType, HeaderType::back_bar);
     EXPECT_TRUE(screen->isHaveAutoSmallView);
-    EXPECT_EQ(screen->viewPlayMp3BottomParent.lock(), screen->viewPlayMp3Bottom.lock());
+    EXPECT_EQ(screen->viewPlayMp3BottomParent.lock(), screen->miniPlayerSlot());
 
-    auto button = screen->btnStart.lock();
+    auto button = screen->startButton();
     ASSERT_TRUE(button);
     auto gradient =
         std::dynamic_pointer_cast<QuartzCore::CAGradientLayer>(button->layer()->sublayers().at(0));
@@ -58,7 +58,7 @@ TEST_F(LoginStartScreenTest, LoadingMarksTheSignInRowAndShowsTheGradientButtonAn
               (std::vector<CoreGraphics::CGColor>{ConstantsColor::gradientStart().cgColor(),
                                                   ConstantsColor::gradientEnd().cgColor()}));
 
-    auto text = screen->lblIntroduce.lock()->attributedText();
+    auto text = screen->introduceLabel()->attributedText();
     ASSERT_TRUE(text);
     struct Run {
         const char* text;
@@ -95,7 +95,7 @@ TEST_F(LoginStartScreenTest, LoadingMarksTheSignInRowAndShowsTheGradientButtonAn
 TEST_F(LoginStartScreenTest, TheButtonPutsTheSignInScreenInItsPlace) {
     open();
     const auto depth = app->rootViewController->viewControllers().size();
-    tap(screen->btnOpenLogin.lock());
+    tap(screen->openLoginButton());
     settle();
     const auto stack = app->rootViewController->viewControllers();
     EXPECT_EQ(stack.size(), depth);

@@ -94,7 +94,7 @@ class SettingScreenTest : public AccountScreenTest {
         auto label =
             findView<UILabel>(screen->view(), [&](UILabel& l) { return l.text().value_or("") == caption; });
         ASSERT_TRUE(label);
-        auto scroll = screen->contentView.lock();
+        auto scroll = screen->scrollView();
         scroll->setContentOffset({0, std::max<CGFloat>(0, label->superview()->frame().origin.y - 100)});
         tap(label);
     }
@@ -142,26 +142,28 @@ TEST_F(SettingScreenTest, ShowsTheStoredValuesAndDefaults) {
         tapRow("setting");
         screen = std::dynamic_pointer_cast<SettingViewController>(top());
         ASSERT_TRUE(screen);
-        const std::weak_ptr<CheckboxButton> boxes[] = {screen->chkListent3g, screen->chkDownload3g,
-                                                       screen->chkHeadPhone, screen->chkSaveHistory};
+        const auto boxes = screen->switches();
         for (std::size_t i = 0; i < 4; ++i)
-            EXPECT_EQ(boxes[i].lock()->on(), c.switches[i]) << i;
-        EXPECT_EQ(label(screen->lblListenMp3MusicBitrate), "Chất lượng nhạc" + (kPrefix + c.labels[0]));
-        EXPECT_EQ(label(screen->lblListenVideoMusicBitrate), "Chất lượng video" + (kPrefix + c.labels[1]));
-        EXPECT_EQ(label(screen->lblMp3DownloadMusicBitrate),
+            EXPECT_EQ(boxes[i]->on(), c.switches[i]) << i;
+        EXPECT_EQ(label(screen->qualityLabel(SettingClickType::isMp3Listent)),
+                  "Chất lượng nhạc" + (kPrefix + c.labels[0]));
+        EXPECT_EQ(label(screen->qualityLabel(SettingClickType::isVideoListent)),
+                  "Chất lượng video" + (kPrefix + c.labels[1]));
+        EXPECT_EQ(label(screen->qualityLabel(SettingClickType::isMp3Download)),
                   "Chất lượng tải về bài hát" + (kPrefix + c.labels[2]));
-        EXPECT_EQ(label(screen->lblVideoDownloadMusicBitrate),
+        EXPECT_EQ(label(screen->qualityLabel(SettingClickType::isVideoDownload)),
                   "Chất lượng tải về video" + (kPrefix + c.labels[3]));
     }
 }
 
 TEST_F(SettingScreenTest, SwitchesWriteThrough) {
     open();
+    const auto boxes = screen->switches();
     const std::pair<std::weak_ptr<CheckboxButton>, const char*> switches[] = {
-        {screen->chkListent3g, "IS_CHECK_LISTEN_3G"},
-        {screen->chkDownload3g, "IS_CHECK_DOWNLOAD_3G"},
-        {screen->chkHeadPhone, "IS_CHECK_HEADPHONE"},
-        {screen->chkSaveHistory, "IS_CHECK_SAVE_HISTOTY"},
+        {boxes[0], "IS_CHECK_LISTEN_3G"},
+        {boxes[1], "IS_CHECK_DOWNLOAD_3G"},
+        {boxes[2], "IS_CHECK_HEADPHONE"},
+        {boxes[3], "IS_CHECK_SAVE_HISTOTY"},
     };
     for (const auto& [box, key] : switches) {
         SCOPED_TRACE(key);
@@ -171,14 +173,14 @@ TEST_F(SettingScreenTest, SwitchesWriteThrough) {
         tap(box.lock());
         EXPECT_EQ(defaultsText(key), was ? "true" : "false");
     }
-    tap(screen->chkListent3g.lock());
+    tap(boxes[0]);
     EXPECT_TRUE(GlobalEntity::isCheckListen3G());
 }
 
 TEST_F(SettingScreenTest, QualityPopupStoresTheMarkAfterClosing) {
     Foundation::UserDefaults::standard().set("4", "MUSIC_BITRATE_MP3_DOWNLOAD");
     open();
-    auto p = openPopup(screen->viewMusicBitrateMp3Download);
+    auto p = openPopup(screen->qualityRow(SettingClickType::isMp3Download));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->lblTitle.lock()->text(), "Chọn chất lượng tải bài hát");
     EXPECT_EQ(marked(*p), std::vector<std::string>{"M4A 32kbps"});
@@ -189,16 +191,16 @@ TEST_F(SettingScreenTest, QualityPopupStoresTheMarkAfterClosing) {
     settle();
     EXPECT_FALSE(popup());
     EXPECT_EQ(defaultsText("MUSIC_BITRATE_MP3_DOWNLOAD"), "3");
-    EXPECT_EQ(label(screen->lblMp3DownloadMusicBitrate),
+    EXPECT_EQ(label(screen->qualityLabel(SettingClickType::isMp3Download)),
               std::string("Chất lượng tải về bài hát") + kPrefix + "Lossless");
 
     // Cancelling after moving the mark stores nothing; the next opening marks the stored value.
-    p = openPopup(screen->viewMusicBitrateMp3Download);
+    p = openPopup(screen->qualityRow(SettingClickType::isMp3Download));
     tapRowOf(*p, 0);
     tapButton(p->view(), "Huỷ");
     EXPECT_FALSE(popup());
     EXPECT_EQ(defaultsText("MUSIC_BITRATE_MP3_DOWNLOAD"), "3");
-    p = openPopup(screen->viewMusicBitrateMp3Download);
+    p = openPopup(screen->qualityRow(SettingClickType::isMp3Download));
     EXPECT_EQ(marked(*p), std::vector<std::string>{"FLAC LossLess"});
     tapButton(p->view(), "Huỷ");
 }
@@ -206,13 +208,15 @@ TEST_F(SettingScreenTest, QualityPopupStoresTheMarkAfterClosing) {
 TEST_F(SettingScreenTest, QualityPopupWithoutAMarkStoresNothingButRefreshes) {
     Foundation::UserDefaults::standard().set("9", "MUSIC_BITRATE_VIDEO");
     open();
-    EXPECT_EQ(label(screen->lblListenVideoMusicBitrate), std::string("Chất lượng video") + kPrefix);
-    auto p = openPopup(screen->viewMusicBitrateVideoListen);
+    EXPECT_EQ(label(screen->qualityLabel(SettingClickType::isVideoListent)),
+              std::string("Chất lượng video") + kPrefix);
+    auto p = openPopup(screen->qualityRow(SettingClickType::isVideoListent));
     EXPECT_TRUE(marked(*p).empty());
     Foundation::UserDefaults::standard().set("2", "MUSIC_BITRATE_VIDEO");  // changed meanwhile
     tapButton(p->view(), "Đồng ý");
     EXPECT_EQ(defaultsText("MUSIC_BITRATE_VIDEO"), "2");
-    EXPECT_EQ(label(screen->lblListenVideoMusicBitrate), std::string("Chất lượng video") + kPrefix + "720p")
+    EXPECT_EQ(label(screen->qualityLabel(SettingClickType::isVideoListent)),
+              std::string("Chất lượng video") + kPrefix + "720p")
         << "the opener was told and read the settings again";
 }
 
