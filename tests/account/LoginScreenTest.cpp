@@ -108,7 +108,7 @@ TEST_F(LoginScreenTest, SignInSavesTheKeysClosesAndShowsTheUserInTheMenu) {
     EXPECT_EQ(Security::Keychain::password("SAVED_PASSWORD").value_or(""), password);
     EXPECT_NE(hudText().find("Đăng nhập thành công"), std::string::npos) << hudText();
     EXPECT_FALSE(isShown());
-    EXPECT_EQ(menu->lblUserName.lock()->text().value_or(""), "Thu Hương");
+    EXPECT_EQ(menu->userNameLabel()->text().value_or(""), "Thu Hương");
 
     Foundation::UserDefaults::standard().synchronize();
     for (const auto& file : {std::filesystem::path(testDataFolder())}) {

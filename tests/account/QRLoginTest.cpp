@@ -137,7 +137,7 @@ TEST_F(QRLoginTest, AcceptedCodeSignsInAndClosesBothScreens) {
     EXPECT_EQ(defaultsText("SAVED_QR_CODE"), "") << "the code stays out of the defaults";
     EXPECT_EQ(log.text().find(code), std::string::npos);
     EXPECT_EQ(app->rootViewController->viewControllers().size(), 1u) << "the QR and sign-in screens are gone";
-    EXPECT_EQ(menu->lblUserName.lock()->text().value_or(""), "Thu Hương");
+    EXPECT_EQ(menu->userNameLabel()->text().value_or(""), "Thu Hương");
     EXPECT_FALSE(scanning());
 }
 
