@@ -50,8 +50,12 @@ TEST_F(PlayerAdsTest, EachSongOfASignedOutListenerBringsAnAdOverThePlayingPlayer
             },
             "the ad over the player while the song plays"));
         ASSERT_TRUE(runUntil(
-            [&] { return AdsCallRecord::linesStartingWith("event ALL_ADS_COMPLETED").size() == song; },
+            [&] {
+                return AdsCallRecord::linesStartingWith("event ALL_ADS_COMPLETED").size() == song ||
+                       !AdsCallRecord::linesStartingWith("error ").empty();
+            },
             "the ad's end"));
+        ASSERT_EQ(AdsCallRecord::linesStartingWith("error "), Lines{}) << "the ad played to its end";
         Foundation::RunLoop::main().runUntilIdle();
         EXPECT_FALSE(adView() && adView()->superview()) << "the ad view went at the clip's end";
         if (song < 3) {
