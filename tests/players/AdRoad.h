@@ -34,9 +34,10 @@ inline void expectBrowserFields(const stub::LoggedRequest& r) {
     EXPECT_EQ(r.header("Host"), "127.0.0.1") << "the link's host, as given";
 }
 
-// Runs the clock and the transfers until `done` holds (real seconds at most).
-inline bool runClockUntil(const std::function<bool()>& done, const std::string& what,
-                          double realTimeout = 10) {
+// Runs the clock and the transfers until `done` holds (real seconds at most), the clock moving `step`
+// seconds each hundredth of a real second at least.
+inline bool runClockUntil(const std::function<bool()>& done, const std::string& what, double realTimeout = 10,
+                          double step = 0.1) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realTimeout);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -44,7 +45,7 @@ inline bool runClockUntil(const std::function<bool()>& done, const std::string& 
             return false;
         }
         Foundation::RunLoop::main().runUntil([] { return false; }, 0.01);
-        Foundation::RunLoop::main().advance(0.1);
+        Foundation::RunLoop::main().advance(step);
     }
     return true;
 }

@@ -28,8 +28,10 @@ class PlayerAdsTest : public PlayerTest {
         return list;
     }
     bool runUntil(const std::function<bool()>& done, const std::string& what) {
-        // An ad's clip plays in real time beside the clock: a loaded machine may take long for it.
-        return runClockUntil(done, what, 60);
+        // An ad's clip is decoded in real time beside the clock: a loaded machine may take long for it. The
+        // clock keeps to real time meanwhile, so that the song under the ad does not run out before the clip
+        // (and start the next song's ad) only because the clip's decoder fell behind.
+        return runClockUntil(done, what, 60, 0.01);
     }
     std::shared_ptr<UIKit::UIView> adView() const {
         auto manager = player->prerollAds->adsManager();
@@ -54,7 +56,8 @@ TEST_F(PlayerAdsTest, EachSongOfASignedOutListenerBringsAnAdOverThePlayingPlayer
                 return AdsCallRecord::linesStartingWith("event ALL_ADS_COMPLETED").size() == song ||
                        !AdsCallRecord::linesStartingWith("error ").empty();
             },
-            "the ad's end"));
+            "the ad's end"))
+            << ::testing::PrintToString(AdsCallRecord::lines());
         ASSERT_EQ(AdsCallRecord::linesStartingWith("error "), Lines{}) << "the ad played to its end";
         Foundation::RunLoop::main().runUntilIdle();
         EXPECT_FALSE(adView() && adView()->superview()) << "the ad view went at the clip's end";
