@@ -13,6 +13,17 @@ class ProcessReset {
     static void add(const std::string& name, std::function<void()> reset);
     // Runs every registered reset, newest first.
     static void resetAll();
+
+    // The one `State` of the process, made at first use and put back to a fresh one by the reset
+    // registered under `name`.
+    template <class State>
+    static State& state(const char* name) {
+        static State shared = [name] {
+            add(name, [] { shared = State(); });
+            return State();
+        }();
+        return shared;
+    }
 };
 
 }  // namespace Foundation

@@ -56,13 +56,13 @@ std::shared_ptr<UITextField> AccountForm::makeField(int index, CGFloat width, co
     return field;
 }
 
-std::shared_ptr<UIView> AccountForm::makeContent(CGFloat width, const std::vector<FieldSpec>& specs,
+std::shared_ptr<UIView> AccountForm::makeContent(CGFloat width, const std::vector<FieldOptions>& fields,
                                                  std::vector<std::shared_ptr<UITextField>>& made) {
-    const auto count = static_cast<int>(specs.size());
+    const auto count = static_cast<int>(fields.size());
     auto content = make<UIView>(CGRect{0, 0, width, count * kFieldSpacing + 8});
     made.clear();
     for (int i = 0; i < count; ++i)
-        made.push_back(makeField(i, width, specs[i].placeholder, specs[i].secure));
+        made.push_back(makeField(i, width, fields[i].placeholder, fields[i].secure));
     if (!made.empty())
         made.back()->returnKeyType = UIReturnKeyType::go;
     for (const auto& field : made)

@@ -35,14 +35,14 @@ class AccountForm : public UIKit::UIView, public UIKit::UITextFieldDelegate {
     static std::shared_ptr<UIKit::UITextField> makeField(int index, UIKit::CGFloat width,
                                                          const std::string& placeholder, bool secure);
 
-    struct FieldSpec {
+    struct FieldOptions {
         std::string placeholder;
         bool secure = false;
     };
-    // The content of a form `width` wide: one field per spec, in order, under each other; the last one's
-    // return key says "go". The fields come back in `made`, in the same order.
+    // The content of a form `width` wide: one field per entry of `fields`, in order, under each other; the
+    // last one's return key says "go". The fields come back in `made`, in the same order.
     static std::shared_ptr<UIKit::UIView> makeContent(UIKit::CGFloat width,
-                                                      const std::vector<FieldSpec>& specs,
+                                                      const std::vector<FieldOptions>& fields,
                                                       std::vector<std::shared_ptr<UIKit::UITextField>>& made);
 
   protected:

@@ -77,7 +77,7 @@ void PlaylistOfflineViewController::viewDidLoad() {
     if (playlistType != PlaylistType::topic) {
         if (table) {
             table->separatorColor = UIColor::clear();
-            serveRows(*table, kRowIdentifier, self);
+            serveCells(*table, kRowIdentifier, kRowIdentifier, self);
         }
         if (collection)
             collection->setHidden(true);

@@ -33,7 +33,7 @@ void PopupSettingViewController::viewDidLoad() {
     if (auto table = tableView.lock()) {
         auto self = selfAs<PopupSettingViewController>();
         table->separatorColor = UIColor::clear();
-        serveRows(*table, kCellIdentifier, self);
+        serveCells(*table, kCellIdentifier, kCellIdentifier, self);
         table->reloadData();
     }
 }

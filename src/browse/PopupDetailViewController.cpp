@@ -135,8 +135,8 @@ void PopupDetailViewController::buildButtons() {
     refreshLikeButton();
     if (auto collection = collectionView.lock()) {
         auto self = selfAs<PopupDetailViewController>();
-        RowViews::serveCells(*collection, "ButtonPopupCollectionViewCell",
-                             ButtonPopupCollectionViewCell::kReuseIdentifier, self);
+        serveCells(*collection, "ButtonPopupCollectionViewCell",
+                   ButtonPopupCollectionViewCell::kReuseIdentifier, self);
         collection->reloadData();
     }
 }

@@ -91,16 +91,6 @@ struct RowViews {
             });
     }
 
-    // Registers the cells of the interface file `nib` in `list` (a table or a collection) under
-    // `reuseIdentifier`, then makes `owner` the list's data source and delegate.
-    template <class List, class Owner>
-    static void serveCells(List& list, const std::string& nib, const std::string& reuseIdentifier,
-                           const std::shared_ptr<Owner>& owner) {
-        list.registerNib(UIKit::UINib(nib), reuseIdentifier);
-        list.setDataSource(owner);
-        list.setDelegate(owner);
-    }
-
     // The dot button: the action sheet for the song on the screen, when both are there.
     static void showActionSheet(const std::weak_ptr<BaseViewController>& screen,
                                 const std::shared_ptr<SongEntity>& song);

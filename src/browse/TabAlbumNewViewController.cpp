@@ -9,6 +9,7 @@
 #include "shell/InterfaceFiles.h"
 #include "shell/MainViewController.h"
 #include "shell/PullToRefresh.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -80,8 +81,8 @@ void TabAlbumNewViewController::fillRow(std::size_t region) {
     }
     if (collection) {
         auto self = selfAs<TabAlbumNewViewController>();
-        RowViews::serveCells(*collection, "AlbumNewHorizonltalCollectionViewCell",
-                             AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier, self);
+        serveCells(*collection, "AlbumNewHorizonltalCollectionViewCell",
+                   AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier, self);
         collection->reloadData();
     }
 }

@@ -24,6 +24,7 @@
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIColorExtension.h"
 #include "ui/HorizontalLinearFlowLayout.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UICollectionViewFlowLayout.h"
 #include "uikit/UINib.h"
 
@@ -118,8 +119,7 @@ void TabHomeViewController::fillSlider() {
         return;
     sliderArray = *data->albumCatNewVN;
     auto self = selfAs<TabHomeViewController>();
-    RowViews::serveCells(*slider, "SliderCollectionViewCell", SliderCollectionViewCell::kReuseIdentifier,
-                         self);
+    serveCells(*slider, "SliderCollectionViewCell", SliderCollectionViewCell::kReuseIdentifier, self);
     const CGFloat side = HomeTileSizes::sliderSide();
     sliderCollectionViewLayout = std::make_shared<HorizontalLinearFlowLayout>();
     sliderCollectionViewLayout->setScrollDirection(UICollectionViewScrollDirection::horizontal);
@@ -158,7 +158,7 @@ void TabHomeViewController::fillSongNew() {
             songNewEntityArray.push_back(song);
     auto self = selfAs<TabHomeViewController>();
     table->separatorColor = UIColor::clear();
-    RowViews::serveCells(*table, "SongTypeOneTableViewCell", "SongTypeOneTableViewCell", self);
+    serveCells(*table, "SongTypeOneTableViewCell", "SongTypeOneTableViewCell", self);
     songNewHeight_->setConstant(table->rowHeight() * static_cast<CGFloat>(songNewEntityArray.size()));
     table->reloadData();
 }
@@ -172,7 +172,7 @@ void TabHomeViewController::fillCharts() {
     }
     if (auto grid = collectionViewBXH.lock()) {
         auto self = selfAs<TabHomeViewController>();
-        RowViews::serveCells(*grid, "BXHCollectionViewCell", BXHCollectionViewCell::kReuseIdentifier, self);
+        serveCells(*grid, "BXHCollectionViewCell", BXHCollectionViewCell::kReuseIdentifier, self);
         grid->reloadData();
     }
 }
@@ -195,8 +195,8 @@ void TabHomeViewController::fillAlbumNew() {
         auto row = rows[i].first.lock();
         if (!row)
             continue;
-        RowViews::serveCells(*row, "AlbumNewHorizonltalCollectionViewCell",
-                             AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier, self);
+        serveCells(*row, "AlbumNewHorizonltalCollectionViewCell",
+                   AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier, self);
         if (auto height = rows[i].second.lock())
             height->setConstant(heights[i]);
         row->reloadData();
@@ -211,8 +211,7 @@ void TabHomeViewController::fillVideoHot() {
         videoHotEntityArray = *data->videoNewHome;
     if (auto grid = collectionViewVideoHot.lock()) {
         auto self = selfAs<TabHomeViewController>();
-        RowViews::serveCells(*grid, "VideoGridCollectionViewCell",
-                             VideoGridCollectionViewCell::kReuseIdentifier, self);
+        serveCells(*grid, "VideoGridCollectionViewCell", VideoGridCollectionViewCell::kReuseIdentifier, self);
         grid->reloadData();
     }
 }
@@ -224,8 +223,8 @@ void TabHomeViewController::setTopics(const std::vector<std::shared_ptr<TopicEnt
     if (!row)
         return;
     auto self = selfAs<TabHomeViewController>();
-    RowViews::serveCells(*row, "TopicHorizontalCollectionViewCell",
-                         TopicHorizontalCollectionViewCell::kReuseIdentifier, self);
+    serveCells(*row, "TopicHorizontalCollectionViewCell", TopicHorizontalCollectionViewCell::kReuseIdentifier,
+               self);
     if (auto height = topicCollectionHeightConstraints.lock())
         height->setConstant(HomeTileSizes::topicTile().height);
     layoutSections();

@@ -5,6 +5,7 @@
 #include "browse/SongTypeTwoTableViewCell.h"
 #include "shell/BaseViewController.h"
 #include "shell/InterfaceFiles.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -30,7 +31,7 @@ void TabSongNewViewController::onloadDataFinish(const std::shared_ptr<HomeEntity
     if (auto table = tableViewSongNew.lock()) {
         auto self = selfAs<TabSongNewViewController>();
         table->separatorColor = UIColor::clear();
-        RowViews::serveCells(*table, "SongTypeTwoTableViewCell", "SongTypeTwoTableViewCell", self);
+        serveCells(*table, "SongTypeTwoTableViewCell", "SongTypeTwoTableViewCell", self);
         table->reloadData();
     }
 }

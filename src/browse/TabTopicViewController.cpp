@@ -6,6 +6,7 @@
 #include "browse/TopicTableViewCell.h"
 #include "shell/BaseViewController.h"
 #include "shell/InterfaceFiles.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -37,7 +38,7 @@ void TabTopicViewController::onloadDataFinish(const std::vector<std::shared_ptr<
         table->setRowHeight(UITableViewAutomaticDimension);
         table->setEstimatedRowHeight(TopicTableViewCell::rowHeight);
         table->separatorColor = UIColor::clear();
-        RowViews::serveCells(*table, "TopicTableViewCell", "TopicTableViewCell", self);
+        serveCells(*table, "TopicTableViewCell", "TopicTableViewCell", self);
         table->reloadData();
     }
 }

@@ -74,7 +74,7 @@ void DowloadingViewController::viewDidLoad() {
     setupBackHeader(false);
     if (auto table = tableView_.lock()) {
         table->separatorColor.reset();
-        serveRows(*table, kCellIdentifier, selfAs<DowloadingViewController>());
+        serveCells(*table, kCellIdentifier, kCellIdentifier, selfAs<DowloadingViewController>());
         table->reloadData();
     }
     isHaveAutoSmallView = true;

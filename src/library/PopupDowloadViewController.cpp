@@ -174,7 +174,7 @@ void PopupDowloadViewController::buildDownloadOptions() {
         downloadEntityArray.front()->isCheck = true;
     if (auto table = tableView.lock()) {
         table->separatorColor.reset();
-        serveRows(*table, kCellIdentifier, selfAs<PopupDowloadViewController>());
+        serveCells(*table, kCellIdentifier, kCellIdentifier, selfAs<PopupDowloadViewController>());
         table->reloadData();
     }
 }

@@ -49,7 +49,7 @@ void PopupRemoveMultipleSongViewController::viewDidLoad() {
     auto self = selfAs<PopupRemoveMultipleSongViewController>();
     if (auto table = tableView.lock()) {
         table->separatorColor = UIColor::clear();
-        serveRows(*table, kCheckCellIdentifier, self);
+        serveCells(*table, kCheckCellIdentifier, kCheckCellIdentifier, self);
     }
     loadRows();
     const bool online = playlistE && playlistE->isPlaylistOnline;

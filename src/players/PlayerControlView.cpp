@@ -266,7 +266,8 @@ void PlayerControlView::qualityList() {
     InterfaceFiles::registerMissing<MusicBitrateUITableViewCell>();
     table->setRowHeight(kQualityRowHeight);
     table->separatorColor = UIColor::clear();
-    serveRows(*table, "MusicBitrateUITableViewCell", selfAs<PlayerControlView>());
+    serveCells(*table, "MusicBitrateUITableViewCell", "MusicBitrateUITableViewCell",
+               selfAs<PlayerControlView>());
     table->reloadData();
 }
 

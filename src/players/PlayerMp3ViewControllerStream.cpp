@@ -97,7 +97,8 @@ void PlayerMp3ViewController::bitrateList() {
     if (!table)
         return;
     table->separatorStyle = UITableViewCellSeparatorStyle::none;
-    serveRows(*table, "MusicBitrateUITableViewCell", selfAs<PlayerMp3ViewController>());
+    serveCells(*table, "MusicBitrateUITableViewCell", "MusicBitrateUITableViewCell",
+               selfAs<PlayerMp3ViewController>());
     table->reloadData();
     table->setHidden(true);
 }

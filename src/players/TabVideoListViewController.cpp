@@ -61,7 +61,7 @@ void TabVideoListViewController::reloadVideos() {
         return;
     table->separatorColor = UIColor::clear();
     InterfaceFiles::registerMissing<VideoTypeTwoTableViewCell>();
-    serveRows(*table, kRow, selfAs<TabVideoListViewController>());
+    serveCells(*table, kRow, kRow, selfAs<TabVideoListViewController>());
     table->reloadData();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
+#include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "foundation/URL.h"
 #include "foundation/URLEncoding.h"
@@ -17,7 +18,6 @@
 #include "shell/LoginViewControllerBase.h"
 #include "shell/MainViewController.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
-#include "shell/ProcessState.h"
 #include "shell/ScreenPlayback.h"
 #include "shell/SearchViewControllerBase.h"
 #include "shell/ShellFactory.h"
@@ -48,7 +48,7 @@ struct SharedState {
 };
 
 SharedState& shared() {
-    return processState<SharedState>("shell.BaseViewController");
+    return Foundation::ProcessReset::state<SharedState>("shell.BaseViewController");
 }
 
 // A pop-up of `height` points above the current screen's bottom safe area, on the bottom edge.

@@ -4,6 +4,7 @@
 
 #include "database/SongHistoryService.h"
 #include "foundation/Log.h"
+#include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "service/ConstantsJson.h"
 #include "service/GlobalEntity.h"
@@ -14,7 +15,6 @@
 #include "shell/BaseViewController.h"
 #include "shell/Libs.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
-#include "shell/ProcessState.h"
 #include "shell/ShellFactory.h"
 #include "shell/UIViewControllerExtension.h"
 #include "uikit/NSLayoutConstraint.h"
@@ -37,7 +37,7 @@ struct SharedState {
 };
 
 SharedState& shared() {
-    return processState<SharedState>("shell.ScreenPlayback");
+    return Foundation::ProcessReset::state<SharedState>("shell.ScreenPlayback");
 }
 
 CGFloat miniPlayerHeight() {

@@ -12,7 +12,6 @@
 #include "uikit/UIImage.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScrollView.h"
-#include "uikit/UITableView.h"
 #include "uikit/UITextView.h"
 #include "uikit/UIView.h"
 
@@ -29,13 +28,14 @@ std::shared_ptr<UIKit::UIScrollView> findSubviewOfClass(const std::shared_ptr<UI
 void removeAllSubviews(UIKit::UIView& view);
 // Adds `subviews` to `view` in order, the last on top.
 void addSubviews(UIKit::UIView& view, std::initializer_list<std::shared_ptr<UIKit::UIView>> subviews);
-// Rows of `table` from the interface file `cell`, reused under the same name, with `owner` as the
-// table's data source and delegate.
-template <class Owner>
-void serveRows(UIKit::UITableView& table, const std::string& cell, const std::shared_ptr<Owner>& owner) {
-    table.registerNib(UIKit::UINib(cell), cell);
-    table.setDataSource(std::static_pointer_cast<UIKit::UITableViewDataSource>(owner));
-    table.setDelegate(std::static_pointer_cast<UIKit::UITableViewDelegate>(owner));
+// Registers the cells of the interface file `nib` in `list` (a table or a collection) under
+// `reuseIdentifier`, then makes `owner` the list's data source and delegate.
+template <class List, class Owner>
+void serveCells(List& list, const std::string& nib, const std::string& reuseIdentifier,
+                const std::shared_ptr<Owner>& owner) {
+    list.registerNib(UIKit::UINib(nib), reuseIdentifier);
+    list.setDataSource(owner);
+    list.setDelegate(owner);
 }
 
 UIKit::CGFloat cornerRadius(const UIKit::UIView& view);
