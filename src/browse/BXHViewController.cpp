@@ -55,25 +55,16 @@ void BXHViewController::loadData() {
         UIViewControllerExtension::showLoadingToast(*this);
         setPagerHidden(true);
     }
-    std::weak_ptr<BXHViewController> weak = selfAs<BXHViewController>();
     ServiceHttpClient::get(ConstantsJson::chartsUrl())
-        .task.continueWith([weak](const Tasks::Task<std::string>& t) {
-            if (auto self = weak.lock())
-                self->onChartsResponse(t);
-        });
+        .deliverTo(selfAs<BXHViewController>(), &BXHViewController::onChartsResponse);
 }
 
 void BXHViewController::onChartsResponse(const Tasks::Task<std::string>& task) {
     UIViewControllerExtension::hideLoadingToast(*this);
     PagerScreen::endRefreshing(*this, tabViewController.size());
-    if (!task.isSucceeded()) {
-        onChartsFailure();
-        return;
-    }
-    auto reply = JsonMapper::map<TopEntity>(task.result());
+    // Unreadable is a failure like a lost connection (before the first charts, the failure view).
+    auto reply = JsonMapper::mapReply<TopEntity>(task, "browse", "Charts reply unreadable");
     if (!reply) {
-        // Unreadable: a failure like a lost connection (before the first charts, the failure view).
-        Foundation::Log::info("browse", "Charts reply unreadable");
         onChartsFailure();
         return;
     }
@@ -141,9 +132,7 @@ void BXHViewController::showChartPages(const std::shared_ptr<TopEntity>& reply) 
         return;
     if (!pagesShown_) {
         // Every page loads its view before it is handed a list.
-        for (std::size_t i = 0; i < tabViewController.size(); ++i)
-            parentTabViewController->moveToViewController(static_cast<int>(i), false);
-        parentTabViewController->moveToViewController(positionActiveTab, false);
+        parentTabViewController->visitPages(tabViewController.size(), positionActiveTab);
         pagesShown_ = true;
     }
     setPagerHidden(false);

@@ -55,12 +55,9 @@ void CategoryViewController::viewDidAppear(bool animated) {
     CategoryViewControllerBase::viewDidAppear(animated);
     if (isLoadViewFinish)
         return;
-    if (parentTabViewController) {
-        // Every page loads its view before content is handed to it.
-        for (std::size_t i = 0; i < tabViewController.size(); ++i)
-            parentTabViewController->moveToViewController(static_cast<int>(i), false);
-        parentTabViewController->moveToViewController(0, false);
-    }
+    // Every page loads its view before content is handed to it.
+    if (parentTabViewController)
+        parentTabViewController->visitPages(tabViewController.size(), 0);
     loadData();
     isLoadViewFinish = true;
 }
@@ -149,24 +146,19 @@ void CategoryViewController::loadData() {
     requestedPage_ = index;
     const std::string url = ConstantsJson::categoryTabUrl(categoryValue, categoryLevel,
                                                           tabList[static_cast<std::size_t>(index)]->tabValue);
-    std::weak_ptr<CategoryViewController> weak = selfAs<CategoryViewController>();
-    ServiceHttpClient::post(url).task.continueWith([weak, index](const Tasks::Task<std::string>& t) {
-        if (auto self = weak.lock())
-            self->onCategoryResponse(t, index);
-    });
+    ServiceHttpClient::post(url).deliverTo(
+        selfAs<CategoryViewController>(),
+        [index](CategoryViewController& self, const Tasks::Task<std::string>& t) {
+            self.onCategoryResponse(t, index);
+        });
 }
 
 void CategoryViewController::onCategoryResponse(const Tasks::Task<std::string>& task, int pageIndex) {
     UIViewControllerExtension::hideLoadingToast(*this);
     PagerScreen::endRefreshing(*this, tabViewController.size());
-    if (!task.isSucceeded()) {
-        onCategoryFailure();
-        return;
-    }
-    auto reply = JsonMapper::map<CategoryDataEntity>(task.result());
+    // Unreadable is a failure like a lost connection (before the first page, the failure view).
+    auto reply = JsonMapper::mapReply<CategoryDataEntity>(task, "browse", "Category reply unreadable");
     if (!reply) {
-        // Unreadable: a failure like a lost connection (before the first page, the failure view).
-        Foundation::Log::info("browse", "Category reply unreadable");
         onCategoryFailure();
         return;
     }

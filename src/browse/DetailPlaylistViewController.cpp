@@ -14,6 +14,7 @@
 #include "shell/InterfaceFiles.h"
 #include "shell/PullToRefresh.h"
 #include "shell/UIViewControllerExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
@@ -194,7 +195,7 @@ long DetailPlaylistViewController::numberOfRowsInSection(UITableView&, long) {
 
 std::shared_ptr<UITableViewCell> DetailPlaylistViewController::cellForRowAt(UITableView& table,
                                                                             const IndexPath& indexPath) {
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size())
+    if (!itemAt(songEntityArray, indexPath))
         return make<UITableViewCell>();
     auto cell = table.dequeueReusableCell(kRowIdentifier, indexPath);
     if (auto row = std::dynamic_pointer_cast<SongTypeOfflineTableViewCell>(cell)) {
@@ -205,10 +206,8 @@ std::shared_ptr<UITableViewCell> DetailPlaylistViewController::cellForRowAt(UITa
 }
 
 void DetailPlaylistViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size())
-        return;
-    playSong(songEntityArray[static_cast<std::size_t>(indexPath.row)], ListentType::clickItemHavePlaylist,
-             songEntityArray, true, true);
+    if (const auto* song = itemAt(songEntityArray, indexPath))
+        playSong(*song, ListentType::clickItemHavePlaylist, songEntityArray, true, true);
 }
 
 void DetailPlaylistViewController::scrollViewDidEndDragging(UIScrollView& scrollView, bool) {

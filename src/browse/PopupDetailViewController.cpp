@@ -169,10 +169,10 @@ void PopupDetailViewController::refreshLikeButton() {
 }
 
 void PopupDetailViewController::onSelectButton(const IndexPath& indexPath) {
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= buttonPopupArrayEntity.size())
+    const auto* button = itemAt(buttonPopupArrayEntity, indexPath);
+    if (!button)
         return;
-    const ButtonFuntion function =
-        buttonPopupArrayEntity[static_cast<std::size_t>(indexPath.row)]->buttonFuntion;
+    const ButtonFuntion function = (*button)->buttonFuntion;
     switch (function) {
         case ButtonFuntion::btnLike:
             toggleLike();
@@ -434,8 +434,8 @@ std::shared_ptr<UICollectionViewCell> PopupDetailViewController::cellForItemAt(U
                                                                                const IndexPath& indexPath) {
     auto cell = collection.dequeueReusableCell(ButtonPopupCollectionViewCell::kReuseIdentifier, indexPath);
     auto tile = std::dynamic_pointer_cast<ButtonPopupCollectionViewCell>(cell);
-    if (tile && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < buttonPopupArrayEntity.size())
-        tile->configure(*buttonPopupArrayEntity[static_cast<std::size_t>(indexPath.row)]);
+    if (const auto* button = itemAt(buttonPopupArrayEntity, indexPath); tile && button)
+        tile->configure(**button);
     return cell;
 }
 

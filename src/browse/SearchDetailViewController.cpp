@@ -80,9 +80,7 @@ void SearchDetailViewController::viewDidAppear(bool animated) {
         return;
     appeared_ = true;
     // Every page loads its view before it is handed a list.
-    for (std::size_t i = 0; i < tabViewController.size(); ++i)
-        parentTabViewController->moveToViewController(static_cast<int>(i), false);
-    parentTabViewController->moveToViewController(0, false);
+    parentTabViewController->visitPages(tabViewController.size(), 0);
     loadTabPage();
 }
 
@@ -93,12 +91,11 @@ void SearchDetailViewController::loadTabPage() {
                                  static_cast<int>(tabViewController.size()) - 1);
     const auto& page = tabViewController[static_cast<std::size_t>(index)];
     loadingPages_.insert(index);
-    std::weak_ptr<SearchDetailViewController> weak = selfAs<SearchDetailViewController>();
     ServiceHttpClient::get(ConstantsJson::searchPageUrl(strSearch, page->tabType, page->currentIndex))
-        .task.continueWith([weak, index](const Tasks::Task<std::string>& task) {
-            if (auto self = weak.lock())
-                self->onTabPageResponse(task, index);
-        });
+        .deliverTo(selfAs<SearchDetailViewController>(),
+                   [index](SearchDetailViewController& self, const Tasks::Task<std::string>& task) {
+                       self.onTabPageResponse(task, index);
+                   });
 }
 
 bool SearchDetailViewController::isLoading(const TabBaseViewController& page) const {

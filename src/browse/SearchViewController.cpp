@@ -17,6 +17,7 @@
 #include "shell/InterfaceFiles.h"
 #include "shell/NSObjectExtension.h"
 #include "shell/UIViewControllerExtension.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
@@ -238,9 +239,10 @@ long SearchViewController::numberOfRowsInSection(UITableView& table, long) {
 std::shared_ptr<UITableViewCell> SearchViewController::cellForRowAt(UITableView& table,
                                                                     const IndexPath& indexPath) {
     const auto* list = listOf(table);
-    if (!list || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list->size())
+    const auto* item = list ? itemAt(*list, indexPath) : nullptr;
+    if (!item)
         return make<UITableViewCell>();
-    const auto& entry = (*list)[static_cast<std::size_t>(indexPath.row)];
+    const auto& entry = *item;
     auto self = std::static_pointer_cast<BaseViewController>(selfAs<SearchViewController>());
     std::shared_ptr<UITableViewCell> cell;
     if (list == &songEntityArray) {
@@ -273,9 +275,10 @@ std::shared_ptr<UITableViewCell> SearchViewController::cellForRowAt(UITableView&
 
 void SearchViewController::didSelectRowAt(UITableView& table, const IndexPath& indexPath) {
     const auto* list = listOf(table);
-    if (!list || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list->size())
+    const auto* item = list ? itemAt(*list, indexPath) : nullptr;
+    if (!item)
         return;
-    const auto entry = (*list)[static_cast<std::size_t>(indexPath.row)];
+    const auto entry = *item;
     if (!entry)
         return;
     if (list == &videoEntityArray) {

@@ -108,10 +108,8 @@ std::shared_ptr<UICollectionViewCell> TabAlbumNewViewController::cellForItemAt(U
         collection.dequeueReusableCell(AlbumNewHorizonltalCollectionViewCell::kReuseIdentifier, indexPath);
     const auto& albums = albumNewEntityArray[*row];
     auto tile = std::dynamic_pointer_cast<AlbumNewHorizonltalCollectionViewCell>(cell);
-    if (tile && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < albums.size()) {
-        if (const auto& album = albums[static_cast<std::size_t>(indexPath.row)])
-            tile->show(*album, SongCellOutlets::Binding::album);
-    }
+    if (const auto* album = itemAt(albums, indexPath); tile && album && *album)
+        tile->show(**album, SongCellOutlets::Binding::album);
     return cell;
 }
 
@@ -124,11 +122,11 @@ std::optional<CGSize> TabAlbumNewViewController::sizeForItemAt(UICollectionView&
 void TabAlbumNewViewController::didSelectItemAt(UICollectionView& collection, const IndexPath& indexPath) {
     const auto row = rowOf(collection);
     auto parent = parenViewController.lock();
-    if (!row || !parent || indexPath.row < 0 ||
-        static_cast<std::size_t>(indexPath.row) >= albumNewEntityArray[*row].size())
+    const auto* album = row ? itemAt(albumNewEntityArray[*row], indexPath) : nullptr;
+    if (!parent || !album)
         return;
-    if (const auto& album = albumNewEntityArray[*row][static_cast<std::size_t>(indexPath.row)])
-        parent->playSong(album, ListentType::clickItemSingle, std::nullopt, true, true);
+    if (*album)
+        parent->playSong(*album, ListentType::clickItemSingle, std::nullopt, true, true);
 }
 
 void TabAlbumNewViewController::scrollViewDidEndDecelerating(UIScrollView& scroll) {

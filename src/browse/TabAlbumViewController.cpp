@@ -7,6 +7,7 @@
 #include "shell/BaseViewController.h"
 #include "shell/ConstantsSize.h"
 #include "shell/InterfaceFiles.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UICollectionViewFlowLayout.h"
 #include "uikit/UINib.h"
 
@@ -63,18 +64,17 @@ long TabAlbumViewController::numberOfItemsInSection(UICollectionView&, long) {
 
 std::shared_ptr<UICollectionViewCell> TabAlbumViewController::cellForItemAt(UICollectionView& collection,
                                                                             const IndexPath& indexPath) {
-    const bool inList =
-        indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < albumEntityArray.size();
-    const auto album = inList ? albumEntityArray[static_cast<std::size_t>(indexPath.row)] : nullptr;
+    const auto* item = itemAt(albumEntityArray, indexPath);
+    const auto album = item ? *item : nullptr;
     if (isAlbumOffline) {
         auto cell =
             collection.dequeueReusableCell(AlbumOfflineCollectionViewCell::kReuseIdentifier, indexPath);
-        if (auto tile = std::dynamic_pointer_cast<AlbumOfflineCollectionViewCell>(cell); tile && inList)
+        if (auto tile = std::dynamic_pointer_cast<AlbumOfflineCollectionViewCell>(cell); tile && item)
             tile->configure(indexPath, album);
         return cell;
     }
     auto cell = collection.dequeueReusableCell(AlbumCollectionViewCell::kReuseIdentifier, indexPath);
-    if (auto tile = std::dynamic_pointer_cast<AlbumCollectionViewCell>(cell); tile && inList)
+    if (auto tile = std::dynamic_pointer_cast<AlbumCollectionViewCell>(cell); tile && item)
         tile->configure(parenViewController.lock(), album);
     return cell;
 }
@@ -85,9 +85,10 @@ std::optional<CGSize> TabAlbumViewController::sizeForItemAt(UICollectionView&, c
 
 void TabAlbumViewController::didSelectItemAt(UICollectionView&, const IndexPath& indexPath) {
     auto parent = parenViewController.lock();
-    if (!parent || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= albumEntityArray.size())
+    const auto* item = itemAt(albumEntityArray, indexPath);
+    if (!parent || !item)
         return;
-    const auto album = albumEntityArray[static_cast<std::size_t>(indexPath.row)];
+    const auto album = *item;
     if (!album)
         return;
     if (!isAlbumOffline) {

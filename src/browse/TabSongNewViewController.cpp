@@ -44,19 +44,17 @@ std::shared_ptr<UITableViewCell> TabSongNewViewController::cellForRowAt(UITableV
                                                                         const IndexPath& indexPath) {
     auto cell = table.dequeueReusableCell("SongTypeTwoTableViewCell", indexPath);
     auto row = std::dynamic_pointer_cast<SongTypeTwoTableViewCell>(cell);
-    if (row && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < songNewEntityArray.size()) {
-        row->configure(parenViewController.lock(),
-                       songNewEntityArray[static_cast<std::size_t>(indexPath.row)]);
-    }
+    if (const auto* song = itemAt(songNewEntityArray, indexPath); row && song)
+        row->configure(parenViewController.lock(), *song);
     return cell;
 }
 
 void TabSongNewViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
     auto parent = parenViewController.lock();
-    if (!parent || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songNewEntityArray.size())
+    const auto* song = itemAt(songNewEntityArray, indexPath);
+    if (!parent || !song)
         return;
-    parent->playSong(songNewEntityArray[static_cast<std::size_t>(indexPath.row)],
-                     ListentType::clickItemSingle, std::nullopt, true, true);
+    parent->playSong(*song, ListentType::clickItemSingle, std::nullopt, true, true);
 }
 
 void TabSongNewViewController::registerInterfaceFile() {

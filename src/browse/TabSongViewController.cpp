@@ -1,7 +1,6 @@
 #include "browse/TabSongViewController.h"
 
 #include <algorithm>
-#include <array>
 
 #include "account/SongLikeService.h"
 #include "browse/ArtistTableViewCell.h"
@@ -21,6 +20,7 @@
 #include "shell/BaseViewController.h"
 #include "shell/InterfaceFiles.h"
 #include "shell/SwipeNavigationController.h"
+#include "ui/ViewExtensions.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -29,47 +29,45 @@ using namespace UIKit;
 
 namespace {
 
+// The row of each layout drawn by a cell of its own: the cell's reuse identifier (also the name of its
+// interface file) and the registration of that file. The other layouts are drawn as plain cells.
+struct RowKind {
+    ConstantsLayoutId::LayoutId layout;
+    const char* identifier;
+    void (*registerInterfaceFile)();
+};
+
+constexpr RowKind kRowKinds[] = {
+    {ConstantsLayoutId::LayoutId::SONG_TYPE_TWO_TABLEVIEW_CELL, "SongTypeTwoTableViewCell",
+     &SongTypeTwoTableViewCell::registerInterfaceFile},
+    {ConstantsLayoutId::LayoutId::SONG_TYPE_THREE_TABLEVIEW_CELL, "SongTypeThreeTableViewCell",
+     &SongTypeThreeTableViewCell::registerInterfaceFile},
+    {ConstantsLayoutId::LayoutId::VIDEO_TYPE_ONE_TABLEVIEW_CELL, "VideoTypeOneTableViewCell",
+     &VideoTypeOneTableViewCell::registerInterfaceFile},
+    {ConstantsLayoutId::LayoutId::VIDEO_TYPE_TWO_TABLEVIEW_CELL, "VideoTypeTwoTableViewCell",
+     &VideoTypeTwoTableViewCell::registerInterfaceFile},
+    {ConstantsLayoutId::LayoutId::SONG_TYPE_OFFLINE_TABLEVIEW_CELL, "SongTypeOfflineTableViewCell",
+     &SongTypeOfflineTableViewCell::registerInterfaceFile},
+    {ConstantsLayoutId::LayoutId::SINGER_OFFLINE_TABLEVIEW_CELL, "SingerOfflineTableViewCell",
+     &SingerOfflineTableViewCell::registerInterfaceFile},
+    {ConstantsLayoutId::LayoutId::SINGER_ONLINE_TABLE_VIEW_CELL, "ArtistTableViewCell",
+     &ArtistTableViewCell::registerInterfaceFile},
+};
+
 // The reuse identifier of the layout's row, registered on the table; empty for the layouts drawn as
 // plain cells.
 std::string rowIdentifier(ConstantsLayoutId::LayoutId layoutId) {
-    using L = ConstantsLayoutId::LayoutId;
-    switch (layoutId) {
-        case L::SONG_TYPE_TWO_TABLEVIEW_CELL:
-            return "SongTypeTwoTableViewCell";
-        case L::SONG_TYPE_THREE_TABLEVIEW_CELL:
-            return "SongTypeThreeTableViewCell";
-        case L::VIDEO_TYPE_ONE_TABLEVIEW_CELL:
-            return "VideoTypeOneTableViewCell";
-        case L::VIDEO_TYPE_TWO_TABLEVIEW_CELL:
-            return "VideoTypeTwoTableViewCell";
-        case L::SONG_TYPE_OFFLINE_TABLEVIEW_CELL:
-            return "SongTypeOfflineTableViewCell";
-        case L::SINGER_OFFLINE_TABLEVIEW_CELL:
-            return "SingerOfflineTableViewCell";
-        case L::SINGER_ONLINE_TABLE_VIEW_CELL:
-            return "ArtistTableViewCell";
-        case L::none:
-        case L::SONG_TYPE_ONE_TABLEVIEW_CELL:
-        case L::SONG_TYPE_FOUR_TABLEVIEW_CELL:
-            break;
-    }
+    for (const RowKind& row : kRowKinds)
+        if (row.layout == layoutId)
+            return row.identifier;
     return {};
 }
 
 // Each row's interface file once, whichever screen registered some of them first.
 void registerRowInterfaceFiles() {
-    const std::array<std::pair<const char*, void (*)()>, 7> rows{{
-        {"SongTypeTwoTableViewCell", &SongTypeTwoTableViewCell::registerInterfaceFile},
-        {"SongTypeThreeTableViewCell", &SongTypeThreeTableViewCell::registerInterfaceFile},
-        {"VideoTypeOneTableViewCell", &VideoTypeOneTableViewCell::registerInterfaceFile},
-        {"VideoTypeTwoTableViewCell", &VideoTypeTwoTableViewCell::registerInterfaceFile},
-        {"SongTypeOfflineTableViewCell", &SongTypeOfflineTableViewCell::registerInterfaceFile},
-        {"SingerOfflineTableViewCell", &SingerOfflineTableViewCell::registerInterfaceFile},
-        {"ArtistTableViewCell", &ArtistTableViewCell::registerInterfaceFile},
-    }};
-    for (const auto& [name, registerRow] : rows)
-        if (!UINib::hasBuilder(name))
-            registerRow();
+    for (const RowKind& row : kRowKinds)
+        if (!UINib::hasBuilder(row.identifier))
+            row.registerInterfaceFile();
 }
 
 // "01" … "09", then "10", "11", …
@@ -174,10 +172,10 @@ long TabSongViewController::numberOfRowsInSection(UITableView&, long) {
 std::shared_ptr<UITableViewCell> TabSongViewController::cellForRowAt(UITableView& table,
                                                                      const IndexPath& indexPath) {
     const std::string identifier = rowIdentifier(layoutId);
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size() ||
-        identifier.empty())
+    const auto* item = itemAt(songEntityArray, indexPath);
+    if (!item || identifier.empty())
         return make<UITableViewCell>();
-    const auto& song = songEntityArray[static_cast<std::size_t>(indexPath.row)];
+    const auto& song = *item;
     auto cell = table.dequeueReusableCell(identifier, indexPath);
     auto parent = parenViewController.lock();
     if (auto row = std::dynamic_pointer_cast<SongTypeTwoTableViewCell>(cell)) {
@@ -201,9 +199,10 @@ std::shared_ptr<UITableViewCell> TabSongViewController::cellForRowAt(UITableView
 
 void TabSongViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
     auto parent = parenViewController.lock();
-    if (!parent || indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= songEntityArray.size())
+    const auto* item = itemAt(songEntityArray, indexPath);
+    if (!parent || !item)
         return;
-    const auto song = songEntityArray[static_cast<std::size_t>(indexPath.row)];
+    const auto song = *item;
     if (!song)
         return;
     if (song->catId == "1")

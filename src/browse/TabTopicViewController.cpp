@@ -51,16 +51,16 @@ std::shared_ptr<UITableViewCell> TabTopicViewController::cellForRowAt(UITableVie
                                                                       const IndexPath& indexPath) {
     auto cell = table.dequeueReusableCell("TopicTableViewCell", indexPath);
     auto row = std::dynamic_pointer_cast<TopicTableViewCell>(cell);
-    if (row && indexPath.row >= 0 && static_cast<std::size_t>(indexPath.row) < topicEntityArray.size())
-        row->bind(topicEntityArray[static_cast<std::size_t>(indexPath.row)]);
+    if (const auto* topic = itemAt(topicEntityArray, indexPath); row && topic)
+        row->bind(*topic);
     return cell;
 }
 
 void TabTopicViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= topicEntityArray.size())
+    const auto* topic = itemAt(topicEntityArray, indexPath);
+    if (!topic)
         return;
-    const auto& topic = topicEntityArray[static_cast<std::size_t>(indexPath.row)];
-    HomeScreens::openTopic(topic ? topic->keyUrl : std::string());
+    HomeScreens::openTopic(*topic ? (*topic)->keyUrl : std::string());
 }
 
 void TabTopicViewController::registerInterfaceFile() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "foundation/Log.h"
+
 namespace lvt {
 
 std::optional<Json> JsonMapper::parse(std::string_view text) {
@@ -20,6 +22,10 @@ bool JsonMapper::isArrayOfObjects(const Json& value) {
 
 bool JsonMapper::isObject(const Json& value) {
     return value.is_object();
+}
+
+void JsonMapper::logUnreadable(std::string_view category, std::string_view line) {
+    Foundation::Log::info(category, line);
 }
 
 std::size_t JsonMapper::arraySize(const Json& array) {

@@ -62,6 +62,15 @@ class JsonMapper {
     static std::shared_ptr<T> mapReply(const Tasks::Task<std::string>& task) {
         return task.isSucceeded() ? map<T>(task.result()) : nullptr;
     }
+    // The same, with a line `unreadable` in the log under `category` when a text came that does not map.
+    template <class T>
+    static std::shared_ptr<T> mapReply(const Tasks::Task<std::string>& task, std::string_view category,
+                                       std::string_view unreadable) {
+        auto entity = mapReply<T>(task);
+        if (!entity && task.isSucceeded())
+            logUnreadable(category, unreadable);
+        return entity;
+    }
 
     // The reply text mapped as a list; none when the text is not a JSON array of objects.
     template <class T>
@@ -75,6 +84,7 @@ class JsonMapper {
 
   private:
     static bool isObject(const Json& value);
+    static void logUnreadable(std::string_view category, std::string_view line);
     static std::size_t arraySize(const Json& array);
     static void forEachElement(const Json& array, const std::function<void(const Json&)>& each);
     // Calls `use` with the parsed text, unless it is not JSON.

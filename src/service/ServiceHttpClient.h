@@ -7,7 +7,9 @@
 // `postAction` instead, where a status outside 2xx is the service refusing it and fails the task too.
 //
 //   ServiceHttpClient::get(ConstantsJson::homeUrl()).task.continueWith([](const auto& t) { ... });
+//   ServiceHttpClient::get(ConstantsJson::homeUrl()).deliverTo(screen, &Screen::handleHomeReply);
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,16 @@ class ServiceHttpClient {
         void cancel() const {
             if (request)
                 request->cancel();
+        }
+        // Hands the finished task to `handle(receiver, task)` while the receiver lives; a receiver gone by
+        // then is not kept alive for it. `handle` is a member function of the receiver or a callable.
+        template <class Receiver, class Handle>
+        void deliverTo(const std::shared_ptr<Receiver>& receiver, Handle handle) const {
+            task.continueWith(
+                [weak = std::weak_ptr<Receiver>(receiver), handle](const Tasks::Task<std::string>& finished) {
+                    if (auto alive = weak.lock())
+                        std::invoke(handle, *alive, finished);
+                });
         }
     };
 

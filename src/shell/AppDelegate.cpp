@@ -1,6 +1,8 @@
 #include "shell/AppDelegate.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "analytics/GAI.h"
 #include "analytics/GAIFields.h"
@@ -221,24 +223,20 @@ unsigned AppDelegate::supportedInterfaceOrientations(UIApplication&, const std::
 void AppDelegate::remoteControlReceived(const UIEvent& event) {
     if (event.type() != UIEventType::remoteControl)
         return;
-    const char* name = nullptr;
-    switch (event.subtype()) {
-        case UIEventSubtype::remoteControlPlay:
-            name = "actionPlayMediaCenter";
-            break;
-        case UIEventSubtype::remoteControlPause:
-            name = "actionPauseMediaCenter";
-            break;
-        case UIEventSubtype::remoteControlNextTrack:
-            name = "actionNextMediaCenter";
-            break;
-        case UIEventSubtype::remoteControlPreviousTrack:
-            name = "actionPrevMediaCenter";
-            break;
-        default:
-            Foundation::Log::info(kCategory, "There is an issue with the control");
-            return;
+    // The notification each remote control's command is posted as.
+    static constexpr std::pair<UIEventSubtype, const char*> kNotifications[] = {
+        {UIEventSubtype::remoteControlPlay, "actionPlayMediaCenter"},
+        {UIEventSubtype::remoteControlPause, "actionPauseMediaCenter"},
+        {UIEventSubtype::remoteControlNextTrack, "actionNextMediaCenter"},
+        {UIEventSubtype::remoteControlPreviousTrack, "actionPrevMediaCenter"},
+    };
+    const auto* found =
+        std::ranges::find(kNotifications, event.subtype(), &std::pair<UIEventSubtype, const char*>::first);
+    if (found == std::end(kNotifications)) {
+        Foundation::Log::info(kCategory, "There is an issue with the control");
+        return;
     }
+    const char* name = found->second;
     Foundation::NotificationCenter::defaultCenter().post(name);
 }
 

@@ -62,12 +62,11 @@ void BaseViewController::showPopupDetailSong(const std::shared_ptr<SongEntity>& 
     }
     // The running requests are listed before the sheet's own is sent, so it survives.
     ServiceHttpClient::cancelAll();
-    std::weak_ptr<BaseViewController> weak = selfAs<BaseViewController>();
     ServiceHttpClient::get(ConstantsJson::listenInfoUrl(song->musicId, "music"))
-        .task.continueWith([weak, song](const Tasks::Task<std::string>& task) {
-            if (auto self = weak.lock())
-                self->onSongDetailReply(task, song);
-        });
+        .deliverTo(selfAs<BaseViewController>(),
+                   [song](BaseViewController& self, const Tasks::Task<std::string>& task) {
+                       self.onSongDetailReply(task, song);
+                   });
 }
 
 void BaseViewController::onSongDetailReply(const Tasks::Task<std::string>& task,

@@ -102,6 +102,21 @@ std::string serviceHostName() {
     return url && url->host() ? *url->host() : std::string();
 }
 
+// What signing out of an account of `provider` says; for an account of another site that the service
+// refused, where to go to link it first.
+std::string signOutMessage(LoginProviderType provider, bool refused) {
+    const char* site = provider == LoginProviderType::Facebook ? "facebook"
+                       : provider == LoginProviderType::Google ? "google"
+                                                               : nullptr;
+    if (!site)
+        return "Bạn đã đăng xuất thành công";
+    if (!refused)
+        return provider == LoginProviderType::Facebook ? "Bạn đã đăng xuất facebook thành công!"
+                                                       : "Bạn đã đăng xuất Google thành công!";
+    return "Bạn hãy truy cập website " + serviceHostName() + " và chọn chức năng đăng nhập bằng " + site +
+           " trước. Sau đó chức năng đăng nhập qua tài khoản " + site + " trên app mới sử dụng được.";
+}
+
 // Makes the reply's user the current one, signed in through `provider`; false (said in the log as the
 // sign-in `kind`) when the reply has no user.
 bool takeSignedInUser(const LoginEntity& reply, LoginProviderType provider, const std::string& kind) {
@@ -258,10 +273,10 @@ void LeftMenuViewController::showMessage(const std::string& text) {
 void LeftMenuViewController::handleMenuSelection(UITableView& table, const IndexPath& indexPath) {
     if (indexPath.section < 0 || indexPath.section >= static_cast<long>(menuList.size()))
         return;
-    const auto& rows = menuList[indexPath.section]->menuSubList;
-    if (indexPath.row < 0 || indexPath.row >= static_cast<long>(rows.size()))
+    const auto* row = itemAt(menuList[indexPath.section]->menuSubList, indexPath);
+    if (!row)
         return;
-    auto selected = rows[indexPath.row];
+    auto selected = *row;
     if (selected->isActive) {
         hideDrawer();
         return;
@@ -634,46 +649,22 @@ void LeftMenuViewController::logout(bool refused) {
     if (auto service = ShellFactory::shared().makeLoginService())
         service->logout();
     auto user = GlobalEntity::currentUser();
-    if (!user)
+    if (!user || user->loginProvider == LoginProviderType::none)
         return;
-    const std::string linkNotice = " trước. Sau đó chức năng đăng nhập qua tài khoản ";
-    std::string message;
-    switch (user->loginProvider) {
-        case LoginProviderType::Facebook:
-            FacebookSignIn::LoginManager().logOut();
-            GlobalEntity::setCurrentUser(nullptr);
-            autoLogin();
-            message = refused ? "Bạn hãy truy cập website " + serviceHostName() +
-                                    " và chọn chức năng đăng nhập bằng facebook" + linkNotice +
-                                    "facebook trên app mới sử dụng được."
-                              : "Bạn đã đăng xuất facebook thành công!";
-            break;
-        case LoginProviderType::Google:
-            GoogleSignIn::GIDSignIn::sharedInstance().signOut();
-            GlobalEntity::setCurrentUser(nullptr);
-            autoLogin();
-            message = refused ? "Bạn hãy truy cập website " + serviceHostName() +
-                                    " và chọn chức năng đăng nhập bằng google" + linkNotice +
-                                    "google trên app mới sử dụng được."
-                              : "Bạn đã đăng xuất Google thành công!";
-            break;
-        case LoginProviderType::Username:
-            GlobalEntity::setCurrentUser(nullptr);
-            Foundation::UserDefaults::standard().set("", kSavedUsernameKey);
-            Security::Keychain::setPassword(kSavedPasswordItem, "");
-            autoLogin();
-            message = "Bạn đã đăng xuất thành công";
-            break;
-        case LoginProviderType::Qr:
-            GlobalEntity::setCurrentUser(nullptr);
-            Security::Keychain::setPassword(kSavedQrCodeItem, "");
-            autoLogin();
-            message = "Bạn đã đăng xuất thành công";
-            break;
-        case LoginProviderType::none:
-            return;
+    const LoginProviderType provider = user->loginProvider;
+    if (provider == LoginProviderType::Facebook)
+        FacebookSignIn::LoginManager().logOut();
+    else if (provider == LoginProviderType::Google)
+        GoogleSignIn::GIDSignIn::sharedInstance().signOut();
+    GlobalEntity::setCurrentUser(nullptr);
+    if (provider == LoginProviderType::Username) {
+        Foundation::UserDefaults::standard().set("", kSavedUsernameKey);
+        Security::Keychain::setPassword(kSavedPasswordItem, "");
+    } else if (provider == LoginProviderType::Qr) {
+        Security::Keychain::setPassword(kSavedQrCodeItem, "");
     }
-    showMessage(message);
+    autoLogin();
+    showMessage(signOutMessage(provider, refused));
 }
 
 void LeftMenuViewController::updateLoginMenuTitle() {

@@ -60,11 +60,8 @@ void MainViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
     if (!homeEntity) {
         // Visiting every page loads its view before the data arrives.
-        if (parentTabViewController) {
-            for (std::size_t i = 0; i < tabViewController.size(); ++i)
-                parentTabViewController->moveToViewController(static_cast<int>(i), false);
-            parentTabViewController->moveToViewController(0, false);
-        }
+        if (parentTabViewController)
+            parentTabViewController->visitPages(tabViewController.size(), 0);
         loadData();
         isLoadded = true;
     }
@@ -122,22 +119,12 @@ void MainViewController::loadData() {
         UIViewControllerExtension::showLoadingToast(*this);
         setContainerHidden(true);
     }
-    std::weak_ptr<MainViewController> weak = selfAs<MainViewController>();
-    ServiceHttpClient::get(ConstantsJson::homeUrl())
-        .task.continueWith([weak](const Tasks::Task<std::string>& t) {
-            if (auto self = weak.lock())
-                self->handleHomeReply(t);
-        });
+    const auto self = selfAs<MainViewController>();
+    ServiceHttpClient::get(ConstantsJson::homeUrl()).deliverTo(self, &MainViewController::handleHomeReply);
     ServiceHttpClient::get(ConstantsJson::albumPageUrl())
-        .task.continueWith([weak](const Tasks::Task<std::string>& t) {
-            if (auto self = weak.lock())
-                self->handleAlbumReply(t);
-        });
+        .deliverTo(self, &MainViewController::handleAlbumReply);
     ServiceHttpClient::get(ConstantsJson::topicListUrl())
-        .task.continueWith([weak](const Tasks::Task<std::string>& t) {
-            if (auto self = weak.lock())
-                self->handleTopicReply(t);
-        });
+        .deliverTo(self, &MainViewController::handleTopicReply);
 }
 
 void MainViewController::handleHomeReply(const Tasks::Task<std::string>& task) {
@@ -145,15 +132,11 @@ void MainViewController::handleHomeReply(const Tasks::Task<std::string>& task) {
     for (std::size_t i = 0; i < tabViewController.size(); ++i)
         if (auto page = receiver(i))
             page->endRefreshing();
-    if (!task.isSucceeded()) {
-        showLoadFailure();
-        return;
-    }
-    Foundation::Log::debug("shell", task.result());
-    auto entity = JsonMapper::map<HomeEntity>(task.result());
+    if (task.isSucceeded())
+        Foundation::Log::debug("shell", task.result());
+    // Unreadable is a failure like a lost connection (before the first home data, the failure view).
+    auto entity = JsonMapper::mapReply<HomeEntity>(task, "shell", "Home reply unreadable");
     if (!entity) {
-        // Unreadable: a failure like a lost connection (before the first home data, the failure view).
-        Foundation::Log::info("shell", "Home reply unreadable");
         showLoadFailure();
         return;
     }

@@ -19,6 +19,12 @@ std::vector<std::shared_ptr<UIViewController>> ParentTabViewController::viewCont
     return tabViewController;
 }
 
+void ParentTabViewController::visitPages(std::size_t pageCount, int finalPage) {
+    for (std::size_t i = 0; i < pageCount; ++i)
+        moveToViewController(static_cast<int>(i), false);
+    moveToViewController(finalPage, false);
+}
+
 void ParentTabViewController::applyStripSettings() {
     settings.buttonBarBackgroundColor = UIColor::clear();
     settings.buttonBarItemBackgroundColor = UIColor::clear();

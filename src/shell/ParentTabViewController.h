@@ -4,6 +4,7 @@
 // owner: at every progress update while the pages scroll, and at every stepwise update. With the strip
 // hidden the pages take its height as well.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,10 @@ class ParentTabViewController : public TabStrip::TabStripViewController {
     std::weak_ptr<TabChangeProtocol> tabChangeProtocol;
     // The screen that owns the container.
     std::weak_ptr<BaseViewController> parenViewController;
+
+    // Moves to each of the first `pageCount` pages in turn, without animation, so that every one loads
+    // its view, and then to `finalPage`.
+    void visitPages(std::size_t pageCount, int finalPage);
 
     std::vector<std::shared_ptr<UIKit::UIViewController>> viewControllers() override;
     void viewDidLoad() override;

@@ -15,12 +15,7 @@ struct BarHeights {
 };
 
 BarHeights& heights() {
-    static BarHeights* shared = [] {
-        auto* h = new BarHeights();
-        Foundation::ProcessReset::add("CustomUINavigationBar", [] { heights() = BarHeights(); });
-        return h;
-    }();
-    return *shared;
+    return Foundation::ProcessReset::state<BarHeights>("CustomUINavigationBar");
 }
 
 }  // namespace

@@ -14,12 +14,7 @@ struct Providers {
 };
 
 Providers& providers() {
-    static Providers* p = [] {
-        auto* made = new Providers();
-        Foundation::ProcessReset::add("lvt.ShellBridge", [made] { *made = Providers(); });
-        return made;
-    }();
-    return *p;
+    return Foundation::ProcessReset::state<Providers>("lvt.ShellBridge");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #pragma once
 // Small additions to the UI classes used across the screens: loading a view from the interface file
-// named after its class, searching a view tree, adding several subviews at once, the layer properties
+// named after its class, searching a view tree, adding several subviews at once, the item of a list at a
+// row, the layer properties
 // interface files set by name, a copy of an icon in one colour, and a placeholder label for text views.
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "uikit/IndexPath.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINib.h"
@@ -36,6 +39,14 @@ void serveCells(List& list, const std::string& nib, const std::string& reuseIden
     list.registerNib(UIKit::UINib(nib), reuseIdentifier);
     list.setDataSource(owner);
     list.setDelegate(owner);
+}
+
+// The element of `list` at the row of `indexPath`; null when the row is outside the list.
+template <class List>
+const typename List::value_type* itemAt(const List& list, const UIKit::IndexPath& indexPath) {
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= list.size())
+        return nullptr;
+    return &list[static_cast<std::size_t>(indexPath.row)];
 }
 
 UIKit::CGFloat cornerRadius(const UIKit::UIView& view);

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "foundation/Log.h"
 #include "service/JsonMapper.h"
 #include "service/model/BaseEntity.h"
 #include "service/model/DataResultEntity.h"
 #include "service/model/LoginEntity.h"
 #include "service/model/PlaylistDetailEntity.h"
 #include "service/model/SongEntity.h"
+#include "tasks/Task.h"
 
 using namespace lvt;
 
@@ -101,6 +106,34 @@ TEST(DataResultEntity, MessageAndValue) {
     DataResultEntity entity;
     entity.setMess("  ok ");
     EXPECT_EQ(entity.mess(), "  ok ");
+}
+
+TEST(BaseEntity, ReplyTaskMapsAndSaysWhenUnreadable) {
+    // Only a text that came and does not map is told in the log; a failed request is the caller's to tell.
+    struct Case {
+        const char* what;
+        std::optional<std::string> text;  // none: the request failed
+        bool mapped;
+        bool told;
+    } cases[] = {
+        {"a reply object", R"({"code": 200})", true, false},
+        {"a text that is no JSON", "<html>lỗi</html>", false, true},
+        {"a JSON array", "[1, 2]", false, true},
+        {"a failed request", std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tasks::TaskCompletionSource<std::string> source;
+        if (c.text) {
+            source.trySetResult(*c.text);
+        } else {
+            source.trySetError(Tasks::Error{});
+        }
+        Foundation::LogCapture log;
+        auto entity = JsonMapper::mapReply<BaseEntity>(source.task(), "service", "Test reply unreadable");
+        EXPECT_EQ(entity != nullptr, c.mapped);
+        EXPECT_EQ(log.messages("service").size(), c.told ? 1u : 0u);
+    }
 }
 
 }  // namespace

@@ -78,6 +78,27 @@ TEST_F(ServiceHttpClientTest, CancelAllEndsEveryRunningRequest) {
     EXPECT_EQ(second.task.error()->code, Foundation::NSURLErrorCancelled);
 }
 
+TEST_F(ServiceHttpClientTest, AReplyReachesItsReceiverOnlyWhileItLives) {
+    route("GET", "/api/home", "{}");
+    struct Receiver {
+        int replies = 0;
+        void take(const Tasks::Task<std::string>&) { ++replies; }
+    };
+    auto kept = std::make_shared<Receiver>();
+    auto gone = std::make_shared<Receiver>();
+    const std::weak_ptr<Receiver> goneWatch = gone;
+    int goneReplies = 0;
+    auto first = ServiceHttpClient::get(stub->apiBaseUrl() + "home");
+    first.deliverTo(kept, &Receiver::take);
+    auto second = ServiceHttpClient::get(stub->apiBaseUrl() + "home");
+    second.deliverTo(gone, [&goneReplies](Receiver&, const Tasks::Task<std::string>&) { ++goneReplies; });
+    gone.reset();
+    EXPECT_TRUE(goneWatch.expired()) << "the request keeps its receiver alive";
+    ASSERT_TRUE(testing::waitFor([&] { return kept->replies == 1; }, "the reply at the living receiver"));
+    ASSERT_TRUE(finish(second.task));
+    EXPECT_EQ(goneReplies, 0);
+}
+
 TEST_F(ServiceHttpClientTest, SignInGoesOverPlainHttpOnlyToAnAddressSetOnPurpose) {
     route("POST", "/api/user/login", R"({"code":200})");
     auto& settings = Foundation::BuildSettings::shared();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "WindowFixture.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
@@ -50,6 +53,24 @@ TEST_F(ViewExtensionsTest, SearchesFindTheEditedFieldAndTheFirstScrollView) {
 
     removeAllSubviews(*form);
     EXPECT_TRUE(form->subviews().empty());
+}
+
+TEST_F(ViewExtensionsTest, ItemAtARowIsNullOutsideTheList) {
+    const std::vector<std::string> list{"một", "hai", "ba"};
+    struct Case {
+        long row;
+        const char* item;  // null: outside the list
+    } cases[] = {{-1, nullptr}, {0, "một"}, {2, "ba"}, {3, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string* item = itemAt(list, IndexPath::forRow(c.row, 0));
+        if (c.item) {
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(*item, c.item);
+        } else {
+            EXPECT_EQ(item, nullptr);
+        }
+    }
 }
 
 TEST_F(ViewExtensionsTest, TintedIconKeepsItsShapeInOneColour) {
