@@ -1,8 +1,8 @@
 #pragma once
 // Small additions to the UI classes used across the screens: loading a view from the interface file
 // named after its class, searching a view tree, adding several subviews at once, the item of a list at a
-// row, the layer properties
-// interface files set by name, a copy of an icon in one colour, and a placeholder label for text views.
+// row, the layer properties interface files set by name, a copy of an icon in one colour, and a
+// placeholder label for text views.
 
 #include <cstddef>
 #include <initializer_list>
