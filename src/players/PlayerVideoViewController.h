@@ -75,8 +75,6 @@ class PlayerVideoViewController : public BaseViewController,
     SongList trackList;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
     std::optional<ListentType> listentType;
-    // The latest listen-information request.
-    std::optional<ServiceHttpClient::Request> requestVideo;
 
     // --- Life cycle -----------------------------------------------------------------------------------
     void viewDidLoad() override;
@@ -143,6 +141,8 @@ class PlayerVideoViewController : public BaseViewController,
     std::weak_ptr<UIKit::UIButton> btnShare;
     std::shared_ptr<SongListenEntity> songListenEntity;
     int indexPlaying = 0;
+    // The latest listen-information request.
+    std::optional<ServiceHttpClient::Request> requestVideo;
 };
 
 }  // namespace lvt
