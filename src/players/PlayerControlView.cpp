@@ -53,10 +53,18 @@ const char* PlayerControlView::qualityLabel(int index) {
 }
 
 std::string PlayerControlView::qualityFile(const SongEntity& song, int index) {
-    using FileUrl = std::string (SongEntity::*)() const;
-    static constexpr FileUrl files[kQualityCount] = {&SongEntity::file180pUrl, &SongEntity::file360pUrl,
-                                                     &SongEntity::file720pUrl, &SongEntity::file1080pUrl};
-    return index >= 0 && index < kQualityCount ? (song.*files[index])() : "";
+    switch (index) {
+        case 0:
+            return song.file180pUrl();
+        case 1:
+            return song.file360pUrl();
+        case 2:
+            return song.file720pUrl();
+        case 3:
+            return song.file1080pUrl();
+        default:
+            return "";
+    }
 }
 
 void PlayerControlView::loadView() {

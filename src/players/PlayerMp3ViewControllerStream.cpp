@@ -19,10 +19,18 @@ namespace {
 
 // The file URL text of each quality index, in index order.
 std::string fileOfQuality(const SongEntity& song, int index) {
-    using FileUrl = std::string (SongEntity::*)() const;
-    static constexpr FileUrl files[PlayerMp3ViewController::kQualityCount] = {
-        &SongEntity::fileUrl, &SongEntity::file320Url, &SongEntity::fileM4aUrl, &SongEntity::file32Url};
-    return index >= 0 && index < PlayerMp3ViewController::kQualityCount ? (song.*files[index])() : "";
+    switch (index) {
+        case 0:
+            return song.fileUrl();
+        case 1:
+            return song.file320Url();
+        case 2:
+            return song.fileM4aUrl();
+        case 3:
+            return song.file32Url();
+        default:
+            return "";
+    }
 }
 
 }  // namespace
