@@ -125,8 +125,9 @@ class PlayerVideoViewController : public BaseViewController,
     void adsManagerDidRequestContentResume(AdsClient::AdsManager&) override {}
 
   private:
-    // The builder of the interface file.
+    // The builder of the interface file, and its name for this class.
     static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+    using Screen = PlayerVideoViewController;
 
     void pauseAudioPlayer();
     void setStatusBarHidden(bool hidden);
