@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/Log.h"
-#include "foundation/ProcessReset.h"
 #include "network/URLSessionConfiguration.h"
 #include "service/ConstantsJson.h"
 #include "service/FlexHttpRequest.h"
@@ -20,11 +19,6 @@
 namespace lvt {
 
 namespace {
-
-std::shared_ptr<LoginService>& sharedSlot() {
-    static std::shared_ptr<LoginService> instance;
-    return instance;
-}
 
 // Applies a Facebook sign-in reply to the current user; false when the reply is of no use.
 bool applyFacebookReply(const Json& reply) {
@@ -53,12 +47,7 @@ bool applyFacebookReply(const Json& reply) {
 }  // namespace
 
 std::shared_ptr<LoginService> LoginService::shared() {
-    auto& slot = sharedSlot();
-    if (!slot) {
-        Foundation::ProcessReset::add("account.LoginService", [] { sharedSlot().reset(); });
-        slot = std::shared_ptr<LoginService>(new LoginService());
-    }
-    return slot;
+    return SharedInstance<LoginService>::get("account.LoginService");
 }
 
 Tasks::Task<bool> LoginService::loginWithFacebook(const std::string& token) {

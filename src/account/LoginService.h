@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "database/SharedInstance.h"
 #include "shell/LoginServiceBase.h"
 #include "tasks/Task.h"
 
@@ -28,6 +29,7 @@ class LoginService : public LoginServiceBase {
 
   private:
     LoginService() = default;
+    friend class SharedInstance<LoginService>;
 };
 
 }  // namespace lvt

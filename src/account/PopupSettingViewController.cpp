@@ -1,5 +1,7 @@
 #include "account/PopupSettingViewController.h"
 
+#include <algorithm>
+
 #include "account/SettingPopupTableViewCell.h"
 #include "service/GlobalEntity.h"
 #include "shell/ConstantsColor.h"
@@ -65,26 +67,15 @@ void PopupSettingViewController::didSelectRowAt(UITableView& table, const IndexP
 void PopupSettingViewController::storeChoice() {
     if (!settingClickType)
         return;
-    for (const auto& entity : musicBitrateArrayE) {
-        if (entity->isActive.value_or(false)) {
-            const int64_t value = entity->musicBitrateValue;
-            switch (*settingClickType) {
-                case SettingClickType::isMp3Listent:
-                    GlobalEntity::setMusicBitrateMp3(value);
-                    break;
-                case SettingClickType::isVideoListent:
-                    GlobalEntity::setMusicBitrateVideo(value);
-                    break;
-                case SettingClickType::isMp3Download:
-                    GlobalEntity::setMusicBitrateMp3Download(value);
-                    break;
-                case SettingClickType::isVideoDownload:
-                    GlobalEntity::setMusicBitrateVideoDownload(value);
-                    break;
-            }
-            return;
-        }
-    }
+    // By click type.
+    static constexpr void (*store[])(int64_t) = {
+        &GlobalEntity::setMusicBitrateMp3, &GlobalEntity::setMusicBitrateVideo,
+        &GlobalEntity::setMusicBitrateMp3Download, &GlobalEntity::setMusicBitrateVideoDownload};
+    const auto chosen = std::find_if(musicBitrateArrayE.begin(), musicBitrateArrayE.end(),
+                                     [](const auto& entity) { return entity->isActive.value_or(false); });
+    const auto index = static_cast<std::size_t>(*settingClickType);
+    if (chosen != musicBitrateArrayE.end() && index < std::size(store))
+        store[index]((*chosen)->musicBitrateValue);
 }
 
 void PopupSettingViewController::btnConfirmTouchUpInside(UIButton&) {

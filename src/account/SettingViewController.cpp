@@ -48,42 +48,34 @@ struct QualityList {
 };
 
 const QualityList& qualityList(SettingClickType type) {
-    static const QualityList mp3Listen{"Chọn chất lượng nghe bài hát",
-                                       "Chất lượng nhạc",
-                                       {{"MP3 128kbps", "128kbps"},
-                                        {"MP3 320kbps", "320kbps"},
-                                        {"M4A 500kbps", "500kbps"},
-                                        {"M4A 32kbps", "32kbps"}},
-                                       &GlobalEntity::musicBitrateMp3};
-    static const QualityList videoListen{
-        "Chọn chất lượng nghe video",
-        "Chất lượng video",
-        {{"MP4 360p", "360p"}, {"MP4 480p", "480p"}, {"MP4 720p", "720p"}, {"MP4 1080p", "1080p"}},
-        &GlobalEntity::musicBitrateVideo};
-    static const QualityList mp3Download{"Chọn chất lượng tải bài hát",
-                                         "Chất lượng tải về bài hát",
-                                         {{"MP3 128kbps", "128kbps"},
-                                          {"MP3 320kbps", "320kbps"},
-                                          {"M4A 500kbps", "500kbps"},
-                                          {"FLAC LossLess", "Lossless"},
-                                          {"M4A 32kbps", "32kbps"}},
-                                         &GlobalEntity::musicBitrateMp3Download};
-    static const QualityList videoDownload{
-        "Chọn chất lượng tải video",
-        "Chất lượng tải về video",
-        {{"MP4 360p", "360p"}, {"MP4 480p", "480p"}, {"MP4 720p", "720p"}, {"MP4 1080p", "1080p"}},
-        &GlobalEntity::musicBitrateVideoDownload};
-    switch (type) {
-        case SettingClickType::isMp3Listent:
-            return mp3Listen;
-        case SettingClickType::isVideoListent:
-            return videoListen;
-        case SettingClickType::isMp3Download:
-            return mp3Download;
-        case SettingClickType::isVideoDownload:
-            return videoDownload;
-    }
-    return mp3Listen;
+    // By click type.
+    static const QualityList lists[] = {
+        {"Chọn chất lượng nghe bài hát",
+         "Chất lượng nhạc",
+         {{"MP3 128kbps", "128kbps"},
+          {"MP3 320kbps", "320kbps"},
+          {"M4A 500kbps", "500kbps"},
+          {"M4A 32kbps", "32kbps"}},
+         &GlobalEntity::musicBitrateMp3},
+        {"Chọn chất lượng nghe video",
+         "Chất lượng video",
+         {{"MP4 360p", "360p"}, {"MP4 480p", "480p"}, {"MP4 720p", "720p"}, {"MP4 1080p", "1080p"}},
+         &GlobalEntity::musicBitrateVideo},
+        {"Chọn chất lượng tải bài hát",
+         "Chất lượng tải về bài hát",
+         {{"MP3 128kbps", "128kbps"},
+          {"MP3 320kbps", "320kbps"},
+          {"M4A 500kbps", "500kbps"},
+          {"FLAC LossLess", "Lossless"},
+          {"M4A 32kbps", "32kbps"}},
+         &GlobalEntity::musicBitrateMp3Download},
+        {"Chọn chất lượng tải video",
+         "Chất lượng tải về video",
+         {{"MP4 360p", "360p"}, {"MP4 480p", "480p"}, {"MP4 720p", "720p"}, {"MP4 1080p", "1080p"}},
+         &GlobalEntity::musicBitrateVideoDownload},
+    };
+    const auto index = static_cast<std::size_t>(type);
+    return index < std::size(lists) ? lists[index] : lists[0];
 }
 
 std::string summaryText(SettingClickType type) {
@@ -234,12 +226,8 @@ void SettingViewController::showMessage(const std::string& text) {
 void SettingViewController::confirm(const std::string& message, std::function<void()> onConfirm) {
     auto navigation = rootNavigationController();
     auto parent = navigation ? navigation->view() : view();
-    auto dialog = make<DialogBoxHelper>(parent, DialogBoxHelper::kDefaultTitle, parent->bounds());
-    dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
-    dialog->addMessage(message, UIColor::black(), DialogBoxHelper::kMessageFontSize);
-    dialog->build(DialogBoxHelper::kConfirmation, 30);
-    dialog->_taskCompletionSource->task().continueWith(
-        [onConfirm = std::move(onConfirm)](const Tasks::Task<bool>& task) {
+    DialogBoxHelper::showConfirmation(parent, message)
+        .continueWith([onConfirm = std::move(onConfirm)](const Tasks::Task<bool>& task) {
             if (task.isSucceeded() && task.result())
                 onConfirm();
         });

@@ -8,35 +8,34 @@ namespace {
 
 using ItemEvent = AudioItemEventProducer::AudioItemEvent;
 
-constexpr std::array<ItemEvent, 6> kObservedInOrder{
-    ItemEvent::updatedArtist,     ItemEvent::updatedTitle,       ItemEvent::updatedAlbum,
-    ItemEvent::updatedTrackCount, ItemEvent::updatedTrackNumber, ItemEvent::updatedArtwork};
+// The events observed, in the order they are observed, with the key path each follows.
+struct Observed {
+    ItemEvent event;
+    const char* keyPath;
+};
+constexpr std::array<Observed, 6> kObservedInOrder{{
+    {ItemEvent::updatedArtist, AudioItem::artistKeyPath},
+    {ItemEvent::updatedTitle, AudioItem::titleKeyPath},
+    {ItemEvent::updatedAlbum, AudioItem::albumKeyPath},
+    {ItemEvent::updatedTrackCount, AudioItem::trackCountKeyPath},
+    {ItemEvent::updatedTrackNumber, AudioItem::trackNumberKeyPath},
+    {ItemEvent::updatedArtwork, AudioItem::artworkKeyPath},
+}};
 
 }  // namespace
 
 const char* AudioItemEventProducer::rawValue(AudioItemEvent event) {
-    switch (event) {
-        case ItemEvent::updatedArtist:
-            return AudioItem::artistKeyPath;
-        case ItemEvent::updatedTitle:
-            return AudioItem::titleKeyPath;
-        case ItemEvent::updatedAlbum:
-            return AudioItem::albumKeyPath;
-        case ItemEvent::updatedTrackCount:
-            return AudioItem::trackCountKeyPath;
-        case ItemEvent::updatedTrackNumber:
-            return AudioItem::trackNumberKeyPath;
-        case ItemEvent::updatedArtwork:
-            return AudioItem::artworkKeyPath;
-    }
+    for (const auto& observed : kObservedInOrder)
+        if (observed.event == event)
+            return observed.keyPath;
     return "";
 }
 
 std::optional<AudioItemEventProducer::AudioItemEvent> AudioItemEventProducer::fromRawValue(
     const std::string& rawValue) {
-    for (auto event : kObservedInOrder)
-        if (rawValue == AudioItemEventProducer::rawValue(event))
-            return event;
+    for (const auto& observed : kObservedInOrder)
+        if (rawValue == observed.keyPath)
+            return observed.event;
     return std::nullopt;
 }
 
@@ -47,8 +46,8 @@ AudioItemEventProducer::~AudioItemEventProducer() {
 void AudioItemEventProducer::start() {
     if (!item_ || listening_)
         return;
-    for (auto event : kObservedInOrder) {
-        const std::string keyPath = rawValue(event);
+    for (const auto& observed : kObservedInOrder) {
+        const std::string keyPath = observed.keyPath;
         observations_.push_back(item_->observe(keyPath, AVFoundation::NSKeyValueObservingOptionNew,
                                                [this, keyPath](const AVFoundation::KeyValueChange&) {
                                                    // The listener may release the producer while it handles

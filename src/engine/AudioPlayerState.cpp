@@ -1,23 +1,15 @@
 #include "engine/AudioPlayerState.h"
 
+#include <iterator>
+
 namespace lvt {
 
 const char* describe(AudioPlayerState::Kind kind) {
-    switch (kind) {
-        case AudioPlayerState::Kind::failed:
-            return "failed";
-        case AudioPlayerState::Kind::buffering:
-            return "buffering";
-        case AudioPlayerState::Kind::playing:
-            return "playing";
-        case AudioPlayerState::Kind::paused:
-            return "paused";
-        case AudioPlayerState::Kind::stopped:
-            return "stopped";
-        case AudioPlayerState::Kind::waitingForConnection:
-            return "waitingForConnection";
-    }
-    return "";
+    // By kind.
+    static constexpr const char* names[] = {"failed", "buffering", "playing",
+                                            "paused", "stopped",   "waitingForConnection"};
+    const auto index = static_cast<std::size_t>(kind);
+    return index < std::size(names) ? names[index] : "";
 }
 
 }  // namespace lvt

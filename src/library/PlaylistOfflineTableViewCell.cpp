@@ -97,14 +97,9 @@ void PlaylistOfflineTableViewCell::confirmDelete() {
     auto screen = parentViewController.lock();
     if (!screen || !playListE)
         return;
-    auto host = screen->dialogHost();
-    auto dialog = make<DialogBoxHelper>(host, DialogBoxHelper::kDefaultTitle, host->bounds());
-    dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
-    dialog->addMessage(kDeleteQuestion, UIColor::black(), DialogBoxHelper::kMessageFontSize);
-    dialog->build(DialogBoxHelper::kConfirmation, 30);
     std::weak_ptr<PlaylistOfflineTableViewCell> weak = selfAs<PlaylistOfflineTableViewCell>();
-    dialog->_taskCompletionSource->task().continueWith(
-        [weak, playlist = playListE](const Tasks::Task<bool>& answer) {
+    DialogBoxHelper::showConfirmation(screen->dialogHost(), kDeleteQuestion)
+        .continueWith([weak, playlist = playListE](const Tasks::Task<bool>& answer) {
             auto self = weak.lock();
             if (!self || !answer.isSucceeded() || !answer.result())
                 return;

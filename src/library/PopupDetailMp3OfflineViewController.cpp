@@ -1,6 +1,5 @@
 #include "library/PopupDetailMp3OfflineViewController.h"
 
-#include "players/PopupDetailVideoOfflineViewController.h"
 #include "shell/InterfaceFiles.h"
 #include "uikit/UINib.h"
 
@@ -8,20 +7,18 @@ namespace lvt {
 
 using namespace UIKit;
 
-using Rows = PopupDetailVideoOfflineViewController;
+using Rows = StoredItemSheetViewController;
 
 PopupDetailMp3OfflineViewController::PopupDetailMp3OfflineViewController()
-    : UIViewController(std::string("PopupDetailMp3OfflineViewController")) {
+    : StoredItemSheetViewController(std::string("PopupDetailMp3OfflineViewController")) {
     InterfaceFiles::registerMissing<PopupDetailMp3OfflineViewController>();
 }
 
 void PopupDetailMp3OfflineViewController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    if (auto title = lblSongName.lock())
-        title->setText(songE ? songE->musicTitle : "");
-    auto self = selfAs<PopupDetailMp3OfflineViewController>();
-    Rows::onTap(viewAddPlaylist, self, &PopupDetailMp3OfflineViewController::btnAddPlaylistMp3TouchUpInside);
-    Rows::onTap(viewRemove, self, &PopupDetailMp3OfflineViewController::btnRemoveMp3TouchUpInside);
+    setUp<PopupDetailMp3OfflineViewController>(
+        lblSongName, {{viewAddPlaylist, &PopupDetailMp3OfflineViewController::btnAddPlaylistMp3TouchUpInside},
+                      {viewRemove, &PopupDetailMp3OfflineViewController::btnRemoveMp3TouchUpInside}});
 }
 
 void PopupDetailMp3OfflineViewController::btnAddPlaylistMp3TouchUpInside() {
@@ -31,8 +28,8 @@ void PopupDetailMp3OfflineViewController::btnAddPlaylistMp3TouchUpInside() {
 }
 
 void PopupDetailMp3OfflineViewController::btnRemoveMp3TouchUpInside() {
-    Rows::dismissThenHand(*this, onEventPopupMp3OfflineProtocol, songE,
-                          &OnEventPopupMp3OfflineProtocol::removeSong);
+    dismissThenHand(*this, onEventPopupMp3OfflineProtocol, songE,
+                    &OnEventPopupMp3OfflineProtocol::removeSong);
 }
 
 void PopupDetailMp3OfflineViewController::registerInterfaceFile() {

@@ -7,22 +7,18 @@
 #include <memory>
 
 #include "library/OnEventPopupMp3OfflineProtocol.h"
-#include "service/model/SongEntity.h"
-#include "uikit/UILabel.h"
-#include "uikit/UIViewController.h"
+#include "players/StoredItemSheetViewController.h"
 
 namespace lvt {
 
-class PopupDetailMp3OfflineViewController : public UIKit::UIViewController {
+class PopupDetailMp3OfflineViewController : public StoredItemSheetViewController {
   public:
     static constexpr UIKit::CGFloat kHeight = 156;
 
     PopupDetailMp3OfflineViewController();
 
-    std::shared_ptr<SongEntity> songE;
     std::weak_ptr<OnEventPopupMp3OfflineProtocol> onEventPopupMp3OfflineProtocol;
     std::weak_ptr<UIKit::UILabel> lblSongName;
-    std::weak_ptr<UIKit::UIView> viewRemove;
     std::weak_ptr<UIKit::UIView> viewAddPlaylist;
 
     void viewDidLoad() override;

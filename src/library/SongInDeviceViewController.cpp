@@ -196,13 +196,9 @@ void SongInDeviceViewController::confirmRemoval(const std::shared_ptr<SongEntity
         // The dialog's lines are HTML: a line break shows only as <br>.
         question = ownList ? kRemoveSongQuestion : kRemoveSongQuestion + "<br> " + kRemoveEverywhereNote;
     }
-    auto dialog = make<DialogBoxHelper>(host, DialogBoxHelper::kDefaultTitle, host->bounds());
-    dialog->_taskCompletionSource = Tasks::TaskCompletionSource<bool>();
-    dialog->addMessage(question, UIColor::black(), DialogBoxHelper::kMessageFontSize);
-    dialog->build(DialogBoxHelper::kConfirmation, 30);
     std::weak_ptr<SongInDeviceViewController> weak = selfAs<SongInDeviceViewController>();
-    dialog->_taskCompletionSource->task().continueWith(
-        [weak, song, isVideo](const Tasks::Task<bool>& answer) {
+    DialogBoxHelper::showConfirmation(host, question)
+        .continueWith([weak, song, isVideo](const Tasks::Task<bool>& answer) {
             auto self = weak.lock();
             if (self && answer.isSucceeded() && answer.result())
                 self->removeConfirmed(song, isVideo);

@@ -8,6 +8,7 @@
 #include "foundation/URLEncoding.h"
 #include "players/MusicBitrateUITableViewCell.h"
 #include "players/PlayerMp3ViewController.h"
+#include "players/StreamQuality.h"
 #include "service/GlobalEntity.h"
 #include "service/StringUtils.h"
 #include "service/model/UserEntity.h"
@@ -42,10 +43,6 @@ std::shared_ptr<UIImage> drawnAt(const std::shared_ptr<UIImage>& image, CGFloat 
         image->draw(CGRect{0, 0, side, side});
     });
     return drawn ? drawn : image;
-}
-
-bool isCellular(const std::optional<std::string>& kind) {
-    return kind && (*kind == "2G" || *kind == "3G" || *kind == "4G");
 }
 
 }  // namespace
@@ -225,37 +222,21 @@ void PlayerControlView::refreshLikeButton() {
 std::string PlayerControlView::videoUrl() {
     if (!songEntityPlay)
         return "";
-    const SongEntity& song = *songEntityPlay;
-    if (isCellular(Libs::networkType()) && !GlobalEntity::isCheckListen3G()) {
-        for (int index = 0; index < kQualityCount; ++index) {
-            std::string file = qualityFile(song, index);
-            if (!StringUtils::trimmed(file).empty()) {
-                musicBitrate = index;
-                return file;
-            }
-        }
-    }
-    musicBitrate = static_cast<int>(GlobalEntity::musicBitrateVideo());
-    if (std::string preferred = qualityFile(song, musicBitrate); !preferred.empty())
-        return preferred;
-    for (int index = 0; index < kQualityCount; ++index) {
-        if (std::string file = qualityFile(song, index); !file.empty()) {
-            musicBitrate = index;
-            return file;
-        }
-    }
-    return "";
+    auto choice =
+        StreamQuality::choose(*songEntityPlay, qualityFile, kQualityCount, GlobalEntity::musicBitrateVideo());
+    musicBitrate = choice.index;
+    return std::move(choice.file);
 }
 
 void PlayerControlView::qualityList() {
     musicBitrateArrayEntity.clear();
     if (songEntityPlay && songEntityPlay->isOnline) {
-        for (int index = 0; index < kQualityCount; ++index) {
-            std::string file(StringUtils::trimmed(qualityFile(*songEntityPlay, index)));
-            if (!file.empty())
-                musicBitrateArrayEntity.push_back(std::make_shared<MusicBitrateEntity>(
-                    qualityLabel(index), file, index, index == musicBitrate));
-        }
+        // The rows keep their file trimmed.
+        const auto trimmedFile = [](const SongEntity& song, int index) {
+            return std::string(StringUtils::trimmed(qualityFile(song, index)));
+        };
+        musicBitrateArrayEntity =
+            StreamQuality::rows(*songEntityPlay, trimmedFile, qualityLabel, kQualityCount, musicBitrate);
     } else if (songEntityPlay) {
         musicBitrateArrayEntity.push_back(
             std::make_shared<MusicBitrateEntity>(songEntityPlay->musicBitrate, "", 0, true));
@@ -272,35 +253,22 @@ void PlayerControlView::qualityList() {
 }
 
 void PlayerControlView::selectQuality(std::size_t row) {
-    auto table = tableViewMusicBitrate.lock();
-    if (table)
-        table->setHidden(true);
-    if (row >= musicBitrateArrayEntity.size())
-        return;
-    const auto& entry = musicBitrateArrayEntity[row];
-    if (StringUtils::trimmed(entry->musicBitrateUrl).empty())
-        return;
-    // A row whose text is no URL starts nothing.
-    auto url = Foundation::URL::fromString(entry->musicBitrateUrl);
-    if (!url)
-        return;
-    currentTimerMusicBitrateChange = playerVideo ? playerVideo->currentTime() : 0;
-    isLoadded = false;
-    if (playerVideo) {
-        playerVideo->setCurrentTime(0);
-        playerVideo->setRate(0);
-        playerVideo->stop();
-    }
-    isChangeMusicBitrate = true;
-    if (playerVideo) {
-        playerVideo->setUrl(url);
-        playerVideo->setRate(1.0f);
-    }
-    for (const auto& other : musicBitrateArrayEntity)
-        other->isActive = false;
-    entry->isActive = true;
-    if (table)
-        table->reloadData();
+    StreamQuality::select(
+        musicBitrateArrayEntity, row, tableViewMusicBitrate,
+        [this](const Foundation::URL& url) {
+            currentTimerMusicBitrateChange = playerVideo ? playerVideo->currentTime() : 0;
+            isLoadded = false;
+            if (playerVideo) {
+                playerVideo->setCurrentTime(0);
+                playerVideo->setRate(0);
+                playerVideo->stop();
+            }
+            isChangeMusicBitrate = true;
+            if (playerVideo) {
+                playerVideo->setUrl(url);
+                playerVideo->setRate(1.0f);
+            }
+        });
 }
 
 long PlayerControlView::numberOfRowsInSection(UITableView&, long) {

@@ -4,6 +4,7 @@
 #include "foundation/FileManager.h"
 #include "players/MusicBitrateUITableViewCell.h"
 #include "players/PlayerMp3ViewController.h"
+#include "players/StreamQuality.h"
 #include "service/GlobalEntity.h"
 #include "service/StringUtils.h"
 #include "shell/Libs.h"
@@ -32,36 +33,12 @@ std::string fileOfQuality(const SongEntity& song, int index) {
     }
 }
 
-bool isMobileData(const std::optional<std::string>& kind) {
-    return kind && (*kind == "2G" || *kind == "3G" || *kind == "4G");
-}
-
 }  // namespace
 
 std::string PlayerMp3ViewController::streamUrl(const SongEntity& song) {
-    const auto preferred = GlobalEntity::musicBitrateMp3();
-    musicBitrate = static_cast<int>(preferred);
-    if (isMobileData(Libs::networkType()) && !GlobalEntity::isCheckListen3G()) {
-        // On mobile data without leave to stream the chosen quality: the first file that is not blank.
-        for (int index = 0; index < kQualityCount; ++index) {
-            std::string text = fileOfQuality(song, index);
-            if (!Libs::isEmpty(text)) {
-                musicBitrate = index;
-                return text;
-            }
-        }
-    }
-    if (preferred >= 0 && preferred < kQualityCount) {
-        if (std::string text = fileOfQuality(song, static_cast<int>(preferred)); !text.empty())
-            return text;
-    }
-    for (int index = 0; index < kQualityCount; ++index) {
-        if (std::string text = fileOfQuality(song, index); !text.empty()) {
-            musicBitrate = index;
-            return text;
-        }
-    }
-    return "";
+    auto choice = StreamQuality::choose(song, fileOfQuality, kQualityCount, GlobalEntity::musicBitrateMp3());
+    musicBitrate = choice.index;
+    return std::move(choice.file);
 }
 
 std::string PlayerMp3ViewController::localFileUrl(const SongEntity& song) {
@@ -83,12 +60,8 @@ void PlayerMp3ViewController::bitrateList() {
     if (!song)
         return;
     if (song->isOnline) {
-        for (int index = 0; index < kQualityCount; ++index) {
-            std::string text = fileOfQuality(*song, index);
-            if (!Libs::isEmpty(text))
-                musicBitrateArrayEntity.push_back(std::make_shared<MusicBitrateEntity>(
-                    qualityLabel(index), text, index, index == musicBitrate));
-        }
+        musicBitrateArrayEntity =
+            StreamQuality::rows(*song, fileOfQuality, qualityLabel, kQualityCount, musicBitrate);
     } else {
         musicBitrateArrayEntity.push_back(
             std::make_shared<MusicBitrateEntity>(song->musicBitrate + "kbps", "", 0, true));
@@ -104,39 +77,27 @@ void PlayerMp3ViewController::bitrateList() {
 }
 
 void PlayerMp3ViewController::selectBitrate(std::size_t row) {
-    auto table = tableViewMusicBitrate.lock();
-    if (table)
-        table->setHidden(true);
-    if (row >= musicBitrateArrayEntity.size())
-        return;
-    auto entry = musicBitrateArrayEntity[row];
-    if (Libs::isEmpty(entry->musicBitrateUrl))
-        return;
-    auto url = Foundation::URL::fromString(entry->musicBitrateUrl);
-    if (!url)
-        return;
-    double position = 0;
-    if (const auto& platform = playerAudio->player(); platform && platform->currentItem()) {
-        auto now = platform->currentItem()->currentTime();
-        if (now.isFinite())
-            position = now.seconds();
-    }
-    auto previous = playerItem;
-    playUrl(*url);
-    // The lock screen keeps the song's texts and picture.
-    if (previous) {
-        playerItem->setTitle(previous->title());
-        playerItem->setArtist(previous->artist());
-        playerItem->setAlbum(previous->album());
-        playerItem->setArtwork(previous->artwork());
-    }
-    playerAudio->seek(position);
-    playerAudio->refreshNowPlayingInfo();
-    for (const auto& other : musicBitrateArrayEntity)
-        other->isActive = false;
-    entry->isActive = true;
-    if (table)
-        table->reloadData();
+    StreamQuality::select(
+        musicBitrateArrayEntity, row, tableViewMusicBitrate,
+        [this](const Foundation::URL& url) {
+            double position = 0;
+            if (const auto& platform = playerAudio->player(); platform && platform->currentItem()) {
+                auto now = platform->currentItem()->currentTime();
+                if (now.isFinite())
+                    position = now.seconds();
+            }
+            auto previous = playerItem;
+            playUrl(url);
+            // The lock screen keeps the song's texts and picture.
+            if (previous) {
+                playerItem->setTitle(previous->title());
+                playerItem->setArtist(previous->artist());
+                playerItem->setAlbum(previous->album());
+                playerItem->setArtwork(previous->artwork());
+            }
+            playerAudio->seek(position);
+            playerAudio->refreshNowPlayingInfo();
+        });
 }
 
 void PlayerMp3ViewController::btnShowListMusicBitrate(UIButton&) {

@@ -75,8 +75,6 @@ class PlayerVideoViewController : public BaseViewController,
     SongList trackList;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
     std::optional<ListentType> listentType;
-    // The latest listen-information request.
-    std::optional<ServiceHttpClient::Request> requestVideo;
 
     // --- Life cycle -----------------------------------------------------------------------------------
     void viewDidLoad() override;
@@ -127,8 +125,9 @@ class PlayerVideoViewController : public BaseViewController,
     void adsManagerDidRequestContentResume(AdsClient::AdsManager&) override {}
 
   private:
-    // The builder of the interface file.
+    // The builder of the interface file, and its name for this class.
     static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+    using Screen = PlayerVideoViewController;
 
     void pauseAudioPlayer();
     void setStatusBarHidden(bool hidden);
@@ -143,6 +142,8 @@ class PlayerVideoViewController : public BaseViewController,
     std::weak_ptr<UIKit::UIButton> btnShare;
     std::shared_ptr<SongListenEntity> songListenEntity;
     int indexPlaying = 0;
+    // The latest listen-information request.
+    std::optional<ServiceHttpClient::Request> requestVideo;
 };
 
 }  // namespace lvt

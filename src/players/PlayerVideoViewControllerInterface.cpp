@@ -17,8 +17,6 @@ using namespace UIKit;
 
 namespace {
 
-using Screen = PlayerVideoViewController;
-
 std::shared_ptr<UILabel> textLine(const CGRect& frame, const UIFont& font, const UIColor& colour) {
     auto label = make<UILabel>(frame);
     label->setFont(font);

@@ -22,17 +22,6 @@ constexpr CGFloat kSmallScreenWidth = 320;
 
 }  // namespace
 
-TabInfoMp3ViewController::TabInfoMp3ViewController(const std::shared_ptr<BaseViewController>& parent,
-                                                   const std::shared_ptr<PlayerMp3ViewController>& player,
-                                                   std::shared_ptr<TabEntity> tab)
-    : TabBaseViewController(parent, std::move(tab)), playerMp3ViewController(player) {}
-
-void TabInfoMp3ViewController::didInit() {
-    TabBaseViewController::didInit();
-    if (auto player = playerMp3ViewController.lock())
-        player->listOnChangeDataFinishProtocol.push_back(selfAs<TabInfoMp3ViewController>());
-}
-
 void TabInfoMp3ViewController::viewDidLoad() {
     TabBaseViewController::viewDidLoad();
     view()->setNeedsLayout();
@@ -68,13 +57,6 @@ void TabInfoMp3ViewController::handleGestureTopToDownWithGesture(UIGestureRecogn
     auto player = BaseViewController::sharedPlayerMp3();
     if (parenViewController.lock() && player)
         player->dismiss(true);
-}
-
-std::shared_ptr<SongEntity> TabInfoMp3ViewController::song() const {
-    auto player = playerMp3ViewController.lock();
-    if (!player || !player->songListenEntity || !player->songListenEntity->data)
-        return nullptr;
-    return player->songListenEntity->data->music;
 }
 
 void TabInfoMp3ViewController::showSong() {

@@ -6,9 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "browse/TabBaseViewController.h"
-#include "players/OnChangeDataFinishProtocol.h"
-#include "service/model/SongEntity.h"
+#include "players/PlayerMp3PageViewController.h"
 #include "uikit/NSLayoutConstraint.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImageView.h"
@@ -16,13 +14,9 @@
 
 namespace lvt {
 
-class PlayerMp3ViewController;
-
-class TabInfoMp3ViewController : public TabBaseViewController, public OnChangeDataFinishProtocol {
+class TabInfoMp3ViewController : public PlayerMp3PageViewController {
   public:
-    TabInfoMp3ViewController(const std::shared_ptr<BaseViewController>& parent,
-                             const std::shared_ptr<PlayerMp3ViewController>& player,
-                             std::shared_ptr<TabEntity> tabEntity);
+    using PlayerMp3PageViewController::PlayerMp3PageViewController;
 
     std::weak_ptr<UIKit::UIImageView> imgSongBlur;
     std::weak_ptr<UIKit::UIImageView> imgSong;
@@ -45,14 +39,10 @@ class TabInfoMp3ViewController : public TabBaseViewController, public OnChangeDa
     static void registerInterfaceFile();
 
   protected:
-    void didInit() override;
     void viewDidLayoutSubviews() override;
 
   private:
-    std::shared_ptr<SongEntity> song() const;
     std::shared_ptr<UIKit::UISwipeGestureRecognizer> swipeDown_;
-
-    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
 };
 
 }  // namespace lvt

@@ -68,24 +68,6 @@ std::optional<std::string> part(const std::string& lyric, const char* open, cons
 
 }  // namespace
 
-TabLyricMp3ViewController::TabLyricMp3ViewController(const std::shared_ptr<BaseViewController>& parent,
-                                                     const std::shared_ptr<PlayerMp3ViewController>& player,
-                                                     std::shared_ptr<TabEntity> tab)
-    : TabBaseViewController(parent, std::move(tab)), playerMp3ViewController(player) {}
-
-void TabLyricMp3ViewController::didInit() {
-    TabBaseViewController::didInit();
-    if (auto player = playerMp3ViewController.lock())
-        player->listOnChangeDataFinishProtocol.push_back(selfAs<TabLyricMp3ViewController>());
-}
-
-std::shared_ptr<SongEntity> TabLyricMp3ViewController::song() const {
-    auto player = playerMp3ViewController.lock();
-    if (!player || !player->songListenEntity || !player->songListenEntity->data)
-        return nullptr;
-    return player->songListenEntity->data->music;
-}
-
 const char* TabLyricMp3ViewController::modeName(int mode) {
     switch (mode) {
         case kar:

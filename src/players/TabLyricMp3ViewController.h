@@ -21,20 +21,15 @@
 #include <string_view>
 #include <vector>
 
-#include "browse/TabBaseViewController.h"
 #include "players/KaraokeLine.h"
-#include "players/OnChangeDataFinishProtocol.h"
-#include "service/model/SongEntity.h"
+#include "players/PlayerMp3PageViewController.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITableView.h"
 
 namespace lvt {
 
-class PlayerMp3ViewController;
-
-class TabLyricMp3ViewController : public TabBaseViewController,
-                                  public OnChangeDataFinishProtocol,
+class TabLyricMp3ViewController : public PlayerMp3PageViewController,
                                   public UIKit::UITableViewDataSource,
                                   public UIKit::UITableViewDelegate {
   public:
@@ -43,9 +38,7 @@ class TabLyricMp3ViewController : public TabBaseViewController,
     // How far above the sung line's end the view scrolls to.
     static constexpr double kScrollLead = 200;
 
-    TabLyricMp3ViewController(const std::shared_ptr<BaseViewController>& parent,
-                              const std::shared_ptr<PlayerMp3ViewController>& player,
-                              std::shared_ptr<TabEntity> tabEntity);
+    using PlayerMp3PageViewController::PlayerMp3PageViewController;
 
     std::weak_ptr<UIKit::UILabel> lblLyric;
     // Kept hidden: imports and measures the karaoke lines one at a time.
@@ -92,13 +85,11 @@ class TabLyricMp3ViewController : public TabBaseViewController,
     static void registerInterfaceFile();
 
   protected:
-    void didInit() override;
     void viewDidLayoutSubviews() override;
 
   private:
     std::weak_ptr<UIKit::UIScrollView> scrolView;
 
-    std::shared_ptr<SongEntity> song() const;
     bool isAvailable(int mode) const;
     void setButtonTitle(int modeShown);
     void setButtonHidden(bool hidden);
@@ -141,8 +132,6 @@ class TabLyricMp3ViewController : public TabBaseViewController,
     // The row shown as sung; -1 for none.
     long sungRow_ = -1;
     UIKit::CGFloat rowWidth_ = 0;
-
-    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
 };
 
 }  // namespace lvt

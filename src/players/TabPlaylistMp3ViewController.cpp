@@ -37,21 +37,10 @@ void loadPicture(const std::weak_ptr<UIImageView>& target, const std::optional<s
 
 }  // namespace
 
-TabPlaylistMp3ViewController::TabPlaylistMp3ViewController(
-    const std::shared_ptr<BaseViewController>& parent, const std::shared_ptr<PlayerMp3ViewController>& player,
-    std::shared_ptr<TabEntity> tab)
-    : TabBaseViewController(parent, std::move(tab)), playerMp3ViewController(player) {}
-
 TabPlaylistMp3ViewController::~TabPlaylistMp3ViewController() {
     if (auto player = playerMp3ViewController.lock())
         std::erase_if(
             player->listOnChangeDataFinishProtocol, [](const auto& entry) { return entry.expired(); });
-}
-
-void TabPlaylistMp3ViewController::didInit() {
-    TabBaseViewController::didInit();
-    if (auto player = playerMp3ViewController.lock())
-        player->listOnChangeDataFinishProtocol.push_back(selfAs<TabPlaylistMp3ViewController>());
 }
 
 TabPlaylistMp3ViewController::Sections TabPlaylistMp3ViewController::groupBySongGroup(const SongList& songs) {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "browse/TabBaseViewController.h"
-#include "players/OnChangeDataFinishProtocol.h"
+#include "players/PlayerMp3PageViewController.h"
 #include "service/model/ArtistProfileEntity.h"
 #include "service/model/SongEntity.h"
 #include "uikit/UIImageView.h"
@@ -19,19 +18,14 @@
 
 namespace lvt {
 
-class PlayerMp3ViewController;
-
-class TabPlaylistMp3ViewController : public TabBaseViewController,
-                                     public OnChangeDataFinishProtocol,
+class TabPlaylistMp3ViewController : public PlayerMp3PageViewController,
                                      public UIKit::UITableViewDataSource,
                                      public UIKit::UITableViewDelegate {
   public:
     using Sections = std::vector<SongList>;
     static constexpr UIKit::CGFloat kHeaderHeight = 28;
 
-    TabPlaylistMp3ViewController(const std::shared_ptr<BaseViewController>& parent,
-                                 const std::shared_ptr<PlayerMp3ViewController>& player,
-                                 std::shared_ptr<TabEntity> tabEntity);
+    using PlayerMp3PageViewController::PlayerMp3PageViewController;
     ~TabPlaylistMp3ViewController() override;
 
     std::weak_ptr<UIKit::UILabel> artistName;
@@ -62,16 +56,11 @@ class TabPlaylistMp3ViewController : public TabBaseViewController,
 
     static void registerInterfaceFile();
 
-  protected:
-    void didInit() override;
-
   private:
     Sections songGroupList{SongList{}};
 
     std::shared_ptr<SongEntity> songAt(const UIKit::IndexPath& indexPath) const;
     void prepare(UIKit::UITableView& table);
-
-    std::weak_ptr<PlayerMp3ViewController> playerMp3ViewController;
 };
 
 }  // namespace lvt

@@ -1,0 +1,48 @@
+#include "players/StoredItemSheetViewController.h"
+
+#include "uikit/UIGestureRecognizer.h"
+#include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
+#include "uikit/UIScreen.h"
+
+namespace lvt {
+
+using namespace UIKit;
+
+std::shared_ptr<UIView> StoredItemSheetViewController::sheetView(CGFloat height,
+                                                                 std::shared_ptr<UILabel>& title) {
+    const CGFloat width = UIScreen::main().bounds().size.width;
+    auto root = make<UIView>(CGRect{0, 0, width, height});
+    root->setBackgroundColor(UIColor::white());
+    title = make<UILabel>(CGRect{16, 8, width - 32, 40});
+    title->setFont(UIFont::boldSystemFont(16));
+    title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    root->addSubview(title);
+    return root;
+}
+
+std::shared_ptr<UIView> StoredItemSheetViewController::actionRow(CGFloat y, CGFloat width,
+                                                                 const std::string& image,
+                                                                 const std::string& text) {
+    auto row = make<UIView>(CGRect{0, y, width, 48});
+    row->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    auto icon = make<UIImageView>(CGRect{16, 12, 24, 24});
+    icon->setImage(UIImage::named(image));
+    auto caption = make<UILabel>(CGRect{52, 12, width - 68, 24});
+    caption->setFont(UIFont::systemFont(15));
+    caption->setText(text);
+    row->addSubview(icon);
+    row->addSubview(caption);
+    return row;
+}
+
+void StoredItemSheetViewController::onTap(const std::weak_ptr<UIView>& target, std::function<void()> action) {
+    auto row = target.lock();
+    if (!row)
+        return;
+    row->setUserInteractionEnabled(true);
+    row->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(
+        [action = std::move(action)](UIGestureRecognizer&) { action(); }));
+}
+
+}  // namespace lvt
