@@ -127,8 +127,9 @@ class PlayerVideoViewController : public BaseViewController,
     void adsManagerDidRequestContentResume(AdsClient::AdsManager&) override {}
 
   private:
-    // The builder of the interface file.
-    static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+    // The builder of the interface file: its root view.
+    static std::shared_ptr<UIKit::UIView> interfaceView(
+        const std::shared_ptr<PlayerVideoViewController>& screen);
 
     void pauseAudioPlayer();
     void setStatusBarHidden(bool hidden);
