@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 #include "uikit/UIView.h"
+#include "uikit/UIViewController.h"
 
 namespace UIKit {
 
@@ -30,6 +31,11 @@ bool UINib::hasBuilder(const std::string& name) {
 
 void UINib::unregisterBuilder(const std::string& name) {
     builders().erase(name);
+}
+
+void UINib::becomeViewOf(UIResponder& owner, const std::shared_ptr<UIView>& root) {
+    if (auto* controller = dynamic_cast<UIViewController*>(&owner))
+        controller->setView(root);
 }
 
 void UINib::fail(const std::string& message) {

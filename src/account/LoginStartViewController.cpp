@@ -76,10 +76,8 @@ void LoginStartViewController::btnOpenLoginTouchUpInside(UIButton&) {
 // --- Interface file -----------------------------------------------------------------------------------
 
 void LoginStartViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "LoginStartViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto screen = std::dynamic_pointer_cast<LoginStartViewController>(owner);
+    UINib::registerOwned<LoginStartViewController>(
+        [](const std::shared_ptr<LoginStartViewController>& screen) {
             auto content = make<UIView>();
             content->setBackgroundColor(UIColor::white());
             auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
@@ -116,7 +114,6 @@ void LoginStartViewController::registerInterfaceFile() {
             for (const auto& v : std::vector<std::shared_ptr<UIView>>{logo, introduce, start, open})
                 content->addSubview(v);
             if (screen) {
-                screen->setView(views.root);
                 screen->viewPlayMp3Bottom = views.slot;
                 screen->btnStart = start;
                 screen->lblIntroduce = introduce;
@@ -124,7 +121,7 @@ void LoginStartViewController::registerInterfaceFile() {
                 open->addTarget(screen, &LoginStartViewController::btnOpenLoginTouchUpInside,
                                 UIControlEventTouchUpInside);
             }
-            return UINib::Objects{views.root};
+            return views.root;
         });
 }
 

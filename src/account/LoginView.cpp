@@ -13,20 +13,16 @@ void LoginView::submit() {
 }
 
 void LoginView::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "LoginView",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto form = std::dynamic_pointer_cast<LoginView>(owner);
-            std::vector<std::shared_ptr<UITextField>> fields;
-            auto content =
-                AccountForm::makeContent(343, {{"Tên đăng nhập", false}, {"Mật khẩu", true}}, fields);
-            if (form) {
-                form->contentView = content;
-                form->username = fields[0];
-                form->password = fields[1];
-            }
-            return UINib::Objects{content};
-        });
+    UINib::registerOwned<LoginView>([](const std::shared_ptr<LoginView>& form) {
+        std::vector<std::shared_ptr<UITextField>> fields;
+        auto content = AccountForm::makeContent(343, {{"Tên đăng nhập", false}, {"Mật khẩu", true}}, fields);
+        if (form) {
+            form->contentView = content;
+            form->username = fields[0];
+            form->password = fields[1];
+        }
+        return content;
+    });
 }
 
 }  // namespace lvt

@@ -294,59 +294,54 @@ std::shared_ptr<UIButton> filledButton(const CGRect& frame, const std::string& t
 }  // namespace
 
 void LoginViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "LoginViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto screen = std::dynamic_pointer_cast<LoginViewController>(owner);
-            auto scroll = make<UIScrollView>();
-            auto views = BaseViewController::layOutOverMiniPlayerSlot(scroll);
-            const CGFloat width = views.root->bounds().size.width;
-            const CGFloat inner = width - 32;
-            auto upper = make<UIView>(CGRect{16, 16, inner, 5 * AccountForm::kFieldSpacing + 8});
-            upper->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-            CGFloat y = upper->frame().origin.y + upper->frame().size.height + 8;
-            const CGFloat half = (inner - 12) / 2;
-            auto login = filledButton(CGRect{16, y, half, 44}, "Đăng nhập", ConstantsColor::primary());
-            auto signUp =
-                filledButton(CGRect{28 + half, y, half, 44}, "Đăng ký", UIColorExtension::fromHex("#4A4A4A"));
-            auto others = make<UIView>(CGRect{16, y + 60, inner, 176});
-            others->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-            auto caption = make<UILabel>(CGRect{0, 0, inner, 20});
-            caption->setText("Hoặc đăng nhập bằng");
-            caption->setTextAlignment(NSTextAlignment::center);
-            caption->setTextColor(ConstantsColor::lightGreyText());
-            caption->setFont(UIFontExtension::mySystemFontOfSize(14));
-            auto facebook =
-                filledButton(CGRect{0, 28, inner, 44}, "Facebook", UIColorExtension::fromHex("#3B5998"));
-            auto google =
-                filledButton(CGRect{0, 80, inner, 44}, "Google", UIColorExtension::fromHex("#DB4437"));
-            auto qr = filledButton(CGRect{0, 132, inner, 44}, "Mã QR", UIColorExtension::fromHex("#2C2C2C"));
-            for (const auto& v : std::vector<std::shared_ptr<UIView>>{caption, facebook, google, qr})
-                others->addSubview(v);
-            for (const auto& v : std::vector<std::shared_ptr<UIView>>{upper, login, signUp, others})
-                scroll->addSubview(v);
-            scroll->setContentSize(CGSize{width, y + 60 + 176 + 16});
-            if (screen) {
-                screen->setView(views.root);
-                screen->contentView = scroll;
-                screen->viewPlayMp3Bottom = views.slot;
-                screen->viewRegister = others;
-                screen->upperView = upper;
-                screen->btnLogin = login;
-                screen->btnRegister = signUp;
-                screen->btnFacebookLogin = facebook;
-                screen->btnGoogleLogin = google;
-                screen->btnQrLogin = qr;
-                login->addTarget(screen, &LoginViewController::loginTapped, UIControlEventTouchUpInside);
-                signUp->addTarget(screen, &LoginViewController::registerTapped, UIControlEventTouchUpInside);
-                facebook->addTarget(screen, &LoginViewController::btnFacebookLoginAction,
-                                    UIControlEventTouchUpInside);
-                google->addTarget(screen, &LoginViewController::btnGoogleLoginAction,
-                                  UIControlEventTouchUpInside);
-                qr->addTarget(screen, &LoginViewController::loginQR, UIControlEventTouchUpInside);
-            }
-            return UINib::Objects{views.root};
-        });
+    UINib::registerOwned<LoginViewController>([](const std::shared_ptr<LoginViewController>& screen) {
+        auto scroll = make<UIScrollView>();
+        auto views = BaseViewController::layOutOverMiniPlayerSlot(scroll);
+        const CGFloat width = views.root->bounds().size.width;
+        const CGFloat inner = width - 32;
+        auto upper = make<UIView>(CGRect{16, 16, inner, 5 * AccountForm::kFieldSpacing + 8});
+        upper->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        CGFloat y = upper->frame().origin.y + upper->frame().size.height + 8;
+        const CGFloat half = (inner - 12) / 2;
+        auto login = filledButton(CGRect{16, y, half, 44}, "Đăng nhập", ConstantsColor::primary());
+        auto signUp =
+            filledButton(CGRect{28 + half, y, half, 44}, "Đăng ký", UIColorExtension::fromHex("#4A4A4A"));
+        auto others = make<UIView>(CGRect{16, y + 60, inner, 176});
+        others->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        auto caption = make<UILabel>(CGRect{0, 0, inner, 20});
+        caption->setText("Hoặc đăng nhập bằng");
+        caption->setTextAlignment(NSTextAlignment::center);
+        caption->setTextColor(ConstantsColor::lightGreyText());
+        caption->setFont(UIFontExtension::mySystemFontOfSize(14));
+        auto facebook =
+            filledButton(CGRect{0, 28, inner, 44}, "Facebook", UIColorExtension::fromHex("#3B5998"));
+        auto google = filledButton(CGRect{0, 80, inner, 44}, "Google", UIColorExtension::fromHex("#DB4437"));
+        auto qr = filledButton(CGRect{0, 132, inner, 44}, "Mã QR", UIColorExtension::fromHex("#2C2C2C"));
+        for (const auto& v : std::vector<std::shared_ptr<UIView>>{caption, facebook, google, qr})
+            others->addSubview(v);
+        for (const auto& v : std::vector<std::shared_ptr<UIView>>{upper, login, signUp, others})
+            scroll->addSubview(v);
+        scroll->setContentSize(CGSize{width, y + 60 + 176 + 16});
+        if (screen) {
+            screen->contentView = scroll;
+            screen->viewPlayMp3Bottom = views.slot;
+            screen->viewRegister = others;
+            screen->upperView = upper;
+            screen->btnLogin = login;
+            screen->btnRegister = signUp;
+            screen->btnFacebookLogin = facebook;
+            screen->btnGoogleLogin = google;
+            screen->btnQrLogin = qr;
+            login->addTarget(screen, &LoginViewController::loginTapped, UIControlEventTouchUpInside);
+            signUp->addTarget(screen, &LoginViewController::registerTapped, UIControlEventTouchUpInside);
+            facebook->addTarget(screen, &LoginViewController::btnFacebookLoginAction,
+                                UIControlEventTouchUpInside);
+            google->addTarget(screen, &LoginViewController::btnGoogleLoginAction,
+                              UIControlEventTouchUpInside);
+            qr->addTarget(screen, &LoginViewController::loginQR, UIControlEventTouchUpInside);
+        }
+        return views.root;
+    });
 }
 
 }  // namespace lvt

@@ -518,10 +518,8 @@ void PlaylistOfflineViewController::scrollViewDidEndDecelerating(UIScrollView& s
 // --- Interface file -----------------------------------------------------------------------------------
 
 void PlaylistOfflineViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "PlaylistOfflineViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto screen = std::dynamic_pointer_cast<PlaylistOfflineViewController>(owner);
+    UINib::registerOwned<PlaylistOfflineViewController>(
+        [](const std::shared_ptr<PlaylistOfflineViewController>& screen) {
             const CGFloat width = UIScreen::main().bounds().size.width;
             auto content = make<UIView>(CGRect{0, 0, width, 617});
             content->setBackgroundColor(UIColor::white());
@@ -578,7 +576,6 @@ void PlaylistOfflineViewController::registerInterfaceFile() {
             back->addConstraint(backWidth);
             auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
             if (screen) {
-                screen->setView(views.root);
                 screen->viewPlayMp3Bottom = views.slot;
                 for (const auto& constraint : views.slot->constraints())
                     screen->viewPlayMp3BottomHeightConstraint = constraint;
@@ -595,7 +592,7 @@ void PlaylistOfflineViewController::registerInterfaceFile() {
                 back->addTarget(screen, &PlaylistOfflineViewController::btnBackTouchUpInside,
                                 UIControlEventTouchUpInside);
             }
-            return UINib::Objects{views.root};
+            return views.root;
         });
 }
 

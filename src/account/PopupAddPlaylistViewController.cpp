@@ -14,10 +14,8 @@ PopupAddPlaylistViewController::PopupAddPlaylistViewController()
 }
 
 void PopupAddPlaylistViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "PopupAddPlaylistViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto popup = std::dynamic_pointer_cast<PopupAddPlaylistViewController>(owner);
+    UINib::registerOwned<PopupAddPlaylistViewController>(
+        [](const std::shared_ptr<PopupAddPlaylistViewController>& popup) {
             std::shared_ptr<UILabel> title;
             auto root = PopupDetailVideoOfflineViewController::sheetView(kHeight, title);
             title->setText(kTitle);
@@ -28,11 +26,10 @@ void PopupAddPlaylistViewController::registerInterfaceFile() {
             name->borderStyle = UITextBorderStyle::roundedRect;
             root->addSubview(name);
             if (popup) {
-                popup->setView(root);
                 popup->lblTitle = title;
                 popup->edtEnterPlaylistName = name;
             }
-            return UINib::Objects{root};
+            return root;
         });
 }
 

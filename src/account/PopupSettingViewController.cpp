@@ -93,47 +93,46 @@ void PopupSettingViewController::btnCancelTouchUpInside(UIButton&) {
 
 void PopupSettingViewController::registerInterfaceFile() {
     SettingPopupTableViewCell::registerInterfaceFile();
-    UINib::registerBuilder("PopupSettingViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto popup = std::dynamic_pointer_cast<PopupSettingViewController>(owner);
-        const CGFloat rows = popup ? static_cast<CGFloat>(popup->musicBitrateArrayE.size()) : 4;
-        const CGFloat height = rows * kRowHeight + 108;
-        auto root = make<UIView>(CGRect{0, 0, 375, height});
-        root->setBackgroundColor(UIColor::white());
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        auto title = make<UILabel>(CGRect{20, 8, 335, 44});
-        title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        title->setFont(UIFontExtension::mySystemFontOfSize(18));
-        title->setTextColor(UIColor::black());
-        auto table = make<UITableView>(CGRect{0, 52, 375, rows * kRowHeight});
-        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        auto bar = make<UIView>(CGRect{0, height - 56, 375, 56});
-        bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
-        auto cancel = make<UIButton>(CGRect{16, 6, 163, 44});
-        cancel->setTitle("Huỷ");
-        cancel->setTitleColor(UIColor::black());
-        cancel->setBackgroundColor(ConstantsColor::tabBarBackground());
-        cancel->layer()->setCornerRadius(6);
-        auto confirm = make<UIButton>(CGRect{196, 6, 163, 44});
-        confirm->setTitle("Đồng ý");
-        confirm->setTitleColor(UIColor::white());
-        confirm->setBackgroundColor(ConstantsColor::primary());
-        confirm->layer()->setCornerRadius(6);
-        bar->addSubview(cancel);
-        bar->addSubview(confirm);
-        root->addSubview(title);
-        root->addSubview(table);
-        root->addSubview(bar);
-        if (popup) {
-            popup->setView(root);
-            popup->lblTitle = title;
-            popup->tableView = table;
-            cancel->addTarget(popup, &PopupSettingViewController::btnCancelTouchUpInside,
-                              UIControlEventTouchUpInside);
-            confirm->addTarget(popup, &PopupSettingViewController::btnConfirmTouchUpInside,
-                               UIControlEventTouchUpInside);
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerOwned<PopupSettingViewController>(
+        [](const std::shared_ptr<PopupSettingViewController>& popup) {
+            const CGFloat rows = popup ? static_cast<CGFloat>(popup->musicBitrateArrayE.size()) : 4;
+            const CGFloat height = rows * kRowHeight + 108;
+            auto root = make<UIView>(CGRect{0, 0, 375, height});
+            root->setBackgroundColor(UIColor::white());
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            auto title = make<UILabel>(CGRect{20, 8, 335, 44});
+            title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            title->setFont(UIFontExtension::mySystemFontOfSize(18));
+            title->setTextColor(UIColor::black());
+            auto table = make<UITableView>(CGRect{0, 52, 375, rows * kRowHeight});
+            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            auto bar = make<UIView>(CGRect{0, height - 56, 375, 56});
+            bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+            auto cancel = make<UIButton>(CGRect{16, 6, 163, 44});
+            cancel->setTitle("Huỷ");
+            cancel->setTitleColor(UIColor::black());
+            cancel->setBackgroundColor(ConstantsColor::tabBarBackground());
+            cancel->layer()->setCornerRadius(6);
+            auto confirm = make<UIButton>(CGRect{196, 6, 163, 44});
+            confirm->setTitle("Đồng ý");
+            confirm->setTitleColor(UIColor::white());
+            confirm->setBackgroundColor(ConstantsColor::primary());
+            confirm->layer()->setCornerRadius(6);
+            bar->addSubview(cancel);
+            bar->addSubview(confirm);
+            root->addSubview(title);
+            root->addSubview(table);
+            root->addSubview(bar);
+            if (popup) {
+                popup->lblTitle = title;
+                popup->tableView = table;
+                cancel->addTarget(popup, &PopupSettingViewController::btnCancelTouchUpInside,
+                                  UIControlEventTouchUpInside);
+                confirm->addTarget(popup, &PopupSettingViewController::btnConfirmTouchUpInside,
+                                   UIControlEventTouchUpInside);
+            }
+            return root;
+        });
 }
 
 }  // namespace lvt

@@ -167,24 +167,19 @@ void QRLoginViewController::loginWithQrCode(const std::string& code) {
 }
 
 void QRLoginViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "QRLoginViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto screen = std::dynamic_pointer_cast<QRLoginViewController>(owner);
-            auto root = make<UIView>(UIScreen::main().bounds());
-            root->setBackgroundColor(UIColor::black());
-            auto hint = make<UILabel>(
-                CGRect{16, root->bounds().size.height - 120, root->bounds().size.width - 32, 44});
-            hint->setText("Đưa mã QR trên website vào khung hình");
-            hint->setTextColor(UIColor::white());
-            hint->setTextAlignment(NSTextAlignment::center);
-            hint->setFont(UIFontExtension::mySystemFontOfSize(15));
-            hint->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
-            root->addSubview(hint);
-            if (screen)
-                screen->setView(root);
-            return UINib::Objects{root};
-        });
+    UINib::registerOwned<QRLoginViewController>([](const std::shared_ptr<QRLoginViewController>&) {
+        auto root = make<UIView>(UIScreen::main().bounds());
+        root->setBackgroundColor(UIColor::black());
+        auto hint =
+            make<UILabel>(CGRect{16, root->bounds().size.height - 120, root->bounds().size.width - 32, 44});
+        hint->setText("Đưa mã QR trên website vào khung hình");
+        hint->setTextColor(UIColor::white());
+        hint->setTextAlignment(NSTextAlignment::center);
+        hint->setFont(UIFontExtension::mySystemFontOfSize(15));
+        hint->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+        root->addSubview(hint);
+        return root;
+    });
 }
 
 }  // namespace lvt

@@ -13,29 +13,26 @@ void RegisterView::submit() {
 }
 
 void RegisterView::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "RegisterView",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto form = std::dynamic_pointer_cast<RegisterView>(owner);
-            std::vector<std::shared_ptr<UITextField>> fields;
-            auto content = AccountForm::makeContent(343,
-                                                    {{"Tên đăng nhập", false},
-                                                     {"Email", false},
-                                                     {"Tên hiển thị", false},
-                                                     {"Mật khẩu", true},
-                                                     {"Nhập lại mật khẩu", true}},
-                                                    fields);
-            fields[1]->keyboardType = UIKeyboardType::emailAddress;
-            if (form) {
-                form->contentView = content;
-                form->username = fields[0];
-                form->email = fields[1];
-                form->displayname = fields[2];
-                form->password = fields[3];
-                form->repassword = fields[4];
-            }
-            return UINib::Objects{content};
-        });
+    UINib::registerOwned<RegisterView>([](const std::shared_ptr<RegisterView>& form) {
+        std::vector<std::shared_ptr<UITextField>> fields;
+        auto content = AccountForm::makeContent(343,
+                                                {{"Tên đăng nhập", false},
+                                                 {"Email", false},
+                                                 {"Tên hiển thị", false},
+                                                 {"Mật khẩu", true},
+                                                 {"Nhập lại mật khẩu", true}},
+                                                fields);
+        fields[1]->keyboardType = UIKeyboardType::emailAddress;
+        if (form) {
+            form->contentView = content;
+            form->username = fields[0];
+            form->email = fields[1];
+            form->displayname = fields[2];
+            form->password = fields[3];
+            form->repassword = fields[4];
+        }
+        return content;
+    });
 }
 
 }  // namespace lvt

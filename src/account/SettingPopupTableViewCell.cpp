@@ -22,11 +22,9 @@ void SettingPopupTableViewCell::configure(const MusicBitrateEntity& entity) {
 }
 
 void SettingPopupTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SettingPopupTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<SettingPopupTableViewCell>();
-            cell->setFrame(CGRect{0, 0, 375, 50});
+    UINib::registerCell<SettingPopupTableViewCell>(
+        CGRect{0, 0, 375, 50},
+        [](const std::shared_ptr<SettingPopupTableViewCell>& cell) {
             auto button = make<RadioButton>(CGRect{20, 14, 22, 22});
             button->setOuterCircleColor(ConstantsColor::primary());
             button->setInnerCircleCircleColor(ConstantsColor::primary());
@@ -38,7 +36,6 @@ void SettingPopupTableViewCell::registerInterfaceFile() {
             cell->contentView()->addSubview(label);
             cell->radio = button;
             cell->lblMusicBitrate = label;
-            return UINib::Objects{cell};
         });
 }
 

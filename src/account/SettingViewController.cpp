@@ -372,108 +372,103 @@ std::shared_ptr<UIView> row(CGFloat y, CGFloat width, CGFloat height) {
 }  // namespace
 
 void SettingViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SettingViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto screen = std::dynamic_pointer_cast<SettingViewController>(owner);
-            auto scroll = make<UIScrollView>();
-            auto views = BaseViewController::layOutOverMiniPlayerSlot(scroll);
-            const CGFloat width = views.root->bounds().size.width;
-            CGFloat y = 0;
-            auto add = [&scroll](const std::shared_ptr<UIView>& v) { scroll->addSubview(v); };
+    UINib::registerOwned<SettingViewController>([](const std::shared_ptr<SettingViewController>& screen) {
+        auto scroll = make<UIScrollView>();
+        auto views = BaseViewController::layOutOverMiniPlayerSlot(scroll);
+        const CGFloat width = views.root->bounds().size.width;
+        CGFloat y = 0;
+        auto add = [&scroll](const std::shared_ptr<UIView>& v) { scroll->addSubview(v); };
 
-            add(sectionHeader(y, width, "Kết nối và phát nhạc"));
-            y += 36;
-            std::vector<std::shared_ptr<CheckboxButton>> boxes;
-            for (const char* caption : {"Nghe nhạc bằng 3G/4G", "Tải nhạc bằng 3G/4G",
-                                        "Dừng phát khi rút tai nghe", "Lưu lịch sử nghe nhạc"}) {
-                auto line = row(y, width, 52);
-                line->addSubview(rowLabel(CGRect{kSide, 0, width - 3 * kSide - 26, 52}, caption, 16, 1));
-                auto box = make<CheckboxButton>(CGRect{width - kSide - 26, 13, 26, 26});
-                box->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-                box->setContainerColor(ConstantsColor::primary());
-                box->setCheckColor(UIColor::white());
-                box->setContainerFillsOnToggleOn(true);
-                box->setCheckLineWidth(3);
-                line->addSubview(box);
-                boxes.push_back(box);
-                add(line);
-                y += 52;
-            }
-
-            add(sectionHeader(y, width, "Chất lượng mặc định"));
-            y += 36;
-            std::vector<std::shared_ptr<UIView>> qualityRows;
-            std::vector<std::shared_ptr<UILabel>> qualityLabels;
-            for (int i = 0; i < 4; ++i) {
-                auto line = row(y, width, 64);
-                auto label = rowLabel(CGRect{kSide, 6, width - kSide - 26, 52}, "", 14, 2);
-                line->addSubview(label);
-                auto chevron = rowLabel(CGRect{width - kSide - 12, 0, 12, 64}, "›", 22, 1);
-                chevron->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
-                chevron->setTextColor(ConstantsColor::lightGreyText());
-                line->addSubview(chevron);
-                qualityRows.push_back(line);
-                qualityLabels.push_back(label);
-                add(line);
-                y += 64;
-            }
-
-            add(sectionHeader(y, width, "Thư viện"));
-            y += 36;
-            auto sync = row(y, width, 52);
-            sync->addSubview(
-                rowLabel(CGRect{kSide, 0, width - 2 * kSide, 52}, "Đồng bộ bài hát trong máy", 16, 1));
-            add(sync);
+        add(sectionHeader(y, width, "Kết nối và phát nhạc"));
+        y += 36;
+        std::vector<std::shared_ptr<CheckboxButton>> boxes;
+        for (const char* caption : {"Nghe nhạc bằng 3G/4G", "Tải nhạc bằng 3G/4G",
+                                    "Dừng phát khi rút tai nghe", "Lưu lịch sử nghe nhạc"}) {
+            auto line = row(y, width, 52);
+            line->addSubview(rowLabel(CGRect{kSide, 0, width - 3 * kSide - 26, 52}, caption, 16, 1));
+            auto box = make<CheckboxButton>(CGRect{width - kSide - 26, 13, 26, 26});
+            box->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+            box->setContainerColor(ConstantsColor::primary());
+            box->setCheckColor(UIColor::white());
+            box->setContainerFillsOnToggleOn(true);
+            box->setCheckLineWidth(3);
+            line->addSubview(box);
+            boxes.push_back(box);
+            add(line);
             y += 52;
-            auto clear = row(y, width, 52);
-            clear->addSubview(
-                rowLabel(CGRect{kSide, 0, width - 2 * kSide, 52}, "Xóa lịch sử nghe nhạc", 16, 1));
-            add(clear);
-            y += 52;
-            scroll->setContentSize(CGSize{width, y + 16});
+        }
 
-            if (screen) {
-                screen->setView(views.root);
-                screen->contentView = scroll;
-                screen->viewPlayMp3Bottom = views.slot;
-                screen->chkListent3g = boxes[0];
-                screen->chkDownload3g = boxes[1];
-                screen->chkHeadPhone = boxes[2];
-                screen->chkSaveHistory = boxes[3];
-                boxes[0]->addTarget(screen, &SettingViewController::chkListent3gValueChanged,
-                                    UIControlEventValueChanged);
-                boxes[1]->addTarget(screen, &SettingViewController::chkDownload3gValueChanged,
-                                    UIControlEventValueChanged);
-                boxes[2]->addTarget(screen, &SettingViewController::chkHeadphoneValueChanged,
-                                    UIControlEventValueChanged);
-                boxes[3]->addTarget(screen, &SettingViewController::chkSaveHistoryValueChanged,
-                                    UIControlEventValueChanged);
-                screen->viewMusicBitrateMp3Listen = qualityRows[0];
-                screen->viewMusicBitrateVideoListen = qualityRows[1];
-                screen->viewMusicBitrateMp3Download = qualityRows[2];
-                screen->viewMusicBitrateVideoDownload = qualityRows[3];
-                screen->lblListenMp3MusicBitrate = qualityLabels[0];
-                screen->lblListenVideoMusicBitrate = qualityLabels[1];
-                screen->lblMp3DownloadMusicBitrate = qualityLabels[2];
-                screen->lblVideoDownloadMusicBitrate = qualityLabels[3];
-                using Action = void (SettingViewController::*)(UIGestureRecognizer&);
-                const std::pair<std::shared_ptr<UIView>, Action> taps[] = {
-                    {qualityRows[0], &SettingViewController::viewMusicBitrateMp3TouchUpInside},
-                    {qualityRows[1], &SettingViewController::viewMusicBitrateVideoTouchUpInside},
-                    {qualityRows[2], &SettingViewController::viewMusicBitrateMp3DownloadTouchUpInside},
-                    {qualityRows[3], &SettingViewController::viewMusicBitrateVideoDownloadTouchUpInside},
-                    {sync, &SettingViewController::viewSyncTouchupInside},
-                    {clear, &SettingViewController::viewDeleteSongHistoryTouchUpInside},
-                };
-                for (const auto& [view, action] : taps) {
-                    auto tap = std::make_shared<UITapGestureRecognizer>();
-                    tap->addTarget(screen, action);
-                    view->addGestureRecognizer(tap);
-                }
+        add(sectionHeader(y, width, "Chất lượng mặc định"));
+        y += 36;
+        std::vector<std::shared_ptr<UIView>> qualityRows;
+        std::vector<std::shared_ptr<UILabel>> qualityLabels;
+        for (int i = 0; i < 4; ++i) {
+            auto line = row(y, width, 64);
+            auto label = rowLabel(CGRect{kSide, 6, width - kSide - 26, 52}, "", 14, 2);
+            line->addSubview(label);
+            auto chevron = rowLabel(CGRect{width - kSide - 12, 0, 12, 64}, "›", 22, 1);
+            chevron->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+            chevron->setTextColor(ConstantsColor::lightGreyText());
+            line->addSubview(chevron);
+            qualityRows.push_back(line);
+            qualityLabels.push_back(label);
+            add(line);
+            y += 64;
+        }
+
+        add(sectionHeader(y, width, "Thư viện"));
+        y += 36;
+        auto sync = row(y, width, 52);
+        sync->addSubview(
+            rowLabel(CGRect{kSide, 0, width - 2 * kSide, 52}, "Đồng bộ bài hát trong máy", 16, 1));
+        add(sync);
+        y += 52;
+        auto clear = row(y, width, 52);
+        clear->addSubview(rowLabel(CGRect{kSide, 0, width - 2 * kSide, 52}, "Xóa lịch sử nghe nhạc", 16, 1));
+        add(clear);
+        y += 52;
+        scroll->setContentSize(CGSize{width, y + 16});
+
+        if (screen) {
+            screen->contentView = scroll;
+            screen->viewPlayMp3Bottom = views.slot;
+            screen->chkListent3g = boxes[0];
+            screen->chkDownload3g = boxes[1];
+            screen->chkHeadPhone = boxes[2];
+            screen->chkSaveHistory = boxes[3];
+            boxes[0]->addTarget(screen, &SettingViewController::chkListent3gValueChanged,
+                                UIControlEventValueChanged);
+            boxes[1]->addTarget(screen, &SettingViewController::chkDownload3gValueChanged,
+                                UIControlEventValueChanged);
+            boxes[2]->addTarget(screen, &SettingViewController::chkHeadphoneValueChanged,
+                                UIControlEventValueChanged);
+            boxes[3]->addTarget(screen, &SettingViewController::chkSaveHistoryValueChanged,
+                                UIControlEventValueChanged);
+            screen->viewMusicBitrateMp3Listen = qualityRows[0];
+            screen->viewMusicBitrateVideoListen = qualityRows[1];
+            screen->viewMusicBitrateMp3Download = qualityRows[2];
+            screen->viewMusicBitrateVideoDownload = qualityRows[3];
+            screen->lblListenMp3MusicBitrate = qualityLabels[0];
+            screen->lblListenVideoMusicBitrate = qualityLabels[1];
+            screen->lblMp3DownloadMusicBitrate = qualityLabels[2];
+            screen->lblVideoDownloadMusicBitrate = qualityLabels[3];
+            using Action = void (SettingViewController::*)(UIGestureRecognizer&);
+            const std::pair<std::shared_ptr<UIView>, Action> taps[] = {
+                {qualityRows[0], &SettingViewController::viewMusicBitrateMp3TouchUpInside},
+                {qualityRows[1], &SettingViewController::viewMusicBitrateVideoTouchUpInside},
+                {qualityRows[2], &SettingViewController::viewMusicBitrateMp3DownloadTouchUpInside},
+                {qualityRows[3], &SettingViewController::viewMusicBitrateVideoDownloadTouchUpInside},
+                {sync, &SettingViewController::viewSyncTouchupInside},
+                {clear, &SettingViewController::viewDeleteSongHistoryTouchUpInside},
+            };
+            for (const auto& [view, action] : taps) {
+                auto tap = std::make_shared<UITapGestureRecognizer>();
+                tap->addTarget(screen, action);
+                view->addGestureRecognizer(tap);
             }
-            return UINib::Objects{views.root};
-        });
+        }
+        return views.root;
+    });
 }
 
 }  // namespace lvt

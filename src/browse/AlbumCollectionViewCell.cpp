@@ -17,7 +17,7 @@ void AlbumCollectionViewCell::configure(const std::shared_ptr<BaseViewController
 }
 
 void AlbumCollectionViewCell::registerInterfaceFile() {
-    RowViews::registerCell<AlbumCollectionViewCell>([](const std::shared_ptr<AlbumCollectionViewCell>& cell) {
+    UINib::registerCell<AlbumCollectionViewCell>([](const std::shared_ptr<AlbumCollectionViewCell>& cell) {
         auto tile = RowViews::albumTile(*cell);
         cell->imgSong = tile.cover;
         cell->lblSongName = tile.title;

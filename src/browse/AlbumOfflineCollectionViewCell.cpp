@@ -29,7 +29,7 @@ void AlbumOfflineCollectionViewCell::configure(const std::optional<IndexPath>& i
 }
 
 void AlbumOfflineCollectionViewCell::registerInterfaceFile() {
-    RowViews::registerCell<AlbumOfflineCollectionViewCell>(
+    UINib::registerCell<AlbumOfflineCollectionViewCell>(
         [](const std::shared_ptr<AlbumOfflineCollectionViewCell>& cell) {
             auto tile = RowViews::albumTile(*cell);
             cell->imgViewSong = tile.cover;

@@ -24,15 +24,16 @@ void ArtistTableViewCell::setSelected(bool, bool animated) {
 }
 
 void ArtistTableViewCell::registerInterfaceFile() {
-    RowViews::registerCell<ArtistTableViewCell>([](const std::shared_ptr<ArtistTableViewCell>& cell) {
-        cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::artistRowHeight});
-        auto picture = RowViews::cover({16, 8, 54, 54}, 27);
-        auto name = RowViews::label({82, 24, 277, 22}, 16, RowViews::titleColour());
-        cell->contentView()->addSubview(picture);
-        cell->contentView()->addSubview(name);
-        cell->avatar = picture;
-        cell->artistName = name;
-    });
+    UINib::registerCell<ArtistTableViewCell>(
+        CGRect{0, 0, RowViews::rowWidth, RowViews::artistRowHeight},
+        [](const std::shared_ptr<ArtistTableViewCell>& cell) {
+            auto picture = RowViews::cover({16, 8, 54, 54}, 27);
+            auto name = RowViews::label({82, 24, 277, 22}, 16, RowViews::titleColour());
+            cell->contentView()->addSubview(picture);
+            cell->contentView()->addSubview(name);
+            cell->avatar = picture;
+            cell->artistName = name;
+        });
 }
 
 }  // namespace lvt

@@ -167,7 +167,7 @@ void BXHViewController::onRefeshData() {
 }
 
 void BXHViewController::registerInterfaceFile() {
-    PagerScreen::registerInterfaceFile<BXHViewController>("BXHViewController");
+    registerOverMiniPlayerSlot(&BXHViewController::viewPlayMp3Bottom, &BXHViewController::mainView);
 }
 
 }  // namespace lvt

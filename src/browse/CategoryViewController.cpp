@@ -205,7 +205,7 @@ void CategoryViewController::onRefeshData() {
 }
 
 void CategoryViewController::registerInterfaceFile() {
-    PagerScreen::registerInterfaceFile<CategoryViewController>("CategoryViewController");
+    registerOverMiniPlayerSlot(&CategoryViewController::viewPlayMp3Bottom, &CategoryViewController::mainView);
 }
 
 }  // namespace lvt

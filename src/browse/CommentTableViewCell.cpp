@@ -27,17 +27,18 @@ void CommentTableViewCell::awakeFromNib() {
 }
 
 void CommentTableViewCell::registerInterfaceFile() {
-    RowViews::registerCell<CommentTableViewCell>([](const std::shared_ptr<CommentTableViewCell>& cell) {
-        cell->setFrame(CGRect{0, 0, RowViews::rowWidth, 72});
-        auto name = RowViews::label({16, 8, 343, 18}, 13, RowViews::titleColour());
-        auto comment = RowViews::label({16, 30, 343, 36}, 14, RowViews::titleColour());
-        comment->setNumberOfLines(0);
-        comment->setText("Bài hát hay quá, nghe mãi không chán!");
-        cell->contentView()->addSubview(name);
-        cell->contentView()->addSubview(comment);
-        cell->lblUserName = name;
-        cell->lblComment = comment;
-    });
+    UINib::registerCell<CommentTableViewCell>(
+        CGRect{0, 0, RowViews::rowWidth, 72},
+        [](const std::shared_ptr<CommentTableViewCell>& cell) {
+            auto name = RowViews::label({16, 8, 343, 18}, 13, RowViews::titleColour());
+            auto comment = RowViews::label({16, 30, 343, 36}, 14, RowViews::titleColour());
+            comment->setNumberOfLines(0);
+            comment->setText("Bài hát hay quá, nghe mãi không chán!");
+            cell->contentView()->addSubview(name);
+            cell->contentView()->addSubview(comment);
+            cell->lblUserName = name;
+            cell->lblComment = comment;
+        });
 }
 
 }  // namespace lvt

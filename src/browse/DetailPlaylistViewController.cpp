@@ -220,10 +220,9 @@ void DetailPlaylistViewController::scrollViewDidEndDecelerating(UIScrollView& sc
 }
 
 void DetailPlaylistViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "DetailPlaylistViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto screen = std::dynamic_pointer_cast<DetailPlaylistViewController>(owner);
+    registerOverMiniPlayerSlot(
+        &DetailPlaylistViewController::viewPlayMp3Bottom,
+        [](const std::shared_ptr<DetailPlaylistViewController>& screen) {
             auto content = make<UIView>(CGRect{0, 0, 375, 617});
             content->setBackgroundColor(UIColor::white());
             auto bar = make<UIView>(CGRect{0, 0, 375, 48});
@@ -241,10 +240,7 @@ void DetailPlaylistViewController::registerInterfaceFile() {
             table->setBackgroundColor(UIColor::white());
             content->addSubview(bar);
             content->addSubview(table);
-            auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
             if (screen) {
-                screen->setView(views.root);
-                screen->viewPlayMp3Bottom = views.slot;
                 screen->content_ = content;
                 screen->lblSongCount = count;
                 screen->tableView = table;
@@ -252,7 +248,7 @@ void DetailPlaylistViewController::registerInterfaceFile() {
                 add->addTarget(screen, &DetailPlaylistViewController::viewCreateTouchUpInside,
                                UIControlEventTouchUpInside);
             }
-            return UINib::Objects{views.root};
+            return content;
         });
 }
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "shell/NSObjectExtension.h"
 #include "uikit/UINib.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITableView.h"
@@ -25,36 +24,27 @@ struct PageViews {
     template <class Page>
     static void registerTablePage(std::weak_ptr<UIKit::UITableView> Page::*table,
                                   std::optional<UIKit::CGFloat> rowHeight = std::nullopt) {
-        UIKit::UINib::registerBuilder(
-            NSObjectExtension::classNameText<Page>(),
-            [table, rowHeight](const std::shared_ptr<UIKit::UIResponder>& owner) {
-                auto page = std::dynamic_pointer_cast<Page>(owner);
-                auto root = PageViews::root();
-                auto rows = tableView(*root);
-                if (rowHeight)
-                    rows->setRowHeight(*rowHeight);
-                if (page) {
-                    page->setView(root);
-                    (*page).*table = rows;
-                }
-                return UIKit::UINib::Objects{root};
-            });
+        UIKit::UINib::registerOwned<Page>([table, rowHeight](const std::shared_ptr<Page>& page) {
+            auto root = PageViews::root();
+            auto rows = tableView(*root);
+            if (rowHeight)
+                rows->setRowHeight(*rowHeight);
+            if (page)
+                (*page).*table = rows;
+            return root;
+        });
     }
     template <class Page, class Fill>
     static void registerScrollPage(Fill fill) {
-        UIKit::UINib::registerBuilder(
-            NSObjectExtension::classNameText<Page>(),
-            [fill](const std::shared_ptr<UIKit::UIResponder>& owner) {
-                auto page = std::dynamic_pointer_cast<Page>(owner);
-                auto root = PageViews::root();
-                auto scroll = scrollView(*root);
-                if (page) {
-                    page->setView(root);
-                    page->scrollView = scroll;
-                    fill(page, scroll);
-                }
-                return UIKit::UINib::Objects{root};
-            });
+        UIKit::UINib::registerOwned<Page>([fill](const std::shared_ptr<Page>& page) {
+            auto root = PageViews::root();
+            auto scroll = scrollView(*root);
+            if (page) {
+                page->scrollView = scroll;
+                fill(page, scroll);
+            }
+            return root;
+        });
     }
 };
 

@@ -30,7 +30,7 @@ void PlaylistOfTopicCollectionViewCell::configure(const IndexPath& indexPath,
 }
 
 void PlaylistOfTopicCollectionViewCell::registerInterfaceFile() {
-    RowViews::registerCell<PlaylistOfTopicCollectionViewCell>(
+    UINib::registerCell<PlaylistOfTopicCollectionViewCell>(
         [](const std::shared_ptr<PlaylistOfTopicCollectionViewCell>& cell) {
             auto tile = RowViews::albumTile(*cell);
             tile.title->setNumberOfLines(1);

@@ -8,9 +8,9 @@ namespace lvt {
 using namespace UIKit;
 
 void PlaylistTitleMp3SectionTableViewCell::registerInterfaceFile() {
-    RowViews::registerCell<PlaylistTitleMp3SectionTableViewCell>(
+    UINib::registerCell<PlaylistTitleMp3SectionTableViewCell>(
+        CGRect{0, 0, RowViews::rowWidth, RowViews::sectionTitleHeight},
         [](const std::shared_ptr<PlaylistTitleMp3SectionTableViewCell>& cell) {
-            cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::sectionTitleHeight});
             auto title = RowViews::label({16, 10, 343, 22}, 17, RowViews::titleColour(), true);
             cell->contentView()->addSubview(title);
             cell->lblPlaylistTitle = title;

@@ -449,37 +449,37 @@ void PopupDetailViewController::didSelectItemAt(UICollectionView&, const IndexPa
 
 void PopupDetailViewController::registerInterfaceFile() {
     ButtonPopupCollectionViewCell::registerInterfaceFile();
-    UINib::registerBuilder("PopupDetailViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto sheet = std::dynamic_pointer_cast<PopupDetailViewController>(owner);
-        const CGFloat width = UIScreen::main().bounds().size.width;
-        auto root = make<UIView>(CGRect{0, 0, width, 250});
-        root->setBackgroundColor(UIColor::white());
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        auto title = make<UILabel>(CGRect{16, 0, width - 32, kHeaderHeight});
-        title->setFont(UIFont::named("SFProDisplay-Bold", 16).value_or(UIFont::systemFont(16)));
-        title->setTextColor(UIColor::black());
-        title->setTextAlignment(NSTextAlignment::center);
-        title->setNumberOfLines(2);
-        title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        auto rule = make<UIView>(CGRect{0, kHeaderHeight - 1, width, 1});
-        rule->setBackgroundColor(UIColorExtension::fromHex("#ededed"));
-        rule->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        auto layout = std::make_shared<UICollectionViewFlowLayout>();
-        layout->setMinimumInteritemSpacing(0);
-        layout->setMinimumLineSpacing(8);
-        layout->setSectionInset({8, 0, 8, 0});
-        auto collection =
-            make<UICollectionView>(CGRect{0, kHeaderHeight, width, 250 - kHeaderHeight}, layout);
-        collection->setBackgroundColor(UIColor::white());
-        collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        addSubviews(*root, {title, rule, collection});
-        if (sheet) {
-            sheet->setView(root);
-            sheet->lblSongName = title;
-            sheet->collectionView = collection;
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerOwned<PopupDetailViewController>(
+        [](const std::shared_ptr<PopupDetailViewController>& sheet) {
+            const CGFloat width = UIScreen::main().bounds().size.width;
+            auto root = make<UIView>(CGRect{0, 0, width, 250});
+            root->setBackgroundColor(UIColor::white());
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            auto title = make<UILabel>(CGRect{16, 0, width - 32, kHeaderHeight});
+            title->setFont(UIFont::named("SFProDisplay-Bold", 16).value_or(UIFont::systemFont(16)));
+            title->setTextColor(UIColor::black());
+            title->setTextAlignment(NSTextAlignment::center);
+            title->setNumberOfLines(2);
+            title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            auto rule = make<UIView>(CGRect{0, kHeaderHeight - 1, width, 1});
+            rule->setBackgroundColor(UIColorExtension::fromHex("#ededed"));
+            rule->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            auto layout = std::make_shared<UICollectionViewFlowLayout>();
+            layout->setMinimumInteritemSpacing(0);
+            layout->setMinimumLineSpacing(8);
+            layout->setSectionInset({8, 0, 8, 0});
+            auto collection =
+                make<UICollectionView>(CGRect{0, kHeaderHeight, width, 250 - kHeaderHeight}, layout);
+            collection->setBackgroundColor(UIColor::white());
+            collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                            UIViewAutoresizingFlexibleHeight);
+            addSubviews(*root, {title, rule, collection});
+            if (sheet) {
+                sheet->lblSongName = title;
+                sheet->collectionView = collection;
+            }
+            return root;
+        });
 }
 
 }  // namespace lvt

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "service/model/SongEntity.h"
-#include "shell/NSObjectExtension.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImageView.h"
@@ -66,29 +65,16 @@ struct RowViews {
     };
     static Tile albumTile(UIKit::UIView& cell);
 
-    // Registers the interface file of the cell class Cell under its class name: a new cell, which `fill`
-    // lays out and connects to its outlets.
-    template <class Cell, class Fill>
-    static void registerCell(Fill fill) {
-        UIKit::UINib::registerBuilder(
-            NSObjectExtension::classNameText<Cell>(),
-            [fill](const std::shared_ptr<UIKit::UIResponder>&) {
-                auto cell = UIKit::make<Cell>();
-                fill(cell);
-                return UIKit::UINib::Objects{cell};
-            });
-    }
-    // As above, for a cell of the size `size()` gives when the file is read, which `fill` is told.
+    // Registers the interface file of the cell class Cell: a new cell of the size `size()` gives when the
+    // file is read, which `fill` lays out and connects to its outlets, told the size.
     template <class Cell, class Size, class Fill>
     static void registerCell(Size size, Fill fill) {
-        UIKit::UINib::registerBuilder(
-            NSObjectExtension::classNameText<Cell>(),
-            [size, fill](const std::shared_ptr<UIKit::UIResponder>&) {
-                const UIKit::CGSize tile = size();
-                auto cell = UIKit::make<Cell>(UIKit::CGRect{0, 0, tile.width, tile.height});
-                fill(cell, tile);
-                return UIKit::UINib::Objects{cell};
-            });
+        UIKit::UINib::registerRoot<Cell>([size, fill] {
+            const UIKit::CGSize tile = size();
+            auto cell = UIKit::make<Cell>(UIKit::CGRect{0, 0, tile.width, tile.height});
+            fill(cell, tile);
+            return cell;
+        });
     }
 
     // The dot button: the action sheet for the song on the screen, when both are there.

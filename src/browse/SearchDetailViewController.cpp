@@ -137,7 +137,8 @@ void SearchDetailViewController::onTabPageResponse(const Tasks::Task<std::string
 }
 
 void SearchDetailViewController::registerInterfaceFile() {
-    PagerScreen::registerInterfaceFile<SearchDetailViewController>("SearchDetailViewController");
+    registerOverMiniPlayerSlot(&SearchDetailViewController::viewPlayMp3Bottom,
+                               &SearchDetailViewController::mainView);
 }
 
 }  // namespace lvt

@@ -310,61 +310,57 @@ void SearchViewController::hiddenKeyboardWithSender(UIGestureRecognizer&) {
 }
 
 void SearchViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SearchViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto screen = std::dynamic_pointer_cast<SearchViewController>(owner);
-            auto content = make<UIScrollView>(CGRect{0, 0, 375, 617});
-            content->setBackgroundColor(UIColor::white());
-            auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
-            if (!screen)
-                return UINib::Objects{views.root};
-            screen->setView(views.root);
-            screen->viewPlayMp3Bottom = views.slot;
-            screen->scrollView_ = content;
-            struct Parts {
-                const char* title;
-                std::weak_ptr<UIView>* group;
-                std::weak_ptr<UITableView>* table;
-                std::weak_ptr<NSLayoutConstraint>* tableHeight;
-                std::weak_ptr<NSLayoutConstraint>* titleHeight;
-            };
-            const Parts parts[] = {
-                {"Bài hát", &screen->viewGroupSong, &screen->tableViewSong, &screen->heighTableSongConstraint,
-                 &screen->heighLabelTitleSongConstraint},
-                {"Album", &screen->viewGroupAlbum, &screen->tableViewAlbum,
-                 &screen->heighTableAlbumConstraint, &screen->heighLabelTitleAlbumConstraint},
-                {"Video", &screen->viewGroupVideo, &screen->tableViewVideo,
-                 &screen->heighTableVideoConstraint, &screen->heighLabelTitleVideoConstraint},
-                {"Nghệ sĩ", &screen->viewGroupArtist, &screen->tableViewArtist,
-                 &screen->heightTableArtistConstraint, &screen->heightLabelTitleArtistConstraint},
-            };
-            for (const auto& part : parts) {
-                auto group = make<UIView>(CGRect{0, 0, 375, 0});
-                auto title = RowViews::label({16, 0, 343, 0}, 15, RowViews::titleColour(), true);
-                title->setText(part.title);
-                auto table = make<UITableView>(CGRect{0, 0, 375, 0});
-                table->setScrollEnabled(false);
-                table->setClipsToBounds(true);
-                group->addSubview(title);
-                group->addSubview(table);
-                // Read by the screen's layout, which stacks the groups.
-                auto titleHeight = title->heightAnchor().constraint(0);
-                auto tableHeight = table->heightAnchor().constraint(0);
-                title->addConstraint(titleHeight);
-                table->addConstraint(tableHeight);
-                content->addSubview(group);
-                *part.group = group;
-                *part.table = table;
-                *part.titleHeight = titleHeight;
-                *part.tableHeight = tableHeight;
-            }
-            auto tap = std::make_shared<UITapGestureRecognizer>();
-            tap->addTarget(screen, &SearchViewController::hiddenKeyboardWithSender);
-            tap->cancelsTouchesInView = false;
-            content->addGestureRecognizer(tap);
-            return UINib::Objects{views.root};
-        });
+    UINib::registerOwned<SearchViewController>([](const std::shared_ptr<SearchViewController>& screen) {
+        auto content = make<UIScrollView>(CGRect{0, 0, 375, 617});
+        content->setBackgroundColor(UIColor::white());
+        auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
+        if (!screen)
+            return views.root;
+        screen->viewPlayMp3Bottom = views.slot;
+        screen->scrollView_ = content;
+        struct Parts {
+            const char* title;
+            std::weak_ptr<UIView>* group;
+            std::weak_ptr<UITableView>* table;
+            std::weak_ptr<NSLayoutConstraint>* tableHeight;
+            std::weak_ptr<NSLayoutConstraint>* titleHeight;
+        };
+        const Parts parts[] = {
+            {"Bài hát", &screen->viewGroupSong, &screen->tableViewSong, &screen->heighTableSongConstraint,
+             &screen->heighLabelTitleSongConstraint},
+            {"Album", &screen->viewGroupAlbum, &screen->tableViewAlbum, &screen->heighTableAlbumConstraint,
+             &screen->heighLabelTitleAlbumConstraint},
+            {"Video", &screen->viewGroupVideo, &screen->tableViewVideo, &screen->heighTableVideoConstraint,
+             &screen->heighLabelTitleVideoConstraint},
+            {"Nghệ sĩ", &screen->viewGroupArtist, &screen->tableViewArtist,
+             &screen->heightTableArtistConstraint, &screen->heightLabelTitleArtistConstraint},
+        };
+        for (const auto& part : parts) {
+            auto group = make<UIView>(CGRect{0, 0, 375, 0});
+            auto title = RowViews::label({16, 0, 343, 0}, 15, RowViews::titleColour(), true);
+            title->setText(part.title);
+            auto table = make<UITableView>(CGRect{0, 0, 375, 0});
+            table->setScrollEnabled(false);
+            table->setClipsToBounds(true);
+            group->addSubview(title);
+            group->addSubview(table);
+            // Read by the screen's layout, which stacks the groups.
+            auto titleHeight = title->heightAnchor().constraint(0);
+            auto tableHeight = table->heightAnchor().constraint(0);
+            title->addConstraint(titleHeight);
+            table->addConstraint(tableHeight);
+            content->addSubview(group);
+            *part.group = group;
+            *part.table = table;
+            *part.titleHeight = titleHeight;
+            *part.tableHeight = tableHeight;
+        }
+        auto tap = std::make_shared<UITapGestureRecognizer>();
+        tap->addTarget(screen, &SearchViewController::hiddenKeyboardWithSender);
+        tap->cancelsTouchesInView = false;
+        content->addGestureRecognizer(tap);
+        return views.root;
+    });
 }
 
 }  // namespace lvt

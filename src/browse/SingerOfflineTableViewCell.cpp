@@ -23,9 +23,9 @@ void SingerOfflineTableViewCell::configure(const IndexPath& indexPath,
 }
 
 void SingerOfflineTableViewCell::registerInterfaceFile() {
-    RowViews::registerCell<SingerOfflineTableViewCell>(
+    UINib::registerCell<SingerOfflineTableViewCell>(
+        CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight},
         [](const std::shared_ptr<SingerOfflineTableViewCell>& cell) {
-            cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
             auto position = RowViews::positionLabel(RowViews::songRowHeight);
             auto singer = RowViews::label({42, 13, 317, 22}, 16, RowViews::titleColour());
             auto count = RowViews::label({42, 37, 317, 18}, 13, RowViews::secondaryColour());

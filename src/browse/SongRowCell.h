@@ -58,10 +58,11 @@ class SongRowCell : public UIKit::UITableViewCell, public SongCellOutlets {
     // shows as `binding`.
     template <class Cell, class Build>
     static void registerRow(UIKit::CGFloat height, Binding binding, Build build) {
-        RowViews::registerCell<Cell>([height, binding, build](const std::shared_ptr<Cell>& cell) {
-            cell->setFrame(UIKit::CGRect{0, 0, RowViews::rowWidth, height});
-            cell->connect(build(*cell->contentView()), binding);
-        });
+        UIKit::UINib::registerCell<Cell>(
+            UIKit::CGRect{0, 0, RowViews::rowWidth, height},
+            [binding, build](const std::shared_ptr<Cell>& cell) {
+                cell->connect(build(*cell->contentView()), binding);
+            });
     }
     void connect(const RowViews::Row& row, Binding binding);
 

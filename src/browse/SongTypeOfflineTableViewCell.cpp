@@ -68,9 +68,9 @@ void SongTypeOfflineTableViewCell::btnRemoveTouchUpInside(UIButton&) {
 }
 
 void SongTypeOfflineTableViewCell::registerInterfaceFile() {
-    RowViews::registerCell<SongTypeOfflineTableViewCell>(
+    UINib::registerCell<SongTypeOfflineTableViewCell>(
+        CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight},
         [](const std::shared_ptr<SongTypeOfflineTableViewCell>& cell) {
-            cell->setFrame(CGRect{0, 0, RowViews::rowWidth, RowViews::songRowHeight});
             auto row = RowViews::songRow(*cell->contentView(), true, false);
             auto remove = RowViews::imageButton(row.dot->frame(), "img_remove_song");
             cell->contentView()->addSubview(remove);

@@ -114,29 +114,23 @@ void TabAlbumViewController::didPullToRefesh() {
 }
 
 void TabAlbumViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "TabAlbumViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto page = std::dynamic_pointer_cast<TabAlbumViewController>(owner);
-            auto root = make<UIView>(CGRect{0, 0, 375, 667});
-            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            root->setBackgroundColor(UIColor::white());
-            auto layout = std::make_shared<UICollectionViewFlowLayout>();
-            layout->setMinimumInteritemSpacing(10);
-            layout->setMinimumLineSpacing(16);
-            layout->setSectionInset({16, kSideInset, 16, kSideInset});
-            auto collection = make<UICollectionView>(root->bounds(), layout);
-            collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
-                                            UIViewAutoresizingFlexibleHeight);
-            collection->setBackgroundColor(UIColor::white());
-            collection->setAlwaysBounceVertical(true);
-            root->addSubview(collection);
-            if (page) {
-                page->setView(root);
-                page->colletionViewAlbum = collection;
-            }
-            return UINib::Objects{root};
-        });
+    UINib::registerOwned<TabAlbumViewController>([](const std::shared_ptr<TabAlbumViewController>& page) {
+        auto root = make<UIView>(CGRect{0, 0, 375, 667});
+        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        root->setBackgroundColor(UIColor::white());
+        auto layout = std::make_shared<UICollectionViewFlowLayout>();
+        layout->setMinimumInteritemSpacing(10);
+        layout->setMinimumLineSpacing(16);
+        layout->setSectionInset({16, kSideInset, 16, kSideInset});
+        auto collection = make<UICollectionView>(root->bounds(), layout);
+        collection->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        collection->setBackgroundColor(UIColor::white());
+        collection->setAlwaysBounceVertical(true);
+        root->addSubview(collection);
+        if (page)
+            page->colletionViewAlbum = collection;
+        return root;
+    });
 }
 
 }  // namespace lvt

@@ -66,8 +66,7 @@ void TabArtistViewController::registerInterfaceFile() {
     SongTypePlayListMp3TableViewCell::registerInterfaceFile();
     if (!UINib::hasBuilder(kTitleId))
         PlaylistTitleMp3SectionTableViewCell::registerInterfaceFile();
-    UINib::registerBuilder("TabArtistViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabArtistViewController>(owner);
+    UINib::registerOwned<TabArtistViewController>([](const std::shared_ptr<TabArtistViewController>& page) {
         constexpr CGFloat w = 375, h = 331;
         constexpr unsigned fill = UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight;
         auto root = make<UIView>(CGRect{0, 0, w, h});
@@ -78,11 +77,10 @@ void TabArtistViewController::registerInterfaceFile() {
         root->addSubview(group);
         auto header = ArtistHeaderView::build(*group, *root, w, h);
         if (page) {
-            page->setView(root);
             page->artistProfileViewGroup = group;
             header.wire(*page);
         }
-        return UINib::Objects{root};
+        return root;
     });
 }
 

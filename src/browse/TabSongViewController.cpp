@@ -284,23 +284,18 @@ CGFloat TabSongViewController::rowHeight(LayoutId layout) {
 }
 
 void TabSongViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "TabSongViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto page = std::dynamic_pointer_cast<TabSongViewController>(owner);
-            auto root = make<UIView>(CGRect{0, 0, 375, 667});
-            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            root->setBackgroundColor(UIColor::white());
-            auto table = make<UITableView>(root->bounds());
-            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            table->setBackgroundColor(UIColor::white());
-            root->addSubview(table);
-            if (page) {
-                page->setView(root);
-                page->tableView = table;
-            }
-            return UINib::Objects{root};
-        });
+    UINib::registerOwned<TabSongViewController>([](const std::shared_ptr<TabSongViewController>& page) {
+        auto root = make<UIView>(CGRect{0, 0, 375, 667});
+        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        root->setBackgroundColor(UIColor::white());
+        auto table = make<UITableView>(root->bounds());
+        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        table->setBackgroundColor(UIColor::white());
+        root->addSubview(table);
+        if (page)
+            page->tableView = table;
+        return root;
+    });
 }
 
 }  // namespace lvt

@@ -13,14 +13,14 @@ void TopicTableViewCell::bind(const std::shared_ptr<TopicEntity>& topic) {
 }
 
 void TopicTableViewCell::registerInterfaceFile() {
-    RowViews::registerCell<TopicTableViewCell>([](const std::shared_ptr<TopicTableViewCell>& cell) {
-        const CGFloat width = RowViews::rowWidth;
-        cell->setFrame({0, 0, width, rowHeight});
-        auto content = cell->contentView();
-        const auto card = TopicImage::card(*content, {16, 5, width - 32, rowHeight - 10}, 8, 22);
-        cell->imgTopic = card.picture;
-        cell->lblTopicName = card.label;
-    });
+    constexpr CGFloat width = RowViews::rowWidth;
+    UINib::registerCell<TopicTableViewCell>(
+        CGRect{0, 0, width, rowHeight}, [](const std::shared_ptr<TopicTableViewCell>& cell) {
+            auto content = cell->contentView();
+            const auto card = TopicImage::card(*content, {16, 5, width - 32, rowHeight - 10}, 8, 22);
+            cell->imgTopic = card.picture;
+            cell->lblTopicName = card.label;
+        });
 }
 
 }  // namespace lvt

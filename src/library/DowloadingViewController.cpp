@@ -240,25 +240,24 @@ void DowloadingViewController::taskFailed(const Foundation::NSError& error, cons
 
 void DowloadingViewController::registerInterfaceFile() {
     SongDownloadingTableViewCell::registerInterfaceFile();
-    UINib::registerBuilder("DowloadingViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto screen = std::dynamic_pointer_cast<DowloadingViewController>(owner);
-        // The list starts below the status bar and the 50-point header that lie over the screen's top.
-        constexpr CGFloat kTop = 67;
-        auto content = make<UIView>();
-        auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
-        const CGRect area = content->bounds();
-        auto table = make<UITableView>(CGRect{0, kTop, area.size.width, area.size.height - kTop});
-        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        table->setRowHeight(76);
-        table->setBackgroundColor(UIColor::white());
-        content->addSubview(table);
-        if (screen) {
-            screen->setView(views.root);
-            screen->tableView_ = table;
-            screen->viewPlayMp3Bottom = views.slot;
-        }
-        return UINib::Objects{views.root};
-    });
+    UINib::registerOwned<DowloadingViewController>(
+        [](const std::shared_ptr<DowloadingViewController>& screen) {
+            // The list starts below the status bar and the 50-point header that lie over the screen's top.
+            constexpr CGFloat kTop = 67;
+            auto content = make<UIView>();
+            auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
+            const CGRect area = content->bounds();
+            auto table = make<UITableView>(CGRect{0, kTop, area.size.width, area.size.height - kTop});
+            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            table->setRowHeight(76);
+            table->setBackgroundColor(UIColor::white());
+            content->addSubview(table);
+            if (screen) {
+                screen->tableView_ = table;
+                screen->viewPlayMp3Bottom = views.slot;
+            }
+            return views.root;
+        });
 }
 
 }  // namespace lvt

@@ -60,11 +60,9 @@ void DownLoadTableViewCell::radioButtonTouchInside(UIButton& sender) {
 }
 
 void DownLoadTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "DownLoadTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<DownLoadTableViewCell>();
-            cell->setFrame(CGRect{0, 0, 375, 44});
+    UINib::registerCell<DownLoadTableViewCell>(
+        CGRect{0, 0, 375, 44},
+        [](const std::shared_ptr<DownLoadTableViewCell>& cell) {
             auto radio = make<RadioButton>(CGRect{16, 12, 20, 20});
             auto label = make<UILabel>(CGRect{48, 0, 311, 44});
             cell->contentView()->addSubview(radio);
@@ -73,7 +71,6 @@ void DownLoadTableViewCell::registerInterfaceFile() {
             cell->lblDowloadName = label;
             radio->addTarget(cell, &DownLoadTableViewCell::radioButtonTouchInside,
                              UIControlEventTouchUpInside);
-            return UINib::Objects{cell};
         });
 }
 

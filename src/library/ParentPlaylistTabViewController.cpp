@@ -121,10 +121,8 @@ void ParentPlaylistTabViewController::reloadAfterRemoval(ListentType playType) {
 }
 
 void ParentPlaylistTabViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "ParentPlaylistTabViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto pager = std::dynamic_pointer_cast<ParentPlaylistTabViewController>(owner);
+    UINib::registerOwned<ParentPlaylistTabViewController>(
+        [](const std::shared_ptr<ParentPlaylistTabViewController>& pager) {
             auto root = make<UIView>(UIScreen::main().bounds());
             root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
             root->setBackgroundColor(UIColor::white());
@@ -141,13 +139,12 @@ void ParentPlaylistTabViewController::registerInterfaceFile() {
             auto width = strip->widthAnchor().constraint(kEditStripWidth);
             strip->addConstraint(width);
             if (pager) {
-                pager->setView(root);
                 pager->viewbtnUpdate = strip;
                 pager->viewUpdateContraints = width;
                 edit->addTarget(pager, &ParentPlaylistTabViewController::btnUpdateTouchUpInside,
                                 UIControlEventTouchUpInside);
             }
-            return UINib::Objects{root};
+            return root;
         });
 }
 

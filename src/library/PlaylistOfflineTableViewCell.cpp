@@ -178,11 +178,9 @@ void PlaylistOfflineTableViewCell::rename() {
 }
 
 void PlaylistOfflineTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "PlaylistOfflineTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<PlaylistOfflineTableViewCell>();
-            cell->setFrame(CGRect{0, 0, RowViews::rowWidth, kRowHeight});
+    UINib::registerCell<PlaylistOfflineTableViewCell>(
+        CGRect{0, 0, RowViews::rowWidth, kRowHeight},
+        [](const std::shared_ptr<PlaylistOfflineTableViewCell>& cell) {
             auto content = cell->contentView();
             auto cover = RowViews::cover({16, 10, 60, 60});
             auto name = RowViews::label({kTextLeft, 10, 240, 22}, 16, RowViews::titleColour(), true);
@@ -212,7 +210,6 @@ void PlaylistOfflineTableViewCell::registerInterfaceFile() {
             edit->addTarget(cell, &PlaylistOfflineTableViewCell::btnEditAction, UIControlEventTouchUpInside);
             remove->addTarget(cell, &PlaylistOfflineTableViewCell::btnDeleteAction,
                               UIControlEventTouchUpInside);
-            return UINib::Objects{cell};
         });
 }
 

@@ -33,10 +33,8 @@ void PopupDetailMp3OfflineViewController::btnRemoveMp3TouchUpInside() {
 }
 
 void PopupDetailMp3OfflineViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "PopupDetailMp3OfflineViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto sheet = std::dynamic_pointer_cast<PopupDetailMp3OfflineViewController>(owner);
+    UINib::registerOwned<PopupDetailMp3OfflineViewController>(
+        [](const std::shared_ptr<PopupDetailMp3OfflineViewController>& sheet) {
             std::shared_ptr<UILabel> title;
             auto root = Rows::sheetView(kHeight, title);
             const CGFloat width = root->bounds().size.width;
@@ -45,12 +43,11 @@ void PopupDetailMp3OfflineViewController::registerInterfaceFile() {
             root->addSubview(add);
             root->addSubview(remove);
             if (sheet) {
-                sheet->setView(root);
                 sheet->lblSongName = title;
                 sheet->viewAddPlaylist = add;
                 sheet->viewRemove = remove;
             }
-            return UINib::Objects{root};
+            return root;
         });
 }
 

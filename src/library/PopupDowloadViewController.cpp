@@ -338,40 +338,39 @@ void PopupDowloadViewController::enqueue(const Pending& pending, const std::stri
 
 void PopupDowloadViewController::registerInterfaceFile() {
     DownLoadTableViewCell::registerInterfaceFile();
-    UINib::registerBuilder("PopupDowloadViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto sheet = std::dynamic_pointer_cast<PopupDowloadViewController>(owner);
-        auto root = make<UIView>(CGRect{0, 0, 375, 358});
-        root->setBackgroundColor(UIColor::white());
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        auto title = make<UILabel>(CGRect{16, 12, 343, 30});
-        title->setFont(UIFont::named("SFProDisplay-Bold", 17).value_or(UIFont::systemFont(17)));
-        title->setTextAlignment(NSTextAlignment::center);
-        auto table = make<UITableView>(CGRect{0, 50, 375, 248});
-        table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        auto cancel = make<UIButton>(CGRect{16, 306, 164, 40});
-        cancel->setTitle("Huỷ");
-        cancel->setTitleColor(UIColor::black());
-        cancel->setBackgroundColor(UIColorExtension::fromHex("#ededed"));
-        cancel->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
-        auto download = make<UIButton>(CGRect{195, 306, 164, 40});
-        download->setTitle("Tải về");
-        download->setTitleColor(UIColor::white());
-        download->setBackgroundColor(UIColorExtension::fromHex("#FF2D55"));
-        download->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
-        addSubviews(*root, {title, table, cancel, download});
-        if (sheet) {
-            sheet->setView(root);
-            sheet->lblSongName = title;
-            sheet->tableView = table;
-            sheet->btnCancelTouchInside = cancel;
-            sheet->btnDownloadTouchInside = download;
-            cancel->addTarget(sheet, &PopupDowloadViewController::btnCancelPopupDownloadTouchUpInside,
-                              UIControlEventTouchUpInside);
-            download->addTarget(sheet, &PopupDowloadViewController::btnConfirmPopupDownloadTouchUpInside,
-                                UIControlEventTouchUpInside);
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerOwned<PopupDowloadViewController>(
+        [](const std::shared_ptr<PopupDowloadViewController>& sheet) {
+            auto root = make<UIView>(CGRect{0, 0, 375, 358});
+            root->setBackgroundColor(UIColor::white());
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            auto title = make<UILabel>(CGRect{16, 12, 343, 30});
+            title->setFont(UIFont::named("SFProDisplay-Bold", 17).value_or(UIFont::systemFont(17)));
+            title->setTextAlignment(NSTextAlignment::center);
+            auto table = make<UITableView>(CGRect{0, 50, 375, 248});
+            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            auto cancel = make<UIButton>(CGRect{16, 306, 164, 40});
+            cancel->setTitle("Huỷ");
+            cancel->setTitleColor(UIColor::black());
+            cancel->setBackgroundColor(UIColorExtension::fromHex("#ededed"));
+            cancel->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
+            auto download = make<UIButton>(CGRect{195, 306, 164, 40});
+            download->setTitle("Tải về");
+            download->setTitleColor(UIColor::white());
+            download->setBackgroundColor(UIColorExtension::fromHex("#FF2D55"));
+            download->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
+            addSubviews(*root, {title, table, cancel, download});
+            if (sheet) {
+                sheet->lblSongName = title;
+                sheet->tableView = table;
+                sheet->btnCancelTouchInside = cancel;
+                sheet->btnDownloadTouchInside = download;
+                cancel->addTarget(sheet, &PopupDowloadViewController::btnCancelPopupDownloadTouchUpInside,
+                                  UIControlEventTouchUpInside);
+                download->addTarget(sheet, &PopupDowloadViewController::btnConfirmPopupDownloadTouchUpInside,
+                                    UIControlEventTouchUpInside);
+            }
+            return root;
+        });
 }
 
 }  // namespace lvt

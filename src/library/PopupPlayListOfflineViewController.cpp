@@ -14,13 +14,12 @@ PopupPlayListOfflineViewController::PopupPlayListOfflineViewController()
 }
 
 void PopupPlayListOfflineViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "PopupPlayListOfflineViewController",
-        [](const std::shared_ptr<UIResponder>&) {
+    UINib::registerOwned<PopupPlayListOfflineViewController>(
+        [](const std::shared_ptr<PopupPlayListOfflineViewController>&) {
             auto root = make<UIView>(CGRect{0, 0, UIScreen::main().bounds().size.width, kHeight});
             root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
             root->setBackgroundColor(UIColor::white());
-            return UINib::Objects{root};
+            return root;
         });
 }
 

@@ -339,9 +339,8 @@ std::shared_ptr<UITableViewCell> PopupRemoveMultipleSongViewController::cellForR
 
 void PopupRemoveMultipleSongViewController::registerInterfaceFile() {
     SongCheckTableViewCell::registerInterfaceFile();
-    UINib::registerBuilder(
-        "PopupRemoveMultipleSongViewController", [](const std::shared_ptr<UIResponder>& owner) {
-            auto popup = std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(owner);
+    UINib::registerOwned<PopupRemoveMultipleSongViewController>(
+        [](const std::shared_ptr<PopupRemoveMultipleSongViewController>& popup) {
             auto root = make<UIView>(CGRect{0, 0, 375, 667});
             root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
             auto back = make<UIButton>(CGRect{8, 20, 80, 44});
@@ -365,7 +364,6 @@ void PopupRemoveMultipleSongViewController::registerInterfaceFile() {
             addStrip->addSubview(addButton);
             addSubviews(*root, {back, title, all, search, table, deleteStrip, addStrip});
             if (popup) {
-                popup->setView(root);
                 popup->btnBack = back;
                 popup->chkCheckAll = all;
                 popup->txtSearch = search;
@@ -387,7 +385,7 @@ void PopupRemoveMultipleSongViewController::registerInterfaceFile() {
                 search->addTarget(popup, &PopupRemoveMultipleSongViewController::txtSearchEditingChanged,
                                   UIControlEventEditingChanged);
             }
-            return UINib::Objects{root};
+            return root;
         });
 }
 

@@ -34,11 +34,9 @@ void SongCheckTableViewCell::chkValueChangeAction(CheckboxButton& sender) {
 }
 
 void SongCheckTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SongCheckTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<SongCheckTableViewCell>();
-            cell->setFrame(CGRect{0, 0, 375, 60});
+    UINib::registerCell<SongCheckTableViewCell>(
+        CGRect{0, 0, 375, 60},
+        [](const std::shared_ptr<SongCheckTableViewCell>& cell) {
             auto name = make<UILabel>(CGRect{16, 8, 300, 22});
             auto singer = make<UILabel>(CGRect{16, 32, 300, 20});
             auto box = make<CheckboxButton>(CGRect{335, 20, 20, 20});
@@ -47,7 +45,6 @@ void SongCheckTableViewCell::registerInterfaceFile() {
             cell->lblSinger = singer;
             cell->chkDelete = box;
             box->addTarget(cell, &SongCheckTableViewCell::chkValueChangeAction, UIControlEventValueChanged);
-            return UINib::Objects{cell};
         });
 }
 

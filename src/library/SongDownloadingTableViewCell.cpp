@@ -93,11 +93,9 @@ void SongDownloadingTableViewCell::btnRemoveDownload(UIButton&) {
 }
 
 void SongDownloadingTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SongDownloadingTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<SongDownloadingTableViewCell>();
-            cell->setFrame(CGRect{0, 0, 375, 76});
+    UINib::registerCell<SongDownloadingTableViewCell>(
+        CGRect{0, 0, 375, 76},
+        [](const std::shared_ptr<SongDownloadingTableViewCell>& cell) {
             auto title = make<UILabel>(CGRect{16, 8, 200, 22});
             title->setFont(UIFont::named("SFProDisplay-Semibold", 15).value_or(UIFont::systemFont(15)));
             auto bar = make<UIProgressView>(CGRect{16, 38, 200, 4});
@@ -121,7 +119,6 @@ void SongDownloadingTableViewCell::registerInterfaceFile() {
                              UIControlEventTouchUpInside);
             remove->addTarget(cell, &SongDownloadingTableViewCell::btnRemoveDownload,
                               UIControlEventTouchUpInside);
-            return UINib::Objects{cell};
         });
 }
 

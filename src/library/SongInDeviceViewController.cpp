@@ -237,19 +237,14 @@ void SongInDeviceViewController::removeConfirmed(const std::shared_ptr<SongEntit
 }
 
 void SongInDeviceViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SongInDeviceViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto screen = std::dynamic_pointer_cast<SongInDeviceViewController>(owner);
+    registerOverMiniPlayerSlot(
+        &SongInDeviceViewController::viewPlayMp3Bottom,
+        [](const std::shared_ptr<SongInDeviceViewController>& screen) {
             auto content = make<UIView>(CGRect{0, 0, 375, 617});
             content->setBackgroundColor(UIColor::white());
-            auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
-            if (screen) {
-                screen->setView(views.root);
+            if (screen)
                 screen->mainView = content;
-                screen->viewPlayMp3Bottom = views.slot;
-            }
-            return UINib::Objects{views.root};
+            return content;
         });
 }
 

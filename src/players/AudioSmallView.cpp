@@ -30,8 +30,7 @@ bool currentScreenHasNotch() {
 
 // The cover on the left (square, sized by its two constraints), title and singer beside it, and the
 // previous, play/pause and next buttons on the right, on a light bar with a hairline on top.
-UINib::Objects AudioSmallView::interfaceObjects(const std::shared_ptr<UIResponder>& owner) {
-    auto bar = std::dynamic_pointer_cast<AudioSmallView>(owner);
+std::shared_ptr<UIView> AudioSmallView::interfaceView(const std::shared_ptr<AudioSmallView>& bar) {
     auto content = make<UIView>(CGRect{0, 0, kWidth, kHeight});
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     content->setBackgroundColor(UIColor::fromRGB(0xF4F4F4));
@@ -92,11 +91,11 @@ UINib::Objects AudioSmallView::interfaceObjects(const std::shared_ptr<UIResponde
         playPause->addTarget(bar, &AudioSmallView::btnPlayPauseTouchUpInside, UIControlEventTouchUpInside);
         next->addTarget(bar, &AudioSmallView::btnNextTouchUpInside, UIControlEventTouchUpInside);
     }
-    return UINib::Objects{content};
+    return content;
 }
 
 void AudioSmallView::loadView() {
-    registerInterfaceFile("AudioSmallView", interfaceObjects);
+    registerInterfaceFile<AudioSmallView>(interfaceView);
     AudioSmallViewBase::loadView();
     CGFloat side = currentScreenHasNotch() ? kNotchCoverSize : kCoverSize;
     if (auto height = imgHeightConstraints.lock())

@@ -45,8 +45,8 @@ class AudioSmallView : public AudioSmallViewBase {
     void btnPlayPauseTouchUpInside(UIKit::UIButton& sender);
 
   private:
-    // The builder of the interface file.
-    static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+    // The builder of the interface file: its root view.
+    static std::shared_ptr<UIKit::UIView> interfaceView(const std::shared_ptr<AudioSmallView>& bar);
 
     // The shared player's current song, or null; enables previous and next by the queue's length.
     std::shared_ptr<SongEntity> currentSongAndButtons();

@@ -17,11 +17,9 @@ void MusicBitrateUITableViewCell::configure(const MusicBitrateEntity& entity) {
 }
 
 void MusicBitrateUITableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "MusicBitrateUITableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<MusicBitrateUITableViewCell>();
-            cell->setFrame(CGRect{0, 0, 120, kRowHeight});
+    UINib::registerCell<MusicBitrateUITableViewCell>(
+        CGRect{0, 0, 120, kRowHeight},
+        [](const std::shared_ptr<MusicBitrateUITableViewCell>& cell) {
             cell->setBackgroundColor(UIColor::clear());
             cell->contentView()->setBackgroundColor(UIColor::clear());
             auto name = make<UILabel>(CGRect{12, 0, 96, kRowHeight});
@@ -31,7 +29,6 @@ void MusicBitrateUITableViewCell::registerInterfaceFile() {
             name->setTextColor(UIColor::white());
             cell->contentView()->addSubview(name);
             cell->lblMusicBitrateName = name;
-            return UINib::Objects{cell};
         });
 }
 

@@ -135,8 +135,8 @@ class PlayerControlView : public BaseView,
     static void registerInterfaceFile();
 
   private:
-    // The builder of the interface file.
-    static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+    // The builder of the interface file: its root view.
+    static std::shared_ptr<UIKit::UIView> interfaceView(const std::shared_ptr<PlayerControlView>& overlay);
 
     void setUp();
     void setPlayPauseImage(bool showPlay);

@@ -39,8 +39,7 @@ std::shared_ptr<UILabel> whiteLabel(const CGRect& frame, CGFloat size, NSTextAli
 
 }  // namespace
 
-UINib::Objects PlayerControlView::interfaceObjects(const std::shared_ptr<UIResponder>& owner) {
-    auto overlay = std::dynamic_pointer_cast<Overlay>(owner);
+std::shared_ptr<UIView> PlayerControlView::interfaceView(const std::shared_ptr<Overlay>& overlay) {
     const CGRect bounds = overlay ? overlay->bounds() : CGRect{0, 0, 375, 211};
     const CGFloat w = bounds.size.width, h = bounds.size.height;
     auto content = make<UIView>(CGRect{0, 0, w, h});
@@ -135,11 +134,11 @@ UINib::Objects PlayerControlView::interfaceObjects(const std::shared_ptr<UIRespo
         slider->addTarget(overlay, &Overlay::sliderTimerTouchDragInside, UIControlEventTouchDragInside);
         slider->addTarget(overlay, &Overlay::sliderTimerTouchCancel, UIControlEventTouchCancel);
     }
-    return UINib::Objects{content};
+    return content;
 }
 
 void PlayerControlView::registerInterfaceFile() {
-    BaseView::registerInterfaceFile("PlayerControlView", interfaceObjects);
+    BaseView::registerInterfaceFile<PlayerControlView>(interfaceView);
 }
 
 }  // namespace lvt

@@ -190,8 +190,9 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
   private:
-    // The builder of the interface file.
-    static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+    // The builder of the interface file: its root view.
+    static std::shared_ptr<UIKit::UIView> interfaceView(
+        const std::shared_ptr<PlayerMp3ViewController>& screen);
 
     std::shared_ptr<SongEntity> currentSong() const;
     // playCurrent's steps: the URL to play the song from (none when there is no file or stream), the

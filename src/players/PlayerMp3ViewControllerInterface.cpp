@@ -49,8 +49,7 @@ std::shared_ptr<UILabel> label(const CGRect& frame, CGFloat size, const UIColor&
 
 }  // namespace
 
-UINib::Objects PlayerMp3ViewController::interfaceObjects(const std::shared_ptr<UIResponder>& owner) {
-    auto screen = std::dynamic_pointer_cast<Screen>(owner);
+std::shared_ptr<UIView> PlayerMp3ViewController::interfaceView(const std::shared_ptr<Screen>& screen) {
     const CGSize size = UIScreen::main().bounds().size;
     const CGFloat w = size.width, h = size.height;
     auto root = make<UIView>(CGRect{0, 0, w, h});
@@ -148,7 +147,6 @@ UINib::Objects PlayerMp3ViewController::interfaceObjects(const std::shared_ptr<U
                  repeat,     actions[0], actions[1], actions[2], actions[3], actions[4], table});
 
     if (screen) {
-        screen->setView(root);
         screen->imgBackgroundBlurFull = background;
         screen->btnClosePlayerMp3TouchUpInside = close;
         screen->lblSongName = title;
@@ -184,11 +182,11 @@ UINib::Objects PlayerMp3ViewController::interfaceObjects(const std::shared_ptr<U
         for (const auto& [button, action] : wiring)
             button->addTarget(screen, action, UIControlEventTouchUpInside);
     }
-    return UINib::Objects{root};
+    return root;
 }
 
 void PlayerMp3ViewController::registerInterfaceFile() {
-    UINib::registerBuilder("PlayerMp3ViewController", interfaceObjects);
+    UINib::registerOwned<PlayerMp3ViewController>(interfaceView);
     MusicBitrateUITableViewCell::registerInterfaceFile();
     TabPlaylistMp3ViewController::registerInterfaceFile();
     TabInfoMp3ViewController::registerInterfaceFile();

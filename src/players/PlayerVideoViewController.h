@@ -125,9 +125,9 @@ class PlayerVideoViewController : public BaseViewController,
     void adsManagerDidRequestContentResume(AdsClient::AdsManager&) override {}
 
   private:
-    // The builder of the interface file, and its name for this class.
-    static UIKit::UINib::Objects interfaceObjects(const std::shared_ptr<UIKit::UIResponder>& owner);
+    // The builder of the interface file: its root view; and its name for this class.
     using Screen = PlayerVideoViewController;
+    static std::shared_ptr<UIKit::UIView> interfaceView(const std::shared_ptr<Screen>& screen);
 
     void pauseAudioPlayer();
     void setStatusBarHidden(bool hidden);

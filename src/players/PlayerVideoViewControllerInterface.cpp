@@ -35,8 +35,7 @@ std::shared_ptr<UIButton> actionButton(const CGRect& frame, const char* image) {
 
 }  // namespace
 
-UINib::Objects PlayerVideoViewController::interfaceObjects(const std::shared_ptr<UIResponder>& owner) {
-    auto screen = std::dynamic_pointer_cast<Screen>(owner);
+std::shared_ptr<UIView> PlayerVideoViewController::interfaceView(const std::shared_ptr<Screen>& screen) {
     const CGSize size = UIScreen::main().bounds().size;
     const CGFloat w = size.width, h = size.height;
     auto registry = AppDelegate::shared();
@@ -82,7 +81,6 @@ UINib::Objects PlayerVideoViewController::interfaceObjects(const std::shared_ptr
     root->addSubview(container);
 
     if (screen) {
-        screen->setView(root);
         screen->viewVideo = videoArea;
         screen->videoViewContainer = container;
         screen->viewDetail = detail;
@@ -96,11 +94,11 @@ UINib::Objects PlayerVideoViewController::interfaceObjects(const std::shared_ptr
         share->addTarget(screen, &Screen::btnShareTouchUpInside, UIControlEventTouchUpInside);
         download->addTarget(screen, &Screen::btnDownloadTouchUpInside, UIControlEventTouchUpInside);
     }
-    return UINib::Objects{root};
+    return root;
 }
 
 void PlayerVideoViewController::registerInterfaceFile() {
-    UINib::registerBuilder("PlayerVideoViewController", interfaceObjects);
+    UINib::registerOwned<PlayerVideoViewController>(interfaceView);
 }
 
 }  // namespace lvt

@@ -24,20 +24,17 @@ void PopupDetailVideoOfflineViewController::btnRemoveVideoTouchUpInside() {
 }
 
 void PopupDetailVideoOfflineViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "PopupDetailVideoOfflineViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto sheet = std::dynamic_pointer_cast<PopupDetailVideoOfflineViewController>(owner);
+    UINib::registerOwned<PopupDetailVideoOfflineViewController>(
+        [](const std::shared_ptr<PopupDetailVideoOfflineViewController>& sheet) {
             std::shared_ptr<UILabel> title;
             auto root = sheetView(kHeight, title);
             auto row = actionRow(52, root->bounds().size.width, "img_remove_song", "Xóa video");
             root->addSubview(row);
             if (sheet) {
-                sheet->setView(root);
                 sheet->lblVideoName = title;
                 sheet->viewRemove = row;
             }
-            return UINib::Objects{root};
+            return root;
         });
 }
 

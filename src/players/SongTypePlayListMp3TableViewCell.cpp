@@ -43,12 +43,9 @@ void SongTypePlayListMp3TableViewCell::btnDotTouchUpInside(UIButton&) {
 }
 
 void SongTypePlayListMp3TableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SongTypePlayListMp3TableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            constexpr CGFloat w = 375;
-            auto cell = make<SongTypePlayListMp3TableViewCell>();
-            cell->setFrame({0, 0, w, kRowHeight});
+    constexpr CGFloat w = 375;
+    UINib::registerCell<SongTypePlayListMp3TableViewCell>(
+        CGRect{0, 0, w, kRowHeight}, [](const std::shared_ptr<SongTypePlayListMp3TableViewCell>& cell) {
             cell->setBackgroundColor(UIColor::clear());
             cell->contentView()->setBackgroundColor(UIColor::clear());
             cell->selectionStyle = UITableViewCellSelectionStyle::none;
@@ -71,7 +68,6 @@ void SongTypePlayListMp3TableViewCell::registerInterfaceFile() {
             cell->viewImage = state;
             dot->addTarget(cell, &SongTypePlayListMp3TableViewCell::btnDotTouchUpInside,
                            UIControlEventTouchUpInside);
-            return UINib::Objects{cell};
         });
 }
 

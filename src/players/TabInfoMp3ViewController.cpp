@@ -101,61 +101,56 @@ void TabInfoMp3ViewController::viewDidLayoutSubviews() {
 }
 
 void TabInfoMp3ViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "TabInfoMp3ViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto page = std::dynamic_pointer_cast<TabInfoMp3ViewController>(owner);
-            auto root = make<UIView>(CGRect{0, 0, 375, 331});
-            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            root->setBackgroundColor(UIColor::clear());
-            root->setClipsToBounds(true);
+    UINib::registerOwned<TabInfoMp3ViewController>([](const std::shared_ptr<TabInfoMp3ViewController>& page) {
+        auto root = make<UIView>(CGRect{0, 0, 375, 331});
+        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        root->setBackgroundColor(UIColor::clear());
+        root->setClipsToBounds(true);
 
-            auto background = make<UIImageView>(UIImage::named("img_default_song_album"));
-            background->setFrame({0, 0, 375, kBlurHeight});
-            background->setContentMode(UIViewContentMode::scaleAspectFill);
-            background->setClipsToBounds(true);
-            background->setAlpha(0.5);
-            auto blur = make<UIVisualEffectView>(UIBlurEffect::effectWithStyle(UIBlurEffectStyle::dark));
-            blur->setFrame(background->bounds());
-            background->addSubview(blur);
+        auto background = make<UIImageView>(UIImage::named("img_default_song_album"));
+        background->setFrame({0, 0, 375, kBlurHeight});
+        background->setContentMode(UIViewContentMode::scaleAspectFill);
+        background->setClipsToBounds(true);
+        background->setAlpha(0.5);
+        auto blur = make<UIVisualEffectView>(UIBlurEffect::effectWithStyle(UIBlurEffectStyle::dark));
+        blur->setFrame(background->bounds());
+        background->addSubview(blur);
 
-            auto coverArea =
-                make<UIView>(CGRect{(375 - kCoverWidth) / 2, kCoverTop, kCoverWidth, kCoverWidth});
-            auto cover = make<UIImageView>(UIImage::named("img_default_song_album"));
-            cover->setFrame({0, 0, kCoverWidth, kCoverWidth});
-            cover->setContentMode(UIViewContentMode::scaleAspectFill);
-            cover->setClipsToBounds(true);
-            setCornerRadius(*cover, 8);
-            coverArea->addSubview(cover);
+        auto coverArea = make<UIView>(CGRect{(375 - kCoverWidth) / 2, kCoverTop, kCoverWidth, kCoverWidth});
+        auto cover = make<UIImageView>(UIImage::named("img_default_song_album"));
+        cover->setFrame({0, 0, kCoverWidth, kCoverWidth});
+        cover->setContentMode(UIViewContentMode::scaleAspectFill);
+        cover->setClipsToBounds(true);
+        setCornerRadius(*cover, 8);
+        coverArea->addSubview(cover);
 
-            auto title = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 12, 343, 22});
-            title->setFont(UIFont::boldSystemFont(17));
-            title->setTextColor(UIColor::white());
-            auto singer = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 36, 343, 18});
-            singer->setFont(UIFontExtension::mySystemFontOfSize(14));
-            singer->setTextColor(UIColor::fromRGB(0xB7B5B4));
-            for (const auto& label : {title, singer})
-                label->setTextAlignment(NSTextAlignment::center);
+        auto title = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 12, 343, 22});
+        title->setFont(UIFont::boldSystemFont(17));
+        title->setTextColor(UIColor::white());
+        auto singer = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 36, 343, 18});
+        singer->setFont(UIFontExtension::mySystemFontOfSize(14));
+        singer->setTextColor(UIColor::fromRGB(0xB7B5B4));
+        for (const auto& label : {title, singer})
+            label->setTextAlignment(NSTextAlignment::center);
 
-            addSubviews(*root, {background, coverArea, title, singer});
+        addSubviews(*root, {background, coverArea, title, singer});
 
-            auto width = coverArea->widthAnchor().constraint(kCoverWidth);
-            auto height = background->heightAnchor().constraint(kBlurHeight);
-            auto top = coverArea->topAnchor().constraint(root->topAnchor(), kCoverTop);
-            NSLayoutConstraint::activate({width, height, top});
-            if (page) {
-                page->setView(root);
-                page->imgSongBlur = background;
-                page->imgSong = cover;
-                page->lblSongName = title;
-                page->lblSingerName = singer;
-                page->viewImage = coverArea;
-                page->widthImageConstraint = width;
-                page->heightImageBlurConstraint = height;
-                page->imageSongTopConstraint = top;
-            }
-            return UINib::Objects{root};
-        });
+        auto width = coverArea->widthAnchor().constraint(kCoverWidth);
+        auto height = background->heightAnchor().constraint(kBlurHeight);
+        auto top = coverArea->topAnchor().constraint(root->topAnchor(), kCoverTop);
+        NSLayoutConstraint::activate({width, height, top});
+        if (page) {
+            page->imgSongBlur = background;
+            page->imgSong = cover;
+            page->lblSongName = title;
+            page->lblSingerName = singer;
+            page->viewImage = coverArea;
+            page->widthImageConstraint = width;
+            page->heightImageBlurConstraint = height;
+            page->imageSongTopConstraint = top;
+        }
+        return root;
+    });
 }
 
 }  // namespace lvt

@@ -501,10 +501,8 @@ void TabLyricMp3ViewController::scrollToTop() {
 }
 
 void TabLyricMp3ViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "TabLyricMp3ViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto page = std::dynamic_pointer_cast<TabLyricMp3ViewController>(owner);
+    UINib::registerOwned<TabLyricMp3ViewController>(
+        [](const std::shared_ptr<TabLyricMp3ViewController>& page) {
             auto root = make<UIView>(CGRect{0, 0, 375, 331});
             root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
             root->setBackgroundColor(UIColor::clear());
@@ -537,7 +535,6 @@ void TabLyricMp3ViewController::registerInterfaceFile() {
             table->setHidden(true);
             root->addSubview(table);
             if (page) {
-                page->setView(root);
                 page->scrolView = scroll;
                 page->lblLyric = lyric;
                 page->lblLyricsHidden = hidden;
@@ -545,7 +542,7 @@ void TabLyricMp3ViewController::registerInterfaceFile() {
                 table->setDataSource(page);
                 table->setDelegate(page);
             }
-            return UINib::Objects{root};
+            return root;
         });
 }
 

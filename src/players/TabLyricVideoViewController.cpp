@@ -36,33 +36,32 @@ std::string withoutMarkers(std::string text) {
 void registerPage() {
     if (UINib::hasBuilder("TabLyricVideoViewController"))
         return;
-    UINib::registerBuilder("TabLyricVideoViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabLyricVideoViewController>(owner);
-        auto root = make<UIView>(CGRect{0, 0, 375, 400});
-        root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        root->setBackgroundColor(UIColor::white());
-        auto scroll = make<UIScrollView>(root->bounds());
-        scroll->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        auto produced = make<UILabel>(CGRect{16, 12, 343, 20});
-        produced->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        produced->setFont(UIFontExtension::mySystemFontOfSize(14));
-        produced->setTextColor(UIColor::fromRGB(0x555555));
-        auto lyric = make<UILabel>(CGRect{16, 40, 343, 340});
-        lyric->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        lyric->setNumberOfLines(0);
-        lyric->setFont(UIFontExtension::mySystemFontOfSize(14));
-        lyric->setTextColor(UIColor::black());
-        scroll->addSubview(produced);
-        scroll->addSubview(lyric);
-        root->addSubview(scroll);
-        if (page) {
-            page->setView(root);
-            page->lblProduced = produced;
-            page->lblLyric = lyric;
-            page->scrollLyric = scroll;
-        }
-        return UINib::Objects{root};
-    });
+    UINib::registerOwned<TabLyricVideoViewController>(
+        [](const std::shared_ptr<TabLyricVideoViewController>& page) {
+            auto root = make<UIView>(CGRect{0, 0, 375, 400});
+            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            root->setBackgroundColor(UIColor::white());
+            auto scroll = make<UIScrollView>(root->bounds());
+            scroll->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            auto produced = make<UILabel>(CGRect{16, 12, 343, 20});
+            produced->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            produced->setFont(UIFontExtension::mySystemFontOfSize(14));
+            produced->setTextColor(UIColor::fromRGB(0x555555));
+            auto lyric = make<UILabel>(CGRect{16, 40, 343, 340});
+            lyric->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            lyric->setNumberOfLines(0);
+            lyric->setFont(UIFontExtension::mySystemFontOfSize(14));
+            lyric->setTextColor(UIColor::black());
+            scroll->addSubview(produced);
+            scroll->addSubview(lyric);
+            root->addSubview(scroll);
+            if (page) {
+                page->lblProduced = produced;
+                page->lblLyric = lyric;
+                page->scrollLyric = scroll;
+            }
+            return root;
+        });
 }
 
 }  // namespace

@@ -210,35 +210,34 @@ void TabPlaylistMp3ViewController::registerInterfaceFile() {
     SongTypePlayListMp3TableViewCell::registerInterfaceFile();
     if (!UINib::hasBuilder(kTitleId))
         PlaylistTitleMp3SectionTableViewCell::registerInterfaceFile();
-    UINib::registerBuilder("TabPlaylistMp3ViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto page = std::dynamic_pointer_cast<TabPlaylistMp3ViewController>(owner);
-        constexpr CGFloat w = 375, h = 331;
-        constexpr unsigned fill = UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight;
-        auto root = make<UIView>(CGRect{0, 0, w, h});
-        root->setAutoresizingMask(fill);
-        root->setBackgroundColor(UIColor::clear());
-        root->setClipsToBounds(true);
-        auto queue = make<UITableView>(root->bounds());
-        queue->setAutoresizingMask(fill);
-        queue->setBackgroundColor(UIColor::clear());
-        queue->setRowHeight(SongTypePlayListMp3TableViewCell::kRowHeight);
+    UINib::registerOwned<TabPlaylistMp3ViewController>(
+        [](const std::shared_ptr<TabPlaylistMp3ViewController>& page) {
+            constexpr CGFloat w = 375, h = 331;
+            constexpr unsigned fill = UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight;
+            auto root = make<UIView>(CGRect{0, 0, w, h});
+            root->setAutoresizingMask(fill);
+            root->setBackgroundColor(UIColor::clear());
+            root->setClipsToBounds(true);
+            auto queue = make<UITableView>(root->bounds());
+            queue->setAutoresizingMask(fill);
+            queue->setBackgroundColor(UIColor::clear());
+            queue->setRowHeight(SongTypePlayListMp3TableViewCell::kRowHeight);
 
-        // The artist header over the queue: cover, avatar and name, then the artist's songs.
-        auto group = make<UIView>(root->bounds());
-        group->setAutoresizingMask(fill);
-        group->setBackgroundColor(UIColor::fromRGB(0x2C2C2C));
-        group->setHidden(true);
-        auto header = ArtistHeaderView::build(*group, *group, w, h);
-        root->addSubview(queue);
-        root->addSubview(group);
-        if (page) {
-            page->setView(root);
-            page->tableViewPlaylist = queue;
-            page->artistProfileViewGroup = group;
-            header.wire(*page);
-        }
-        return UINib::Objects{root};
-    });
+            // The artist header over the queue: cover, avatar and name, then the artist's songs.
+            auto group = make<UIView>(root->bounds());
+            group->setAutoresizingMask(fill);
+            group->setBackgroundColor(UIColor::fromRGB(0x2C2C2C));
+            group->setHidden(true);
+            auto header = ArtistHeaderView::build(*group, *group, w, h);
+            root->addSubview(queue);
+            root->addSubview(group);
+            if (page) {
+                page->tableViewPlaylist = queue;
+                page->artistProfileViewGroup = group;
+                header.wire(*page);
+            }
+            return root;
+        });
 }
 
 }  // namespace lvt

@@ -24,22 +24,21 @@ TabVideoListViewController::TabVideoListViewController(const std::shared_ptr<Bas
 
 void TabVideoListViewController::loadView() {
     if (!UINib::hasBuilder(nibName()))
-        UINib::registerBuilder(nibName(), [](const std::shared_ptr<UIResponder>& owner) {
-            auto page = std::dynamic_pointer_cast<TabVideoListViewController>(owner);
-            auto root = make<UIView>(CGRect{0, 0, 375, 400});
-            root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            root->setBackgroundColor(UIColor::white());
-            auto table = make<UITableView>(root->bounds());
-            table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            table->setBackgroundColor(UIColor::white());
-            table->setRowHeight(RowViews::videoRowHeight);
-            root->addSubview(table);
-            if (page) {
-                page->setView(root);
-                page->tableViewSong = table;
-            }
-            return UINib::Objects{root};
-        });
+        UINib::registerOwned<TabVideoListViewController>(
+            nibName(), [](const std::shared_ptr<TabVideoListViewController>& page) {
+                auto root = make<UIView>(CGRect{0, 0, 375, 400});
+                root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+                root->setBackgroundColor(UIColor::white());
+                auto table = make<UITableView>(root->bounds());
+                table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                           UIViewAutoresizingFlexibleHeight);
+                table->setBackgroundColor(UIColor::white());
+                table->setRowHeight(RowViews::videoRowHeight);
+                root->addSubview(table);
+                if (page)
+                    page->tableViewSong = table;
+                return root;
+            });
     TabBaseViewController::loadView();
 }
 

@@ -34,6 +34,7 @@
 #include "ui/Presenter.h"
 #include "ui/ProcessView.h"
 #include "ui/SearchHeaderView.h"
+#include "uikit/UINib.h"
 #include "uikit/UIViewController.h"
 
 namespace lvt {
@@ -64,6 +65,33 @@ class BaseViewController : public UIKit::UIViewController,
         std::shared_ptr<UIKit::UIView> slot;
     };
     static ScreenViews layOutOverMiniPlayerSlot(const std::shared_ptr<UIKit::UIView>& content);
+    // Registers the interface file of Screen: the content `build(screen)` makes (connecting the screen's
+    // outlets in it; the screen is null when the file has no Screen owner) over the mini-player slot,
+    // which becomes the screen's `slot` outlet.
+    template <class Screen, class Build>
+    static void registerOverMiniPlayerSlot(std::weak_ptr<UIKit::UIView> Screen::*slot, Build build) {
+        UIKit::UINib::registerOwned<Screen>(
+            [slot, build = std::move(build)](const std::shared_ptr<Screen>& screen) {
+                auto content = build(screen);
+                auto views = layOutOverMiniPlayerSlot(content);
+                if (screen)
+                    (*screen).*slot = views.slot;
+                return views.root;
+            });
+    }
+    // As above, for a new empty Content as the content, which becomes the screen's `outlet`.
+    template <class Screen, class Content>
+    static void registerOverMiniPlayerSlot(std::weak_ptr<UIKit::UIView> Screen::*slot,
+                                           std::weak_ptr<Content> Screen::*outlet) {
+        registerOverMiniPlayerSlot(
+            slot,
+            [outlet](const std::shared_ptr<Screen>& screen) {
+                auto content = UIKit::make<Content>();
+                if (screen)
+                    (*screen).*outlet = content;
+                return content;
+            });
+    }
     static constexpr UIKit::CGFloat kMiniPlayerNotchHeight = 70;
 
     // The interface file is the class's own name unless one is given.

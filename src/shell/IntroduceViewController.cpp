@@ -90,17 +90,8 @@ void IntroduceViewController::webViewDidFailLoadWithError(UIWebView&, const Foun
 
 void IntroduceViewController::registerInterfaceFile() {
     // The page over the mini-player slot at the bottom.
-    UINib::registerBuilder("IntroduceViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto screen = std::dynamic_pointer_cast<IntroduceViewController>(owner);
-        auto web = make<UIWebView>();
-        auto views = BaseViewController::layOutOverMiniPlayerSlot(web);
-        if (screen) {
-            screen->setView(views.root);
-            screen->webView = web;
-            screen->viewPlayMp3Bottom = views.slot;
-        }
-        return UINib::Objects{views.root};
-    });
+    registerOverMiniPlayerSlot(&IntroduceViewController::viewPlayMp3Bottom,
+                               &IntroduceViewController::webView);
 }
 
 }  // namespace lvt

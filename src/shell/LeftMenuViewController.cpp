@@ -681,8 +681,7 @@ void LeftMenuViewController::registerInterfaceFile() {
     SubMenuTableViewCell::registerInterfaceFile();
     IntroduceViewController::registerInterfaceFile();
     // The user banner (picture, name, e-mail) above the menu table, in the drawer's 250 points.
-    UINib::registerBuilder("LeftMenuViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto menu = std::dynamic_pointer_cast<LeftMenuViewController>(owner);
+    UINib::registerOwned<LeftMenuViewController>([](const std::shared_ptr<LeftMenuViewController>& menu) {
         auto root = make<UIView>(CGRect{0, 0, 250, 667});
         root->setBackgroundColor(ConstantsColor::menuRowBackground());
         auto banner = make<UIView>(CGRect{0, 0, 250, ConstantsSize::userBannerHeight});
@@ -701,7 +700,6 @@ void LeftMenuViewController::registerInterfaceFile() {
         table->setBackgroundColor(ConstantsColor::menuRowBackground());
         addSubviews(*root, {banner, table});
         if (menu) {
-            menu->setView(root);
             menu->viewUserLoginInfo = banner;
             menu->userLoginBannerHeightConstraint = bannerHeight;
             menu->imgUserPicture = picture;
@@ -709,7 +707,7 @@ void LeftMenuViewController::registerInterfaceFile() {
             menu->lblUserEmail = email;
             menu->tableView = table;
         }
-        return UINib::Objects{root};
+        return root;
     });
 }
 

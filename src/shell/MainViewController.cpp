@@ -196,17 +196,7 @@ void MainViewController::onTabChanged(int, int toIndex) {
 
 void MainViewController::registerInterfaceFile() {
     // The pager's host over the mini-player slot at the bottom.
-    UINib::registerBuilder("MainViewController", [](const std::shared_ptr<UIResponder>& owner) {
-        auto screen = std::dynamic_pointer_cast<MainViewController>(owner);
-        auto host = make<UIView>();
-        auto views = BaseViewController::layOutOverMiniPlayerSlot(host);
-        if (screen) {
-            screen->setView(views.root);
-            screen->mainView = host;
-            screen->viewPlayMp3Bottom = views.slot;
-        }
-        return UINib::Objects{views.root};
-    });
+    registerOverMiniPlayerSlot(&MainViewController::viewPlayMp3Bottom, &MainViewController::mainView);
 }
 
 }  // namespace lvt

@@ -24,18 +24,16 @@ void MenuTableViewCell::setSelected(bool selected, bool animated) {
 }
 
 void MenuTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "MenuTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell = make<MenuTableViewCell>(UITableViewCellStyle::defaultStyle, "MenuTableViewCell");
-            cell->setFrame(CGRect{0, 0, 250, 48});
-            auto title = make<UILabel>(CGRect{16, 0, 218, 48});
-            title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            title->setTextColor(UIColor::white());
-            cell->contentView()->addSubview(title);
-            cell->lblMenuParentName = title;
-            return UINib::Objects{cell};
-        });
+    UINib::registerRoot<MenuTableViewCell>([] {
+        auto cell = make<MenuTableViewCell>(UITableViewCellStyle::defaultStyle, "MenuTableViewCell");
+        cell->setFrame(CGRect{0, 0, 250, 48});
+        auto title = make<UILabel>(CGRect{16, 0, 218, 48});
+        title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        title->setTextColor(UIColor::white());
+        cell->contentView()->addSubview(title);
+        cell->lblMenuParentName = title;
+        return cell;
+    });
 }
 
 }  // namespace lvt

@@ -22,27 +22,23 @@ void SubMenuTableViewCell::configure(const std::shared_ptr<SubMenuEntity>& entit
 }
 
 void SubMenuTableViewCell::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "SubMenuTableViewCell",
-        [](const std::shared_ptr<UIResponder>&) {
-            auto cell =
-                make<SubMenuTableViewCell>(UITableViewCellStyle::defaultStyle, "SubMenuTableViewCell");
-            cell->setFrame(CGRect{0, 0, 250, 35});
-            auto background = make<UIView>(CGRect{0, 0, 250, 35});
-            background->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
-                                            UIViewAutoresizingFlexibleHeight);
-            auto icon = make<UIImageView>(CGRect{16, 7.5, 20, 20});
-            auto title = make<UILabel>(CGRect{48, 0, 186, 35});
-            title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            title->setTextColor(UIColor::white());
-            background->addSubview(icon);
-            background->addSubview(title);
-            cell->contentView()->addSubview(background);
-            cell->imgMenu = icon;
-            cell->lblSubMenuName = title;
-            cell->backgroundViewGroup = background;
-            return UINib::Objects{cell};
-        });
+    UINib::registerRoot<SubMenuTableViewCell>([] {
+        auto cell = make<SubMenuTableViewCell>(UITableViewCellStyle::defaultStyle, "SubMenuTableViewCell");
+        cell->setFrame(CGRect{0, 0, 250, 35});
+        auto background = make<UIView>(CGRect{0, 0, 250, 35});
+        background->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        auto icon = make<UIImageView>(CGRect{16, 7.5, 20, 20});
+        auto title = make<UILabel>(CGRect{48, 0, 186, 35});
+        title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        title->setTextColor(UIColor::white());
+        background->addSubview(icon);
+        background->addSubview(title);
+        cell->contentView()->addSubview(background);
+        cell->imgMenu = icon;
+        cell->lblSubMenuName = title;
+        cell->backgroundViewGroup = background;
+        return cell;
+    });
 }
 
 }  // namespace lvt

@@ -228,41 +228,35 @@ bool AlertViewController::registerFont(const std::string& name) {
 }
 
 void AlertViewController::registerInterfaceFile() {
-    UINib::registerBuilder(
-        "AlertViewController",
-        [](const std::shared_ptr<UIResponder>& owner) {
-            auto alert = std::dynamic_pointer_cast<AlertViewController>(owner);
-            auto root = make<UIView>(CGRect{0, 0, 270, 180});
-            root->setBackgroundColor(UIColor::clear());
-            auto container = make<UIView>(CGRect{0, 0, 270, 180});
-            container->setBackgroundColor(UIColor::white());
-            container->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
-                                           UIViewAutoresizingFlexibleHeight);
-            root->addSubview(container);
-            auto title = make<UILabel>(CGRect{16, 16, 238, 20});
-            title->setTextAlignment(NSTextAlignment::center);
-            auto body = make<UILabel>(CGRect{16, 44, 238, 84});
-            body->setTextAlignment(NSTextAlignment::center);
-            body->setNumberOfLines(0);
-            auto first = make<UIButton>(UIButtonType::custom);
-            first->setFrame({0, 136, 135, 44});
-            auto second = make<UIButton>(UIButtonType::custom);
-            second->setFrame({135, 136, 135, 44});
-            addSubviews(*container, {title, body, first, second});
-            if (alert) {
-                alert->setView(root);
-                alert->containerView = container;
-                alert->titleLabel = title;
-                alert->bodyLabel = body;
-                alert->firstButton = first;
-                alert->secondButton = second;
-                first->addTarget(alert, &AlertViewController::didSelectFirstAction,
-                                 UIControlEventTouchUpInside);
-                second->addTarget(alert, &AlertViewController::didSelectSecondAction,
-                                  UIControlEventTouchUpInside);
-            }
-            return UINib::Objects{root};
-        });
+    UINib::registerOwned<AlertViewController>([](const std::shared_ptr<AlertViewController>& alert) {
+        auto root = make<UIView>(CGRect{0, 0, 270, 180});
+        root->setBackgroundColor(UIColor::clear());
+        auto container = make<UIView>(CGRect{0, 0, 270, 180});
+        container->setBackgroundColor(UIColor::white());
+        container->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        root->addSubview(container);
+        auto title = make<UILabel>(CGRect{16, 16, 238, 20});
+        title->setTextAlignment(NSTextAlignment::center);
+        auto body = make<UILabel>(CGRect{16, 44, 238, 84});
+        body->setTextAlignment(NSTextAlignment::center);
+        body->setNumberOfLines(0);
+        auto first = make<UIButton>(UIButtonType::custom);
+        first->setFrame({0, 136, 135, 44});
+        auto second = make<UIButton>(UIButtonType::custom);
+        second->setFrame({135, 136, 135, 44});
+        addSubviews(*container, {title, body, first, second});
+        if (alert) {
+            alert->containerView = container;
+            alert->titleLabel = title;
+            alert->bodyLabel = body;
+            alert->firstButton = first;
+            alert->secondButton = second;
+            first->addTarget(alert, &AlertViewController::didSelectFirstAction, UIControlEventTouchUpInside);
+            second->addTarget(alert, &AlertViewController::didSelectSecondAction,
+                              UIControlEventTouchUpInside);
+        }
+        return root;
+    });
 }
 
 }  // namespace lvt

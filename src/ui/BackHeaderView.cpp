@@ -22,8 +22,7 @@ std::shared_ptr<UIImageView> icon(const std::string& name, const CGRect& frame) 
 }
 
 // The back area and the home control at the left, the search button at the right.
-UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
-    auto header = std::dynamic_pointer_cast<BackHeaderView>(owner);
+std::shared_ptr<UIView> headerInterface(const std::shared_ptr<BackHeaderView>& header) {
     auto content = make<UIView>(CGRect{0, 0, kDesignWidth, kHeight});
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
 
@@ -52,13 +51,13 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
         header->btnBack = back;
         header->btnSearch = search;
     }
-    return {content};
+    return content;
 }
 
 }  // namespace
 
 void BackHeaderView::loadView() {
-    registerInterfaceFile("BackHeaderView", headerInterface);
+    registerInterfaceFile<BackHeaderView>(headerInterface);
     BaseView::loadView();
     auto back = btnBack.lock();
     if (!back)

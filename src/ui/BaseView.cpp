@@ -17,9 +17,4 @@ void BaseView::loadView() {
     processView = std::make_shared<ProcessView>(selfAs<UIView>());
 }
 
-void BaseView::registerInterfaceFile(const std::string& name, UIKit::UINib::Builder builder) {
-    if (!UIKit::UINib::hasBuilder(name))
-        UIKit::UINib::registerBuilder(name, std::move(builder));
-}
-
 }  // namespace lvt

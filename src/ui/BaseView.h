@@ -27,8 +27,13 @@ class BaseView : public UIKit::UIView {
 
   protected:
     void didInit() override;
-    // Registers `builder` as the interface file `name` unless one is registered already.
-    static void registerInterfaceFile(const std::string& name, UIKit::UINib::Builder builder);
+    // Registers the interface file of View, which `build` makes for its owner, unless one is registered
+    // already.
+    template <class View, class Build>
+    static void registerInterfaceFile(Build build) {
+        if (!UIKit::UINib::hasBuilder(UIKit::UINib::fileName<View>()))
+            UIKit::UINib::registerOwned<View>(std::move(build));
+    }
 };
 
 }  // namespace lvt

@@ -16,7 +16,7 @@ void ButtonPopupCollectionViewCell::configure(const ButtonPopupEntity& entity) {
 
 void ButtonPopupCollectionViewCell::registerInterfaceFile() {
     using namespace UIKit;
-    UINib::registerBuilder("ButtonPopupCollectionViewCell", [](const std::shared_ptr<UIResponder>&) {
+    UINib::registerRoot<ButtonPopupCollectionViewCell>([] {
         const CGFloat width = UIScreen::main().bounds().size.width / 3 - 1;
         auto cell = make<ButtonPopupCollectionViewCell>(CGRect{0, 0, width, 66});
         auto icon = make<UIImageView>(CGRect{(width - 28) / 2, 4, 28, 28});
@@ -33,7 +33,7 @@ void ButtonPopupCollectionViewCell::registerInterfaceFile() {
         cell->contentView()->addSubview(label);
         cell->imageButton = icon;
         cell->lblButtonName = label;
-        return UINib::Objects{cell};
+        return cell;
     });
 }
 

@@ -14,7 +14,7 @@ constexpr unsigned kCentred = UIViewAutoresizingFlexibleLeftMargin | UIViewAutor
                               UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin;
 
 // A message over the reload button, both in the middle whatever the view's size.
-UINib::Objects checkConnectInterface(const std::shared_ptr<UIResponder>& owner) {
+std::shared_ptr<UIView> checkConnectInterface(const std::shared_ptr<CheckConnectView>& view) {
     auto content = make<UIView>(CGRect{0, 0, kMessageWidth, kMessageHeight});
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     auto message = make<UILabel>(CGRect{0, 10, kMessageWidth, 30});
@@ -27,17 +27,17 @@ UINib::Objects checkConnectInterface(const std::shared_ptr<UIResponder>& owner) 
     reload->setTitle("Thử lại");
     reload->setTitleColor(ShellBridge::accentColor());
     reload->setAutoresizingMask(kCentred);
-    if (auto view = std::dynamic_pointer_cast<CheckConnectView>(owner))
+    if (view)
         reload->addTarget(view, &CheckConnectView::btnReloadData, UIControlEventTouchUpInside);
     content->addSubview(message);
     content->addSubview(reload);
-    return {content};
+    return content;
 }
 
 }  // namespace
 
 void CheckConnectView::loadView() {
-    registerInterfaceFile("CheckConnectView", checkConnectInterface);
+    registerInterfaceFile<CheckConnectView>(checkConnectInterface);
     BaseView::loadView();
 }
 

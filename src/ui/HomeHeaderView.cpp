@@ -13,8 +13,7 @@ using namespace UIKit;
 namespace {
 
 // The menu button on the left, the emblem in the middle and the search button on the right.
-UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
-    auto header = std::dynamic_pointer_cast<HomeHeaderView>(owner);
+std::shared_ptr<UIView> headerInterface(const std::shared_ptr<HomeHeaderView>& header) {
     auto content = make<UIView>(CGRect{0, 0, 375, 50});
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     auto background = make<UIView>(CGRect{0, 0, 375, 50});
@@ -37,13 +36,13 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
         menu->addTarget(header, &HomeHeaderView::btnMenuTouchUpInside, UIControlEventTouchUpInside);
         search->addTarget(header, &HomeHeaderView::btnSearchTouchUpInside, UIControlEventTouchUpInside);
     }
-    return UINib::Objects{content};
+    return content;
 }
 
 }  // namespace
 
 void HomeHeaderView::loadView() {
-    registerInterfaceFile("HomeHeaderView", headerInterface);
+    registerInterfaceFile<HomeHeaderView>(headerInterface);
     BaseView::loadView();
 }
 

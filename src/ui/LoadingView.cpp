@@ -13,7 +13,7 @@ namespace {
 constexpr CGFloat kImageSide = 60;
 
 // The image view in the middle, whatever the view's size.
-UINib::Objects loadingInterface(const std::shared_ptr<UIResponder>& owner) {
+std::shared_ptr<UIView> loadingInterface(const std::shared_ptr<LoadingView>& view) {
     auto content = make<UIView>(CGRect{0, 0, kImageSide, kImageSide});
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     auto image = make<UIImageView>(CGRect{0, 0, kImageSide, kImageSide});
@@ -21,15 +21,15 @@ UINib::Objects loadingInterface(const std::shared_ptr<UIResponder>& owner) {
     image->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
                                UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
     content->addSubview(image);
-    if (auto view = std::dynamic_pointer_cast<LoadingView>(owner))
+    if (view)
         view->imgLoading = image;
-    return {content};
+    return content;
 }
 
 }  // namespace
 
 void LoadingView::loadView() {
-    registerInterfaceFile("LoadingView", loadingInterface);
+    registerInterfaceFile<LoadingView>(loadingInterface);
     BaseView::loadView();
     auto imageView = imgLoading.lock();
     if (!imageView)

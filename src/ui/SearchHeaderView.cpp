@@ -12,8 +12,7 @@ using namespace UIKit;
 namespace {
 
 // Back on the left, the field in the middle, clear on the right.
-UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
-    auto header = std::dynamic_pointer_cast<SearchHeaderView>(owner);
+std::shared_ptr<UIView> headerInterface(const std::shared_ptr<SearchHeaderView>& header) {
     auto content = make<UIView>(CGRect{0, 0, 375, 50});
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     auto back = make<UIButton>(CGRect{0, 0, 44, 50});
@@ -32,13 +31,13 @@ UINib::Objects headerInterface(const std::shared_ptr<UIResponder>& owner) {
         clear->addTarget(header, &SearchHeaderView::btnDestroyTouchUpInside, UIControlEventTouchUpInside);
         field->addTarget(header, &SearchHeaderView::txtSearchEditingChange, UIControlEventEditingChanged);
     }
-    return UINib::Objects{content};
+    return content;
 }
 
 }  // namespace
 
 void SearchHeaderView::loadView() {
-    registerInterfaceFile("SearchHeaderView", headerInterface);
+    registerInterfaceFile<SearchHeaderView>(headerInterface);
     BaseView::loadView();
     if (auto field = txtSearch.lock()) {
         field->setDelegate(selfAs<SearchHeaderView>());
