@@ -42,10 +42,7 @@ class BXHViewController : public BXHViewControllerBase,
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::vector<std::shared_ptr<TabEntity>> tabList;
     std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
-    int positionActiveTab = 0;
     std::string catIdActive = "1";
-    // None until a reply has been shown.
-    std::shared_ptr<TopEntity> bxhListCategoryEntity;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
 
     void viewDidLoad() override;
@@ -63,7 +60,15 @@ class BXHViewController : public BXHViewControllerBase,
 
     static void registerInterfaceFile();
 
+    // For tests.
+    int activeTabPosition() const { return positionActiveTab; }
+    const std::shared_ptr<TopEntity>& chartsReply() const { return bxhListCategoryEntity; }
+
   private:
+    int positionActiveTab = 0;
+    // None until a reply has been shown.
+    std::shared_ptr<TopEntity> bxhListCategoryEntity;
+
     static bool hasVideoPage(const std::string& key);
     void setPagerHidden(bool hidden);
     bool pagesShown_ = false;

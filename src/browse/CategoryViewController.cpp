@@ -30,7 +30,7 @@ std::string currentYear() {
 
 CategoryViewController::CategoryViewController(CategoryId id, std::optional<std::string> value,
                                                const std::string& menu, const std::string& name)
-    : categoryValue(std::move(value)), menuName(name), categoryId(id) {
+    : menuName(name), categoryValue(std::move(value)), categoryId(id) {
     menuValue = menu;
     // Below the navigation bar from the push on: the pager's strip must not slide under it.
     edgesForExtendedLayout = UIRectEdgeNone;

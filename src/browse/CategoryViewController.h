@@ -40,12 +40,8 @@ class CategoryViewController : public CategoryViewControllerBase,
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::vector<std::shared_ptr<TabEntity>> tabList;
     std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
-    // Sent as "cat_id" and "cat_level".
-    std::optional<std::string> categoryValue;
     std::string menuName;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
-    // None until a reply has been shown; then the last reply, whatever page it was for.
-    std::shared_ptr<CategoryDataEntity> categoryEntity;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -65,7 +61,14 @@ class CategoryViewController : public CategoryViewControllerBase,
 
     static void registerInterfaceFile();
 
+    // For tests.
+    const std::shared_ptr<CategoryDataEntity>& lastReply() const { return categoryEntity; }
+
   private:
+    // Sent as "cat_id" and "cat_level".
+    std::optional<std::string> categoryValue;
+    // None until a reply has been shown; then the last reply, whatever page it was for.
+    std::shared_ptr<CategoryDataEntity> categoryEntity;
     const CategoryId categoryId;
     std::optional<std::string> categoryLevel;
     bool isLoadViewFinish = false;

@@ -35,7 +35,6 @@ class SearchDetailViewController : public BaseViewController {
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::vector<std::shared_ptr<TabBaseViewController>> tabViewController;
     std::shared_ptr<ParentTabViewController> parentTabViewController;
-    std::shared_ptr<SearchEntity> searchEntity;
     SongList songEntityArray;
     SongList albumEntityArray;
     std::string strSearch;
@@ -52,7 +51,11 @@ class SearchDetailViewController : public BaseViewController {
 
     static void registerInterfaceFile();
 
+    // For tests: the latest reply, none before the first.
+    const std::shared_ptr<SearchEntity>& searchReply() const { return searchEntity; }
+
   private:
+    std::shared_ptr<SearchEntity> searchEntity;
     SongList videoEntityArray;
     SongList artistEntityArray;
 

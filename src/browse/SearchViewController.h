@@ -42,9 +42,6 @@ class SearchViewController : public SearchViewControllerBase,
 
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
 
-    // The suggestion request in flight.
-    std::optional<ServiceHttpClient::Request> request;
-    std::shared_ptr<SearchEntity> searchEntity;
     SongList songEntityArray;
     SongList albumEntityArray;
 
@@ -76,10 +73,15 @@ class SearchViewController : public SearchViewControllerBase,
         const SongList* list;
     };
     std::array<Group, 4> groups() const;
+    // Whether a suggestion request is on its way.
+    bool isRequesting() const { return request.has_value(); }
 
     static void registerInterfaceFile();
 
   private:
+    // The suggestion request in flight.
+    std::optional<ServiceHttpClient::Request> request;
+    std::shared_ptr<SearchEntity> searchEntity;
     SongList videoEntityArray;
     SongList artistEntityArray;
 

@@ -31,7 +31,6 @@ class TabAlbumNewViewController : public RefreshingPage,
                               std::shared_ptr<TabEntity> tabEntity);
 
     std::weak_ptr<UIKit::UIScrollView> scrollView;
-    std::shared_ptr<HomeEntity> homeEntityAlbumAll;
 
     void viewDidLayoutSubviews() override;
 
@@ -68,6 +67,8 @@ class TabAlbumNewViewController : public RefreshingPage,
     std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return scrollView.lock(); }
 
   private:
+    std::shared_ptr<HomeEntity> homeEntityAlbumAll;
+
     // The row of `collection`, or none for another collection.
     std::optional<std::size_t> rowOf(const UIKit::UICollectionView& collection) const;
     // Whether `entity` is the main pager's album-page reply.

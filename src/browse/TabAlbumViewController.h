@@ -23,9 +23,7 @@ class TabAlbumViewController : public RefreshingPage,
     TabAlbumViewController(const std::shared_ptr<BaseViewController>& parent,
                            std::shared_ptr<TabEntity> tabEntity, ListentType listentType);
 
-    std::weak_ptr<UIKit::UICollectionView> colletionViewAlbum;
     SongList albumEntityArray;
-    UIKit::CGSize cgSizeAlbum;
     bool isAlbumOffline = false;
     SongPageDevice songPageDevice = SongPageDevice::none;
 
@@ -50,8 +48,16 @@ class TabAlbumViewController : public RefreshingPage,
 
     static void registerInterfaceFile();
 
+    // The grid and its tile size, for the page's tests.
+    std::shared_ptr<UIKit::UICollectionView> albumGrid() const { return colletionViewAlbum.lock(); }
+    const UIKit::CGSize& albumTileSize() const { return cgSizeAlbum; }
+
   protected:
     std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return colletionViewAlbum.lock(); }
+
+  private:
+    std::weak_ptr<UIKit::UICollectionView> colletionViewAlbum;
+    UIKit::CGSize cgSizeAlbum;
 };
 
 }  // namespace lvt

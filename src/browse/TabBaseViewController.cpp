@@ -13,7 +13,7 @@ using namespace UIKit;
 
 TabBaseViewController::TabBaseViewController(const std::shared_ptr<BaseViewController>& parent,
                                              std::shared_ptr<TabEntity> tab, std::optional<ListentType> type)
-    : tabEntity(std::move(tab)), parenViewController(parent), listentType(type) {}
+    : parenViewController(parent), listentType(type), tabEntity(std::move(tab)) {}
 
 void TabBaseViewController::didInit() {
     UIViewController::didInit();

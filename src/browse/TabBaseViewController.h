@@ -30,7 +30,6 @@ class TabBaseViewController : public UIKit::UIViewController,
                           std::shared_ptr<TabEntity> tabEntity,
                           std::optional<ListentType> listentType = std::nullopt);
 
-    std::shared_ptr<TabEntity> tabEntity;
     std::weak_ptr<BaseViewController> parenViewController;
     std::optional<ListentType> listentType;
     long currentIndex = 0;
@@ -58,6 +57,8 @@ class TabBaseViewController : public UIKit::UIViewController,
     void followPan(UIKit::UIGestureRecognizer& gesture, bool openMenu, const std::string& what);
 
   private:
+    std::shared_ptr<TabEntity> tabEntity;
+
     void takeDrawerPanGesture();
 };
 

@@ -42,10 +42,6 @@ class TabHomeViewController : public RefreshingPage,
 
     std::weak_ptr<UIKit::UIScrollView> scrollView;
 
-    std::shared_ptr<HomeEntity> homeEntity;
-    SongList sliderArray;
-    std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
-
     void viewDidLayoutSubviews() override;
 
     // While the gesture begins the side drawer shows its menu; while it changes its place is logged. No
@@ -127,6 +123,9 @@ class TabHomeViewController : public RefreshingPage,
     const SongList& albumsNew2() const { return albumNew2EntityArray; }
     const UIKit::CGSize& albumNew2TileSize() const { return cgSizeAlbumNew2; }
     const SongList& videosHot() const { return videoHotEntityArray; }
+    const std::shared_ptr<HomeEntity>& homeReply() const { return homeEntity; }
+    const SongList& sliderSongs() const { return sliderArray; }
+    const std::vector<std::shared_ptr<TopicEntity>>& topics() const { return topicEntityArray; }
 
     static void registerInterfaceFile();
 
@@ -134,6 +133,9 @@ class TabHomeViewController : public RefreshingPage,
     std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return scrollView.lock(); }
 
   private:
+    std::shared_ptr<HomeEntity> homeEntity;
+    SongList sliderArray;
+    std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
     std::weak_ptr<UIKit::NSLayoutConstraint> collectionViewAlbumNew2HeightConstraints;
     std::shared_ptr<HorizontalLinearFlowLayout> sliderCollectionViewLayout;
 

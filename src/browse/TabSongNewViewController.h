@@ -21,8 +21,6 @@ class TabSongNewViewController : public RefreshingPage,
     TabSongNewViewController(const std::shared_ptr<BaseViewController>& parent,
                              std::shared_ptr<TabEntity> tabEntity);
 
-    std::shared_ptr<HomeEntity> homeEntity;
-
     using OnloadDataFinishProtocol::onloadDataFinish;
     void onloadDataFinish(const std::shared_ptr<HomeEntity>& entity) override;
 
@@ -41,6 +39,7 @@ class TabSongNewViewController : public RefreshingPage,
     std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return tableViewSongNew.lock(); }
 
   private:
+    std::shared_ptr<HomeEntity> homeEntity;
     std::weak_ptr<UIKit::UITableView> tableViewSongNew;
     std::vector<std::shared_ptr<SongEntity>> songNewEntityArray;
 };

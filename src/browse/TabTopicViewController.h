@@ -21,8 +21,6 @@ class TabTopicViewController : public RefreshingPage,
     TabTopicViewController(const std::shared_ptr<BaseViewController>& parent,
                            std::shared_ptr<TabEntity> tabEntity);
 
-    std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
-
     void viewDidLoad() override;
 
     // Takes the list of topics; other kinds of data are ignored.
@@ -34,8 +32,9 @@ class TabTopicViewController : public RefreshingPage,
                                                          const UIKit::IndexPath& indexPath) override;
     void didSelectRowAt(UIKit::UITableView& table, const UIKit::IndexPath& indexPath) override;
 
-    // The page's table, for its tests.
+    // The page's table and topics, for its tests.
     std::shared_ptr<UIKit::UITableView> topicTable() const { return tableViewTopic.lock(); }
+    const std::vector<std::shared_ptr<TopicEntity>>& topics() const { return topicEntityArray; }
 
     static void registerInterfaceFile();
 
@@ -43,6 +42,7 @@ class TabTopicViewController : public RefreshingPage,
     std::shared_ptr<UIKit::UIScrollView> pulledView() const override { return tableViewTopic.lock(); }
 
   private:
+    std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
     std::weak_ptr<UIKit::UITableView> tableViewTopic;
 };
 

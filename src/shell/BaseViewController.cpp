@@ -68,8 +68,8 @@ std::optional<CGRect> keyboardBeginFrame(const Foundation::Notification& notific
 
 BaseViewController::BaseViewController(std::optional<std::string> nibName)
     : UIViewController(std::move(nibName)),
-      screenWidth(UIScreen::main().bounds().size.width),
-      presenterPlayerMp3Hidden(fullScreenPresenter(UIColor::clear(), 0)) {}
+      presenterPlayerMp3Hidden(fullScreenPresenter(UIColor::clear(), 0)),
+      screenWidth(UIScreen::main().bounds().size.width) {}
 
 BaseViewController::BaseViewController(const NSCoder& coder)
     : UIViewController(coder), presenterPlayerMp3Hidden(fullScreenPresenter(UIColor::clear(), 0)) {}

@@ -100,7 +100,6 @@ class BaseViewController : public UIKit::UIViewController,
     explicit BaseViewController(const UIKit::NSCoder& coder);
 
     std::string menuValue = "home";
-    UIKit::CGFloat screenWidth = 0;
     std::weak_ptr<OnRefeshDataProtocol> onRefeshDataProtocol;
     std::weak_ptr<OnViewControllerReturnResultProtocol> onViewControllerReturnResultProtocol;
     // The pager pages of this screen, in page order.
@@ -116,7 +115,6 @@ class BaseViewController : public UIKit::UIViewController,
     // The song action sheet and the download pop-up, made at first use.
     std::shared_ptr<PopupDetailViewControllerBase> popupDetailViewController;
     std::shared_ptr<PopupDowloadViewControllerBase> popupDowloadViewController;
-    bool isPopup = false;
     std::weak_ptr<UIKit::UIView> viewPlayMp3BottomParent;
     bool isHaveAutoSmallView = false;
     UIKit::CGFloat bottomSafeHeight = 0;
@@ -221,7 +219,10 @@ class BaseViewController : public UIKit::UIViewController,
     // The registry's root navigation controller, or null.
     std::shared_ptr<UIKit::UINavigationController> rootNavigationController() const;
 
+    bool isPopup = false;
+
   private:
+    UIKit::CGFloat screenWidth = 0;
     UIKit::CGFloat scroll_amount = 0;
     bool moveViewUp = false;
     // The listen information the action sheet was last opened with.

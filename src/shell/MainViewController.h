@@ -40,10 +40,7 @@ class MainViewController : public BaseViewController,
     using BaseViewController::BaseViewController;
 
     std::shared_ptr<ParentTabViewController> parentTabViewController;
-    // None until a home reply has been read: the pages hold no data yet.
-    std::shared_ptr<HomeEntity> homeEntity;
     std::shared_ptr<HomeEntity> homeEntityAlbumAll;
-    std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
     // The first appearance has started loading; tab analytics only from then on.
     bool isLoadded = false;
     std::shared_ptr<TabHomeViewControllerBase> tabHomeViewController;
@@ -72,8 +69,13 @@ class MainViewController : public BaseViewController,
     std::shared_ptr<UIKit::UIView> pagerHost() const { return mainView.lock(); }
     const std::vector<std::shared_ptr<TabEntity>>& tabs() const { return tabList; }
     const std::vector<std::shared_ptr<UIKit::UIViewController>>& pages() const { return tabViewController; }
+    const std::shared_ptr<HomeEntity>& homeReply() const { return homeEntity; }
+    const std::vector<std::shared_ptr<TopicEntity>>& topics() const { return topicEntityArray; }
 
   private:
+    // None until a home reply has been read: the pages hold no data yet.
+    std::shared_ptr<HomeEntity> homeEntity;
+    std::vector<std::shared_ptr<TopicEntity>> topicEntityArray;
     std::weak_ptr<UIKit::UIView> viewPlayMp3Bottom;
     std::weak_ptr<UIKit::UIView> mainView;
     std::vector<std::shared_ptr<TabEntity>> tabList;

@@ -31,7 +31,6 @@ class ParentTabViewController : public TabStrip::TabStripViewController {
 
     std::vector<std::shared_ptr<TabEntity>> tabList;
     std::vector<std::shared_ptr<UIKit::UIViewController>> tabViewController;
-    bool isHiddenTab = false;
     std::weak_ptr<TabChangeProtocol> tabChangeProtocol;
     // The screen that owns the container.
     std::weak_ptr<BaseViewController> parenViewController;
@@ -45,6 +44,9 @@ class ParentTabViewController : public TabStrip::TabStripViewController {
     void updateIndicatorProgressive(int fromIndex, int toIndex, double progress,
                                     bool indexWasChanged) override;
     void updateIndicator(int fromIndex, int toIndex) override;
+
+  protected:
+    bool isHiddenTab = false;
 
   private:
     void applyStripSettings();

@@ -44,7 +44,7 @@ class AlbumGridTest : public BrowseTest {
     }
 
     static void tapItem(TabAlbumViewController& g, long item) {
-        auto collection = g.colletionViewAlbum.lock();
+        auto collection = g.albumGrid();
         g.didSelectItemAt(*collection, IndexPath{0, item});
         settle();
     }
@@ -52,10 +52,10 @@ class AlbumGridTest : public BrowseTest {
 
 TEST_F(AlbumGridTest, TilesAreHalfTheWidthAndAlignedInTwoColumns) {
     auto g = grid(ListentType::clickItemHavePlaylist);
-    EXPECT_DOUBLE_EQ(g->cgSizeAlbum.width, 166.5);
-    EXPECT_DOUBLE_EQ(g->cgSizeAlbum.height, 232.5);
+    EXPECT_DOUBLE_EQ(g->albumTileSize().width, 166.5);
+    EXPECT_DOUBLE_EQ(g->albumTileSize().height, 232.5);
     g->onloadDataFinish(albums(4));
-    auto collection = g->colletionViewAlbum.lock();
+    auto collection = g->albumGrid();
     collection->layoutIfNeeded();
     std::vector<CGRect> frames;
     for (long i = 0; i < 4; ++i) {
@@ -81,7 +81,7 @@ TEST_F(AlbumGridTest, HandOversReplaceTheGridAndOthersAreIgnored) {
     g->onloadDataFinish(std::shared_ptr<HomeEntity>());
     EXPECT_EQ(g->albumEntityArray.size(), 3u);
     g->onloadDataFinish(SongList{});
-    EXPECT_EQ(g->colletionViewAlbum.lock()->numberOfItemsInSection(0), 0);
+    EXPECT_EQ(g->albumGrid()->numberOfItemsInSection(0), 0);
 }
 
 TEST_F(AlbumGridTest, OnlineTapPlaysTheAlbumAsOneEntryWhateverThePageType) {
@@ -144,7 +144,7 @@ TEST_F(AlbumGridTest, LocalAlbumsComeFromTheirSourceAndPlayTheirSongs) {
 TEST_F(AlbumGridTest, DragsAtTheEndCountPagesAndPullingRefreshes) {
     auto g = grid(ListentType::clickItemSingle);
     g->onloadDataFinish(albums(2));
-    auto collection = g->colletionViewAlbum.lock();
+    auto collection = g->albumGrid();
     collection->simulateDrag({0, -10});
     EXPECT_EQ(g->currentIndex, 1);
     EXPECT_TRUE(sentTo("/api/search").empty());

@@ -38,7 +38,7 @@ class CategoryTest : public BrowseTest {
         settle(0.1);
         if (awaitReply) {
             awaitTransfers();
-            waitFor([&] { return screen->categoryEntity || screen->checkConnectView || !loading(); },
+            waitFor([&] { return screen->lastReply() || screen->checkConnectView || !loading(); },
                     "the page");
             settle(0.1);
         }
@@ -179,7 +179,7 @@ TEST_F(CategoryTest, AFirstFailureOrUnreadableReplyShowsTheCheckViewAndLaterOnes
     ASSERT_TRUE(screen->checkConnectView);
     EXPECT_FALSE(loading());
     TouchInjector::tap(findView<UIButton>(screen->checkConnectView));
-    ASSERT_TRUE(waitFor([&] { return screen->categoryEntity != nullptr; }, "the reload"));
+    ASSERT_TRUE(waitFor([&] { return screen->lastReply() != nullptr; }, "the reload"));
     EXPECT_FALSE(screen->checkConnectView);
     const auto rows = count(*screen, 0);
     EXPECT_GT(rows, 0u);
@@ -197,12 +197,12 @@ TEST_F(CategoryTest, AFirstFailureOrUnreadableReplyShowsTheCheckViewAndLaterOnes
     // A first reply that cannot be read is a failure too; its reload shows the page.
     stub->setFault("POST", "/api/tab_category*", stub::Fault::malformed().only(1));
     auto unread = openCategory(CategoryId::CATETGORY_OTHER, "9", false);
-    ASSERT_TRUE(waitFor([&] { return unread->checkConnectView || unread->categoryEntity; }, "the reply"));
+    ASSERT_TRUE(waitFor([&] { return unread->checkConnectView || unread->lastReply(); }, "the reply"));
     EXPECT_FALSE(loading());
     ASSERT_TRUE(unread->checkConnectView);
-    EXPECT_FALSE(unread->categoryEntity);
+    EXPECT_FALSE(unread->lastReply());
     TouchInjector::tap(findView<UIButton>(unread->checkConnectView));
-    ASSERT_TRUE(waitFor([&] { return unread->categoryEntity != nullptr; }, "the reload"));
+    ASSERT_TRUE(waitFor([&] { return unread->lastReply() != nullptr; }, "the reload"));
     EXPECT_FALSE(unread->checkConnectView);
 }
 

@@ -59,7 +59,7 @@ class ChartsTest : public BrowseTest {
         charts->catIdActive = active;
         app->rootViewController->pushViewController(charts, false);
         awaitTransfers();
-        waitFor([&] { return charts->bxhListCategoryEntity || charts->checkConnectView || loadingEnded(); },
+        waitFor([&] { return charts->chartsReply() || charts->checkConnectView || loadingEnded(); },
                 "the charts");
         settle();
         return charts;
@@ -149,7 +149,7 @@ TEST_F(ChartsTest, OpensOnThePageOfTheRequestedChart) {
         SCOPED_TRACE(c.active);
         auto charts = openCharts(c.active);
         ASSERT_EQ(charts->tabViewController.size(), 14u);
-        EXPECT_EQ(charts->positionActiveTab, c.position);
+        EXPECT_EQ(charts->activeTabPosition(), c.position);
         EXPECT_EQ(charts->parentTabViewController->currentIndex(), c.position);
         EXPECT_EQ(charts->tabList[static_cast<std::size_t>(c.position)]->tabName, c.name);
         EXPECT_FALSE(page(*charts, static_cast<std::size_t>(c.position))->songEntityArray.empty());
@@ -208,8 +208,7 @@ TEST_F(ChartsTest, AFirstLoadThatFailsOrCannotBeReadShowsTheCheckViewWhoseReload
         EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(app->rootViewController->view()));
 
         tapReload(*charts);
-        ASSERT_TRUE(
-            waitFor([&] { return charts->bxhListCategoryEntity != nullptr; }, "the charts after reload"));
+        ASSERT_TRUE(waitFor([&] { return charts->chartsReply() != nullptr; }, "the charts after reload"));
         settle();
         EXPECT_FALSE(charts->checkConnectView);
         EXPECT_EQ(charts->tabViewController.size(), 14u);

@@ -54,9 +54,9 @@ class MainPagesTest : public BrowseTest {
         BrowseTest::SetUp();
         main = app->mainViewController;
         ASSERT_TRUE(main);
-        ASSERT_TRUE(waitFor(
-            [&] { return main->homeEntity && main->homeEntityAlbumAll && !main->topicEntityArray.empty(); },
-            "the three replies"));
+        ASSERT_TRUE(
+            waitFor([&] { return main->homeReply() && main->homeEntityAlbumAll && !main->topics().empty(); },
+                    "the three replies"));
         settle();
         app->window->layoutIfNeeded();
         home = std::dynamic_pointer_cast<TabHomeViewController>(main->tabHomeViewController);
@@ -181,7 +181,7 @@ class HomeAtWidth : public MainPagesTest, public ::testing::WithParamInterface<W
 TEST_P(HomeAtWidth, ShowsTheSectionsOfTheThreeReplies) {
     const auto& w = GetParam();
     auto slider = home->sliderView();
-    EXPECT_EQ(home->sliderArray.size(), 4u);
+    EXPECT_EQ(home->sliderSongs().size(), 4u);
     EXPECT_EQ(home->sliderPageControl()->numberOfPages(), 4);
     EXPECT_EQ(home->sliderHeight()->constant(), w.slider);
     ASSERT_TRUE(slider->cellForItem(IndexPath{0, 0}));
@@ -204,7 +204,7 @@ TEST_P(HomeAtWidth, ShowsTheSectionsOfTheThreeReplies) {
     EXPECT_EQ(home->albumNew2TileSize(), w.albumBase);
     EXPECT_EQ(home->albumNew1RowHeight()->constant(), w.album.height);
 
-    EXPECT_EQ(home->topicEntityArray.size(), 3u);
+    EXPECT_EQ(home->topics().size(), 3u);
     EXPECT_EQ(home->topicRowHeight()->constant(), w.topic.height);
     EXPECT_EQ(home->sizeForItemAt(*home->topicRow(), IndexPath{0, 0}), w.topic);
 
@@ -237,7 +237,7 @@ TEST_F(MainPagesTest, HomeRepliesChangeOnlyTheSectionsTheyCarry) {
     home->onloadDataFinish(reply(R"({"music_new_home": )" + entries(9, {2, 3, 7}) +
                                  R"(, "album_cat_new_vn": )" + entries(2, {}, "Album") + "}"));
     EXPECT_EQ(ids(home->songsNew()), (std::vector<std::string>{"1", "4", "5", "6", "8", "9"}));
-    EXPECT_EQ(ids(home->sliderArray), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(ids(home->sliderSongs()), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(home->sliderPageControl()->numberOfPages(), 2);
     EXPECT_EQ(home->albumsNew1().size(), 4u) << "the album rows wait for both lists";
     EXPECT_EQ(home->albumsNew2().size(), 2u);
@@ -575,7 +575,7 @@ TEST_F(MainPagesTest, TopicPicturesAreEncodedOnceAndABlankOneLoadsNothing) {
 TEST_F(MainPagesTest, TopicsOpenTheirPlaylists) {
     auto topic = std::make_shared<TopicEntity>();
     topic->label = "Không khoá";
-    topics->onloadDataFinish(std::vector<std::shared_ptr<TopicEntity>>{main->topicEntityArray[1], topic});
+    topics->onloadDataFinish(std::vector<std::shared_ptr<TopicEntity>>{main->topics()[1], topic});
     struct Case {
         const char* what;
         std::function<void()> tap;
@@ -638,9 +638,9 @@ TEST_F(MainPagesTest, TilesShowThePlaceholderForUnusableText) {
 }
 
 TEST_F(MainPagesTest, TheTopicsPageTakesOnlyTopicListsAndKeepsItsInsets) {
-    EXPECT_EQ(topics->topicEntityArray.size(), 3u);
+    EXPECT_EQ(topics->topics().size(), 3u);
     topics->onloadDataFinish(reply("{}"));
-    EXPECT_EQ(topics->topicEntityArray.size(), 3u);
+    EXPECT_EQ(topics->topics().size(), 3u);
     topics->onloadDataFinish(std::vector<std::shared_ptr<TopicEntity>>{});
     auto table = topics->topicTable();
     EXPECT_EQ(table->numberOfRowsInSection(0), 0);

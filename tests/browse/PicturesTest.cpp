@@ -141,7 +141,7 @@ TEST_F(PicturesTest, AlbumGrid) {
     }
     grid->onloadDataFinish(albums);
     writePicture("album-grid");
-    EXPECT_EQ(grid->colletionViewAlbum.lock()->visibleCells().size(), 6u);
+    EXPECT_EQ(grid->albumGrid()->visibleCells().size(), 6u);
 }
 
 TEST_F(PicturesTest, OnlinePlaylistDetail) {
@@ -153,7 +153,7 @@ TEST_F(PicturesTest, ChartsAndCategory) {
     auto charts = make<BXHViewController>();
     charts->catIdActive = "3";
     app->rootViewController->pushViewController(charts, false);
-    ASSERT_TRUE(waitFor([&] { return charts->bxhListCategoryEntity != nullptr; }, "the charts"));
+    ASSERT_TRUE(waitFor([&] { return charts->chartsReply() != nullptr; }, "the charts"));
     settle();
     writePicture("charts");
     auto first = std::dynamic_pointer_cast<TabSongViewController>(charts->tabViewController.at(0));
@@ -164,7 +164,7 @@ TEST_F(PicturesTest, ChartsAndCategory) {
 
     auto category = make<CategoryViewController>(CategoryId::CATETGORY_VIET_NAM, "3", "3", "Việt Nam");
     app->rootViewController->pushViewController(category, false);
-    ASSERT_TRUE(waitFor([&] { return category->categoryEntity != nullptr; }, "the category"));
+    ASSERT_TRUE(waitFor([&] { return category->lastReply() != nullptr; }, "the category"));
     settle();
     writePicture("category-albums");
     category->parentTabViewController->moveToViewController(2, false);
@@ -233,7 +233,7 @@ TEST_F(PicturesTest, OddReplies) {
     auto charts = make<BXHViewController>();
     charts->catIdActive = "3";
     app->rootViewController->pushViewController(charts, false);
-    ASSERT_TRUE(waitFor([&] { return charts->bxhListCategoryEntity != nullptr; }, "the charts"));
+    ASSERT_TRUE(waitFor([&] { return charts->chartsReply() != nullptr; }, "the charts"));
     settle();
     writePicture("charts-partly-odd");
     charts->parentTabViewController->moveToViewController(1, false);
@@ -246,8 +246,8 @@ TEST_F(PicturesTest, SearchAndResults) {
     app->rootViewController->pushViewController(search, false);
     settle();
     search->searchNavBar->txtSearch.lock()->simulateTyping("sơn");
-    ASSERT_TRUE(
-        waitFor([&] { return !search->request && !search->songEntityArray.empty(); }, "the suggestions"));
+    ASSERT_TRUE(waitFor([&] { return !search->isRequesting() && !search->songEntityArray.empty(); },
+                        "the suggestions"));
     settle();
     writePicture("search-suggestions");
     EXPECT_EQ(search->groups()[0].table.lock()->visibleCells().size(), 3u);
@@ -255,7 +255,7 @@ TEST_F(PicturesTest, SearchAndResults) {
     auto results = make<SearchDetailViewController>();
     results->strSearch = "sơn";
     app->rootViewController->pushViewController(results, false);
-    ASSERT_TRUE(waitFor([&] { return results->searchEntity != nullptr; }, "the results"));
+    ASSERT_TRUE(waitFor([&] { return results->searchReply() != nullptr; }, "the results"));
     settle();
     writePicture("search-results");
     results->parentTabViewController->moveToViewController(3, false);

@@ -49,7 +49,7 @@ class SearchTest : public BrowseTest {
     void type(const SearchViewController& screen, const std::string& text) {
         field(screen)->simulateTyping(text);
         settle(0.1);
-        waitFor([&] { return !screen.request.has_value(); }, "the suggestions");
+        waitFor([&] { return !screen.isRequesting(); }, "the suggestions");
         settle(0.1);
     }
 
@@ -115,7 +115,7 @@ TEST_F(SearchTest, EachEditAsksForSuggestionsAndTheLatestReplyIsShown) {
     ASSERT_TRUE(pollFor([&] { return requestsTo(kSearch) == 2; }, "the request for ab"));
     settle(0.1);
     EXPECT_NE(ProcessView::sharedHud(), nullptr) << "the overlay waits for ab";
-    ASSERT_TRUE(waitFor([&] { return !screen->request.has_value(); }, "the suggestions for ab"));
+    ASSERT_TRUE(waitFor([&] { return !screen->isRequesting(); }, "the suggestions for ab"));
     settle();
     stub->clearFaults();
     auto sent = sentTo(kSearch);
@@ -182,7 +182,7 @@ TEST_F(SearchTest, TypedTextIsOneQueryValue) {
         stub->clearRequests();
         type(*screen, "");
         field(*screen)->simulatePaste(text);
-        waitFor([&] { return !screen->request.has_value(); }, "the suggestions");
+        waitFor([&] { return !screen->isRequesting(); }, "the suggestions");
         auto sent = sentTo(kSearch);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(keys(sent[0]), (std::vector<std::string>{"q", "code", "rows"}));
@@ -255,7 +255,7 @@ class SearchResultsTest : public SearchTest {
         EXPECT_TRUE(results);
         EXPECT_EQ(app->rootViewController->viewControllers().size(), 2u) << "the search screen is gone";
         EXPECT_EQ(app->rootViewController->viewControllers().front(), below);
-        waitFor([&] { return results->searchEntity != nullptr; }, "the first results");
+        waitFor([&] { return results->searchReply() != nullptr; }, "the first results");
         settle();
         return results;
     }
@@ -334,8 +334,8 @@ TEST_F(SearchResultsTest, ScrollingAPageToItsEndAsksForItsNextPageOnce) {
     auto grid = albums(*results);
     stub->clearRequests();
     stub->setFault("GET", "/api/search*", stub::Fault::delay(0.3).only(1));
-    dragUp(grid->colletionViewAlbum.lock());
-    dragUp(grid->colletionViewAlbum.lock());
+    dragUp(grid->albumGrid());
+    dragUp(grid->albumGrid());
     ASSERT_TRUE(waitFor([&] { return grid->albumEntityArray.size() == 2; }, "the next albums"));
     auto sent = sentTo(kSearch);
     ASSERT_EQ(sent.size(), 1u) << "the second drag came while the page was on its way";
@@ -349,14 +349,14 @@ TEST_F(SearchResultsTest, ScrollingAPageToItsEndAsksForItsNextPageOnce) {
     stub->setFault(
         "GET", "/api/search*",
         stub::Fault::replaced(200, R"({"code":200,"data":{"music":{"data":[{"music_id":"9"}]}}})").only(1));
-    dragUp(grid->colletionViewAlbum.lock());
+    dragUp(grid->albumGrid());
     ASSERT_TRUE(waitFor([&] { return results->songEntityArray.size() == 17; }, "the reply without albums"));
     EXPECT_EQ(grid->albumEntityArray.size(), 2u);
     EXPECT_EQ(grid->currentIndex, 2);
 
     stub->setFault("GET", "/api/search*", stub::Fault::drop().only(1));
     stub->clearRequests();
-    dragUp(grid->colletionViewAlbum.lock());
+    dragUp(grid->albumGrid());
     ASSERT_TRUE(waitFor([&] { return noInternetToastShown(); }, "the no-connection toast"));
     EXPECT_EQ(sentTo(kSearch).at(0).queryValue("page_album"), "3");
     EXPECT_EQ(results->songEntityArray.size(), 17u);

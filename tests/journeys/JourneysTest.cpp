@@ -966,7 +966,7 @@ TEST_F(UnreadableReplyJourneys, HomeAndChartsShowTheFailureViewWhoseRetryLoadsTh
     ASSERT_TRUE(waitFor(
         [&] {
             settle(0.1);
-            return home->homeEntity && shows("Lạc Trôi") && shows("Sky Tour");
+            return home->homeReply() && shows("Lạc Trôi") && shows("Sky Tour");
         },
         "the home page after the retry"));
     settle(2);
@@ -985,7 +985,7 @@ TEST_F(UnreadableReplyJourneys, HomeAndChartsShowTheFailureViewWhoseRetryLoadsTh
     ASSERT_TRUE(waitFor(
         [&] {
             settle(0.1);
-            return charts->bxhListCategoryEntity && shows("Video BXH Việt Nam");
+            return charts->chartsReply() && shows("Video BXH Việt Nam");
         },
         "the charts after the retry"));
     settle(2);

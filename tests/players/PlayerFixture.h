@@ -53,7 +53,7 @@ class PlayerTest : public ::testing::Test {
         app = AppDelegate::shared();
         ASSERT_TRUE(app && app->mainViewController);
         screen = app->mainViewController;
-        ASSERT_TRUE(waitFor([&] { return screen->homeEntity != nullptr; }, "the home data"));
+        ASSERT_TRUE(waitFor([&] { return screen->homeReply() != nullptr; }, "the home data"));
         player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
         bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView());
         ASSERT_TRUE(player && bar);

@@ -81,9 +81,7 @@ class MainPagerTest : public ShellTest {
         ASSERT_TRUE(app && app->mainViewController);
         screen = app->mainViewController;
         ASSERT_TRUE(waitFor(
-            [&] {
-                return screen->homeEntity && screen->homeEntityAlbumAll && !screen->topicEntityArray.empty();
-            },
+            [&] { return screen->homeReply() && screen->homeEntityAlbumAll && !screen->topics().empty(); },
             "the three replies"));
     }
 
@@ -129,7 +127,7 @@ TEST_F(MainPagerTest, TheFirstAppearanceVisitsThePagesAndFeedsThemByIndex) {
     EXPECT_EQ(received[0]->data, std::vector<std::string>{"home"});
     EXPECT_EQ(received[0]->topicsSet, 1);
     EXPECT_EQ(received[1]->data,
-              std::vector<std::string>{"topics " + std::to_string(screen->topicEntityArray.size())});
+              std::vector<std::string>{"topics " + std::to_string(screen->topics().size())});
     auto albums = received[2]->data;
     std::sort(albums.begin(), albums.end());
     EXPECT_EQ(albums, (std::vector<std::string>{"album page", "home"}));
@@ -154,7 +152,7 @@ TEST_F(MainPagerTest, AFailedFirstLoadShowsTheNoConnectionViewAndItsButtonLoadsA
     ASSERT_TRUE(waitFor([&] { return screen->checkConnectView != nullptr; }, "the no-connection view"));
     EXPECT_EQ(screen->checkConnectView->superview(), screen->pagerHost());
     EXPECT_FALSE(containerShown());
-    EXPECT_FALSE(screen->homeEntity);
+    EXPECT_FALSE(screen->homeReply());
     EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(screen->navigationController()->view()));
 
     // The other two requests fail after the first.
@@ -167,7 +165,7 @@ TEST_F(MainPagerTest, AFailedFirstLoadShowsTheNoConnectionViewAndItsButtonLoadsA
     EXPECT_FALSE(shown->superview());
     EXPECT_FALSE(screen->checkConnectView);
     ASSERT_TRUE(waitFor(
-        [&] { return screen->homeEntity && screen->homeEntityAlbumAll && !screen->topicEntityArray.empty(); },
+        [&] { return screen->homeReply() && screen->homeEntityAlbumAll && !screen->topics().empty(); },
         "the three replies"));
     EXPECT_TRUE(containerShown());
     expectEachRequestedOnce();
@@ -180,10 +178,10 @@ TEST_F(MainPagerTest, AnUnreadableFirstHomeReplyShowsTheNoConnectionViewAndLater
     launch();
     screen = app->mainViewController;
     ASSERT_TRUE(waitFor([&] { return screen->checkConnectView != nullptr; }, "the no-connection view"));
-    ASSERT_TRUE(waitFor([&] { return !screen->topicEntityArray.empty(); }, "the topics"));
+    ASSERT_TRUE(waitFor([&] { return !screen->topics().empty(); }, "the topics"));
     settle();
     EXPECT_EQ(screen->checkConnectView->superview(), screen->pagerHost());
-    EXPECT_FALSE(screen->homeEntity);
+    EXPECT_FALSE(screen->homeReply());
     EXPECT_FALSE(containerShown());
     EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(screen->navigationController()->view()));
     // The topic page is fed while the container is still hidden.
@@ -192,12 +190,12 @@ TEST_F(MainPagerTest, AnUnreadableFirstHomeReplyShowsTheNoConnectionViewAndLater
 
     UIButton button;
     screen->checkConnectView->btnReloadData(button);
-    ASSERT_TRUE(waitFor([&] { return screen->homeEntity != nullptr; }, "the home reply"));
+    ASSERT_TRUE(waitFor([&] { return screen->homeReply() != nullptr; }, "the home reply"));
     EXPECT_FALSE(screen->checkConnectView);
     EXPECT_TRUE(containerShown());
 
     // Later replies that cannot be read, a garbage body or an HTML page, leave the pages as they are.
-    const auto shown = screen->homeEntity;
+    const auto shown = screen->homeReply();
     for (auto fault : {stub::Fault::malformed(), stub::Fault::replaced(200, "<html></html>")}) {
         stub->setFault("GET", "/api/home", fault.only(1));
         const int ended = received[0]->endRefreshing;
@@ -206,7 +204,7 @@ TEST_F(MainPagerTest, AnUnreadableFirstHomeReplyShowsTheNoConnectionViewAndLater
         ASSERT_TRUE(waitFor([&] { return received[0]->endRefreshing == ended + 1; }, "the home reply"));
         settle();
         EXPECT_FALSE(screen->checkConnectView);
-        EXPECT_EQ(screen->homeEntity, shown);
+        EXPECT_EQ(screen->homeReply(), shown);
         EXPECT_TRUE(containerShown());
     }
 }

@@ -75,7 +75,7 @@ class PlaySongTest : public ShellTest {
         launch();
         ASSERT_TRUE(app && app->mainViewController);
         screen = app->mainViewController;
-        ASSERT_TRUE(waitFor([&] { return screen->homeEntity != nullptr; }, "the home data"));
+        ASSERT_TRUE(waitFor([&] { return screen->homeReply() != nullptr; }, "the home data"));
         ASSERT_TRUE(player);
         player->calls.clear();
         stub->clearRequests();

@@ -50,7 +50,8 @@ class PushNotificationTest : public ShellTest {
     void launchAndLoad() {
         launch();
         ASSERT_TRUE(app && app->mainViewController);
-        ASSERT_TRUE(waitFor([&] { return app->mainViewController->homeEntity != nullptr; }, "the home data"));
+        ASSERT_TRUE(
+            waitFor([&] { return app->mainViewController->homeReply() != nullptr; }, "the home data"));
         settle();
         player->calls.clear();
         stub->clearRequests();

@@ -82,7 +82,7 @@ class SongPopupsTest : public ShellTest {
         launch();
         ASSERT_TRUE(app && app->mainViewController);
         screen = app->mainViewController;
-        ASSERT_TRUE(waitFor([&] { return screen->homeEntity != nullptr; }, "the home data"));
+        ASSERT_TRUE(waitFor([&] { return screen->homeReply() != nullptr; }, "the home data"));
         settle();
     }
 
