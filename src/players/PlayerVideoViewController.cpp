@@ -261,7 +261,7 @@ void PlayerVideoViewController::playVideo(const std::shared_ptr<SongEntity>& vid
         if (auto self = weak.lock())
             self->onPlayVideoResponse(task, reloadRelated);
     });
-    requestVideo = request;
+    requestVideo_ = request;
 }
 
 void PlayerVideoViewController::onPlayVideoResponse(const Tasks::Task<std::string>& task,

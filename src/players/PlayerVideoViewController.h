@@ -143,7 +143,7 @@ class PlayerVideoViewController : public BaseViewController,
     std::shared_ptr<SongListenEntity> songListenEntity;
     int indexPlaying = 0;
     // The latest listen-information request.
-    std::optional<ServiceHttpClient::Request> requestVideo;
+    std::optional<ServiceHttpClient::Request> requestVideo_;
 };
 
 }  // namespace lvt
