@@ -60,7 +60,7 @@ double homePage() {
         for (int i = 0; i < kRepeats; ++i) {
             page->onloadDataFinish(lvt::JsonMapper::map<lvt::HomeEntity>(replyText()));
             window->layoutIfNeeded();
-            benchmark::DoNotOptimize(page->sliderArray.size());
+            benchmark::DoNotOptimize(page->sliderSongs().size());
         }
     });
 }
