@@ -150,13 +150,11 @@ void PopupRemoveMultipleSongViewController::searchSongs(const std::string& text)
     }
     const unsigned generation = ++searchGeneration_;
     request = ServiceHttpClient::get(ConstantsJson::searchUrl(text));
-    std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
-        selfAs<PopupRemoveMultipleSongViewController>();
-    request->task.continueWith([weakSelf, generation](const Tasks::Task<std::string>& reply) {
-        if (auto self = weakSelf.lock()) {
-            self->onSearchReply(reply, generation);
-        }
-    });
+    request->deliverTo(
+        selfAs<PopupRemoveMultipleSongViewController>(),
+        [generation](PopupRemoveMultipleSongViewController& self, const Tasks::Task<std::string>& reply) {
+            self.onSearchReply(reply, generation);
+        });
 }
 
 void PopupRemoveMultipleSongViewController::onSearchReply(const Tasks::Task<std::string>& reply,

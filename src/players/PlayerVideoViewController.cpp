@@ -255,12 +255,11 @@ void PlayerVideoViewController::playVideo(const std::shared_ptr<SongEntity>& vid
     ServiceHttpClient::cancelAll();
     const std::string url = ConstantsJson::listenInfoUrl(video->keyId(), "video");
     Foundation::Log::info(kLog, consoleUrl(url));
-    std::weak_ptr<PlayerVideoViewController> weak = selfAs<PlayerVideoViewController>();
     auto request = ServiceHttpClient::post(url);
-    request.task.continueWith([weak, reloadRelated](const Tasks::Task<std::string>& task) {
-        if (auto self = weak.lock())
-            self->onPlayVideoResponse(task, reloadRelated);
-    });
+    request.deliverTo(selfAs<PlayerVideoViewController>(),
+                      [reloadRelated](PlayerVideoViewController& self, const Tasks::Task<std::string>& task) {
+                          self.onPlayVideoResponse(task, reloadRelated);
+                      });
     requestVideo_ = request;
 }
 
