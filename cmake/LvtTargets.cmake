@@ -31,11 +31,11 @@ endfunction()
 
 # lvt_batched(<target>)
 # With LVT_UNITY_BUILD the target's C++ sources compile eight at a time: each batch is a source of the build
-# tree that includes eight of them, by a path relative to itself (an absolute one would reach the program
-# through the sanitizers' source locations, which GCC does not map). A source with compile settings of its
-# own compiles alone. GCC warns of a class with a member of a file-local type unless the class is in the
-# compiled file itself, which no source of a batch is: batches compile without that warning (a source
-# compiled alone still has it).
+# tree that includes eight of them through the build folder's link to the tree, by a path relative to itself
+# (an absolute one would reach the program through the sanitizers' source locations, which GCC does not
+# map; see cmake/lvt-compile). A source with compile settings of its own compiles alone. GCC warns of a
+# class with a member of a file-local type unless the class is in the compiled file itself, which no source
+# of a batch is: batches compile without that warning (a source compiled alone still has it).
 function(lvt_batched target)
     if(NOT LVT_UNITY_BUILD)
         return()
@@ -53,6 +53,7 @@ function(lvt_batched target)
         endif()
     endforeach()
     set(batches "${CMAKE_CURRENT_BINARY_DIR}/lvt-batches")
+    file(RELATIVE_PATH link "${batches}" "${CMAKE_BINARY_DIR}/lvt-source")
     list(LENGTH batched count)
     set(number 0)
     set(first 0)
@@ -61,8 +62,8 @@ function(lvt_batched target)
         math(EXPR first "${first} + 8")
         set(content "")
         foreach(source IN LISTS batch)
-            file(RELATIVE_PATH relative "${batches}" "${source}")
-            string(APPEND content "#include \"${relative}\"\n")
+            file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${source}")
+            string(APPEND content "#include \"${link}/${relative}\"\n")
         endforeach()
         file(CONFIGURE OUTPUT "${batches}/${target}-${number}.cpp" CONTENT "${content}" @ONLY)
         set_source_files_properties(${batch} PROPERTIES HEADER_FILE_ONLY ON)

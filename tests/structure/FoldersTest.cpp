@@ -43,4 +43,15 @@ TEST(Folders, TheReadmeTableListsEveryFolderOfTheSystemAndThePlatform) {
             << folder << " is in the README's folder table but not in the tree";
 }
 
+// Run by itself, from anywhere and with nothing of ctest's environment, a test program finds the tree, its
+// fixtures and the app's resources (as a developer runs one under a debugger).
+TEST(Folders, ATestProgramRunByItselfFindsTheTree) {
+    const auto program = std::filesystem::read_symlink("/proc/self/exe");
+    const auto run =
+        lvt::testing::runCommand("cd / && env -u LVT_SOURCE_DIR -u LVT_FIXTURES -u LVT_RESOURCES_DIR '" +
+                                 program.string() + "' --gtest_filter='Folders.TheReadmeTable*' 2>&1");
+    EXPECT_EQ(run.status, 0) << run.text;
+    EXPECT_NE(run.text.find("[  PASSED  ] 1 test"), std::string::npos) << run.text;
+}
+
 }  // namespace

@@ -106,9 +106,6 @@ TEST(ShippedApp, WithADisplayItOpensTheWindowEvenWhenItsOutputIsNotATerminal) {
 }
 
 TEST(ShippedApp, TheProgramCarriesNoPathOfTheSourceTree) {
-#ifdef LVT_SANITIZER_LOCATIONS_ABSOLUTE
-    GTEST_SKIP() << "sanitizer build without ccache: GCC records the sanitizers' source locations unmapped";
-#endif
     const char* root = std::getenv("LVT_SOURCE_DIR");
     ASSERT_TRUE(root && *root);
     const auto found = lvt::testing::runCommand("strings -a " + quoted(LVT_APP_PROGRAM) + " | grep -F -e " +

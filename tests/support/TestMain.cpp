@@ -49,6 +49,24 @@ class FreshState : public ::testing::EmptyTestEventListener {
     std::filesystem::path folder_;
 };
 
+// Run by ctest, a test program is told where the tree, its fixtures and the app's resources are; run by
+// itself (under a debugger, say) it finds them through the link to the tree in its build folder.
+void findTheTree() {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return;
+    for (auto folder = program.parent_path(); folder != folder.root_path(); folder = folder.parent_path()) {
+        const auto tree = std::filesystem::canonical(folder / "lvt-source", error);
+        if (error)
+            continue;
+        setenv("LVT_SOURCE_DIR", tree.c_str(), 0);
+        setenv("LVT_FIXTURES", (tree / "tests/fixtures").c_str(), 0);
+        setenv("LVT_RESOURCES_DIR", (tree / "resources").c_str(), 0);
+        return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +82,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& name : names)
         unsetenv(name.c_str());
+    findTheTree();
     // Nor a session bus: tests that need one start their own.
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     lvt::AppConfiguration::declare();
