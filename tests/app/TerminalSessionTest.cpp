@@ -207,6 +207,8 @@ TEST_F(TerminalSessionTest, APressMovedAndReleasedDragsTheListWithoutTappingARow
     EXPECT_GT(list()->contentOffset().y, 100);
     EXPECT_EQ(status(), "Sẵn sàng");
 
+    // Once the list has come to rest (a touch while it glides only stops it), a click taps a row.
+    Foundation::RunLoop::main().advance(2);
     actions.press({100, 400});
     actions.release({100, 400});
     EXPECT_NE(status(), "Sẵn sàng");
