@@ -1,8 +1,8 @@
 #pragma once
 // The app in a window of the desktop (SDL2): the key window's picture at `scale` pixels per point,
-// redrawn when the view tree changed or an animation runs, at most 60 times a second, and not at all
-// otherwise. Between the turns of the app's loop it waits for the desktop's events (woken by posts of
-// any thread), so that an idle app takes no processor time.
+// redrawn when the view tree changed (its dump, which shows every frame, text and scroll offset) or an
+// animation runs, at most 60 times a second, and not at all otherwise. Between the turns of the app's loop it
+// waits for the desktop's events (woken by posts of any thread), so that an idle app takes no processor time.
 //
 // The mouse acts as a finger: a press, its moves and its release are one touch (moves that arrive
 // faster than they are handled are merged into the last; presses and releases are all handled, in
