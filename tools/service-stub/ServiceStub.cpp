@@ -6,8 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// A burst of connections (a screen's requests at once) is taken, not left to the client's retries.
-#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -25,6 +23,10 @@
 namespace lvt::stub {
 
 namespace {
+
+// Connections waiting to be taken: a burst of them (a screen's requests at once, a list of downloads) is
+// taken, not left to the client's retry a second later.
+constexpr int kListenQueue = 128;
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -213,6 +215,7 @@ struct ServiceStub::Impl {
     std::vector<LoggedRequest> log;
     std::size_t inFlight = 0;
     std::size_t peakInFlight = 0;
+    int listeningSocket = -1;
 
     // False, with the reason in `failure`, when the catalogue cannot be read.
     bool loadCatalogue() {
@@ -539,6 +542,13 @@ bool ServiceStub::start() {
         return false;
     }
     server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // The server library listens with a queue of its own, far shorter: the socket is noted when it is
+    // made and its queue widened once it listens.
+    impl_->listeningSocket = -1;
+    server->set_socket_options([impl = impl_.get()](int socket) {
+        httplib::default_socket_options(socket);
+        impl->listeningSocket = socket;
+    });
     // One request per connection: the client never waits on an idle connection when the stub stops.
     server->set_keep_alive_max_count(1);
     auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
@@ -563,6 +573,8 @@ bool ServiceStub::start() {
         }
         impl_->port = impl_->options.port;
     }
+    if (impl_->listeningSocket >= 0)
+        ::listen(impl_->listeningSocket, kListenQueue);
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopRequested = false;
