@@ -207,8 +207,9 @@ struct ServiceStub::Impl {
     std::condition_variable stopping;
     bool stopRequested = false;
     std::uint64_t releases = 0;  // how many times held replies were let go
-    std::vector<Route> addedRoutes;
-    std::vector<Route> catalogueRoutes;
+    // Shared, so that a request takes its route without copying its body while it holds the lock.
+    std::vector<std::shared_ptr<const Route>> addedRoutes;
+    std::vector<std::shared_ptr<const Route>> catalogueRoutes;
     std::vector<Mount> mounts;
     std::vector<std::pair<std::string, std::string>> rewrites;  // in text replies of routes: from, to
     std::vector<FaultRule> faults;
@@ -262,7 +263,7 @@ struct ServiceStub::Impl {
                 const auto headers = r.value("headers", nlohmann::json::object());
                 for (const auto& [name, value] : headers.items())
                     route.headers.emplace_back(name, value.get<std::string>());
-                catalogueRoutes.push_back(std::move(route));
+                catalogueRoutes.push_back(std::make_shared<const Route>(std::move(route)));
             }
             const auto rewriteList = json.value("rewrite", nlohmann::json::array());
             for (const auto& r : rewriteList) {
@@ -320,14 +321,14 @@ struct ServiceStub::Impl {
                (route.form.empty() || allMatch(route.form, decodeQuery(request.body)));
     }
 
-    std::optional<Route> findRoute(const LoggedRequest& request) const {
+    std::shared_ptr<const Route> findRoute(const LoggedRequest& request) const {
         std::lock_guard lock(mutex);
         for (const auto* list : {&addedRoutes, &catalogueRoutes}) {
             for (const auto& route : *list)
-                if (routeMatches(route, request))
+                if (routeMatches(*route, request))
                     return route;
         }
-        return std::nullopt;
+        return nullptr;
     }
 
     // Called with the mutex held.
@@ -618,7 +619,7 @@ std::string ServiceStub::apiBaseUrl() const {
 
 void ServiceStub::addRoute(Route route) {
     std::lock_guard lock(impl_->mutex);
-    impl_->addedRoutes.insert(impl_->addedRoutes.begin(), std::move(route));
+    impl_->addedRoutes.insert(impl_->addedRoutes.begin(), std::make_shared<const Route>(std::move(route)));
 }
 
 void ServiceStub::setFault(const std::string& method, const std::string& pattern, Fault fault) {
