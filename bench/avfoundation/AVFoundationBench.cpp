@@ -216,9 +216,19 @@ double decodeBare() {
     return frames > 0 ? seconds : -1;
 }
 
+// A file removed when the program ends.
+struct TemporaryFile {
+    std::string path;
+    ~TemporaryFile() {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove(path, ignored);
+    }
+};
+
 // A 640x360 clip of 10 s at 25 pictures per second, written once per run.
 const std::string& videoClip() {
-    static const std::string path = [] {
+    static const TemporaryFile clip = [] {
         const auto file = std::filesystem::temp_directory_path() /
                           ("lvt-bench-colours-" + std::to_string(::getpid()) + ".mp4");
         lvt::ColourClipOptions options;
@@ -229,11 +239,10 @@ const std::string& videoClip() {
         options.keyFrameInterval = 50;
         std::string error;
         if (!lvt::writeColourClip(file.string(), options, error))
-            return std::string();
-        std::atexit([] { std::filesystem::remove(videoClip()); });
-        return file.string();
+            return TemporaryFile{};
+        return TemporaryFile{file.string()};
     }();
-    return path;
+    return clip.path;
 }
 
 // Every picture through the stand-in's reader and converter; the number converted. The sound's packets

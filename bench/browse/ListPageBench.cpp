@@ -7,10 +7,12 @@
 
 #include "Comparison.h"
 
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "browse/TabSongViewController.h"
+#include "foundation/RunLoop.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCell.h"
@@ -36,17 +38,22 @@ lvt::SongList generatedRows() {
     return list;
 }
 
-// The list page, counting the rows it configures.
-class CountingPage : public lvt::TabSongViewController {
+// Passes every question of the table to the rows' own source, counting the rows it configures.
+class CountingRows : public UITableViewDataSource {
   public:
-    CountingPage()
-        : TabSongViewController(nullptr, nullptr, LayoutId::SONG_TYPE_THREE_TABLEVIEW_CELL,
-                                lvt::ListentType::clickItemHavePlaylist) {}
+    explicit CountingRows(std::shared_ptr<UITableViewDataSource> rows) : rows_(std::move(rows)) {}
     long configured = 0;
+    long numberOfSections(UITableView& table) override { return rows_->numberOfSections(table); }
+    long numberOfRowsInSection(UITableView& table, long section) override {
+        return rows_->numberOfRowsInSection(table, section);
+    }
     std::shared_ptr<UITableViewCell> cellForRowAt(UITableView& table, const IndexPath& indexPath) override {
         ++configured;
-        return TabSongViewController::cellForRowAt(table, indexPath);
+        return rows_->cellForRowAt(table, indexPath);
     }
+
+  private:
+    std::shared_ptr<UITableViewDataSource> rows_;
 };
 
 class PlainRows : public UITableViewDataSource {
@@ -92,19 +99,40 @@ double measure(UITableView& table, long& configured) {
             steps += scrollToEnd(table);
     });
     const long visible = static_cast<long>(kScreenHeight / table.rowHeight()) + 1;
-    return steps > 0 && configured <= steps * (visible + 2) ? seconds : -1;
+    return steps > 0 && configured > 0 && configured <= steps * (visible + 2) ? seconds : -1;
 }
+
+// The list page as the app builds it, with its rows handed over and settled; the table's questions go
+// through a counter to the page.
+struct ListPage {
+    std::shared_ptr<lvt::TabSongViewController> page;
+    std::shared_ptr<UITableView> table;
+    std::shared_ptr<CountingRows> rows;
+};
 
 double listPage() {
     static auto window = make<UIWindow>(CGRect{0, 0, 375, kScreenHeight});
-    static auto page = [] {
-        auto p = make<CountingPage>();
-        window->setRootViewController(p);
+    static const ListPage list = [] {
+        auto page = make<lvt::TabSongViewController>(
+            nullptr, nullptr, lvt::TabSongViewController::LayoutId::SONG_TYPE_THREE_TABLEVIEW_CELL,
+            lvt::ListentType::clickItemHavePlaylist);
+        window->setRootViewController(page);
         window->makeKeyAndVisible();
-        p->onloadDataFinish(generatedRows());
-        return p;
+        page->onloadDataFinish(generatedRows());
+        Foundation::RunLoop::main().runUntilIdle();
+        auto table = page->tableView.lock();
+        auto source = table ? table->dataSource() : nullptr;
+        if (!source)
+            return ListPage{page, nullptr, nullptr};
+        auto rows = std::make_shared<CountingRows>(source);
+        table->setDataSource(rows);
+        return ListPage{page, table, rows};
     }();
-    return measure(*page->tableView.lock(), page->configured);
+    if (!list.table) {
+        std::cerr << "bench_browse: the list page has no table with rows\n";
+        return -1;
+    }
+    return measure(*list.table, list.rows->configured);
 }
 
 double bareTable() {

@@ -1,12 +1,20 @@
 // Mapping a large home reply onto its entities, against parsing the same text with the JSON library
 // alone, in processor time. The reply is generated: 2,000 songs with their files, lyrics and karaoke
 // text, about 2 MB.
+//
+// Both sides meet the heap in the same state: each run first does its side's work once untimed, so that
+// its timed passes find the pieces its own work leaves (not those the other side left, which lie
+// otherwise), and freed memory stays in the process, so that no pass pays for fresh pages because the
+// pieces freed before it happened to lie at the heap's end.
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 #include "Comparison.h"
 
+#include <malloc.h>
+
+#include <functional>
 #include <string>
 
 #include "service/JsonMapper.h"
@@ -68,29 +76,38 @@ const std::string& homeReply() {
     return text;
 }
 
-double parseOnly() {
-    const std::string& text = homeReply();
+constexpr int kPasses = 3;
+
+// Seconds of `kPasses` passes of `pass`, after one untimed.
+double timedPasses(const std::function<void()>& pass) {
+    pass();
     return lvt::bench::cpuSeconds([&] {
-        for (int i = 0; i < 3; ++i) {
-            Json value = Json::parse(text, nullptr, false);
-            benchmark::DoNotOptimize(value);
-        }
+        for (int i = 0; i < kPasses; ++i)
+            pass();
+    });
+}
+
+double parseOnly() {
+    return timedPasses([] {
+        Json value = Json::parse(homeReply(), nullptr, false);
+        benchmark::DoNotOptimize(value);
     });
 }
 
 double parseAndMap() {
-    const std::string& text = homeReply();
-    return lvt::bench::cpuSeconds([&] {
-        for (int i = 0; i < 3; ++i) {
-            auto home = lvt::JsonMapper::map<lvt::HomeEntity>(text);
-            benchmark::DoNotOptimize(home);
-        }
+    return timedPasses([] {
+        auto home = lvt::JsonMapper::map<lvt::HomeEntity>(homeReply());
+        benchmark::DoNotOptimize(home);
     });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    homeReply();
+    // Fixed limits instead of ones that move with what was freed before.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     lvt::bench::add({"mapping a 2 MB home reply", parseAndMap, parseOnly, 2});
     return lvt::bench::runMain(argc, argv);
 }

@@ -235,7 +235,7 @@ void DowloadingViewController::taskFailed(const Foundation::NSError& error, cons
         return;
     Foundation::Log::error(kLogCategory, "The disk is full: told once");
     if (auto app = AppDelegate::shared(); app && app->processView)
-        app->processView->showMessage(kDiskFullMessage, false, 0, 4);
+        app->processView->showNotice(kDiskFullMessage, false, 0, 4);
 }
 
 void DowloadingViewController::registerInterfaceFile() {

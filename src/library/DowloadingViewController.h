@@ -29,7 +29,7 @@ class DowloadingViewController : public DowloadingViewControllerBase,
     static inline const std::string kSessionIdentifier = "vn.lyravontel.client.downloads";
     static inline const std::string kScreenName = "Màn hình đang tải";
     // A failed row's text, and what the app says (once while the disk stays full) when a download
-    // could not be written for want of space.
+    // could not be written for want of space (a notice: no later toast covers it before its time).
     static inline const std::string kFailedText = "Tải về không thành công";
     static inline const std::string kDiskFullRowText = "Bộ nhớ đã đầy";
     static inline const std::string kDiskFullMessage =

@@ -1,6 +1,9 @@
 #include "ui/ProcessView.h"
 
+#include <deque>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "foundation/ProcessReset.h"
 #include "uikit/UILabel.h"
@@ -18,6 +21,19 @@ class MessageHudWatcher : public HUD::HUDDelegate {
     void hudWasHidden(HUD::HUDView& hud) override;
 };
 
+// Something asked of the overlay while a notice holds it: shown once the notice has gone.
+struct Waiting {
+    enum class Kind { message, loading, notice };
+    Waiting(Kind kind, std::function<void()> show, std::function<void()> dropped = {})
+        : kind(kind), show(std::move(show)), dropped(std::move(dropped)) {}
+
+    Kind kind;
+    std::function<void()> show;
+    // Told when it goes without being shown.
+    std::function<void()> dropped;
+};
+using Kind = Waiting::Kind;
+
 struct OverlayState {
     std::shared_ptr<HUD::HUDView> sharedHud;
     // Whether sharedHud is a loading indicator (else a message).
@@ -26,6 +42,9 @@ struct OverlayState {
     // The toast whose end completes messageCompletionSource.
     std::weak_ptr<HUD::HUDView> messageHud;
     std::shared_ptr<MessageHudWatcher> watcher = std::make_shared<MessageHudWatcher>();
+    // The notice on screen: nothing replaces it before it has gone; what is asked meanwhile waits.
+    std::weak_ptr<HUD::HUDView> notice;
+    std::deque<Waiting> waiting;
 };
 
 OverlayState& state() {
@@ -37,13 +56,57 @@ OverlayState& state() {
     return *shared;
 }
 
+bool noticeHolds() {
+    auto notice = state().notice.lock();
+    return notice && notice->state() != HUD::HUDView::State::hidden;
+}
+
+// Drops the waiting asks that `drops` picks, telling each.
+void dropWaiting(const std::function<bool(const Waiting&)>& drops) {
+    std::vector<Waiting> dropped;
+    auto& waiting = state().waiting;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (drops(*it)) {
+            dropped.push_back(std::move(*it));
+            it = waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& ask : dropped)
+        if (ask.dropped)
+            ask.dropped();
+}
+
+bool isOrdinary(const Waiting& ask) {
+    return ask.kind != Kind::notice;
+}
+
+// Shows at once unless a notice holds the overlay; then the ask waits its turn. It drops the ordinary
+// asks waiting before it (shown, it would have replaced them); waiting notices keep their place.
+void showOrWait(Waiting ask) {
+    if (!noticeHolds()) {
+        ask.show();
+        return;
+    }
+    dropWaiting(isOrdinary);
+    state().waiting.push_back(std::move(ask));
+}
+
 void MessageHudWatcher::hudWasHidden(HUD::HUDView& hud) {
     auto& s = state();
-    auto shown = s.messageHud.lock();
-    if (shown.get() != &hud)
+    if (s.messageHud.lock().get() == &hud) {
+        s.messageHud.reset();
+        s.messageCompletionSource.trySetResult(true);
+    }
+    if (s.notice.lock().get() != &hud)
         return;
-    s.messageHud.reset();
-    s.messageCompletionSource.trySetResult(true);
+    s.notice.reset();
+    while (!noticeHolds() && !s.waiting.empty()) {
+        auto next = std::move(s.waiting.front());
+        s.waiting.pop_front();
+        next.show();
+    }
 }
 
 void styleBezel(HUD::HUDView& hud) {
@@ -66,6 +129,10 @@ Tasks::Task<bool> ProcessView::messageTask() {
 void ProcessView::showLoading(const std::string& text) {
     if (_is_stop_process)
         return;
+    showOrWait({Kind::loading, [self = *this, text]() mutable { self.presentLoading(text); }});
+}
+
+void ProcessView::presentLoading(const std::string& text) {
     auto host = _view.lock();
     if (!host)
         return;
@@ -86,12 +153,18 @@ void ProcessView::showLoading(const std::string& text) {
 }
 
 void ProcessView::hide() {
+    if (noticeHolds()) {
+        dropWaiting(isOrdinary);
+        return;
+    }
     if (auto old = std::exchange(state().sharedHud, nullptr))
         old->hide(true);
 }
 
 void ProcessView::hideLoadingIndicator() {
-    if (state().sharedIsLoading)
+    if (noticeHolds())
+        dropWaiting([](const Waiting& ask) { return ask.kind == Kind::loading; });
+    else if (state().sharedIsLoading)
         hide();
 }
 
@@ -127,6 +200,21 @@ std::shared_ptr<HUD::HUDView> ProcessView::presentMessage(const std::string& tex
 }
 
 void ProcessView::showMessage(const std::string& text, bool takesTouches, int kind, double delay) {
+    auto show = [self = *this, text, takesTouches, kind, delay]() mutable {
+        self.presentToast(text, takesTouches, kind, delay, false);
+    };
+    showOrWait({Kind::message, std::move(show)});
+}
+
+void ProcessView::showNotice(const std::string& text, bool takesTouches, int kind, double delay) {
+    auto show = [self = *this, text, takesTouches, kind, delay]() mutable {
+        self.presentToast(text, takesTouches, kind, delay, true);
+    };
+    showOrWait({Kind::notice, std::move(show)});
+}
+
+void ProcessView::presentToast(const std::string& text, bool takesTouches, int kind, double delay,
+                               bool notice) {
     auto hud = presentMessage(text, takesTouches);
     if (!hud)
         return;
@@ -136,6 +224,8 @@ void ProcessView::showMessage(const std::string& text, bool takesTouches, int ki
         hud->offset.y = 250;
     hud->margin = kMessageMargin;
     hud->setDelegate(state().watcher);
+    if (notice)
+        state().notice = hud;
     hud->show(true);
     hud->hide(true, delay);
 }
@@ -146,12 +236,22 @@ Tasks::Task<bool> ProcessView::showMessageTask(const std::string& text, bool tak
     s.messageCompletionSource.trySetCancelled();
     s.messageCompletionSource = Tasks::TaskCompletionSource<bool>();
     s.messageHud.reset();
-    auto task = s.messageCompletionSource.task();
+    auto source = s.messageCompletionSource;
+    // Dropped while it waits, its toast has gone without being shown (a newer task cancelled it first).
+    auto show = [self = *this, text, takesTouches, kind, delay]() mutable {
+        self.presentTaskMessage(text, takesTouches, kind, delay);
+    };
+    showOrWait({Kind::message, std::move(show), [source]() mutable { source.trySetResult(true); }});
+    return source.task();
+}
+
+void ProcessView::presentTaskMessage(const std::string& text, bool takesTouches, int kind, double delay) {
+    auto& s = state();
     auto hud = presentMessage(text, takesTouches);
     if (!hud) {
         // No host to show on: nothing will hide, so the toast counts as gone.
         s.messageCompletionSource.trySetResult(true);
-        return task;
+        return;
     }
     if (kind == 1)
         hud->offset.y = 10;
@@ -162,7 +262,6 @@ Tasks::Task<bool> ProcessView::showMessageTask(const std::string& text, bool tak
     hud->setDelegate(s.watcher);
     hud->show(true);
     hud->hide(true, delay);
-    return task;
 }
 
 }  // namespace lvt

@@ -1,16 +1,22 @@
 #pragma once
 // The progress and toast overlay: puts a progress HUD on a host view. Every instance shares one
-// process-wide HUD, so a new loading indicator or toast replaces whatever any instance showed.
+// process-wide HUD, so a new loading indicator or toast replaces whatever any instance showed, except a
+// notice: a toast the listener must be able to read (the disk is full), told once. It stays its whole
+// time, and what is asked for meanwhile (a toast, a loading indicator) waits until it has gone: only the
+// latest ask waits, as asks replace each other (a notice is never dropped for a later one), and hide()
+// drops what waits but leaves the notice.
 //
 //   auto overlay = std::make_shared<ProcessView>(screen->view());
 //   overlay->showLoading("");
 //   overlay->hide();
 //   overlay->showMessage("Đã thêm vào playlist", false, 0, 2);
+//   overlay->showNotice("Bộ nhớ đã đầy", false, 0, 4);
 //   overlay->showMessageTask("Có lỗi trong quá trình lấy dữ liệu", true, 0, 4).continueWith(...);
 //
-// Kinds place a toast below the host's centre: 0 the HUD's default place, 1 at the centre (showMessage)
-// or 10 points lower (showMessageTask), 2 250 points lower. The task of showMessageTask completes with
-// true when the toast of that same call has gone, and is cancelled by a newer showMessageTask.
+// Kinds place a toast below the host's centre: 0 the HUD's default place, 1 at the centre (showMessage,
+// showNotice) or 10 points lower (showMessageTask), 2 250 points lower. The task of showMessageTask
+// completes with true when the toast of that same call has gone (or was dropped while it waited for a
+// notice), and is cancelled by a newer showMessageTask.
 
 #include <memory>
 #include <string>
@@ -42,6 +48,8 @@ class ProcessView {
     // Hides the shared HUD only while it is a loading indicator; a message stays for its own time.
     void hideLoadingIndicator();
     void showMessage(const std::string& text, bool takesTouches, int kind, double delay);
+    // A toast that nothing replaces before its `delay` has passed and it has faded out.
+    void showNotice(const std::string& text, bool takesTouches, int kind, double delay);
     Tasks::Task<bool> showMessageTask(const std::string& text, bool takesTouches, int kind, double delay);
 
     // The HUD shown or hiding now, from whichever instance; null when none.
@@ -50,7 +58,11 @@ class ProcessView {
     static Tasks::Task<bool> messageTask();
 
   private:
+    // What the calls above show once nothing holds the overlay.
+    void presentLoading(const std::string& text);
     std::shared_ptr<HUD::HUDView> presentMessage(const std::string& text, bool takesTouches);
+    void presentToast(const std::string& text, bool takesTouches, int kind, double delay, bool notice);
+    void presentTaskMessage(const std::string& text, bool takesTouches, int kind, double delay);
 
     std::weak_ptr<UIKit::UIView> _view;
 };

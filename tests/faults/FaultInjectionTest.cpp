@@ -55,13 +55,16 @@ using C = ConstantsJson;
 struct Outcome {
     bool succeeded = false;
     bool readable = false;  // the reply is JSON (or the service's own result)
-    bool empty = true;      // a list result without entries
+    // A list result: whether it came without entries. None for any other result (the version check's
+    // answers), which has no entries to lack: such a service must fail on a reply it cannot read.
+    std::optional<bool> empty;
     std::string domain;
     long code = 0;
 
     std::string text() const {
         if (succeeded)
-            return std::string(readable ? "readable" : "unreadable") + (empty ? "" : " with entries");
+            return std::string(readable ? "readable" : "unreadable") +
+                   (empty == false ? " with entries" : "");
         return domain + " " + std::to_string(code);
     }
 };
@@ -365,9 +368,9 @@ Expectation transportFailure(long code) {
 }
 
 // A reply came but is not what was asked for: the plain client delivers the text, which does not read
-// (or fails as text that cannot be decoded); the request layer fails as unreadable; a service fails or
-// ends without entries; a picture does not decode; a download keeps what came, which is not the song, or
-// fails on its status.
+// (or fails as text that cannot be decoded); the request layer fails as unreadable; a service fails (a
+// list service may end without entries instead); a picture does not decode; a download keeps what came, which
+// is not the song, or fails on its status.
 bool unreadable(const RequestRow& row, const Outcome& o) {
     switch (row.way) {
         case Way::client:
@@ -376,7 +379,7 @@ bool unreadable(const RequestRow& row, const Outcome& o) {
         case Way::layer:
             return failsWith(o, Foundation::NSCocoaErrorDomain, 3840);
         case Way::service:
-            return failsWith(o, Foundation::NSCocoaErrorDomain, 3840) || (o.succeeded && o.empty) ||
+            return failsWith(o, Foundation::NSCocoaErrorDomain, 3840) || (o.succeeded && o.empty == true) ||
                    cancelledByService(row, o);
         case Way::picture:
         case Way::stream:
@@ -624,10 +627,13 @@ TEST_F(FaultInjectionTest, ADownloadKilledMidWayLeavesNothingOnceTheNextRunStart
     EXPECT_TRUE(log.contains("Removed 1 partial files left by an earlier run"));
 }
 
-// A song that plays from a stream that trickles holds nothing else up: a download finishes and is stored
-// while it plays, and closing the player ends its decoding at once, not after a wait for the stream.
+// A song that plays from a stream that trickles holds nothing else up: a download beside it, slow too
+// (though less), gets its bytes alongside the stream's and is stored whole while the stream is still
+// arriving; and closing the player ends its decoding at once, not after a wait for the stream.
 TEST_F(FaultInjectionTest, ASlowStreamHoldsUpNeitherADownloadNorTheClose) {
+    // The song's stream takes some 17 s to arrive whole, its download some 4 s.
     stub->setFault("GET", "/media-host/mp3/1000123/128.mp3", stub::Fault::trickle(2000));
+    stub->setFault("GET", "/media-host/mp3/1000123/320.mp3", stub::Fault::trickle(8000));
     auto item = std::make_shared<AVFoundation::AVPlayerItem>(
         *Foundation::URL::fromString(stub->baseUrl() + "media-host/mp3/1000123/128.mp3"));
     auto player = std::make_shared<AVFoundation::AVPlayer>(item);
@@ -649,6 +655,10 @@ TEST_F(FaultInjectionTest, ASlowStreamHoldsUpNeitherADownloadNorTheClose) {
     auto queue = std::make_shared<DownloadQueue::DownloadQueue>("vn.faults.while-playing", delegate, nullptr);
     queue->addDownloadTask("song.mp3", stub->baseUrl() + "media-host/mp3/1000123/320.mp3", folder.string());
     ASSERT_TRUE(lvt::testing::waitFor([&] { return finished; }, "the download while the song plays", 30));
+    const auto loaded = item->loadedTimeRanges();
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_LT(loaded.back().end(), item->duration())
+        << "the slow stream had all arrived before the faster download ended";
     EXPECT_EQ(Foundation::FileManager::defaultManager().contentsOfFile(folder / "song.mp3"),
               Foundation::FileManager::defaultManager().contentsOfFile(lvt::testing::stubCatalogue() /
                                                                        "media/songs/1000123.mp3"));

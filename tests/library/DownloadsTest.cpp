@@ -131,11 +131,12 @@ class DownloadsTest : public testing::ServiceStubTest {
         ASSERT_TRUE(TouchInjector::tap(sheet->btnDownloadTouchInside.lock()));
         settle();
     }
+    // A toast on the opener, or the overlay's HUD while it is on screen, reads `text`.
     bool toastSays(const std::string& text) const {
         if (opener->view()->dump().find(text) != std::string::npos)
             return true;
         auto hud = ProcessView::sharedHud();
-        return hud && hud->dump().find(text) != std::string::npos;
+        return hud && hud->superview() && hud->dump().find(text) != std::string::npos;
     }
     // Taps the dialog's button over the opener; false without a dialog.
     bool answer(const std::string& title) {
@@ -501,16 +502,27 @@ TEST_F(DownloadsTest, AFullDiskEndsEachDownloadWithItsTextTellsItOnceAndLeavesNo
     Foundation::LogCapture log;
     {
         testing::FileSizeLimit full(256 * 1024);
+        // The transfers run in real time: the test waits for each failure rather than racing it. The
+        // second song is asked for while the notice of the first failure is on screen; its "queued" toast
+        // must not cover the notice, and its own failure is not told again.
+        const auto failed = [&](std::size_t count) {
+            return waitFor(
+                [&] {
+                    const auto& tasks = screen->queue()->downloadingArray();
+                    return tasks.size() == count &&
+                           std::all_of(tasks.begin(), tasks.end(),
+                                       [](const auto& t) { return t->status == TaskStatus::failed; });
+                },
+                std::to_string(count) + " downloads to fail");
+        };
         download(song("7"));
+        ASSERT_TRUE(failed(1));
+        EXPECT_TRUE(toastSays(DowloadingViewController::kDiskFullMessage));
         download(song("8"));
-        ASSERT_EQ(screen->queue()->downloadingArray().size(), 2u);
-        ASSERT_TRUE(waitFor(
-            [&] {
-                const auto& tasks = screen->queue()->downloadingArray();
-                return std::all_of(tasks.begin(), tasks.end(),
-                                   [](const auto& t) { return t->status == TaskStatus::failed; });
-            },
-            "both downloads to fail"));
+        ASSERT_TRUE(failed(2));
+        // The notice came at most three seconds ago on the app's clock (the second sheet took two of
+        // them) and shows for four: it is still there to be read.
+        EXPECT_TRUE(toastSays(DowloadingViewController::kDiskFullMessage));
         settle();
     }
     for (long i = 0; i < 2; ++i) {
@@ -518,7 +530,6 @@ TEST_F(DownloadsTest, AFullDiskEndsEachDownloadWithItsTextTellsItOnceAndLeavesNo
         EXPECT_EQ(row(i)->lblDowload.lock()->text(), DowloadingViewController::kDiskFullRowText);
         EXPECT_EQ(row(i)->btnResumePause.lock()->title(), "Thất bại ");
     }
-    EXPECT_TRUE(toastSays(DowloadingViewController::kDiskFullMessage));
     const auto messages = log.messages("library");
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "The disk is full: told once"), 1);
     EXPECT_TRUE(std::filesystem::is_empty(documents() / "mp3"));

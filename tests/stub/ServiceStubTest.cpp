@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -43,6 +47,22 @@ Reply get(const std::string& url, const std::vector<std::pair<std::string, std::
         ->resume();
     lvt::testing::waitFor([&] { return reply.has_value(); }, "the reply");
     return reply.value_or(Reply{});
+}
+
+// The socket of this process that listens on `port`, or -1.
+int listeningSocketOn(int port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        int listening = 0;
+        socklen_t length = sizeof listening;
+        sockaddr_in address{};
+        socklen_t addressLength = sizeof address;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == port)
+            return fd;
+    }
+    return -1;
 }
 
 class CatalogueStub : public ::testing::Test {
@@ -337,6 +357,18 @@ TEST_F(CatalogueStub, HeldRepliesComeWholeWhenLetGo) {
     EXPECT_EQ(reply->status, 200);
     EXPECT_EQ(reply->body, expected);
     stub->clearFaults();
+}
+
+// A connection that finds the stub's queue of waiting connections full is dropped, and its client tries
+// again only a second later: a burst (a screen's requests, a list of downloads at once) finds room.
+TEST_F(CatalogueStub, ABurstOfConnectionsFindsRoomInTheListeningQueue) {
+    const int socket = listeningSocketOn(stub->port());
+    ASSERT_GE(socket, 0);
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    ASSERT_EQ(::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length), 0);
+    // For a listening socket the kernel gives the queue's length here.
+    EXPECT_GE(info.tcpi_sacked, 64u);
 }
 
 TEST(ServiceStubPatterns, StarsMatchAnyRun) {

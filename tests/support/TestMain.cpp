@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -50,8 +51,12 @@ class FreshState : public ::testing::EmptyTestEventListener {
 };
 
 // Run by ctest, a test program is told where the tree, its fixtures and the app's resources are; run by
-// itself (under a debugger, say) it finds them through the link to the tree in its build folder.
-void findTheTree() {
+// itself (under a debugger, say) it finds them through the link to the tree in its build folder. A sanitizer
+// build then starts itself again with the tree's leak suppressions, which the sanitizer reads only at the
+// start (the programs a test runs inherit them too).
+void findTheTree(char** argv) {
+    if (std::getenv("LVT_SOURCE_DIR"))
+        return;
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
@@ -63,6 +68,14 @@ void findTheTree() {
         setenv("LVT_SOURCE_DIR", tree.c_str(), 0);
         setenv("LVT_FIXTURES", (tree / "tests/fixtures").c_str(), 0);
         setenv("LVT_RESOURCES_DIR", (tree / "resources").c_str(), 0);
+#ifdef __SANITIZE_ADDRESS__
+        if (!std::getenv("LSAN_OPTIONS")) {
+            const std::string options =
+                "suppressions=" + (tree / "tests/lsan.supp").string() + ":print_suppressions=0";
+            setenv("LSAN_OPTIONS", options.c_str(), 1);
+            ::execv(program.c_str(), argv);
+        }
+#endif
         return;
     }
 }
@@ -70,6 +83,7 @@ void findTheTree() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    findTheTree(argv);
     ::testing::InitGoogleTest(&argc, argv);
     // Settings must not come from the developer's own environment.
     std::vector<std::string> names;
@@ -82,7 +96,6 @@ int main(int argc, char** argv) {
     }
     for (const auto& name : names)
         unsetenv(name.c_str());
-    findTheTree();
     // Nor a session bus: tests that need one start their own.
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     lvt::AppConfiguration::declare();

@@ -32,6 +32,16 @@ class ProcessViewTest : public testing::WindowTest {
         return n;
     }
 
+    // The text of the shared HUD while it is on screen (visible or fading out); empty otherwise.
+    static std::string shownText() {
+        auto hud = ProcessView::sharedHud();
+        if (!hud || hud->state() == HUD::HUDView::State::hidden || !hud->superview())
+            return "";
+        if (auto label = std::dynamic_pointer_cast<UILabel>(hud->customView()))
+            return label->text().value_or("");
+        return hud->mode() == HUD::HUDMode::indeterminate ? "(loading)" : "";
+    }
+
     std::shared_ptr<UIView> host;
     std::shared_ptr<UIButton> button;
     std::shared_ptr<ProcessView> overlay;
@@ -162,6 +172,81 @@ TEST_F(ProcessViewTest, NewerTaskCancelsThePendingOneAndOtherToastsDoNotComplete
     overlay->showLoading("");  // loading HUDs complete nothing themselves
     settle(10);
     EXPECT_TRUE(third.isSucceeded());
+}
+
+// The full disk is told once: whatever the screens ask for next cannot cover it before it can be read.
+TEST_F(ProcessViewTest, ANoticeStaysItsWholeTimeAndTheLatestAskFollowsIt) {
+    auto other = std::make_shared<ProcessView>(host);
+    overlay->showNotice("Bộ nhớ đã đầy", false, 0, 4);
+    auto notice = ProcessView::sharedHud();
+    settle(0.5);
+    other->showMessage("Đã thêm bài hát vào danh sách tải", false, 0, 2);
+    EXPECT_EQ(shownText(), "Bộ nhớ đã đầy");
+    other->showLoading("");
+    other->hideLoadingIndicator();  // drops the waiting indicator only
+    other->showLoading("");
+    other->hide();  // drops what waits, leaves the notice
+    EXPECT_EQ(notice->state(), HUD::HUDView::State::visible);
+    other->showMessage("Lần một", false, 0, 2);
+    other->showMessage("Lần hai", false, 0, 2);  // replaces the one waiting, as it would a shown one
+    EXPECT_EQ(ProcessView::sharedHud(), notice);
+    EXPECT_EQ(hudsOnScreen(), 1);
+
+    settle(3.4);  // 3.9 s
+    EXPECT_EQ(shownText(), "Bộ nhớ đã đầy");
+    EXPECT_EQ(notice->state(), HUD::HUDView::State::visible);
+    settle(0.2);  // fading out
+    EXPECT_EQ(notice->state(), HUD::HUDView::State::hiding);
+    EXPECT_EQ(shownText(), "Bộ nhớ đã đầy");
+    settle(0.3);  // gone: the latest ask comes, for its own whole time
+    EXPECT_EQ(notice->superview(), nullptr);
+    EXPECT_EQ(shownText(), "Lần hai");
+    EXPECT_EQ(hudsOnScreen(), 1);
+    settle(1.8);
+    EXPECT_EQ(shownText(), "Lần hai");
+    settle(0.5);
+    EXPECT_EQ(shownText(), "");
+    EXPECT_EQ(host->subviews().size(), 1u);  // only the button
+
+    // With no notice left, toasts replace each other at once again.
+    overlay->showMessage("ba", false, 0, 2);
+    overlay->showMessage("bốn", false, 0, 2);
+    EXPECT_EQ(shownText(), "bốn");
+}
+
+TEST_F(ProcessViewTest, ANoticeAskedDuringANoticeKeepsItsPlace) {
+    overlay->showNotice("một", false, 0, 4);
+    settle(1);
+    overlay->showNotice("hai", false, 0, 4);
+    overlay->showMessage("ba", false, 0, 2);  // after the second notice, which it cannot drop
+    overlay->hide();                          // drops "ba" only
+    overlay->showMessage("bốn", false, 0, 2);
+    settle(3.5);  // the first has gone (4.3 s)
+    EXPECT_EQ(shownText(), "hai");
+    settle(3.9);
+    EXPECT_EQ(shownText(), "hai");
+    settle(0.5);  // the second has gone (8.6 s)
+    EXPECT_EQ(shownText(), "bốn");
+    settle(3);
+    EXPECT_EQ(shownText(), "");
+}
+
+TEST_F(ProcessViewTest, AMessageTaskWaitingForANoticeEndsWithItsOwnToast) {
+    overlay->showNotice("Bộ nhớ đã đầy", false, 0, 4);
+    auto first = overlay->showMessageTask("một", true, 0, 2);
+    auto second = overlay->showMessageTask("hai", true, 0, 2);
+    EXPECT_TRUE(first.isCancelled()) << "a newer task cancels it, as without a notice";
+    EXPECT_FALSE(second.isCompleted());
+    overlay->showMessage("ba", false, 0, 2);
+    ASSERT_TRUE(second.isSucceeded()) << "dropped while waiting: its toast has gone unshown";
+    auto shown = overlay->showMessageTask("bốn", true, 0, 2);
+    settle(4.2);
+    EXPECT_FALSE(shown.isCompleted());
+    settle(0.2);
+    EXPECT_EQ(shownText(), "bốn");
+    EXPECT_FALSE(shown.isCompleted());
+    settle(2.5);
+    EXPECT_TRUE(shown.isSucceeded());
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// A burst of connections (a screen's requests at once) is taken, not left to the client's retries.
-#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -25,6 +23,10 @@
 namespace lvt::stub {
 
 namespace {
+
+// Connections waiting to be taken: a burst of them (a screen's requests at once, a list of downloads) is
+// taken, not left to the client's retry a second later.
+constexpr int kListenQueue = 128;
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -205,14 +207,16 @@ struct ServiceStub::Impl {
     std::condition_variable stopping;
     bool stopRequested = false;
     std::uint64_t releases = 0;  // how many times held replies were let go
-    std::vector<Route> addedRoutes;
-    std::vector<Route> catalogueRoutes;
+    // Shared, so that a request takes its route without copying its body while it holds the lock.
+    std::vector<std::shared_ptr<const Route>> addedRoutes;
+    std::vector<std::shared_ptr<const Route>> catalogueRoutes;
     std::vector<Mount> mounts;
     std::vector<std::pair<std::string, std::string>> rewrites;  // in text replies of routes: from, to
     std::vector<FaultRule> faults;
     std::vector<LoggedRequest> log;
     std::size_t inFlight = 0;
     std::size_t peakInFlight = 0;
+    int listeningSocket = -1;
 
     // False, with the reason in `failure`, when the catalogue cannot be read.
     bool loadCatalogue() {
@@ -259,7 +263,7 @@ struct ServiceStub::Impl {
                 const auto headers = r.value("headers", nlohmann::json::object());
                 for (const auto& [name, value] : headers.items())
                     route.headers.emplace_back(name, value.get<std::string>());
-                catalogueRoutes.push_back(std::move(route));
+                catalogueRoutes.push_back(std::make_shared<const Route>(std::move(route)));
             }
             const auto rewriteList = json.value("rewrite", nlohmann::json::array());
             for (const auto& r : rewriteList) {
@@ -317,14 +321,14 @@ struct ServiceStub::Impl {
                (route.form.empty() || allMatch(route.form, decodeQuery(request.body)));
     }
 
-    std::optional<Route> findRoute(const LoggedRequest& request) const {
+    std::shared_ptr<const Route> findRoute(const LoggedRequest& request) const {
         std::lock_guard lock(mutex);
         for (const auto* list : {&addedRoutes, &catalogueRoutes}) {
             for (const auto& route : *list)
-                if (routeMatches(route, request))
+                if (routeMatches(*route, request))
                     return route;
         }
-        return std::nullopt;
+        return nullptr;
     }
 
     // Called with the mutex held.
@@ -539,6 +543,13 @@ bool ServiceStub::start() {
         return false;
     }
     server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // The server library listens with a queue of its own, far shorter: the socket is noted when it is
+    // made and its queue widened once it listens.
+    impl_->listeningSocket = -1;
+    server->set_socket_options([impl = impl_.get()](int socket) {
+        httplib::default_socket_options(socket);
+        impl->listeningSocket = socket;
+    });
     // One request per connection: the client never waits on an idle connection when the stub stops.
     server->set_keep_alive_max_count(1);
     auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
@@ -563,6 +574,8 @@ bool ServiceStub::start() {
         }
         impl_->port = impl_->options.port;
     }
+    if (impl_->listeningSocket >= 0)
+        ::listen(impl_->listeningSocket, kListenQueue);
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopRequested = false;
@@ -606,7 +619,7 @@ std::string ServiceStub::apiBaseUrl() const {
 
 void ServiceStub::addRoute(Route route) {
     std::lock_guard lock(impl_->mutex);
-    impl_->addedRoutes.insert(impl_->addedRoutes.begin(), std::move(route));
+    impl_->addedRoutes.insert(impl_->addedRoutes.begin(), std::make_shared<const Route>(std::move(route)));
 }
 
 void ServiceStub::setFault(const std::string& method, const std::string& pattern, Fault fault) {
