@@ -393,7 +393,17 @@ bool UIScrollView::takesDrag(CGPoint translation, const std::shared_ptr<UIView>&
         return false;
     if (touched && touched.get() != this && !touchesShouldCancel(touched))
         return false;
-    return std::abs(translation.x) > std::abs(translation.y) ? scrollsHorizontally() : scrollsVertically();
+    const bool sideways = std::abs(translation.x) > std::abs(translation.y);
+    if (!(sideways ? scrollsHorizontally() : scrollsVertically()))
+        return false;
+    if (bounces_)
+        return true;
+    // Without bouncing, a drag that would take the content past the edge it is at is left to the views
+    // around it (a drawer beside a pager's first page).
+    const CGFloat at = sideways ? contentOffset().x : contentOffset().y;
+    const CGFloat towards = sideways ? -translation.x : -translation.y;
+    return towards < 0 ? at > (sideways ? minimumContentOffset().x : minimumContentOffset().y)
+                       : at < (sideways ? maximumContentOffset().x : maximumContentOffset().y);
 }
 
 void UIScrollView::followPan(DragRecognizer& pan) {

@@ -8,7 +8,8 @@
 // UITouchInjection.h); or by tests directly (simulateDrag and its steps). The pan begins once the touch
 // has moved 10 points along an axis the view can scroll along (the larger move decides; a view that
 // scrolls both ways takes either), so that a horizontal row inside a vertical list leaves vertical drags
-// to the list and the list leaves horizontal ones to a pager around it; it fails otherwise, and when
+// to the list and the list leaves horizontal ones to a pager around it; a view that does not bounce also
+// leaves a drag past the edge it is at (a drawer beside a pager's first page); it fails otherwise, and when
 // touchesShouldCancel keeps the touch with the view it began on. Once begun it takes the touch: the
 // content's views get touchesCancelled. The content follows the finger (y down: pulling down lowers the
 // offset), past the edges too when the view bounces. When the finger lifts, the target offset is the
@@ -21,9 +22,9 @@
 // will-begin-decelerating, did-scroll at each step, did-end-decelerating. A touch's drag decelerates on
 // the run loop's clock, 60 steps a second, at most 2 seconds, slowing by the deceleration rate (faster
 // when it snaps to a page or comes back within the edges: a page in about a third of a second); a
-// simulated drag settles at once. A
-// touch on content gliding within its range stops it where it is (and taps nothing); a new drag, or an
-// offset set from code, stops any deceleration; each stop tells did-end-decelerating.
+// simulated drag settles at once. A touch on content gliding within its range stops it where it is (and
+// taps nothing); a new drag, or an offset set from code, stops any deceleration; each stop tells
+// did-end-decelerating.
 //
 // Delegates that conform to several of the scroll, table and collection protocols must derive from
 // UIScrollViewDelegate virtually (the table and collection protocols do).

@@ -165,6 +165,39 @@ TEST_F(DrawerTest, OnlyASidewaysDragTowardsTheDrawerIsTheDrawers) {
     }
 }
 
+// A pager that does not bounce leaves a drag past its first page to the drawer, which opens; from its
+// second page the same drag is the pager's.
+TEST_F(DrawerTest, APagerThatDoesNotBounceLeavesADragPastItsFirstPageToTheDrawer) {
+    RunLoop::main().runUntilIdle();
+    auto pager = make<UIKit::UIScrollView>(UIKit::CGRect{0, 0, 320, 480});
+    pager->setContentSize({960, 480});
+    pager->setPagingEnabled(true);
+    pager->setBounces(false);
+    root->view()->addSubview(pager);
+    struct Case {
+        const char* what;
+        double fromX;
+        State state;
+        double settledX;
+    };
+    const Case cases[] = {{"on the first page", 0, State::shown, 0},
+                          {"on the second page", 320, State::hidden, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pager->setContentOffset({c.fromX, 0});
+        {
+            UIKit::TouchSequence touch(CGPoint{60, 240});
+            touch.moveBy({100, 0});
+            touch.moveBy({200, 0});
+        }
+        RunLoop::main().advance(1);
+        EXPECT_EQ(drawer->leftViewState(), c.state);
+        EXPECT_EQ(pager->contentOffset().x, c.settledX);
+        drawer->hideLeftView(false);
+        RunLoop::main().advance(1);
+    }
+}
+
 // A pager on its second page holds the first one left of the screen: once the root slides aside, the
 // menu shows where that page would be, and the root's own page beside it.
 TEST_F(DrawerTest, TheMenuIsDrawnOverWhatTheRootHoldsBeyondItsEdge) {
