@@ -53,6 +53,8 @@ class DesktopWindow : public Foundation::RunLoopHost {
     bool redrawIfNeeded();
     bool isClosed() const { return closed_; }
     int framesDrawn() const { return frames_; }
+    // The picture the window shows: the frame drawn last (null before the first).
+    std::shared_ptr<CoreGraphics::CGImage> picture() const;
     // Seconds from the last handled press, release, key or wheel to the end of the frame that followed.
     std::optional<double> lastInputToFrame() const { return inputToFrame_; }
 
