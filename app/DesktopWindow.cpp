@@ -224,6 +224,10 @@ bool DesktopWindow::redrawIfNeeded() {
     return true;
 }
 
+std::shared_ptr<CoreGraphics::CGImage> DesktopWindow::picture() const {
+    return drawnOnce_ && frame_ ? frame_->makeImage() : nullptr;
+}
+
 void DesktopWindow::wait(Foundation::TimeInterval seconds) {
     // Every turn of the loop may have changed the tree: look again, once the frame interval has passed.
     checkPending_ = true;

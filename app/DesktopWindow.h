@@ -1,8 +1,8 @@
 #pragma once
 // The app in a window of the desktop (SDL2): the key window's picture at `scale` pixels per point,
-// redrawn when the view tree changed or an animation runs, at most 60 times a second, and not at all
-// otherwise. Between the turns of the app's loop it waits for the desktop's events (woken by posts of
-// any thread), so that an idle app takes no processor time.
+// redrawn when the view tree changed (its dump, which shows every frame, text and scroll offset) or an
+// animation runs, at most 60 times a second, and not at all otherwise. Between the turns of the app's loop it
+// waits for the desktop's events (woken by posts of any thread), so that an idle app takes no processor time.
 //
 // The mouse acts as a finger: a press, its moves and its release are one touch (moves that arrive
 // faster than they are handled are merged into the last; presses and releases are all handled, in
@@ -53,6 +53,8 @@ class DesktopWindow : public Foundation::RunLoopHost {
     bool redrawIfNeeded();
     bool isClosed() const { return closed_; }
     int framesDrawn() const { return frames_; }
+    // The picture the window shows: the frame drawn last (null before the first).
+    std::shared_ptr<CoreGraphics::CGImage> picture() const;
     // Seconds from the last handled press, release, key or wheel to the end of the frame that followed.
     std::optional<double> lastInputToFrame() const { return inputToFrame_; }
 

@@ -1,6 +1,7 @@
 #include "ScreenDump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "ui/CheckboxButton.h"
@@ -115,6 +116,12 @@ bool ScreenDump::reactsToTouches(const std::shared_ptr<UIKit::UIView>& view) con
 
 std::string ScreenDump::describe(const UIKit::UIView& view) {
     std::string text = view.className() + " " + CoreGraphics::toString(view.frame());
+    // A scroll view's content moved: where it is (what its frames inside are counted from).
+    // (To a hundredth of a point: a glide's last steps leave no trace.)
+    const auto hundredths = [](UIKit::CGFloat v) { return std::round(v * 100) / 100 + 0.0; };
+    if (const UIKit::CGPoint origin{hundredths(view.bounds().origin.x), hundredths(view.bounds().origin.y)};
+        origin != UIKit::CGPoint{})
+        text += " origin " + CoreGraphics::toString(origin);
     if (view.tag() != 0)
         text += " tag=" + std::to_string(view.tag());
     if (auto name = nameOf(view))
@@ -141,10 +148,13 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
         element.view = view;
         element.identity = view.get();
         collectTexts(*view, clip, element.texts);
+        // All its texts, on the screen or not: a row partly scrolled off is still the same row.
+        collectTexts(*view, CGRect{-1e9, -1e9, 2e9, 2e9}, element.allTexts);
         element.wholly = clip.contains(rect);
         element.isCell = std::dynamic_pointer_cast<UIKit::UITableViewCell>(view) ||
                          std::dynamic_pointer_cast<UIKit::UICollectionViewCell>(view);
-        element.look = view->className() + " " + CoreGraphics::toString(rect) + "\n" + element.texts;
+        element.look =
+            view->className() + " " + CoreGraphics::toString(view->frame()) + "\n" + element.allTexts;
         element.line = at;
         lines_[at].element = static_cast<long>(elements_.size());
         elements_.push_back(std::move(element));
@@ -166,7 +176,7 @@ void ScreenDump::number(const ScreenDump* previous) {
         for (auto& element : elements_) {
             for (const auto& before : previous->elements_) {
                 if (before.identity == element.identity && !before.view.expired() &&
-                    (!element.isCell || before.texts == element.texts)) {
+                    (!element.isCell || before.allTexts == element.allTexts)) {
                     element.number = before.number;
                     taken.insert(before.number);
                     break;

@@ -1,16 +1,18 @@
 #pragma once
-// The screen as text: the key window's view tree as its dump shows it (class, frame, text), without
+// The screen as text: the key window's view tree as its dump shows it (class, frame, the origin of a
+// scrolled view's content, text), without
 // hidden views, with a number in brackets before each element that reacts to touches (an enabled
 // control, a view with an enabled gesture recogniser, a table or collection cell) and that a touch at
 // its centre reaches. A button is named by its title, else its accessibility label, else its image; a
 // check box, a switch and a selected control show their state, and the focused field says so.
 //
 // Numbers count from 1 in the order of the lines. Made after an earlier dump, an element that was in it
-// keeps its number there (a cell only while it shows the same texts, as a reused cell shows another
-// row), as does a view that took the place of one of its elements with the same class, frame and texts
-// (a row remade by a reload), and new elements take the lowest numbers the earlier dump did not use, so that
-// a number read from one screen never means another element on the next. `onScreenOnly` leaves out the views
-// that lie wholly outside the window (or outside a view that clips them), unless something inside them shows.
+// keeps its number there (a cell only while it holds the same texts, as a reused cell shows another
+// row), as does a view that took the place of one of its elements with the same class, frame in its
+// parent and texts (a row remade by a reload, or by a list or carousel that scrolled), and new elements take
+// the lowest numbers the earlier dump did not use, so that a number read from one screen never means another
+// element on the next. `onScreenOnly` leaves out the views that lie wholly outside the window (or outside a
+// view that clips them), unless something inside them shows.
 
 #include <map>
 #include <memory>
@@ -65,7 +67,8 @@ class ScreenDump {
         std::weak_ptr<UIKit::UIView> view;
         const UIKit::UIView* identity = nullptr;  // compared only, never followed
         std::string texts;                        // its texts on the screen, one per line
-        std::string look;                         // class, frame in the window and texts
+        std::string allTexts;                     // all its texts, on the screen or not
+        std::string look;                         // class, frame in its parent and texts
         bool wholly = false;                      // wholly on the screen
         bool isCell = false;
         std::size_t line = 0;

@@ -44,11 +44,14 @@ std::optional<T> number(const std::string& text) {
     return value;
 }
 
-// What the settling of the screen watches: each view's class, frame, state and text, but not the value
-// of a slider or a progress bar nor the thumb or bar that shows it (they move on while something plays,
-// as does a layer's picture): a playing song or ad would keep the screen from ever settling.
+// What the settling of the screen watches: each view's class, frame, bounds' origin, state and text, but not
+// the value of a slider or a progress bar nor the thumb or bar that shows it (they move on while something
+// plays, as does a layer's picture): a playing song or ad would keep the screen from ever settling.
 void appendLook(const UIKit::UIView& view, std::string& look) {
     look += view.className() + " " + CoreGraphics::toString(view.frame());
+    // A scroll view's content moving (a drag gliding on) moves what lies on the screen.
+    if (const auto origin = view.bounds().origin; origin != UIKit::CGPoint{})
+        look += " origin " + CoreGraphics::toString(origin);
     if (view.isHidden())
         look += " hidden";
     look += " " + std::to_string(view.alpha()) + " " + std::to_string(view.tag());

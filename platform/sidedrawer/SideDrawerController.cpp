@@ -1,6 +1,7 @@
 #include "sidedrawer/SideDrawerController.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace SideDrawer {
 
@@ -24,6 +25,18 @@ void SideDrawerController::didInit() {
         if (auto self = weak.lock())
             self->handlePan(g);
     });
+    pan_->setDelegate(selfAs<SideDrawerController>());
+}
+
+bool SideDrawerController::gestureRecognizerShouldBegin(UIKit::UIGestureRecognizer& gesture) {
+    if (&gesture != pan_.get())
+        return true;
+    const auto t = pan_->translation(nullptr);
+    if (std::abs(t.x) <= std::abs(t.y))
+        return false;
+    if (state_ == LeftViewState::hidden)
+        return t.x > 0 && isLeftViewEnabled && left_;
+    return state_ == LeftViewState::shown && t.x < 0;
 }
 
 void SideDrawerController::loadView() {

@@ -5,7 +5,9 @@
 // root view clips its content to its bounds, so nothing of it is drawn over the left view.
 //
 // Opening and closing: the calls below, a pan (panGesture, on the container's view at first; callers
-// may move it to another view), and a tap on the slid-aside root view, which closes. While
+// may move it to another view), and a tap on the slid-aside root view, which closes. The pan begins only
+// for a drag mostly sideways towards where the drawer goes (right while it is closed, left while it is
+// open), so that the lists and pagers under it keep the other drags; the controller is its delegate. While
 // isLeftViewEnabled is false the left view does not open. The delegate hears will show and did show
 // around each opening, and did hide after each closing; a drag that ends where it began tells nothing.
 
@@ -26,7 +28,7 @@ class SideDrawerDelegate {
     virtual void didHideLeftView(SideDrawerController&, UIKit::UIView& /*leftView*/) {}
 };
 
-class SideDrawerController : public UIKit::UIViewController {
+class SideDrawerController : public UIKit::UIViewController, public UIKit::UIGestureRecognizerDelegate {
   public:
     enum class LeftViewState { hidden, showing, shown, hiding };
     static constexpr double kAnimationDuration = 0.3;
@@ -63,6 +65,7 @@ class SideDrawerController : public UIKit::UIViewController {
     void loadView() override;
     void viewWillLayoutSubviews() override;
     std::vector<std::shared_ptr<UIKit::UIViewController>> childrenForAppearance() const override;
+    bool gestureRecognizerShouldBegin(UIKit::UIGestureRecognizer& gesture) override;
 
   protected:
     void didInit() override;

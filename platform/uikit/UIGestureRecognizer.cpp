@@ -123,16 +123,23 @@ CGPoint UIPanGestureRecognizer::velocity(const std::shared_ptr<UIView>& view) co
     return {b.x - a.x, b.y - a.y};
 }
 
+void UIPanGestureRecognizer::touchesBegan(const std::shared_ptr<UITouch>& touch, const UIEvent& event) {
+    UIGestureRecognizer::touchesBegan(touch, event);
+    lastPoint_ = startInWindow_;
+    lastTime_ = event.timestamp();
+    velocity_ = {};
+}
+
 void UIPanGestureRecognizer::touchesMoved(const std::shared_ptr<UITouch>& touch, const UIEvent& event) {
     if (isFinished())
         return;
     CGPoint p = touch->locationInWindow();
-    double dt = event.timestamp() - lastTime_;
     if (state() == UIGestureRecognizerState::possible) {
+        if (distance(p, startInWindow_) < hysteresis)
+            return;
         origin_ = startInWindow_;
-        lastPoint_ = startInWindow_;
-        dt = event.timestamp() - touch->timestamp();
     }
+    double dt = event.timestamp() - lastTime_;
     if (dt > 0)
         velocity_ = {(p.x - lastPoint_.x) / dt, (p.y - lastPoint_.y) / dt};
     lastPoint_ = p;

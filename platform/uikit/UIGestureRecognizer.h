@@ -3,11 +3,11 @@
 // (see UITouchInjection.h). A recognizer that recognizes makes the others fail, unless its delegate
 // allows recognizing together; with cancelsTouchesInView the hit view then gets touchesCancelled.
 //
-// Tap: recognized when the touch ends within 10 points of where it began. Pan: begins at the first move,
-// then changes with each move; translation is the distance from the start (y down), velocity the last
-// step over its duration. Swipe: recognized at the end when the touch went 30 points or more mostly in
-// one of the allowed directions. Long press: begins after minimumPressDuration on the run loop's clock
-// with the touch still down.
+// Tap: recognized when the touch ends within 10 points of where it began. Pan: begins once the touch
+// has moved 10 points from where it began, then changes with each move; translation is the distance from
+// the start (y down), velocity the last step over its duration. Swipe: recognized at the end when the touch
+// went 30 points or more mostly in one of the allowed directions. Long press: begins after
+// minimumPressDuration on the run loop's clock with the touch still down.
 
 #include <functional>
 #include <memory>
@@ -95,6 +95,8 @@ class UIGestureRecognizer : public std::enable_shared_from_this<UIGestureRecogni
 
   private:
     friend class UIView;
+    // A scroll view's own pan belongs to it without being among its recognizers.
+    friend class UIScrollView;
     std::vector<Action> actions_;
     UIGestureRecognizerState state_ = UIGestureRecognizerState::possible;
     std::weak_ptr<UIView> view_;
@@ -114,12 +116,15 @@ class UITapGestureRecognizer : public UIGestureRecognizer {
 class UIPanGestureRecognizer : public UIGestureRecognizer {
   public:
     using UIGestureRecognizer::UIGestureRecognizer;
+    // Points the touch moves before the pan begins.
+    static constexpr CGFloat hysteresis = 10;
     // In the coordinates of `view` (window for null): the distance moved since the start (or the
     // last setTranslation).
     CGPoint translation(const std::shared_ptr<UIView>& view) const;
     void setTranslation(CGPoint translation, const std::shared_ptr<UIView>& view);
     // Points per second of the last step.
     CGPoint velocity(const std::shared_ptr<UIView>& view) const;
+    void touchesBegan(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override;
     void touchesMoved(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override;
     void touchesEnded(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override;
     void touchesCancelled(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override;

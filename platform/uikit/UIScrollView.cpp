@@ -4,12 +4,116 @@
 #include <cmath>
 
 #include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
 #include "uikit/UIEvent.h"
+#include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIRefreshControl.h"
+#include "uikit/UISlider.h"
 
 namespace UIKit {
 
+namespace {
+
+// A finger that rested this long before lifting flicks nothing.
+constexpr double kRestBeforeLift = 0.1;
+constexpr double kStepInterval = 1.0 / 60.0;
+// What a snap to a page, or back within the edges, keeps of its speed each millisecond: a page's width
+// in about a third of a second.
+constexpr CGFloat kSnapRate = 0.98;
+// Milliseconds a deceleration lasts at the most, and the rounding of the clock's sums forgiven.
+constexpr double kLongestDeceleration = 2000;
+constexpr double kTimeSlack = 1e-6;
+
+}  // namespace
+
+// The view's own pan: it begins only along an axis the view can scroll along, and keeps the time of the
+// touch's last move, so that a finger that rested before lifting flicks nothing.
+class UIScrollView::DragRecognizer : public UIPanGestureRecognizer {
+  public:
+    explicit DragRecognizer(std::weak_ptr<UIScrollView> scrollView) : scrollView_(std::move(scrollView)) {}
+
+    std::string className() const override { return "UIScrollViewPanGestureRecognizer"; }
+
+    void touchesBegan(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override {
+        UIPanGestureRecognizer::touchesBegan(touch, event);
+        rested_ = false;
+        lastMove_ = event.timestamp();
+        if (auto scrollView = scrollView_.lock())
+            scrollView->touchDown();
+    }
+
+    void touchesMoved(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override {
+        if (isFinished())
+            return;
+        if (state() == UIGestureRecognizerState::possible) {
+            auto scrollView = scrollView_.lock();
+            const CGPoint p = touch->locationInWindow();
+            if (std::hypot(p.x - startInWindow_.x, p.y - startInWindow_.y) <
+                UIPanGestureRecognizer::hysteresis)
+                return;
+            if (!scrollView) {
+                failOrCancel();
+                return;
+            }
+            const CGPoint a = scrollView->convertPointFrom(startInWindow_, nullptr);
+            const CGPoint b = scrollView->convertPointFrom(p, nullptr);
+            if (!scrollView->takesDrag({b.x - a.x, b.y - a.y}, touch->view())) {
+                failOrCancel();
+                return;
+            }
+        }
+        lastMove_ = event.timestamp();
+        UIPanGestureRecognizer::touchesMoved(touch, event);
+    }
+
+    void touchesEnded(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override {
+        rested_ = event.timestamp() - lastMove_ > kRestBeforeLift;
+        UIPanGestureRecognizer::touchesEnded(touch, event);
+    }
+
+    // The content's velocity when the finger lifts, in points per millisecond of `view`.
+    CGPoint liftVelocity(const std::shared_ptr<UIView>& view) const {
+        if (rested_)
+            return {};
+        const CGPoint v = velocity(view);
+        return {-v.x / 1000, -v.y / 1000};
+    }
+
+  private:
+    std::weak_ptr<UIScrollView> scrollView_;
+    double lastMove_ = 0;
+    bool rested_ = false;
+};
+
+UIScrollView::~UIScrollView() {
+    if (decelerationTimer_)
+        decelerationTimer_->invalidate();
+}
+
+void UIScrollView::didInit() {
+    UIView::didInit();
+    pan_ = std::make_shared<DragRecognizer>(selfAs<UIScrollView>());
+    static_cast<UIGestureRecognizer&>(*pan_).view_ = selfAs<UIView>();
+    std::weak_ptr<UIScrollView> weak = selfAs<UIScrollView>();
+    pan_->addAction([weak](UIGestureRecognizer& g) {
+        if (auto self = weak.lock())
+            self->followPan(static_cast<DragRecognizer&>(g));
+    });
+}
+
+std::shared_ptr<UIPanGestureRecognizer> UIScrollView::panGestureRecognizer() const {
+    return pan_;
+}
+
+void UIScrollView::setScrollEnabled(bool e) {
+    scrollEnabled_ = e;
+    if (pan_)
+        pan_->setEnabled(e);
+}
+
 void UIScrollView::setContentOffset(CGPoint offset) {
+    if (decelerationTimer_ && offset != contentOffset())
+        stopDecelerating();
     CGRect b = bounds();
     setBounds({offset, b.size});
 }
@@ -131,8 +235,8 @@ void UIScrollView::simulateBeginDragging() {
     if (!scrollEnabled_ || dragging_)
         return;
     auto keep = selfAs<UIScrollView>();
+    stopDecelerating();
     dragging_ = true;
-    decelerating_ = false;
     dragStartOffset_ = contentOffset();
     if (keyboardDismissModeOnDrag)
         endEditing(true);
@@ -183,6 +287,10 @@ CGPoint UIScrollView::proposedTargetContentOffset(CGPoint proposed, CGPoint) con
 }
 
 CGPoint UIScrollView::simulateEndDragging(CGPoint velocity) {
+    return endDragging(velocity, false);
+}
+
+CGPoint UIScrollView::endDragging(CGPoint velocity, bool overTime) {
     if (!dragging_)
         return contentOffset();
     auto keep = selfAs<UIScrollView>();
@@ -212,58 +320,131 @@ CGPoint UIScrollView::simulateEndDragging(CGPoint velocity) {
     decelerating_ = true;
     if (auto d = delegate())
         d->scrollViewWillBeginDecelerating(*this);
-    setContentOffset(final);
-    decelerating_ = false;
-    if (auto d = delegate())
-        d->scrollViewDidEndDecelerating(*this);
+    if (overTime) {
+        // Back within the edges or onto a page, the content comes quickly; a flick glides.
+        const bool snaps = pagingEnabled_ || clampedContentOffset(current) != current;
+        glideTo(settleAt, snaps ? std::min(decelerationRate_, kSnapRate) : decelerationRate_);
+        return contentOffset();
+    }
+    setBounds({final, bounds().size});
+    stopDecelerating();
     return contentOffset();
 }
 
-void UIScrollView::touchesBegan(const UITouchSet& touches, const UIEvent&) {
-    if (touches.empty())
-        return;
-    const auto& touch = *touches.front();
-    touchStart_ = lastTouchPoint_ = touch.locationInWindow();
-    lastTouchTime_ = touch.timestamp();
-    touchVelocity_ = {};
+// --- Deceleration -----------------------------------------------------------------------------------
+
+void UIScrollView::glideTo(CGPoint settleAt, CGFloat rate) {
+    decelerationFrom_ = contentOffset();
+    decelerationTarget_ = settleAt;
+    decelerationTo_ = clampedContentOffset(settleAt);
+    decelerationRateInUse_ = rate;
+    decelerationStart_ = Foundation::RunLoop::main().now();
+    // Until the content would be within half a point of the target.
+    const CGFloat distance =
+        std::hypot(decelerationTo_.x - decelerationFrom_.x, decelerationTo_.y - decelerationFrom_.y);
+    decelerationLength_ =
+        distance > 0.5 && rate > 0 && rate < 1 ? std::log(0.5 / distance) / std::log(rate) : 0;
+    decelerationLength_ = std::min(decelerationLength_, kLongestDeceleration);
+    if (decelerationTimer_)
+        decelerationTimer_->invalidate();
+    std::weak_ptr<UIScrollView> weak = selfAs<UIScrollView>();
+    decelerationTimer_ = Foundation::Timer::scheduledTimer(kStepInterval, true, [weak](Foundation::Timer&) {
+        if (auto self = weak.lock())
+            self->stepDeceleration();
+    });
 }
 
-void UIScrollView::touchesMoved(const UITouchSet& touches, const UIEvent&) {
-    if (touches.empty() || !touchStart_)
+void UIScrollView::stepDeceleration() {
+    auto keep = selfAs<UIScrollView>();
+    const double elapsed = (Foundation::RunLoop::main().now() - decelerationStart_) * 1000;
+    if (elapsed >= decelerationLength_ - kTimeSlack) {
+        setBounds({clampedContentOffset(decelerationTarget_), bounds().size});
+        stopDecelerating();
+        return;
+    }
+    // The velocity decays by the rate each millisecond; scaled so as to arrive when the time is up.
+    const double rate = decelerationRateInUse_;
+    const double done = (1 - std::pow(rate, elapsed)) / (1 - std::pow(rate, decelerationLength_));
+    const CGPoint from = decelerationFrom_, to = decelerationTo_;
+    setBounds({{from.x + (to.x - from.x) * done, from.y + (to.y - from.y) * done}, bounds().size});
+}
+
+void UIScrollView::stopDecelerating() {
+    if (decelerationTimer_)
+        decelerationTimer_->invalidate();
+    decelerationTimer_.reset();
+    if (!decelerating_)
         return;
     auto keep = selfAs<UIScrollView>();
-    const auto& touch = *touches.front();
-    CGPoint p = touch.locationInWindow();
-    if (p == lastTouchPoint_)
+    decelerating_ = false;
+    if (auto d = delegate())
+        d->scrollViewDidEndDecelerating(*this);
+}
+
+// --- Touches ----------------------------------------------------------------------------------------
+
+bool UIScrollView::touchesShouldCancel(const std::shared_ptr<UIView>& view) const {
+    auto slider = std::dynamic_pointer_cast<UISlider>(view);
+    return !slider || !slider->isTracking();
+}
+
+bool UIScrollView::takesDrag(CGPoint translation, const std::shared_ptr<UIView>& touched) const {
+    if (!scrollEnabled_)
+        return false;
+    if (touched && touched.get() != this && !touchesShouldCancel(touched))
+        return false;
+    const bool sideways = std::abs(translation.x) > std::abs(translation.y);
+    if (!(sideways ? scrollsHorizontally() : scrollsVertically()))
+        return false;
+    if (bounces_)
+        return true;
+    // Without bouncing, a drag that would take the content past the edge it is at is left to the views
+    // around it (a drawer beside a pager's first page).
+    const CGFloat at = sideways ? contentOffset().x : contentOffset().y;
+    const CGFloat towards = sideways ? -translation.x : -translation.y;
+    return towards < 0 ? at > (sideways ? minimumContentOffset().x : minimumContentOffset().y)
+                       : at < (sideways ? maximumContentOffset().x : maximumContentOffset().y);
+}
+
+void UIScrollView::followPan(DragRecognizer& pan) {
+    auto self = selfAs<UIScrollView>();
+    switch (pan.state()) {
+        case UIGestureRecognizerState::began:
+            simulateBeginDragging();
+            simulateDragMove(pan.translation(self));
+            break;
+        case UIGestureRecognizerState::changed:
+            simulateDragMove(pan.translation(self));
+            break;
+        case UIGestureRecognizerState::ended:
+            endDragging(pan.liftVelocity(self), true);
+            break;
+        case UIGestureRecognizerState::cancelled:
+            endDragging({}, true);
+            break;
+        default:
+            break;
+    }
+}
+
+void UIScrollView::touchDown() {
+    touchStoppedGlide_ = false;
+    if (!decelerationTimer_ || pagingEnabled_ || clampedContentOffset(contentOffset()) != contentOffset())
         return;
-    // The content's velocity (against the finger), in points per millisecond over the last step.
-    double dt = touch.timestamp() - lastTouchTime_;
-    if (dt > 0)
-        touchVelocity_ = {(lastTouchPoint_.x - p.x) / (dt * 1000), (lastTouchPoint_.y - p.y) / (dt * 1000)};
-    lastTouchPoint_ = p;
-    lastTouchTime_ = touch.timestamp();
-    CGPoint translation{p.x - touchStart_->x, p.y - touchStart_->y};
-    if (!dragging_ && scrollEnabled_ && std::hypot(translation.x, translation.y) >= 10)
-        simulateBeginDragging();
-    if (dragging_)
-        simulateDragMove(translation);
+    touchStoppedGlide_ = true;
+    stopDecelerating();
 }
 
-void UIScrollView::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
-    touchesMoved(touches, event);
-    touchStart_.reset();
-    if (dragging_)
-        simulateEndDragging(touchVelocity_);
-}
-
-void UIScrollView::touchesCancelled(const UITouchSet&, const UIEvent&) {
-    touchStart_.reset();
-    if (dragging_)
-        simulateEndDragging({});
-}
+void UIScrollView::touchesBegan(const UITouchSet&, const UIEvent&) {}
+void UIScrollView::touchesMoved(const UITouchSet&, const UIEvent&) {}
+void UIScrollView::touchesEnded(const UITouchSet&, const UIEvent&) {}
+void UIScrollView::touchesCancelled(const UITouchSet&, const UIEvent&) {}
 
 void UIScrollView::tapTouchBegan(const UITouchSet& touches) {
-    if (touches.empty())
+    tapStart_.reset();
+    const bool stoppedGlide = touchStoppedGlide_;
+    touchStoppedGlide_ = false;
+    if (touches.empty() || stoppedGlide)
         return;
     tapStart_ = touches.front()->locationInWindow();
 }
@@ -292,6 +473,9 @@ void UIScrollView::orderCellsAtBack(const std::vector<std::shared_ptr<UIView>>& 
 
 void UIScrollView::simulateEndDecelerating() {
     auto keep = selfAs<UIScrollView>();
+    if (decelerationTimer_)
+        decelerationTimer_->invalidate();
+    decelerationTimer_.reset();
     decelerating_ = false;
     if (auto d = delegate())
         d->scrollViewDidEndDecelerating(*this);

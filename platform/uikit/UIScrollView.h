@@ -3,15 +3,28 @@
 // may take. Setting the offset tells the delegate (did scroll) and marks the view for layout, so tables
 // and collections fill the newly visible area at the next pass.
 //
-// Dragging: by touches (a touch that moves 10 points or more from where it began drags the content;
-// its last step gives the velocity) or by tests directly (simulateDrag and its steps). The content
-// follows the finger (y down: pulling down lowers the offset), past the edges too when the view bounces. When
-// the finger lifts, the target offset is the current one projected by the velocity (points per millisecond,
-// decaying by the deceleration rate each millisecond), snapped to pages when paging, or passed through
-// proposedTargetContentOffset (collections ask their layout); the delegate sees it clamped to the
-// range and may change it. The view then settles synchronously at the target, clamped to the range in
-// force at that moment (a refresh control that began refreshing during the drag lowers the top edge by
-// its height): will-begin-decelerating, did-scroll, did-end-decelerating.
+// Dragging: by touches, through the view's own pan (panGestureRecognizer), which the touch dispatcher
+// offers every touch that begins in the view, also one that begins on a control (see
+// UITouchInjection.h); or by tests directly (simulateDrag and its steps). The pan begins once the touch
+// has moved 10 points along an axis the view can scroll along (the larger move decides; a view that
+// scrolls both ways takes either), so that a horizontal row inside a vertical list leaves vertical drags
+// to the list and the list leaves horizontal ones to a pager around it; a view that does not bounce also
+// leaves a drag past the edge it is at (a drawer beside a pager's first page); it fails otherwise, and when
+// touchesShouldCancel keeps the touch with the view it began on. Once begun it takes the touch: the
+// content's views get touchesCancelled. The content follows the finger (y down: pulling down lowers the
+// offset), past the edges too when the view bounces. When the finger lifts, the target offset is the
+// current one projected by the velocity of the last step (points per millisecond, decaying by the
+// deceleration rate each millisecond; none when the finger rested a tenth of a second before lifting),
+// snapped to pages when paging (a flick moves one page at most), or passed through
+// proposedTargetContentOffset (collections ask their layout); the delegate sees it clamped to the range
+// and may change it. The view then settles at the target, clamped to the range in force when it gets
+// there (a refresh control that began refreshing during the drag lowers the top edge by its height):
+// will-begin-decelerating, did-scroll at each step, did-end-decelerating. A touch's drag decelerates on
+// the run loop's clock, 60 steps a second, at most 2 seconds, slowing by the deceleration rate (faster
+// when it snaps to a page or comes back within the edges: a page in about a third of a second); a
+// simulated drag settles at once. A touch on content gliding within its range stops it where it is (and
+// taps nothing); a new drag, or an offset set from code, stops any deceleration; each stop tells
+// did-end-decelerating.
 //
 // Delegates that conform to several of the scroll, table and collection protocols must derive from
 // UIScrollViewDelegate virtually (the table and collection protocols do).
@@ -22,10 +35,15 @@
 
 #include "uikit/UIView.h"
 
+namespace Foundation {
+class Timer;
+}
+
 namespace UIKit {
 
 class UIScrollView;
 class UIRefreshControl;
+class UIPanGestureRecognizer;
 
 // Fraction of the velocity kept per millisecond.
 inline constexpr CGFloat UIScrollViewDecelerationRateNormal = 0.998;
@@ -50,6 +68,7 @@ class UIScrollView : public UIView {
     UIScrollView() = default;
     explicit UIScrollView(const CGRect& frame) : UIView(frame) {}
     explicit UIScrollView(const NSCoder& coder) : UIView(coder) {}
+    ~UIScrollView() override;
 
     std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UIScrollViewDelegate>& d) { delegate_ = d; }
@@ -82,7 +101,8 @@ class UIScrollView : public UIView {
     bool isPagingEnabled() const { return pagingEnabled_; }
     void setPagingEnabled(bool p) { pagingEnabled_ = p; }
     bool isScrollEnabled() const { return scrollEnabled_; }
-    void setScrollEnabled(bool e) { scrollEnabled_ = e; }
+    // Also enables or disables the pan.
+    void setScrollEnabled(bool e);
     CGFloat decelerationRate() const { return decelerationRate_; }
     void setDecelerationRate(CGFloat rate) { decelerationRate_ = rate; }
     bool showsVerticalScrollIndicator = true;
@@ -92,6 +112,13 @@ class UIScrollView : public UIView {
 
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
+
+    // The pan that drags the content by touches. It is the view's own and not among
+    // gestureRecognizers().
+    std::shared_ptr<UIPanGestureRecognizer> panGestureRecognizer() const;
+    // Whether a drag may take the touch from `view`, the view of the content it began on. Yes, unless
+    // a slider follows the touch with its thumb.
+    virtual bool touchesShouldCancel(const std::shared_ptr<UIView>& view) const;
 
     // The refresh control among the subviews, if any.
     std::shared_ptr<UIRefreshControl> refreshControl() const;
@@ -103,7 +130,7 @@ class UIScrollView : public UIView {
     void simulateBeginDragging();
     // The finger has moved by `translation` since the drag began.
     void simulateDragMove(CGPoint translation);
-    // Lifts the finger; returns the offset the view settled at.
+    // Lifts the finger and settles at once; returns the offset the view settled at.
     CGPoint simulateEndDragging(CGPoint velocity = {});
     // Tells the delegate deceleration ended, at the current offset (tests that set the offset
     // themselves).
@@ -112,12 +139,14 @@ class UIScrollView : public UIView {
     void setFrame(const CGRect& frame) override;
     void setBounds(const CGRect& bounds) override;
     void layoutSubviews() override;
+    // The content's touches end here: the pan drags, tables and collections tap.
     void touchesBegan(const UITouchSet& touches, const UIEvent& event) override;
     void touchesMoved(const UITouchSet& touches, const UIEvent& event) override;
     void touchesEnded(const UITouchSet& touches, const UIEvent& event) override;
     void touchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
 
   protected:
+    void didInit() override;
     // The bounds changed (origin, size or both); `old` is what they were. Calls did-scroll on an
     // origin change and marks the view for layout.
     virtual void boundsDidChange(const CGRect& old);
@@ -135,10 +164,23 @@ class UIScrollView : public UIView {
 
   private:
     friend class UIRefreshControl;
+    class DragRecognizer;
     void setRefreshInset(CGFloat height);
     bool scrollsHorizontally() const;
     bool scrollsVertically() const;
     CGPoint pagedTarget(CGPoint proposed, CGPoint velocity) const;
+    // Whether a touch that began on `touched` and has moved by `translation` (this view's
+    // coordinates) drags this view.
+    bool takesDrag(CGPoint translation, const std::shared_ptr<UIView>& touched) const;
+    void followPan(DragRecognizer& pan);
+    // Ends a drag; settles at once, or decelerates on the run loop's clock with `overTime`.
+    CGPoint endDragging(CGPoint velocity, bool overTime);
+    void glideTo(CGPoint settleAt, CGFloat rate);
+    void stepDeceleration();
+    // Ends a deceleration where the content is and tells the delegate.
+    void stopDecelerating();
+    // A touch came down on the view: a glide within the range stops.
+    void touchDown();
 
     std::weak_ptr<UIScrollViewDelegate> delegate_;
     CGSize contentSize_;
@@ -155,11 +197,18 @@ class UIScrollView : public UIView {
     bool decelerating_ = false;
     CGPoint dragStartOffset_;
     std::optional<CGPoint> tapStart_;
-    // The touch that may drag: where it began and its last step, in window coordinates.
-    std::optional<CGPoint> touchStart_;
-    CGPoint lastTouchPoint_;
-    double lastTouchTime_ = 0;
-    CGPoint touchVelocity_;
+    std::shared_ptr<DragRecognizer> pan_;
+    // The touch that stopped a glide, which is no tap.
+    bool touchStoppedGlide_ = false;
+    // The deceleration under way: from where, to where (and the raw target, clamped on arrival), when
+    // it began, how long it lasts (milliseconds) and how fast it slows.
+    std::shared_ptr<Foundation::Timer> decelerationTimer_;
+    CGPoint decelerationFrom_;
+    CGPoint decelerationTo_;
+    CGPoint decelerationTarget_;
+    double decelerationStart_ = 0;
+    double decelerationLength_ = 0;
+    CGFloat decelerationRateInUse_ = UIScrollViewDecelerationRateNormal;
 };
 
 }  // namespace UIKit

@@ -5,6 +5,7 @@
 #include "foundation/RunLoop.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIControl.h"
+#include "uikit/UIScrollView.h"
 
 namespace UIKit {
 
@@ -24,16 +25,21 @@ TouchSequence::TouchSequence(CGPoint windowPoint, std::shared_ptr<UIWindow> wind
 
     auto control = std::dynamic_pointer_cast<UIControl>(hit_);
     bool controlTracks = control && control->isEnabled();
+    auto offer = [this](const std::shared_ptr<UIGestureRecognizer>& r) {
+        if (!r || !r->isEnabled())
+            return;
+        if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch_))
+            return;
+        recognizers_.push_back(r);
+    };
     for (auto v = hit_; v; v = v->superview()) {
+        // A scroll view's pan sees the touch also when a control tracks it: a drag there scrolls.
+        if (auto scrollView = std::dynamic_pointer_cast<UIScrollView>(v))
+            offer(scrollView->panGestureRecognizer());
         if (controlTracks && v != hit_)
-            break;
-        for (const auto& r : v->gestureRecognizers()) {
-            if (!r->isEnabled())
-                continue;
-            if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch_))
-                continue;
-            recognizers_.push_back(r);
-        }
+            continue;
+        for (const auto& r : v->gestureRecognizers())
+            offer(r);
     }
     deliver(UITouchPhase::began);
 }
@@ -44,7 +50,7 @@ TouchSequence::~TouchSequence() {
 }
 
 double TouchSequence::nextTimestamp() {
-    time_ += stepDuration;
+    time_ = std::max(time_ + stepDuration, Foundation::RunLoop::main().now());
     return time_;
 }
 

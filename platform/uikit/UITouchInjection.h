@@ -1,11 +1,13 @@
 #pragma once
-// Touch injection for tests. A touch begins at a window point: the window hit-tests it, and the touch
-// goes to the recognizers of the hit view and its ancestors, nearest first, and to the hit view (its
-// touchesBegan... through the responder chain). When the hit view is an enabled control, it tracks the
-// touch itself and the recognizers of its ancestors do not see it (buttons beat ancestor taps). Touches
-// are dropped while the application ignores interaction events (during transitions). Injection runs
-// synchronously; event timestamps step by `stepDuration` from the run loop's clock, which does not move
-// (except for longPress, which advances it).
+// Touch injection for tests (and a desktop's mouse). A touch begins at a window point: the window
+// hit-tests it, and the touch goes to the recognizers of the hit view and its ancestors, nearest first
+// (a scroll view's own pan before the recognizers added to it), and to the hit view (its touchesBegan...
+// through the responder chain). When the hit view is an enabled control, it tracks the touch itself and
+// only the pans of the scroll views around it see the touch besides (buttons beat ancestor taps; a drag
+// that begins on a button still scrolls). Touches are dropped while the application ignores interaction
+// events (during transitions). Injection runs synchronously; event timestamps step by `stepDuration`
+// from the run loop's clock, or are the clock's time when it has moved further (for a touch made in real
+// time, or one held while a test advances the clock).
 
 #include <memory>
 #include <vector>

@@ -1011,6 +1011,8 @@ std::string UIView::dump() const {
 void UIView::dumpInto(std::string& out, int depth) const {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     out += className() + " " + CoreGraphics::toString(frame());
+    if (bounds_.origin != CGPoint{})
+        out += " origin " + CoreGraphics::toString(bounds_.origin);
     if (hidden_)
         out += " hidden";
     if (alpha_ != 1)

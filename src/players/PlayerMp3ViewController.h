@@ -171,6 +171,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void pageControlValueChange(UIKit::UIPageControl&) {}
     // The slider's touches: a drag shows its time, a release seeks and plays on, a cancel seeks nothing.
     void sliderTimerValueChange(UIKit::UISlider& sender, const UIKit::UIEvent* event);
+    // The end of every touch on the slider, which moved its thumb or not: the reports move the time again.
+    void sliderTimerTouchUp(UIKit::UISlider& sender);
     void actionPlayMediaCenter();
     void actionPauseMediaCenter();
     void actionNextMediaCenter();

@@ -47,6 +47,8 @@ void PlayerMp3ViewController::setupSliderThumb() {
     auto self = selfAs<PlayerMp3ViewController>();
     slider->addTarget(self, &PlayerMp3ViewController::sliderTimerValueChange,
                       UIControlEventTouchDown | UIControlEventValueChanged | UIControlEventTouchCancel);
+    slider->addTarget(self, &PlayerMp3ViewController::sliderTimerTouchUp,
+                      UIControlEventTouchUpInside | UIControlEventTouchUpOutside);
 }
 
 void PlayerMp3ViewController::pagerTabs() {
@@ -110,6 +112,10 @@ void PlayerMp3ViewController::sliderTimerValueChange(UISlider& slider, const UIE
         case UITouchPhase::stationary:
             break;
     }
+}
+
+void PlayerMp3ViewController::sliderTimerTouchUp(UISlider&) {
+    isSliderMoving = false;
 }
 
 void PlayerMp3ViewController::btnSubTouchUpInside(UIButton&) {

@@ -20,11 +20,13 @@
 #include "DesktopApp.h"
 #include "DesktopWindow.h"
 #include "SampleScreen.h"
+#include "ScreenActions.h"
 #include "ScreenDump.h"
 #include "WindowPicture.h"
 #include "players/PlayerMp3ViewController.h"
 #include "service-stub/ServiceStub.h"
 #include "shell/AppDelegate.h"
+#include "support/DesktopMouse.h"
 #include "support/PrerollAdWait.h"
 #include "support/StubbedApp.h"
 #include "support/TestSupport.h"
@@ -58,21 +60,11 @@ class DesktopWindowTest : public lvt::testing::SampleScreenTest {
 
     // Pushes a mouse button event at a point of the screen (in points).
     void button(Uint32 type, UIKit::CGPoint at) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = static_cast<Sint32>(at.x * window->scale());
-        e.button.y = static_cast<Sint32>(at.y * window->scale());
+        auto e = lvt::testing::mouseButton(*window, type, at);
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
     void motion(UIKit::CGPoint at) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.state = SDL_BUTTON_LMASK;
-        e.motion.x = static_cast<Sint32>(at.x * window->scale());
-        e.motion.y = static_cast<Sint32>(at.y * window->scale());
+        auto e = lvt::testing::mouseMotion(*window, at);
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
     void click(UIKit::CGPoint at) {
@@ -115,7 +107,7 @@ TEST_F(DesktopWindowTest, ADragFasterThanItIsHandledIsOneTouchThatScrollsTheList
     EXPECT_EQ(status(), "Sẵn sàng");
 }
 
-TEST_F(DesktopWindowTest, TheWheelScrollsAndKeysTypeIntoTheFocusedFieldAndSubmit) {
+TEST_F(DesktopWindowTest, TheWheelScrollsAndIsDrawnAtOnceAndKeysTypeIntoTheFocusedFieldAndSubmit) {
     SDL_WarpMouseInWindow(nullptr, 360, 800);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
@@ -123,6 +115,12 @@ TEST_F(DesktopWindowTest, TheWheelScrollsAndKeysTypeIntoTheFocusedFieldAndSubmit
     ASSERT_EQ(SDL_PushEvent(&wheel), 1);
     window->handlePendingEvents();
     EXPECT_DOUBLE_EQ(list()->contentOffset().y, 120);
+    // Drawn at once: the window shows the list where it now is, which is where a click lands.
+    ASSERT_TRUE(window->redrawIfNeeded());
+    const auto drawn = window->picture();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->rgba(),
+              lvt::WindowPicture::paint(*lvt::ScreenActions::window(), window->scale())->rgba());
 
     click({180, 82});  // the search field
     SDL_Event text{};

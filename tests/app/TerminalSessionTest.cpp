@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "DesktopApp.h"
 #include "SampleScreen.h"
@@ -28,8 +29,10 @@
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
 #include "uikit/UILabel.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -297,6 +300,8 @@ TEST_F(TerminalSessionTest, APressMovedAndReleasedDragsTheListWithoutTappingARow
     EXPECT_GT(list()->contentOffset().y, 100);
     EXPECT_EQ(status(), "Sẵn sàng");
 
+    // Once the list has come to rest (a touch while it glides only stops it), a click taps a row.
+    Foundation::RunLoop::main().advance(2);
     actions.press({100, 400});
     actions.release({100, 400});
     EXPECT_NE(status(), "Sẵn sàng");
@@ -531,6 +536,120 @@ TEST_F(TerminalAppTest, ACorrectedPasswordSignsInAndALikeShowsOnTheHeart) {
     command(
         "tap \"Thích\"", [] { return lvt::SongLikeService::shared()->isLiked("1000123"); }, "the like");
     EXPECT_NE(lineWith("\"Thích\" selected"), "") << lastScreen();
+}
+
+// The number of the first element of `className` on the screen printed last in `printed`, or 0.
+long numberOf(const std::string& printed, const std::string& className) {
+    const auto screens = lvt::testing::printedScreens(printed);
+    if (screens.empty())
+        return 0;
+    for (const auto& [n, element] : screens.back().elements)
+        if (element.className == className)
+            return n;
+    return 0;
+}
+
+// "mm:ss" in seconds; -1 for anything else.
+int seconds(const std::string& time) {
+    if (time.size() != 5 || time[2] != ':')
+        return -1;
+    return std::stoi(time.substr(0, 2)) * 60 + std::stoi(time.substr(3, 2));
+}
+
+// A tap on the time slider's number (the middle of its track, away from its thumb) lets the time go on,
+// in the screens printed after it as in the player.
+TEST_F(TerminalAppTest, ATapOnThePlayersSliderLeavesItsTimeGoingOn) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    command(
+        "tap \"Lạc Trôi\"", [] { return playing("Lạc Trôi"); }, "the song playing");
+    command("wait 3");
+    const auto slider = numberOf(out.str(), "UISlider");
+    ASSERT_NE(slider, 0) << lastScreen();
+    // The elapsed time is the first time printed on the player's screen.
+    const auto elapsed = [&] {
+        const std::regex time("\"([0-9]{2}:[0-9]{2})\"");
+        std::smatch match;
+        const auto screen = lastScreen();
+        return std::regex_search(screen, match, time) ? seconds(match[1]) : -1;
+    };
+    command("tap " + std::to_string(slider));
+    EXPECT_FALSE(player()->isSliderMoving);
+    command("wait 2");
+    command("show");
+    const int first = elapsed();
+    command("wait 4");
+    command("show");
+    EXPECT_GE(first, 4) << lastScreen();
+    EXPECT_GE(elapsed(), first + 3) << lastScreen();
+}
+
+// Each swipe through the middle of the screen does what the drag it names does: up and down the home
+// (a row that was below the screen comes onto it, and a tap plays it), left and right its carousel at the
+// top, left and right the main pager further down, and right on the pager's first page opens the menu;
+// each screen is printed once the content has come to rest.
+TEST_F(TerminalAppTest, SwipesDoWhatTheDragsTheyNameDo) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    auto window = lvt::ScreenActions::window();
+    const UIKit::CGPoint middle{window->bounds().size.width / 2, window->bounds().size.height / 2};
+    // The scroll views under the middle of the screen, innermost first.
+    const auto scrollViews = [&] {
+        std::vector<std::shared_ptr<UIKit::UIScrollView>> found;
+        for (auto view = window->hitTest(middle, nullptr); view; view = view->superview())
+            if (auto scroll = std::dynamic_pointer_cast<UIKit::UIScrollView>(view))
+                found.push_back(scroll);
+        return found;
+    };
+    const auto atRest = [&] {
+        for (const auto& scroll : scrollViews())
+            if (scroll->isDecelerating() || scroll->isDragging())
+                return false;
+        return true;
+    };
+    ASSERT_NE(lineWith("\"Sky Tour\""), "");
+    EXPECT_EQ(lineWith("\"Có Chắc Yêu Là Đây\""), "") << "a song below the screen";
+
+    // Left and right over the carousel at the top of the home: the next album, then the first again.
+    ASSERT_NE(lineWith("UIPageControl"), "");
+    EXPECT_NE(lineWith("UIPageControl").find("\"page 1/4\""), std::string::npos) << lastScreen();
+    command("swipe left");
+    EXPECT_TRUE(atRest()) << "printed before the carousel came to rest";
+    EXPECT_NE(lineWith("UIPageControl").find("\"page 2/4\""), std::string::npos) << lastScreen();
+    EXPECT_NE(lineWith("UICollectionView").find("origin"), std::string::npos) << lastScreen();
+    command("swipe right");
+    EXPECT_NE(lineWith("UIPageControl").find("\"page 1/4\""), std::string::npos) << lastScreen();
+
+    // Up the home: the song below the screen comes onto it; a tap on it plays it.
+    command("swipe up");
+    EXPECT_TRUE(atRest()) << "printed before the home came to rest";
+    EXPECT_EQ(lineWith("\"Sky Tour\""), "") << lastScreen();
+    EXPECT_NE(lineWith("\"Có Chắc Yêu Là Đây\""), "") << lastScreen();
+    command(
+        "tap \"Có Chắc Yêu Là Đây\"", [] { return playing("Có Chắc Yêu Là Đây"); }, "the song playing");
+    command(
+        "tap \"Đóng\"", [] { return !player()->isShowPlayerMp3; }, "the player closed");
+
+    // Left and right there, over the home's rows: the main pager's next page, then the home again.
+    command("swipe left");
+    EXPECT_TRUE(atRest());
+    EXPECT_NE(lineWith("\"Nhạc Trẻ Hot\""), "") << lastScreen();
+    command("swipe right");
+    EXPECT_EQ(lineWith("\"Nhạc Trẻ Hot\""), "") << lastScreen();
+    EXPECT_NE(lineWith("\"Có Chắc Yêu Là Đây\""), "") << lastScreen();
+
+    // Down to the top of the home, and once more: the pull reloads the home.
+    command("swipe down");
+    command("swipe down");
+    EXPECT_NE(lineWith("\"Sky Tour\""), "") << lastScreen();
+
+    // Right on the pager's first page, off the carousel: the menu opens.
+    command("scroll 400");
+    command("swipe right", drawerOpen, "the menu open");
+    EXPECT_NE(lineWith("\"Bảng Xếp Hạng\""), "") << lastScreen();
+
+    const auto printed = out.str();
+    EXPECT_EQ(printed.find("has not changed"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("reached nothing"), std::string::npos) << printed;
+    lvt::testing::expectStableNumbers(lvt::testing::printedScreens(printed));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ bool JourneyTest::shows(const std::string& text) const {
     return ScreenDump(ScreenActions::window()).text().find(text) != std::string::npos;
 }
 
-void JourneyTest::step(const std::string& name) {
+void JourneyTest::step(const std::string& name, std::shared_ptr<CoreGraphics::CGImage> picture) {
     ++steps_;
     char prefix[16];  // room for any int, which the optimiser's check asks for
     std::snprintf(prefix, sizeof prefix, "%02d-", steps_);
@@ -95,7 +95,8 @@ void JourneyTest::step(const std::string& name) {
     auto window = ScreenActions::window();
     ASSERT_TRUE(window) << "no window at step " << name;
     std::ofstream(base.string() + ".txt") << ScreenDump(window).text();
-    auto picture = WindowPicture::paint(*window, 2);
+    if (!picture)
+        picture = WindowPicture::paint(*window, 2);
     EXPECT_TRUE(WindowPicture::writePng(*picture, base.string() + ".png"));
 }
 

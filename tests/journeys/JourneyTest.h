@@ -15,6 +15,9 @@
 #include "service-stub/ServiceStub.h"
 #include "uikit/UIGeometry.h"
 
+namespace CoreGraphics {
+class CGImage;
+}
 namespace UIKit {
 class UIView;
 }
@@ -45,8 +48,9 @@ class JourneyTest : public ::testing::Test {
     bool waitFor(const std::function<bool()>& condition, const std::string& what);
     // Whether some text on the screen contains `text`.
     bool shows(const std::string& text) const;
-    // Saves the step's screen text and picture as NN-<name>.txt / .png.
-    void step(const std::string& name);
+    // Saves the step's screen text and picture as NN-<name>.txt / .png: `picture` when given (what a
+    // window shows), else the screen's views painted.
+    void step(const std::string& name, std::shared_ptr<CoreGraphics::CGImage> picture = nullptr);
 
     const std::filesystem::path& outputFolder() const { return output_; }
 

@@ -400,6 +400,54 @@ TEST_F(PlayerTabsTest, TheSliderShowsADragAndSeeksOnReleaseAlsoWhenPaused) {
     EXPECT_EQ(player->lblCurrentTime.lock()->text(), "00:01");
 }
 
+// A touch on the slider that moves no thumb, on the track or on the thumb, ends as every touch ends: the
+// reports move the time and the slider on, for this song and the next.
+TEST_F(PlayerTabsTest, ATapOnTheSliderLeavesTheTimeMoving) {
+    auto songs = album(2);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, true, true);
+    ASSERT_TRUE(playing("501"));
+    ASSERT_TRUE(shown());
+    auto slider = player->sliderTime.lock();
+    auto label = player->lblCurrentTime.lock();
+    const auto onTrack = [&](UIKit::CGFloat fraction) {
+        const auto track = slider->trackRect(slider->bounds());
+        return slider->convertPointTo({track.minX() + track.size.width * fraction, track.midY()}, nullptr);
+    };
+    const auto onThumb = [&] {
+        const auto thumb =
+            slider->thumbRect(slider->bounds(), slider->trackRect(slider->bounds()), slider->value());
+        return slider->convertPointTo({thumb.midX(), thumb.midY()}, nullptr);
+    };
+    const auto timeMovesOn = [&](const std::string& what) {
+        const std::string before = label->text().value_or("");
+        const float value = slider->value();
+        return waitFor(
+            [&] {
+                settle(0.25);
+                return label->text().value_or("") != before && slider->value() > value;
+            },
+            what);
+    };
+    ASSERT_TRUE(timeMovesOn("the time moving"));
+    for (const auto& [what, at] : std::vector<std::pair<const char*, UIKit::CGPoint>>{
+             {"the track, far from the thumb", onTrack(0.9)}, {"the thumb", onThumb()}}) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(UIKit::TouchInjector::tap(at));
+        EXPECT_FALSE(player->isSliderMoving);
+        EXPECT_TRUE(timeMovesOn("the time moving after the tap"));
+    }
+    ASSERT_TRUE(UIKit::TouchInjector::tap(onTrack(0.9)));
+    screen->playSong(songs[1], ListentType::clickItemHavePlaylist, songs, true, true);
+    ASSERT_TRUE(playing("502"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return slider->value() < 1;
+        },
+        "the next song from its start"));
+    EXPECT_TRUE(timeMovesOn("the next song's time moving"));
+}
+
 TEST_F(PlayerTabsTest, TheCoverPageFitsSmallScreensShowsCoversAndClosesOnADownwardSwipe) {
     const std::vector<std::tuple<UIKit::CGFloat, UIKit::CGFloat, UIKit::CGFloat, UIKit::CGFloat>> widths = {
         {320, 180, 200, 30}, {375, 240, 220, 16}};

@@ -101,6 +101,26 @@ TEST_F(VideoOverlayTest, DraggingTheSliderShowsItsTimeIgnoresReportsAndSeeksOnRe
     EXPECT_EQ(slider->value(), 0);
 }
 
+// A touch that moves no thumb, on the track or on the thumb, leaves the reports moving the time.
+TEST_F(VideoOverlayTest, ATapOnTheSliderLeavesTheTimeMoving) {
+    start();
+    ASSERT_TRUE(TouchInjector::tap(overlay));
+    auto slider = overlay->sliderTimer.lock();
+    const auto track = slider->trackRect(slider->bounds());
+    const auto thumb = slider->thumbRect(slider->bounds(), track, slider->value());
+    for (const auto& [what, at] : std::vector<std::pair<const char*, CGPoint>>{
+             {"the track, far from the thumb", {track.minX() + track.size.width * 0.9, track.midY()}},
+             {"the thumb", {thumb.midX(), thumb.midY()}}}) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(TouchInjector::tap(slider->convertPointTo(at, nullptr)));
+        EXPECT_FALSE(overlay->isSliderMoving);
+        overlay->currentTimeDidChange(*overlay->playerVideo, 3.2);
+        EXPECT_EQ(*overlay->lblCurrentTime.lock()->text(), "00:03");
+        overlay->currentTimeDidChange(*overlay->playerVideo, 0.2);
+        EXPECT_EQ(*overlay->lblCurrentTime.lock()->text(), "00:00");
+    }
+}
+
 TEST_F(VideoOverlayTest, ThePlayPauseImageFollowsTheRateReport) {
     start();
     struct Case {

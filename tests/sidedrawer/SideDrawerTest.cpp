@@ -6,6 +6,7 @@
 
 #include "foundation/RunLoop.h"
 #include "sidedrawer/SideDrawerController.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"
 
@@ -127,6 +128,74 @@ TEST_F(DrawerTest, ThePanGestureWorksWhereverItIsMoved) {
     UIKit::TouchInjector::pan(CGPoint{40, 200}, {{100, 0}, {200, 0}});
     RunLoop::main().advance(0.3);
     EXPECT_EQ(drawer->leftViewState(), State::shown);
+}
+
+// The pan begins only sideways towards where the drawer goes: the other drags reach a list under it.
+TEST_F(DrawerTest, OnlyASidewaysDragTowardsTheDrawerIsTheDrawers) {
+    RunLoop::main().runUntilIdle();
+    auto list = make<UIKit::UIScrollView>(UIKit::CGRect{0, 0, 320, 480});
+    list->setContentSize({320, 2000});
+    root->view()->addSubview(list);
+    struct Case {
+        const char* what;
+        CGPoint by;
+        State state;
+        double listY;
+    };
+    const Case cases[] = {
+        {"up", {0, -100}, State::hidden, 100},
+        {"down and a little right", {30, 100}, State::hidden, 0},
+        {"left while closed", {-100, 0}, State::hidden, 0},
+        {"right", {150, 20}, State::shown, 0},
+        {"right while open", {60, 0}, State::shown, 0},
+        {"left while open", {-200, 0}, State::hidden, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->setContentOffset({0, 0});
+        {
+            UIKit::TouchSequence touch(CGPoint{60, 240});
+            touch.moveBy({c.by.x / 2, c.by.y / 2});
+            touch.moveBy(c.by);
+            RunLoop::main().advance(0.2);  // a rest before the lift: the list does not glide
+        }
+        RunLoop::main().advance(1);
+        EXPECT_EQ(drawer->leftViewState(), c.state);
+        EXPECT_EQ(list->contentOffset().y, c.listY);
+    }
+}
+
+// A pager that does not bounce leaves a drag past its first page to the drawer, which opens; from its
+// second page the same drag is the pager's.
+TEST_F(DrawerTest, APagerThatDoesNotBounceLeavesADragPastItsFirstPageToTheDrawer) {
+    RunLoop::main().runUntilIdle();
+    auto pager = make<UIKit::UIScrollView>(UIKit::CGRect{0, 0, 320, 480});
+    pager->setContentSize({960, 480});
+    pager->setPagingEnabled(true);
+    pager->setBounces(false);
+    root->view()->addSubview(pager);
+    struct Case {
+        const char* what;
+        double fromX;
+        State state;
+        double settledX;
+    };
+    const Case cases[] = {{"on the first page", 0, State::shown, 0},
+                          {"on the second page", 320, State::hidden, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pager->setContentOffset({c.fromX, 0});
+        {
+            UIKit::TouchSequence touch(CGPoint{60, 240});
+            touch.moveBy({100, 0});
+            touch.moveBy({200, 0});
+        }
+        RunLoop::main().advance(1);
+        EXPECT_EQ(drawer->leftViewState(), c.state);
+        EXPECT_EQ(pager->contentOffset().x, c.settledX);
+        drawer->hideLeftView(false);
+        RunLoop::main().advance(1);
+    }
 }
 
 // A pager on its second page holds the first one left of the screen: once the root slides aside, the

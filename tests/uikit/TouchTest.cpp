@@ -136,6 +136,12 @@ TEST_F(TouchScreen, PanReportsStatesTranslationAndVelocity) {
     states.clear();
     TouchInjector::pan(CGPoint{200, 150}, {{10, 0}}, TouchEnd::cancelled);
     EXPECT_EQ(states, (std::vector<S>{S::began, S::cancelled}));
+
+    // It begins once the touch has moved 10 points from where it began.
+    states.clear();
+    TouchInjector::pan(CGPoint{200, 150}, {{6, 0}, {6, 7}, {-3, 9}});
+    EXPECT_TRUE(states.empty());
+    EXPECT_EQ(pan->state(), S::failed);
 }
 
 TEST_F(TouchScreen, PanOverAButtonCancelsTheButtonsTouchButStillNeedsAStartOffIt) {
@@ -143,9 +149,9 @@ TEST_F(TouchScreen, PanOverAButtonCancelsTheButtonsTouchButStillNeedsAStartOffIt
     int pans = 0;
     pan->addAction([&](UIGestureRecognizer&) { ++pans; });
     panel->addGestureRecognizer(pan);
-    TouchInjector::pan(button, {{0, 5}});
+    TouchInjector::pan(button, {{0, 20}});
     EXPECT_EQ(pans, 0) << "the button tracks touches that start on it";
-    TouchInjector::pan(CGPoint{200, 150}, {{0, 5}});
+    TouchInjector::pan(CGPoint{200, 150}, {{0, 20}});
     EXPECT_EQ(pans, 2);
 }
 

@@ -200,6 +200,14 @@ TEST(ViewDump, ShowsClassFrameStateAndText) {
               "  UIView (0, 0, 320, 100) alpha=0.5\n"
               "    UILabel (10, 10, 200, 21) \"Bài hát mới\"\n"
               "    UIView (0, 0, 1, 1) hidden tag=3\n");
+
+    // Content moved within the panel (as a scroll view's offset moves it) changes the dump too.
+    panel->setBounds({{0, 80}, panel->bounds().size});
+    EXPECT_EQ(window->dump(),
+              "UIWindow (0, 0, 320, 480)\n"
+              "  UIView (0, 0, 320, 100) origin (0, 80) alpha=0.5\n"
+              "    UILabel (10, 10, 200, 21) \"Bài hát mới\"\n"
+              "    UIView (0, 0, 1, 1) hidden tag=3\n");
 }
 
 TEST(ViewConstruction, SettersWorkInsideConstructorsAndAnimationBlocks) {

@@ -5,10 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/RunLoop.h"
+#include "uikit/UIButton.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UICollectionViewFlowLayout.h"
 #include "uikit/UIRefreshControl.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UISlider.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"
@@ -19,11 +22,13 @@ namespace {
 
 struct ScrollLog : UIScrollViewDelegate {
     std::vector<std::string> calls;
+    std::vector<CGFloat> scrolledTo;  // the vertical offset of each did-scroll
     std::optional<CGPoint> replaceTarget;
     std::function<void(UIScrollView&)> onEndDragging;
 
     void scrollViewDidScroll(UIScrollView& s) override {
         calls.push_back("scroll " + CoreGraphics::toString(s.contentOffset()));
+        scrolledTo.push_back(s.contentOffset().y);
     }
     void scrollViewWillBeginDragging(UIScrollView&) override { calls.push_back("begin"); }
     void scrollViewWillEndDragging(UIScrollView&, CGPoint, CGPoint& target) override {
@@ -145,6 +150,7 @@ TEST_F(ScrollViewTest, TouchesDragTheContentAndCanPullToRefresh) {
     // A quick upward stroke flings the content to its end.
     TouchInjector::pan(CGPoint{50, 80}, {{0, -30}, {0, -60}}, TouchEnd::ended, window);
     EXPECT_EQ(log->calls.front(), "begin");
+    Foundation::RunLoop::main().advance(2);
     EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 200}));
 
     // A short touch is no drag.
@@ -159,7 +165,193 @@ TEST_F(ScrollViewTest, TouchesDragTheContentAndCanPullToRefresh) {
     scroll->setContentOffset({0, 0});
     TouchInjector::pan(CGPoint{50, 20}, {{0, 50}, {0, 120}}, TouchEnd::ended, window);
     EXPECT_EQ(changes, 1);
+    Foundation::RunLoop::main().advance(2);
     EXPECT_EQ(scroll->contentOffset().y, -60);
+}
+
+namespace {
+
+// A window holding a vertical list (200 x 300 over content 200 x 1000: offsets 0...700) whose content
+// holds a horizontal row (200 x 100 at y 100, over content 600 x 100), a slider (at y 205) and a button
+// (at y 250); and beside the list a pager of three 100-point pages.
+class ScrollByTouch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = make<UIWindow>(CGRect{0, 0, 320, 480});
+        window->makeKeyAndVisible();
+        list = make<UIScrollView>(CGRect{0, 0, 200, 300});
+        list->setContentSize({200, 1000});
+        log = std::make_shared<ScrollLog>();
+        list->setDelegate(log);
+        row = make<UIScrollView>(CGRect{0, 100, 200, 100});
+        row->setContentSize({600, 100});
+        button = make<UIButton>(CGRect{0, 250, 200, 40});
+        button->addAction([this](UIControl&, const UIEvent*) { buttonEvents.push_back("up"); },
+                          UIControlEventTouchUpInside);
+        button->addAction([this](UIControl&, const UIEvent*) { buttonEvents.push_back("cancel"); },
+                          UIControlEventTouchCancel);
+        slider = make<UISlider>(CGRect{0, 205, 200, 40});
+        for (const auto& view : std::vector<std::shared_ptr<UIView>>{row, button, slider})
+            list->addSubview(view);
+        pager = make<UIScrollView>(CGRect{210, 0, 100, 300});
+        pager->setContentSize({300, 300});
+        pager->setPagingEnabled(true);
+        window->addSubview(list);
+        window->addSubview(pager);
+        window->layoutIfNeeded();
+    }
+
+    // A stroke from `start` through `steps` moves, evenly, to `start + by`, then lifted.
+    static void stroke(CGPoint start, CGPoint by, int steps = 6) {
+        std::vector<CGPoint> moves;
+        for (int i = 1; i <= steps; ++i)
+            moves.push_back({by.x * i / steps, by.y * i / steps});
+        TouchInjector::pan(start, moves);
+    }
+    static void advance(double seconds) { Foundation::RunLoop::main().advance(seconds); }
+
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIScrollView> list, row, pager;
+    std::shared_ptr<UIButton> button;
+    std::shared_ptr<UISlider> slider;
+    std::shared_ptr<ScrollLog> log;
+    std::vector<std::string> buttonEvents;
+};
+
+}  // namespace
+
+TEST_F(ScrollByTouch, AFlickGlidesOnTheRunLoopsClockSlowingDownUntilItStops) {
+    stroke({100, 280}, {0, -60}, 3);  // 20 points a step: 1.2 points per millisecond
+    EXPECT_EQ(list->contentOffset().y, 60);
+    EXPECT_TRUE(list->isDecelerating());
+    log->scrolledTo.clear();
+    advance(1.9);
+    EXPECT_TRUE(list->isDecelerating());
+    advance(0.2);
+    EXPECT_FALSE(list->isDecelerating()) << "a glide lasts two seconds at the most";
+    const auto& steps = log->scrolledTo;
+    ASSERT_GT(steps.size(), 100u) << "a glide, not a jump";
+    for (std::size_t i = 2; i < steps.size(); ++i)
+        EXPECT_LE(steps[i] - steps[i - 1], steps[i - 1] - steps[i - 2] + 1e-9) << "slowing down, step " << i;
+    EXPECT_NEAR(list->contentOffset().y, 60 + 1.2 * 499, 1e-6) << "as far as the velocity carries";
+    EXPECT_EQ(log->calls.back(), "stopped " + CoreGraphics::toString(list->contentOffset()));
+}
+
+TEST_F(ScrollByTouch, AFingerThatRestsBeforeLiftingFlicksNothing) {
+    TouchSequence touch({100, 280});
+    touch.moveBy({0, -30});
+    touch.moveBy({0, -60});
+    advance(0.2);
+    touch.end();
+    EXPECT_EQ(list->contentOffset().y, 60);
+    EXPECT_FALSE(list->isDecelerating());
+}
+
+TEST_F(ScrollByTouch, ATouchStopsAGlideWhereItIsAndCodeThatSetsTheOffsetToo) {
+    for (const bool byTouch : {true, false}) {
+        SCOPED_TRACE(byTouch ? "a touch" : "code");
+        list->setContentOffset({0, 0});
+        stroke({100, 280}, {0, -60}, 3);
+        advance(0.2);
+        const CGPoint where = list->contentOffset();
+        log->calls.clear();
+        if (byTouch)
+            TouchInjector::tap(CGPoint{100, 20}, window);
+        else
+            list->setContentOffset({0, where.y + 10});
+        EXPECT_FALSE(list->isDecelerating());
+        EXPECT_EQ(log->calls.front(), "stopped " + CoreGraphics::toString(where));
+        const CGPoint stopped = list->contentOffset();
+        advance(2);
+        EXPECT_EQ(list->contentOffset(), stopped);
+    }
+}
+
+// The innermost scroll view that can move along the drag's axis takes it; a drag the pager cannot take
+// moves nothing.
+TEST_F(ScrollByTouch, NestedScrollViewsShareTheDragsByTheirAxis) {
+    struct Case {
+        const char* what;
+        CGPoint start, by;
+        CGFloat listY, rowX;
+    };
+    const Case cases[] = {
+        {"up over the row", {100, 150}, {0, -40}, 40, 0},
+        {"left over the row", {100, 150}, {-40, 0}, 0, 40},
+        {"mostly left over the row", {100, 150}, {-40, -30}, 0, 40},
+        {"left beside the row", {100, 50}, {-40, 0}, 0, 0},
+        {"up on the pager", {260, 150}, {0, -40}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        list->setContentOffset({0, 0});
+        row->setContentOffset({0, 0});
+        TouchSequence touch(c.start, window);
+        touch.moveBy({c.by.x / 2, c.by.y / 2});
+        touch.moveBy(c.by);
+        EXPECT_EQ(list->contentOffset(), (CGPoint{0, c.listY}));
+        EXPECT_EQ(row->contentOffset(), (CGPoint{c.rowX, 0}));
+        EXPECT_EQ(pager->contentOffset(), (CGPoint{0, 0}));
+        touch.cancel();
+        advance(2);
+    }
+}
+
+TEST_F(ScrollByTouch, APagerSettlesOnAPageOnTheRunLoopsClock) {
+    struct Case {
+        const char* what;
+        CGFloat by;
+        int steps;
+        bool rests;
+        CGFloat page;
+    };
+    const Case cases[] = {
+        {"less than half a page, slowly", -40, 4, true, 0},
+        {"more than half a page, slowly", -60, 6, true, 100},
+        {"a short flick", -30, 2, false, 100},
+        {"a long flick moves one page", -180, 2, false, 100},
+        {"back past the start", 40, 4, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pager->setContentOffset({0, 0});
+        {
+            TouchSequence touch({260, 150}, window);
+            for (int i = 1; i <= c.steps; ++i)
+                touch.moveBy({c.by * i / c.steps, 0});
+            if (c.rests)
+                advance(0.2);
+        }
+        EXPECT_EQ(pager->contentOffset().x, -c.by);
+        advance(0.05);
+        EXPECT_NE(pager->contentOffset().x, c.page) << "on its way";
+        advance(2);
+        EXPECT_EQ(pager->contentOffset().x, c.page);
+        EXPECT_FALSE(pager->isDecelerating());
+    }
+}
+
+// A drag that begins on a button scrolls and takes the touch from it; a slider's thumb keeps the touch,
+// its track does not.
+TEST_F(ScrollByTouch, ADragThatBeginsOnAControlScrollsUnlessASliderThumbFollowsIt) {
+    stroke({100, 270}, {0, -40});
+    EXPECT_EQ(list->contentOffset().y, 40);
+    EXPECT_EQ(buttonEvents, (std::vector<std::string>{"cancel"}));
+
+    TouchInjector::tap(button);
+    EXPECT_EQ(buttonEvents.back(), "up") << "a touch that does not move is the button's";
+
+    list->setContentOffset({0, 0});
+    advance(2);
+    slider->setValue(0.5f);
+    window->layoutIfNeeded();
+    const CGPoint thumb = slider->convertPointTo({100, 20}, nullptr);
+    TouchInjector::pan(thumb, {{20, -15}, {40, -30}});
+    EXPECT_EQ(list->contentOffset().y, 0);
+    EXPECT_FLOAT_EQ(slider->value(), 0.7f);
+    TouchInjector::pan({20, 225}, {{0, -20}, {0, -40}});
+    EXPECT_GT(list->contentOffset().y, 0);
+    EXPECT_FLOAT_EQ(slider->value(), 0.7f);
 }
 
 // Scrolled content stays inside the scroll area: a header above it and a footer below keep their
