@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <map>
 
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"

@@ -163,7 +163,8 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
             Foundation::Log::error(kLogCategory,
                                    "The downloaded song could not be stored; its file is kept: " + where);
             if (auto app = AppDelegate::shared(); app && app->processView)
-                app->processView->showNotice(notStoredMessage(record->musicTitle, where), false, 0, 6);
+                app->processView->showNotice(notStoredMessage(record->musicTitle, where), false, 0,
+                                             AppDelegate::kNoticeSeconds);
         }
         std::erase(downloadingSongEntityArray, record);
     }
