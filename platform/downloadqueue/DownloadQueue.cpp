@@ -1,11 +1,13 @@
 #include "downloadqueue/DownloadQueue.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <map>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "foundation/FileManager.h"
 #include "foundation/Log.h"
-#include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "network/TransferLimits.h"
 #include "network/URLError.h"
@@ -21,14 +23,52 @@ namespace {
 
 constexpr const char* kLogCategory = "platform.downloadqueue";
 
-std::map<std::string, std::vector<DownloadQueue::Seed>>& seeds() {
-    static std::map<std::string, std::vector<DownloadQueue::Seed>> table;
-    static const bool registered = [] {
-        Foundation::ProcessReset::add("DownloadQueue.seeds", [] { table.clear(); });
-        return true;
-    }();
-    (void)registered;
-    return table;
+// Where a session keeps the tasks it has not finished, as the system keeps those of a background session
+// from one run of the app to the next: `Library/DownloadSessions/<identifier>.json` in the data folder.
+std::filesystem::path taskListFile(const std::string& identifier) {
+    std::string name;
+    for (const char c : identifier)
+        name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
+    return Foundation::FileManager::defaultManager().dataFolder() / "Library" / "DownloadSessions" /
+           (name + ".json");
+}
+
+// The tasks a list file names; none from a file that cannot be read (cut by a power loss, say).
+std::vector<DownloadQueue::Seed> readTaskList(const std::filesystem::path& file) {
+    std::vector<DownloadQueue::Seed> tasks;
+    const auto text = Foundation::FileManager::defaultManager().contentsOfFile(file);
+    if (!text)
+        return tasks;
+    const auto list = nlohmann::json::parse(*text, nullptr, false);
+    if (!list.is_array()) {
+        Foundation::Log::error(kLogCategory, "The list of unfinished tasks cannot be read; it is dropped");
+        return tasks;
+    }
+    for (const auto& entry : list) {
+        if (!entry.is_object())
+            continue;
+        DownloadQueue::Seed task{entry.value("file", ""), entry.value("url", ""), entry.value("folder", "")};
+        if (!task.fileName.empty())
+            tasks.push_back(std::move(task));
+    }
+    return tasks;
+}
+
+// Writes the list (or removes it when empty), through a rename so a cut write leaves the old one.
+void writeTaskList(const std::filesystem::path& file, const std::vector<DownloadQueue::Seed>& tasks) {
+    const auto& files = Foundation::FileManager::defaultManager();
+    if (tasks.empty()) {
+        if (files.fileExists(file))
+            files.removeItem(file);
+        return;
+    }
+    auto list = nlohmann::json::array();
+    for (const auto& task : tasks)
+        list.push_back(
+            {{"file", task.fileName}, {"url", task.urlText}, {"folder", task.destinationFolderPath}});
+    files.createDirectory(file.parent_path(), true);
+    if (!files.writeAtomically(file, list.dump()))
+        Foundation::Log::error(kLogCategory, "The list of unfinished tasks could not be written");
 }
 
 bool isPlainFileName(const std::string& name) {
@@ -100,16 +140,18 @@ DownloadQueue::DownloadQueue(std::string sessionIdentifier, std::weak_ptr<Downlo
         Foundation::Log::info(kLogCategory,
                               "Removed " + std::to_string(removed) + " partial files left by an earlier run");
     }
-    auto found = seeds().find(identifier_);
-    if (found == seeds().end())
+    listFile_ = taskListFile(identifier_);
+    const std::vector<Seed> restored = readTaskList(listFile_);
+    if (restored.empty()) {
+        keepTaskList();
         return;
-    std::vector<Seed> restored = std::move(found->second);
-    seeds().erase(found);
+    }
     for (const auto& seed : restored) {
         auto task = makeTask(seed.fileName, seed.urlText, seed.destinationFolderPath);
         tasks_.push_back(task);
         startTransfer(task);
     }
+    keepTaskList();
     Foundation::Log::info(kLogCategory, "Restored " + std::to_string(tasks_.size()) + " tasks");
     std::weak_ptr<SessionDelegate> relay = sessionDelegate_;
     auto snapshot = tasks_;
@@ -125,14 +167,23 @@ DownloadQueue::DownloadQueue(std::string sessionIdentifier, std::weak_ptr<Downlo
 DownloadQueue::~DownloadQueue() {
     sessionDelegate_->owner = nullptr;
     session_->invalidateAndCancel();
-    // Nothing goes on in a later run: the partial files of paused and failed tasks go now.
+    // The list stays for the next run, which starts its tasks afresh: the partial files of paused and
+    // failed tasks go now.
     for (const auto& task : tasks_)
         if (task->resumeData_)
             URLSessionDownloadTask::discardResumeData(*task->resumeData_);
 }
 
 void DownloadQueue::seedTasksForTesting(const std::string& identifier, std::vector<Seed> list) {
-    seeds()[identifier] = std::move(list);
+    writeTaskList(taskListFile(identifier), list);
+}
+
+void DownloadQueue::keepTaskList() const {
+    std::vector<Seed> list;
+    for (const auto& task : tasks_)
+        if (task->fileName)
+            list.push_back({*task->fileName, task->urlText, task->destinationPath});
+    writeTaskList(listFile_, list);
 }
 
 TaskPtr DownloadQueue::makeTask(const std::string& fileName, const std::string& urlText,
@@ -148,6 +199,7 @@ void DownloadQueue::addDownloadTask(const std::string& fileName, const std::stri
                                     const std::string& destinationFolderPath) {
     auto task = makeTask(fileName, urlText, destinationFolderPath);
     tasks_.push_back(task);
+    keepTaskList();
     post(task, [task](DownloadQueueDelegate& d, std::size_t i) { d.taskStarted(task, i); });
     startTransfer(task);
 }
@@ -205,8 +257,10 @@ void DownloadQueue::deliver(const TaskPtr& task, bool removing, Event event) {
         auto index = queue.indexOf(task.get());
         if (!index)
             return;
-        if (removing)
+        if (removing) {
             queue.tasks_.erase(queue.tasks_.begin() + static_cast<std::ptrdiff_t>(*index));
+            queue.keepTaskList();
+        }
         if (auto d = queue.delegate_.lock())
             event(*d, *index);
     });

@@ -11,9 +11,13 @@
 //   queue->addDownloadTask("A1B2.mp3", "https://media.example.vn/a.mp3", "/home/u/Documents/mp3");
 //   queue->pauseTaskAtIndex(0);
 //
-// Nothing is kept across runs; tests may seed tasks that a new queue with the same identifier lists as
-// restored.
+// The tasks not finished are kept across runs, as the system keeps a background session's: the list is
+// written at each change (`Library/DownloadSessions/<identifier>.json` in the data folder), so a run that
+// ends with tasks unfinished, killed or not, leaves them to the next queue made with the same identifier,
+// which lists them as restored and starts them again from the beginning (their partial files do not
+// outlive the run that wrote them).
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,7 +62,7 @@ class DownloadQueue {
         std::string destinationFolderPath;
     };
     // For tests: tasks that the next queue made with `identifier` finds as left from an earlier run
-    // (they start downloading again). Cleared by the process reset.
+    // (they start downloading again), written where a run leaves them.
     static void seedTasksForTesting(const std::string& identifier, std::vector<Seed> seeds);
 
   private:
@@ -77,6 +81,8 @@ class DownloadQueue {
     void postRemoval(const TaskPtr& task, Event event);
     void deliver(const TaskPtr& task, bool removing, Event event);
     void fail(const TaskPtr& task, const Foundation::NSError& error);
+    // Writes the list of tasks for the next run.
+    void keepTaskList() const;
 
     void wroteData(const Foundation::URLSessionDownloadTask& transfer, std::int64_t total,
                    std::int64_t expected);
@@ -85,6 +91,7 @@ class DownloadQueue {
                    const std::optional<Foundation::NSError>& error);
 
     std::string identifier_;
+    std::filesystem::path listFile_;
     std::weak_ptr<DownloadQueueDelegate> delegate_;
     CompletionHandler completionHandler_;
     std::shared_ptr<SessionDelegate> sessionDelegate_;

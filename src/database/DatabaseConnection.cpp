@@ -9,6 +9,8 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
 
 namespace lvt {
 
@@ -94,17 +96,18 @@ std::optional<fs::path> keepAside(const fs::path& path) {
     return std::nullopt;
 }
 
-std::shared_ptr<SQLite::Database> open(const fs::path& path) {
+// The open database, or none. `keptAside` is where a damaged file found there went.
+std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::path>& keptAside) {
     const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     try {
         auto db = std::make_shared<SQLite::Database>(path.string(), flags);
         if (!isDamaged(*db))
             return db;
         db.reset();
-        const std::optional<fs::path> aside = keepAside(path);
-        if (!aside)
+        keptAside = keepAside(path);
+        if (!keptAside)
             return nullptr;
-        DatabaseConnection::print("Database file damaged, kept aside as " + aside->filename().string());
+        DatabaseConnection::print("Database file damaged, kept aside as " + keptAside->filename().string());
         db = std::make_shared<SQLite::Database>(path.string(), flags);
         return isDamaged(*db) ? nullptr : db;
     } catch (const std::exception&) {
@@ -120,9 +123,17 @@ std::shared_ptr<DatabaseConnection> DatabaseConnection::shared() {
 
 DatabaseConnection::DatabaseConnection() {
     path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
-    connection_ = open(path_);
+    std::optional<fs::path> keptAside;
+    connection_ = open(path_, keptAside);
     if (!connection_)
         print("Can not connect to Database");
+    if (connection_ && keptAside) {
+        // On a later turn: the first statement of the run is not the place to run the shell's answer.
+        Foundation::RunLoop::main().async([aside = *keptAside] {
+            Foundation::NotificationCenter::defaultCenter().post(libraryStartedAfreshNotification, nullptr,
+                                                                 {{damagedCopyKey, aside}});
+        });
+    }
 }
 
 DatabaseConnection::~DatabaseConnection() {
@@ -138,25 +149,33 @@ bool DatabaseConnection::ensureColumns(const std::string& table, const std::vect
                                        const std::vector<std::string>& columnTypeArr) {
     if (!connection_)
         return true;
+    return addMissingColumns(table, columnArr, columnTypeArr).has_value();
+}
+
+std::optional<bool> DatabaseConnection::addMissingColumns(const std::string& table,
+                                                          const std::vector<std::string>& columnArr,
+                                                          const std::vector<std::string>& columnTypeArr) {
     std::unique_ptr<SQLite::Statement> columns;
     if (!isIdentifier(table))
-        return false;
+        return std::nullopt;
     try {
         columns = std::make_unique<SQLite::Statement>(*connection_, "PRAGMA table_info('" + table + "')");
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
+    bool whole = true;
     for (std::size_t i = 0; i < columnArr.size(); ++i) {
         bool present = false;
         try {
             present = hasColumn(*columns, columnArr[i]);
         } catch (const std::exception&) {
-            return false;
+            return std::nullopt;
         }
-        if (!present && i < columnTypeArr.size())
-            addColumn(table, columnArr[i], columnTypeArr[i]);
+        // One column that cannot be added does not stop the others.
+        if (!present && i < columnTypeArr.size() && !addColumn(table, columnArr[i], columnTypeArr[i]))
+            whole = false;
     }
-    return true;
+    return whole;
 }
 
 bool DatabaseConnection::addColumn(const std::string& table, const std::string& column,
@@ -190,24 +209,68 @@ bool DatabaseConnection::hasColumn(SQLite::Statement& columns, const std::string
 void DatabaseConnection::startTable(const TableSchema& schema, const char* successText,
                                     const char* failureText, const std::function<void()>& beforeCreate,
                                     const std::function<void()>& afterCreate) {
-    if (connection_) {
-        const std::string sql = schema.createStatement();
-        if (successText)
-            print(successText);
-        if (beforeCreate)
-            beforeCreate();
-        try {
-            connection_->exec(sql);
-        } catch (const std::exception&) {
-            print(failureText);
-            return;
-        }
-        if (afterCreate)
-            afterCreate();
-    } else {
+    if (!connection_) {
         print(failureText);
+        ensureColumns(schema.table(), schema.columnArr(), schema.columnTypeArr());
+        return;
     }
-    ensureColumns(schema.table(), schema.columnArr(), schema.columnTypeArr());
+    if (successText)
+        print(successText);
+    if (beforeCreate)
+        beforeCreate();
+    if (!create(schema)) {
+        print(failureText);
+        pendingTables_.push_back({schema, afterCreate});
+        return;
+    }
+    if (afterCreate)
+        afterCreate();
+    if (!migrate(schema))
+        pendingTables_.push_back({schema, {}, true});
+}
+
+bool DatabaseConnection::create(const TableSchema& schema) {
+    try {
+        connection_->exec(schema.createStatement());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DatabaseConnection::migrate(const TableSchema& schema) {
+    return addMissingColumns(schema.table(), schema.columnArr(), schema.columnTypeArr()).value_or(false);
+}
+
+void DatabaseConnection::makePendingTables() {
+    if (pendingTables_.empty() || !connection_)
+        return;
+    // What `afterCreate` starts adds its own tables to the list while this one is out.
+    std::vector<PendingTable> pending = std::exchange(pendingTables_, {});
+    std::vector<PendingTable> left;
+    for (PendingTable& table : pending) {
+        if (!table.created) {
+            if (!create(table.schema)) {
+                left.push_back(std::move(table));
+                continue;
+            }
+            table.created = true;
+            print("Create table " + table.schema.table() + " successful at a later use");
+            if (table.afterCreate)
+                table.afterCreate();
+        }
+        if (!migrate(table.schema))
+            left.push_back(std::move(table));
+    }
+    pendingTables_.insert(pendingTables_.begin(), std::make_move_iterator(left.begin()),
+                          std::make_move_iterator(left.end()));
+}
+
+std::vector<std::string> DatabaseConnection::pendingTables() const {
+    std::vector<std::string> names;
+    for (const PendingTable& table : pendingTables_)
+        names.push_back(table.schema.table());
+    return names;
 }
 
 std::shared_ptr<DatabaseConnection::Prepared> DatabaseConnection::prepare(const std::string& sql,
@@ -237,6 +300,7 @@ std::shared_ptr<DatabaseConnection::Prepared> DatabaseConnection::prepare(const 
 std::optional<int64_t> DatabaseConnection::execute(const std::string& sql, const SqlValues& values) {
     if (!connection_)
         return std::nullopt;
+    makePendingTables();
     try {
         const std::shared_ptr<Prepared> prepared = prepare(sql, values);
         InUse busy(prepared, *prepared->statement, prepared->inUse);
@@ -269,6 +333,7 @@ bool DatabaseConnection::query(const std::string& sql, const SqlValues& values,
                                const std::function<void(SQLite::Statement&)>& row) {
     if (!connection_)
         return false;
+    makePendingTables();
     try {
         const std::shared_ptr<Prepared> prepared = prepare(sql, values);
         InUse busy(prepared, *prepared->statement, prepared->inUse);

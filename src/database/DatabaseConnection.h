@@ -2,7 +2,12 @@
 // The single connection to the local library, "LVT_database.sqlite3" in the Documents folder. It opens at
 // the first database call of the run; when that fails it stays absent for the run and every table
 // service returns its empty result. A file that is not a database or is damaged is moved aside (never
-// overwritten) and a fresh database starts in its place.
+// overwritten) and a fresh database starts in its place; that is posted once, on a later turn of the
+// main run loop, as `libraryStartedAfreshNotification`, for the shell to tell the listener.
+//
+// A table that could not be made when its service started (its CREATE failed, or a column of its
+// migration could not be added: a full disk) is made again before each later statement until it is whole,
+// so a library first used on a full disk works once there is room again.
 //
 // Every statement runs with its values bound as parameters; statements are kept prepared for reuse.
 
@@ -33,6 +38,10 @@ using SqlValues = std::vector<SqlValue>;
 class DatabaseConnection {
   public:
     static constexpr const char* databaseFileName = "LVT_database.sqlite3";
+    // Posted when the file found at the start was damaged and a fresh library was started; the user
+    // information's `damagedCopyKey` holds where the damaged file was kept, as a `std::filesystem::path`.
+    static constexpr const char* libraryStartedAfreshNotification = "LVTLibraryStartedAfreshNotification";
+    static constexpr const char* damagedCopyKey = "damagedCopy";
 
     static std::shared_ptr<DatabaseConnection> shared();
     virtual ~DatabaseConnection();
@@ -53,7 +62,8 @@ class DatabaseConnection {
 
     // A table service's start-up: prints `successText` (when given) while composing the CREATE
     // statement, runs `beforeCreate`, runs the statement, runs `afterCreate` and the migration. Without a
-    // connection or when CREATE fails it prints `failureText`; a failed CREATE skips the rest.
+    // connection or when CREATE fails it prints `failureText`; a failed CREATE skips the rest, which runs
+    // when a later statement finds the table made (see `makePendingTables`).
     void startTable(const TableSchema& schema, const char* successText, const char* failureText,
                     const std::function<void()>& beforeCreate = {},
                     const std::function<void()>& afterCreate = {});
@@ -87,6 +97,13 @@ class DatabaseConnection {
         return list;
     }
 
+    // Makes what the start of a table service could not: a table whose CREATE failed (then its
+    // `afterCreate` and migration), or columns its migration could not add. Every statement runs it
+    // first; it does nothing while every table is whole. Said in one line per table made.
+    void makePendingTables();
+    // The tables not yet whole, by name.
+    std::vector<std::string> pendingTables() const;
+
     // One line on the console.
     static void print(const std::string& line);
 
@@ -99,9 +116,23 @@ class DatabaseConnection {
     // while it is not in use. Text values are bound without a copy: `values` must outlive the run.
     std::shared_ptr<Prepared> prepare(const std::string& sql, const SqlValues& values);
 
+    struct PendingTable {
+        TableSchema schema;
+        std::function<void()> afterCreate;
+        bool created = false;
+    };
+    // CREATE TABLE IF NOT EXISTS: whether it ran.
+    bool create(const TableSchema& schema);
+    // Adds the missing columns: none when the column list cannot be read, else whether every column is
+    // there now.
+    std::optional<bool> addMissingColumns(const std::string& table, const std::vector<std::string>& columnArr,
+                                          const std::vector<std::string>& columnTypeArr);
+    bool migrate(const TableSchema& schema);
+
     std::filesystem::path path_;
     std::shared_ptr<SQLite::Database> connection_;
     std::map<std::string, std::shared_ptr<Prepared>> statements_;
+    std::vector<PendingTable> pendingTables_;
 };
 
 }  // namespace lvt

@@ -157,15 +157,23 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
         if (rowId) {
             fetchCover(*record);
         } else {
-            // A file no row points at would only take space: it goes with the record.
-            if (auto media = files.resolveInDocuments(record->localUrl))
-                files.removeItem(*media);
+            // The listener asked for the file and it came: it stays, and the listener learns where.
+            const auto media = files.resolveInDocuments(record->localUrl);
+            const std::string where = media ? media->string() : record->localUrl;
             Foundation::Log::error(kLogCategory,
-                                   "The downloaded song could not be stored; its file is removed");
+                                   "The downloaded song could not be stored; its file is kept: " + where);
+            if (auto app = AppDelegate::shared(); app && app->processView)
+                app->processView->showNotice(notStoredMessage(record->musicTitle, where), false, 0,
+                                             AppDelegate::kNoticeSeconds);
         }
         std::erase(downloadingSongEntityArray, record);
     }
     reloadIfLoaded();
+}
+
+std::string DowloadingViewController::notStoredMessage(const std::string& title, const std::string& file) {
+    return "\"" + title +
+           "\" đã tải xong nhưng chưa lưu được vào thư viện nhạc offline. Tệp được giữ lại ở " + file;
 }
 
 void DowloadingViewController::fetchCover(const SongEntity& record) {

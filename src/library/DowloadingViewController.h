@@ -3,7 +3,8 @@
 // application delegate at launch. It keeps the records the download sheet prepared for admitted
 // downloads (`downloadingSongEntityArray`, matched to a transfer by file name), shows each transfer with
 // its progress and pause, resume and remove buttons, and turns a finished transfer into a stored song
-// whose cover it then fetches.
+// whose cover it then fetches. A finished file whose row cannot be stored is kept, and the listener is
+// told where it is.
 
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ class DowloadingViewController : public DowloadingViewControllerBase,
     static inline const std::string kDiskFullRowText = "Bộ nhớ đã đầy";
     static inline const std::string kDiskFullMessage =
         "Bộ nhớ của máy đã đầy, bài hát không lưu được. Hãy giải phóng bộ nhớ rồi tải lại.";
+    // What the app says when a finished download's row cannot be stored: its file is kept, at `file`.
+    static std::string notStoredMessage(const std::string& title, const std::string& file);
 
     DowloadingViewController();
 

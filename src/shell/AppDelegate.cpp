@@ -1,12 +1,14 @@
 #include "shell/AppDelegate.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <utility>
 
 #include "analytics/GAI.h"
 #include "analytics/GAIFields.h"
 #include "avfoundation/AVAudioSession.h"
+#include "database/DatabaseConnection.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
@@ -58,6 +60,8 @@ std::shared_ptr<SideDrawer::SideDrawerController> AppDelegate::sideDrawerControl
 bool AppDelegate::didFinishLaunching(UIApplication& application,
                                      const UserInfoDictionary& remoteNotification) {
     auto self = selfAs<AppDelegate>();
+    // Before anything can open the local library.
+    observeLibrary();
 
     FacebookSignIn::LoginManager::initialize();
     FacebookSignIn::ApplicationDelegate::shared().didFinishLaunching(application, remoteNotification);
@@ -85,7 +89,7 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     leftViewController = make<LeftMenuViewController>();
     dowloadingViewController = ShellFactory::shared().makeDowloadingViewController();
     step("Main pager, left menu and downloads screen created");
-    cancelLeftoverDownloads();
+    const std::size_t unfinished = cancelLeftoverDownloads();
 
     rootViewController = make<SwipeNavigationController>(mainViewController);
     step("Swipe navigation created with the main pager at its root");
@@ -104,6 +108,11 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     processView->_is_stop_process = false;
     leftViewController->processView = processView;
     step("Overlay created over the root navigation");
+    if (unfinished > 0) {
+        Foundation::Log::error(kCategory, "Downloads of an earlier run did not finish: " +
+                                              std::to_string(unfinished) + ", told once");
+        processView->showNotice(unfinishedDownloadsMessage(unfinished), false, 0, kNoticeSeconds);
+    }
 
     window->setRootViewController(drawer);
     window->makeKeyAndVisible();
@@ -139,12 +148,40 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     return true;
 }
 
-void AppDelegate::cancelLeftoverDownloads() {
+std::string AppDelegate::unfinishedDownloadsMessage(std::size_t count) {
+    return "Có " + std::to_string(count) +
+           " bài tải về chưa xong khi ứng dụng tắt lần trước. Bạn có thể tải lại các bài này.";
+}
+
+std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy) {
+    return "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới. Bản bị hỏng được giữ "
+           "lại ở " +
+           damagedCopy;
+}
+
+void AppDelegate::observeLibrary() {
+    std::weak_ptr<AppDelegate> weak = selfAs<AppDelegate>();
+    libraryObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
+        DatabaseConnection::libraryStartedAfreshNotification, nullptr,
+        [weak](const Foundation::Notification& n) {
+            const auto* aside = n.value<std::filesystem::path>(DatabaseConnection::damagedCopyKey);
+            const std::string where = aside ? aside->string() : std::string();
+            Foundation::Log::error(
+                kCategory,
+                "The local library started afresh; its damaged file is kept at " + where + ", told once");
+            auto delegate = weak.lock();
+            if (delegate && delegate->processView)
+                delegate->processView->showNotice(libraryStartedAfreshMessage(where), false, 0,
+                                                  kNoticeSeconds);
+        });
+}
+
+std::size_t AppDelegate::cancelLeftoverDownloads() {
     if (!dowloadingViewController)
-        return;
+        return 0;
     auto manager = dowloadingViewController->downloadManager();
     if (!manager)
-        return;
+        return 0;
     // Cancelling may take a transfer off the list at once: each is found again by identity.
     auto leftovers = manager->downloadingArray();
     std::size_t cancelled = 0;
@@ -157,6 +194,7 @@ void AppDelegate::cancelLeftoverDownloads() {
         ++cancelled;
     }
     step("Leftover downloads cancelled: " + std::to_string(cancelled));
+    return cancelled;
 }
 
 void AppDelegate::styleNavigationBars() {

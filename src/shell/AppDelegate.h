@@ -5,8 +5,10 @@
 // delegate, routes the application's events (life cycle, URL hand-off to the sign-in clients,
 // remote-control events, audio route changes, orientations) and sets up the analytics tracker.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "foundation/NotificationCenter.h"
 #include "googlesignin/GIDSignIn.h"
@@ -34,6 +36,13 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     static inline const std::string kGoogleSignInFailedText =
         "Google Login không thành công, xin vui lòng thử lại.";
     static constexpr double kRouteChangeDelay = 0.1;
+    // Said once at the start when downloads of an earlier run were left unfinished (the app was killed,
+    // or quit, mid-download): they are cancelled, as every leftover is, and can be asked for again.
+    static std::string unfinishedDownloadsMessage(std::size_t count);
+    // Said once when the local library's file could not be read and a fresh one was started; the
+    // damaged copy is kept at `damagedCopy`, and the downloaded files stay where they are.
+    static std::string libraryStartedAfreshMessage(const std::string& damagedCopy);
+    static constexpr double kNoticeSeconds = 6;
 
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
@@ -97,11 +106,14 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     void setNotchFlag();
 
   private:
-    void cancelLeftoverDownloads();
+    // The number of transfers cancelled.
+    std::size_t cancelLeftoverDownloads();
+    void observeLibrary();
     void styleNavigationBars();
     void setUpAnalytics();
 
     Foundation::NotificationCenter::Observer routeChangeObserver_;
+    Foundation::NotificationCenter::Observer libraryObserver_;
 };
 
 // The analytics hits of the screens: nothing without an analytics client or its default tracker.

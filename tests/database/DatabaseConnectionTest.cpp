@@ -10,6 +10,8 @@
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
 #include "support/TestSupport.h"
 
 namespace lvt::testing {
@@ -202,6 +204,71 @@ TEST_F(ConnectionTest, AFailedCreateIsReportedAfterItsSuccessLineAndSkipsTheRest
               std::string::npos);
 }
 
+// The disk is full when the library is first used: every table fails to come up. Once there is room,
+// the next statement makes them, with their migration, and what the listener stores then is kept.
+TEST_F(ConnectionTest, TablesThatCouldNotBeMadeOnAFullDiskAreMadeAtTheirNextUse) {
+    Foundation::LogCapture output;
+    std::shared_ptr<OfflineSongService> offline;
+    std::shared_ptr<DatabaseConnection> db;
+    {
+        FileSizeLimit full(0);
+        offline = OfflineSongService::shared();
+        db = DatabaseConnection::shared();
+        ASSERT_NE(db->connection(), nullptr) << "an empty file opens on a full disk";
+        EXPECT_EQ(db->pendingTables().size(), 4u);
+        EXPECT_FALSE(offline->insert(song("Chưa lưu được")).has_value());
+        EXPECT_FALSE(PlaylistService::shared()->insert("Chưa lưu được").has_value());
+        EXPECT_EQ(db->pendingTables().size(), 4u) << "still no room";
+    }
+    EXPECT_NE(output.text().find("Create table downloaded_song failed"), std::string::npos);
+    EXPECT_TRUE(
+        texts("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'").empty());
+
+    // Room again, in the same run: the services made while the disk was full are the ones used.
+    const auto song = offline->insert(DatabaseTest::song("Lưu sau"));
+    ASSERT_TRUE(song.has_value());
+    EXPECT_TRUE(db->pendingTables().empty());
+    const auto playlist = PlaylistService::shared()->insert("Danh sách mới");
+    ASSERT_TRUE(playlist.has_value());
+    EXPECT_TRUE(PlaylistDetailService::shared()->insert(std::to_string(*playlist), *song).has_value());
+    EXPECT_TRUE(SongHistoryService::shared()->insert(DatabaseTest::song("Nghe lại")).has_value());
+
+    EXPECT_EQ(field(offline->getDownloadedSongs(), &SongEntity::musicTitle),
+              (std::vector<std::string>{"Lưu sau"}));
+    const auto playlists = PlaylistService::shared()->listWithCounts();
+    ASSERT_EQ(playlists.size(), 1u);
+    EXPECT_EQ(playlists[0]->name, "Danh sách mới");
+    EXPECT_EQ(playlists[0]->num_song, 1);
+    EXPECT_EQ(SongHistoryService::shared()->getSongs().size(), 1u);
+    EXPECT_EQ(columnsOf("OfflineSong").size(), 24u);
+    EXPECT_EQ(columnsOf("SongHistory").size(), 26u);
+    for (const char* table : {"Playlist", "PlaylistDetail", "SongHistory", "OfflineSong"})
+        EXPECT_NE(output.text().find(std::string("Create table ") + table + " successful at a later use"),
+                  std::string::npos)
+            << table;
+}
+
+// An old file on a full disk: the columns its migration could not add come at the next statement.
+TEST_F(ConnectionTest, ColumnsThatCouldNotBeAddedOnAFullDiskAreAddedAtTheNextUse) {
+    {
+        SQLite::Database file = raw();
+        file.exec("CREATE TABLE Playlist (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL)");
+        file.exec("INSERT INTO Playlist DEFAULT VALUES");
+    }
+    std::shared_ptr<PlaylistService> playlists;
+    {
+        FileSizeLimit full(0);
+        playlists = PlaylistService::shared();
+        EXPECT_EQ(DatabaseConnection::shared()->pendingTables(),
+                  (std::vector<std::string>{"PlaylistDetail", "Playlist"}));
+    }
+    EXPECT_EQ(columnsOf("Playlist").size(), 1u);
+    EXPECT_TRUE(playlists->update("Tên mới", 1).has_value());
+    EXPECT_EQ(texts("SELECT name FROM Playlist"), (std::vector<std::string>{"Tên mới"}));
+    EXPECT_EQ(columnsOf("PlaylistDetail").size(), 3u);
+    EXPECT_TRUE(DatabaseConnection::shared()->pendingTables().empty());
+}
+
 // A database with enough rows to span many pages.
 void fillDatabase() {
     auto offline = OfflineSongService::shared();
@@ -237,6 +304,29 @@ TEST_P(DamagedFileTest, IsKeptAsideAndAFreshDatabaseStarts) {
     ASSERT_TRUE(offline->insert(song("Mới")).has_value());
     EXPECT_EQ(field(offline->getDownloadedSongs(), &SongEntity::musicTitle),
               (std::vector<std::string>{"Mới"}));
+}
+
+// The shell learns once, on a later turn, that the library started afresh and where the damaged file is.
+TEST_F(ConnectionTest, AFreshStartAfterADamagedFileIsPostedOnceWithTheDamagedCopy) {
+    writeFile(databaseFile(), std::string(8192, 'z'));
+    std::vector<std::filesystem::path> posted;
+    auto observer = Foundation::NotificationCenter::defaultCenter().addObserver(
+        DatabaseConnection::libraryStartedAfreshNotification, nullptr,
+        [&](const Foundation::Notification& n) {
+            const auto* path = n.value<std::filesystem::path>(DatabaseConnection::damagedCopyKey);
+            posted.push_back(path ? *path : std::filesystem::path("(none)"));
+        });
+    OfflineSongService::shared()->getDownloadedSongs();
+    EXPECT_TRUE(posted.empty()) << "not inside the statement";
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(posted, (std::vector<std::filesystem::path>{documents() / "LVT_database.sqlite3.damaged"}));
+
+    // The next run opens the fresh file: nothing to tell.
+    Foundation::ProcessReset::resetAll();
+    UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    OfflineSongService::shared()->getDownloadedSongs();
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(posted.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

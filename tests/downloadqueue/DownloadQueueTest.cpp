@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "downloadqueue/DownloadQueue.h"
 #include "foundation/FileManager.h"
@@ -237,6 +238,45 @@ TEST_F(DownloadQueueTest, SeededTasksAreRestoredAndCanAllBeCancelled) {
     EXPECT_EQ(restored->events.front(), "restored 3");
     for (const auto& task : snapshot)
         EXPECT_EQ(task->status, TaskStatus::cancelled);
+}
+
+// The tasks not finished are left to the next queue of the session, as a run that is killed (or ends)
+// mid-download leaves them: the next run can say which did not finish.
+TEST_F(DownloadQueueTest, UnfinishedTasksAreLeftToTheNextQueueOfTheSession) {
+    stub->setFault("GET", "/media/song.mp3", Fault::trickle(20000));
+    add("X.mp3");
+    add("Y.mp3");
+    queue->cancelTaskAtIndex(1);
+    ASSERT_TRUE(waitFor([&] { return queue->downloadingArray().size() == 1; }, "the cancelled task to go"));
+
+    // A second queue while the first has not ended: what a run after a kill finds.
+    auto restored = std::make_shared<Recorder>();
+    auto next = std::make_unique<DownloadQueue::DownloadQueue>("vn.test.downloads", restored, nullptr);
+    ASSERT_EQ(next->downloadingArray().size(), 1u);
+    EXPECT_EQ(next->downloadingArray()[0]->fileName, "X.mp3");
+    EXPECT_EQ(next->downloadingArray()[0]->destinationPath, folder.string());
+    queue.reset();
+    next.reset();
+
+    // A queue that ended leaves its unfinished tasks too; cancelled, they are gone for good.
+    auto third = std::make_unique<DownloadQueue::DownloadQueue>("vn.test.downloads", restored, nullptr);
+    ASSERT_EQ(third->downloadingArray().size(), 1u);
+    third->cancelTaskAtIndex(0);
+    ASSERT_TRUE(waitFor([&] { return third->downloadingArray().empty(); }, "the cancel"));
+    third.reset();
+    DownloadQueue::DownloadQueue last("vn.test.downloads", restored, nullptr);
+    EXPECT_TRUE(last.downloadingArray().empty());
+}
+
+// A list cut by a power loss is dropped: the queue starts empty.
+TEST_F(DownloadQueueTest, AnUnreadableListOfUnfinishedTasksIsDropped) {
+    queue.reset();
+    const auto list = lvt::testing::testDataFolder() / "Library" / "DownloadSessions" / "vn.test.cut.json";
+    std::filesystem::create_directories(list.parent_path());
+    std::ofstream(list) << "[{\"file\": \"X.mp3\", \"url";
+    DownloadQueue::DownloadQueue next("vn.test.cut", recorder, nullptr);
+    EXPECT_TRUE(next.downloadingArray().empty());
+    EXPECT_FALSE(std::filesystem::exists(list));
 }
 
 }  // namespace

@@ -578,7 +578,7 @@ TEST(KilledRun, DownloadsUntilKilled) {
     Foundation::RunLoop::main().runUntil([] { return false; }, 600);
 }
 
-TEST_F(FaultInjectionTest, ADownloadKilledMidWayLeavesNothingOnceTheNextRunStarts) {
+TEST_F(FaultInjectionTest, ADownloadKilledMidWayIsListedByTheNextRunAndLeavesNoPartialFile) {
     stub->setFault("GET", "/media-host/*", stub::Fault::trickle(2000));
     const auto data = lvt::testing::testDataFolder();
     // Everything the child needs is made before the fork: it only starts the program again.
@@ -620,11 +620,16 @@ TEST_F(FaultInjectionTest, ADownloadKilledMidWayLeavesNothingOnceTheNextRunStart
     ASSERT_TRUE(partial);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-    // The next run: its download queue cancels nothing (nothing survives a run) and removes the file.
+    // The next run: its download queue removes the file and lists the killed task as restored, so that
+    // the app can cancel it and say that it did not finish.
     Foundation::LogCapture log;
     DownloadQueue::DownloadQueue next("vn.faults.killed", {}, nullptr);
-    EXPECT_TRUE(partialFiles().empty());
     EXPECT_TRUE(log.contains("Removed 1 partial files left by an earlier run"));
+    ASSERT_EQ(next.downloadingArray().size(), 1u);
+    EXPECT_EQ(next.downloadingArray()[0]->fileName, "song.mp3");
+    next.cancelTaskAtIndex(0);
+    ASSERT_TRUE(lvt::testing::waitFor([&] { return next.downloadingArray().empty(); }, "the cancel"));
+    EXPECT_TRUE(lvt::testing::pollFor([] { return partialFiles().empty(); }, "no partial file"));
 }
 
 // A song that plays from a stream that trickles holds nothing else up: a download beside it, slow too

@@ -11,6 +11,7 @@
 #include "coretelephony/CTTelephonyNetworkInfo.h"
 #include "database/DatabaseConnection.h"
 #include "database/OfflineSongService.h"
+#include "database/PlaylistService.h"
 #include "downloadqueue/DownloadQueue.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -563,7 +564,7 @@ TEST_F(DownloadsTest, RemovedOrCancelledTransfersDropTheirRecords) {
         waitFor([&] { return screen->queue()->downloadingArray().size() == 1; }, "the removed task to go"));
 }
 
-TEST_F(DownloadsTest, AStoreThatFailsLeavesNoMediaFile) {
+TEST_F(DownloadsTest, AStoreThatFailsKeepsTheFileAndTellsWhereItIs) {
     launch();
     // Every insert is refused from here on.
     OfflineSongService::shared();
@@ -572,10 +573,41 @@ TEST_F(DownloadsTest, AStoreThatFailsLeavesNoMediaFile) {
     Foundation::LogCapture log;
     download(song());
     ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the transfer to end"));
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(documents() / "mp3"))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    const auto kept = files[0];
+    EXPECT_EQ(fileBytes(kept), media) << "the file the listener asked for stays";
+    EXPECT_TRUE(toastSays(DowloadingViewController::notStoredMessage("Hà Nội mùa thu", kept.string())));
+    EXPECT_TRUE(log.contains("The downloaded song could not be stored; its file is kept: " + kept.string()));
     settle();
-    EXPECT_TRUE(std::filesystem::is_empty(documents() / "mp3"));
-    EXPECT_FALSE(std::filesystem::exists(documents() / "images"));
-    EXPECT_TRUE(log.contains("The downloaded song could not be stored; its file is removed"));
+    EXPECT_FALSE(std::filesystem::exists(documents() / "images")) << "no cover for a song not stored";
+}
+
+// The disk is full when the library is first used: no table can be made. Once there is room, a download
+// and a new playlist are stored without a restart.
+TEST_F(DownloadsTest, ALibraryFirstUsedOnAFullDiskStoresOnceThereIsRoom) {
+    launch();
+    {
+        Foundation::LogCapture firstUse;
+        testing::FileSizeLimit full(0);
+        EXPECT_TRUE(OfflineSongService::shared()->getDownloadedSongs().empty());
+        EXPECT_FALSE(PlaylistService::shared()->insert("Trên đĩa đầy").has_value());
+        EXPECT_TRUE(firstUse.contains("Create table downloaded_song failed"));
+    }
+    Foundation::LogCapture log;
+    download(song());
+    ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the transfer to end"));
+    const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(fileBytes(documents() / songs[0]->localUrl), media);
+    EXPECT_FALSE(log.contains("The downloaded song could not be stored; its file is kept: " +
+                              (documents() / songs[0]->localUrl).string()));
+    ASSERT_TRUE(PlaylistService::shared()->insert("Nhạc chiều").has_value());
+    const auto playlists = PlaylistService::shared()->listWithCounts();
+    ASSERT_EQ(playlists.size(), 1u);
+    EXPECT_EQ(playlists[0]->name, "Nhạc chiều");
 }
 
 TEST_F(DownloadsTest, LeftoverTasksAreAllCancelledAtLaunch) {
@@ -591,6 +623,11 @@ TEST_F(DownloadsTest, LeftoverTasksAreAllCancelledAtLaunch) {
     EXPECT_TRUE(log.contains("Leftover downloads cancelled: 3"));
     ASSERT_TRUE(waitFor([&] { return screen->queue()->downloadingArray().empty(); }, "the leftovers to go"));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+    // The listener learns, once, that three downloads did not finish and can be asked for again.
+    EXPECT_TRUE(toastSays(AppDelegate::unfinishedDownloadsMessage(3)));
+    EXPECT_TRUE(log.contains("Downloads of an earlier run did not finish: 3, told once"));
+    DownloadQueue::DownloadQueue next(DowloadingViewController::kSessionIdentifier, {}, nullptr);
+    EXPECT_TRUE(next.downloadingArray().empty()) << "nothing is left to tell at the next start";
 }
 
 }  // namespace

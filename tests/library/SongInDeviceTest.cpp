@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +15,12 @@
 #include "account/SongLikeService.h"
 #include "analytics/GAI.h"
 #include "browse/TabSongViewController.h"
+#include "database/DatabaseConnection.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
+#include "foundation/FileManager.h"
 #include "library/PopupDetailMp3OfflineViewController.h"
 #include "library/PopupPlayListOfflineViewController.h"
 #include "library/PopupRemoveMultipleSongViewController.h"
@@ -24,10 +28,12 @@
 #include "players/PopupDetailVideoOfflineViewController.h"
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
+#include "shell/AppDelegate.h"
 #include "shell/MenuFixture.h"
 #include "shell/SwipeNavigationController.h"
 #include "support/FindView.h"
 #include "ui/DialogBoxHelper.h"
+#include "ui/ProcessView.h"
 #include "uikit/UIWindow.h"
 
 namespace lvt {
@@ -201,6 +207,40 @@ TEST_F(SongInDeviceTest, BothPagesFillFromDownloadsHistoryOrFavourites) {
         app->rootViewController->popViewController(false);
         settle();
     }
+}
+
+// The library's file cannot be read when the listener opens "Nhạc trong máy": a fresh library starts, and
+// the listener is told so once, with where the damaged copy is kept; the downloaded files stay.
+TEST_F(SongInDeviceTest, ADamagedLibraryIsToldOnceWithWhereItsCopyIsAndItsFilesStay) {
+    const auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    std::filesystem::create_directories(documents / "mp3");
+    std::ofstream(documents / "mp3" / "A1B2.mp3", std::ios::binary) << "the song's sound";
+    std::ofstream(documents / DatabaseConnection::databaseFileName, std::ios::binary)
+        << std::string(8192, 'z');
+    const auto aside = documents / "LVT_database.sqlite3.damaged";
+    const std::string notice = AppDelegate::libraryStartedAfreshMessage(aside.string());
+
+    const auto shown = [&] {
+        auto hud = ProcessView::sharedHud();
+        return hud && hud->superview() && hud->dump().find(notice) != std::string::npos;
+    };
+
+    auto downloads = open("music_device");
+    ASSERT_TRUE(downloads);
+    EXPECT_TRUE(waitFor(shown, "the notice"));
+    EXPECT_TRUE(titles(*downloads, 0).empty());
+    EXPECT_EQ(Foundation::FileManager::defaultManager().contentsOfFile(aside), std::string(8192, 'z'));
+    settle(AppDelegate::kNoticeSeconds + 2);
+    EXPECT_FALSE(shown());
+
+    // Once: the library is not opened afresh again, and the files are still there.
+    app->rootViewController->popViewController(false);
+    settle();
+    tapRow("music_device");
+    settle(2);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(Foundation::FileManager::defaultManager().contentsOfFile(documents / "mp3" / "A1B2.mp3"),
+              "the song's sound");
 }
 
 TEST_F(SongInDeviceTest, EveryAppearanceEndsOnTheSongPageAndAPullReloadsBothPages) {

@@ -10,6 +10,7 @@
 #include "shell/MainViewController.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIColorExtension.h"
+#include "ui/ProcessView.h"
 #include "uikit/UINavigationBar.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UIWindow.h"
@@ -43,7 +44,13 @@ std::vector<std::string> launchLines(const LogCapture& log) {
     return lines;
 }
 
-class LaunchTest : public ShellTest {};
+class LaunchTest : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        queueLeftovers = 3;
+    }
+};
 
 TEST_F(LaunchTest, StepsRunInOrderAcrossTheClients) {
     GoogleSignIn::GIDSignIn::sharedInstance().setHasAuthInKeychain(true);
@@ -143,6 +150,31 @@ TEST_F(LaunchTest, LeftoverTransfersAreAllCancelledByIdentity) {
         EXPECT_EQ(downloads->queue->cancelled, downloads->queue->leftovers);
         EXPECT_EQ(downloads->queue->indexErrors, 0);
     }
+}
+
+// Downloads an earlier run left unfinished are cancelled, and the listener is told once how many.
+TEST_F(LaunchTest, LeftoverTransfersAreToldOnceWithTheirNumber) {
+    LogCapture log;
+    launch();
+    ASSERT_TRUE(app->processView);
+    const std::string notice = AppDelegate::unfinishedDownloadsMessage(3);
+    auto hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->dump().find(notice), std::string::npos);
+    EXPECT_NE(notice.find("3 bài tải về chưa xong"), std::string::npos);
+    const auto messages = log.messages("shell");
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "Downloads of an earlier run did not finish: 3, told once"),
+              1);
+}
+
+TEST_F(LaunchTest, NothingIsToldWhenNoDownloadWasLeft) {
+    queueLeftovers = 0;
+    LogCapture log;
+    launch();
+    auto hud = ProcessView::sharedHud();
+    EXPECT_TRUE(!hud || hud->dump().find("chưa xong") == std::string::npos);
+    EXPECT_FALSE(log.contains("did not finish"));
 }
 
 TEST_F(LaunchTest, WithoutADownloadsScreenNothingIsCancelled) {

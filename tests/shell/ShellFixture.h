@@ -111,11 +111,16 @@ struct RecordingMiniPlayer : AudioSmallViewBase {
     void updatePlayPause(bool isPlaying) override { playPauseUpdates.push_back(isPlaying); }
 };
 
-// Transfers by identity. Cancelling takes a transfer off the list at once, or leaves it listed.
+// Transfers by identity, as many as an earlier run left (none unless a test says). Cancelling takes a
+// transfer off the list at once, or leaves it listed.
 struct RecordingQueue : DownloadManagerBase {
-    std::vector<std::shared_ptr<const void>> transfers{std::make_shared<int>(1), std::make_shared<int>(2),
-                                                       std::make_shared<int>(3)};
-    std::vector<std::shared_ptr<const void>> leftovers = transfers;
+    explicit RecordingQueue(int leftoverCount = 0) {
+        for (int i = 0; i < leftoverCount; ++i)
+            transfers.push_back(std::make_shared<int>(i + 1));
+        leftovers = transfers;
+    }
+    std::vector<std::shared_ptr<const void>> transfers;
+    std::vector<std::shared_ptr<const void>> leftovers;
     std::vector<std::shared_ptr<const void>> cancelled;
     bool removesAtOnce = true;
     int indexErrors = 0;
@@ -162,6 +167,7 @@ class ShellTest : public ::testing::Test {
         };
         factory.dowloadingViewController = [this] {
             downloads = UIKit::make<RecordingDownloads>();
+            downloads->queue = std::make_shared<RecordingQueue>(queueLeftovers);
             downloads->queue->removesAtOnce = queueRemovesAtOnce;
             return downloads;
         };
@@ -226,6 +232,8 @@ class ShellTest : public ::testing::Test {
     std::shared_ptr<RecordingMiniPlayer> miniPlayer;
     std::shared_ptr<RecordingDownloads> downloads;
     bool queueRemovesAtOnce = true;
+    // The transfers an earlier run left, which the launch cancels.
+    int queueLeftovers = 0;
     int playersMade = 0;
     int favouritesMade = 0;
 };
