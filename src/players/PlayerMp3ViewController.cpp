@@ -725,10 +725,12 @@ void PlayerMp3ViewController::songFailed(const AudioPlayerState& state) {
     setPlayPauseImage(true);
     showMiniPlayImage(true);
     auto self = selfAs<PlayerMp3ViewController>();
-    if (isShowPlayerMp3 || !parenViewController)
+    // On the player when it is up (or on its way), else on the screen the listener sees.
+    auto screen = BaseViewController::currentBaseViewController();
+    if (presentingViewController() || !screen)
         Libs::showMessage(self, kBadFileMessage);
     else
-        Libs::showMessage(BaseViewController::currentBaseViewController(), kBadFileMessage);
+        Libs::showMessage(screen, kBadFileMessage);
 }
 
 void PlayerMp3ViewController::didUpdateProgression(AudioPlayer&, double time, float) {
