@@ -1,6 +1,10 @@
 #include "app/AppConfiguration.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "foundation/BuildSettings.h"
+#include "foundation/URL.h"
 
 namespace lvt {
 
@@ -32,6 +36,33 @@ void AppConfiguration::declare() {
 std::string AppConfiguration::apiBaseUrl() {
     return value("api_base_url");
 }
+std::string AppConfiguration::apiBaseUrlOf(std::string address) {
+    if (address.empty())
+        return address;
+    if (address.back() != '/')
+        address += '/';
+    const auto url = Foundation::URL::fromString(address);
+    if (url && url->host() && url->percentEncodedPath() == "/" && !url->query() && !url->fragment())
+        address += "api/";
+    return address;
+}
+
+std::optional<std::string> AppConfiguration::serviceAddress(const std::string& apiBaseUrl) {
+    const auto url = Foundation::URL::fromString(apiBaseUrl);
+    if (!url || !url->scheme() || !url->host() || url->host()->empty())
+        return std::nullopt;
+    auto scheme = *url->scheme();
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (scheme != "http" && scheme != "https")
+        return std::nullopt;
+    const int port = url->port().value_or(scheme == "https" ? 443 : 80);
+    const auto& host = *url->host();
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return scheme + "://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port) +
+           url->percentEncodedPath();
+}
+
 std::string AppConfiguration::staticHost() {
     return value("static_host");
 }

@@ -4,6 +4,7 @@
 // platform's settings reader overrides them from the config file and the environment; the rest of the
 // system reads them by name.
 
+#include <optional>
 #include <string>
 
 namespace lvt {
@@ -15,6 +16,13 @@ class AppConfiguration {
 
     // The service's REST API, ending with "/".
     static std::string apiBaseUrl();
+    // The API base URL of a service's address: the address ending with "/", and the service's root (an
+    // address without a path, or with "/" alone) with the API's folder "api/" after it, where the service
+    // and the local stub serve their API.
+    static std::string apiBaseUrlOf(std::string address);
+    // How the start-up names the service of an API base URL: scheme, host, port and path, without a
+    // user, password, query or fragment; none for an address that is not http(s) with a host.
+    static std::optional<std::string> serviceAddress(const std::string& apiBaseUrl);
     // The static web content host (about page, chart banners), ending with "/".
     static std::string staticHost();
     // The code of the search and sign-out requests (a secret: never printed).

@@ -26,8 +26,6 @@ AppOptions::Parsed AppOptions::parse(int argc, const char* const* argv) {
             return parsed;
         }
     }
-    if (!options.apiBaseUrl.empty() && options.apiBaseUrl.back() != '/')
-        options.apiBaseUrl += '/';
     return parsed;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "sidedrawer/SideDrawerController.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScrollView.h"
@@ -136,16 +137,17 @@ bool ScreenActions::submit() {
 
 namespace {
 
-// The frontmost navigation controller in the window's tree that has something to pop.
-std::shared_ptr<UIKit::UINavigationController> frontmostPoppable(const std::shared_ptr<UIKit::UIView>& view) {
+// The frontmost controller in the window's tree that owns a view there and that `accept` takes.
+template <class Controller, class Accept>
+std::shared_ptr<Controller> frontmost(const std::shared_ptr<UIKit::UIView>& view, const Accept& accept) {
     if (view->isHidden() || view->alpha() < 0.01)
         return nullptr;
     const auto& subviews = view->subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
-        if (auto found = frontmostPoppable(*it))
+        if (auto found = frontmost<Controller>(*it, accept))
             return found;
-    auto nav = std::dynamic_pointer_cast<UIKit::UINavigationController>(view->owningViewController());
-    return nav && nav->viewControllers().size() > 1 ? nav : nullptr;
+    auto controller = std::dynamic_pointer_cast<Controller>(view->owningViewController());
+    return controller && accept(*controller) ? controller : nullptr;
 }
 
 }  // namespace
@@ -159,7 +161,14 @@ bool ScreenActions::goBack() {
         top->dismiss(true);
         return true;
     }
-    auto nav = frontmostPoppable(w);
+    // An open drawer lies over the screen it slid aside: it closes first.
+    if (auto drawer = frontmost<SideDrawer::SideDrawerController>(
+            w, [](const SideDrawer::SideDrawerController& d) { return d.isLeftViewVisible(); })) {
+        drawer->hideLeftView(true);
+        return true;
+    }
+    auto nav = frontmost<UIKit::UINavigationController>(
+        w, [](const UIKit::UINavigationController& n) { return n.viewControllers().size() > 1; });
     if (!nav || nav->isTransitioning())
         return false;
     return nav->popViewController(true) != nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // What a person does to the screen from a desktop: touches at window points (a mouse press, its moves
 // and its release), taps, strokes, scrolling the scroll view under a point, typing into the focused
-// field, submitting it, and going back (dismissing what is presented over the screen, else popping the
-// frontmost navigation stack). The window and the terminal both act through it, on the key window.
+// field, deleting from it, submitting it, and going back (dismissing what is presented over the screen,
+// else closing an open drawer, else popping the frontmost navigation stack). The window and the
+// terminal both act through it, on the key window.
 
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ class ScreenActions {
     // `delta` points (positive: towards the end of the content), as a drag would.
     static bool scroll(UIKit::CGPoint point, UIKit::CGPoint delta);
     static bool type(const std::string& text);
+    // Deletes the character before the end of the focused field, as Backspace does; false when it is
+    // empty, refuses or nothing is focused.
     static bool deleteBackward();
     static bool submit();
     static bool goBack();

@@ -75,6 +75,20 @@ CGRect clipAround(const UIKit::UIView& view, const CGRect& windowBounds) {
     return clip;
 }
 
+// Whether a touch can act on the view: an enabled control, a view with an enabled gesture recogniser, a
+// table or collection cell, taking hits.
+bool reacts(const UIKit::UIView& view) {
+    if (!view.acceptsHits())
+        return false;
+    if (dynamic_cast<const UIKit::UITableViewCell*>(&view) ||
+        dynamic_cast<const UIKit::UICollectionViewCell*>(&view))
+        return true;
+    if (auto control = dynamic_cast<const UIKit::UIControl*>(&view); control && control->isEnabled())
+        return true;
+    const auto& recognizers = view.gestureRecognizers();
+    return std::any_of(recognizers.begin(), recognizers.end(), [](const auto& r) { return r->isEnabled(); });
+}
+
 }  // namespace
 
 ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Options& options)
@@ -92,15 +106,7 @@ ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Opt
 }
 
 bool ScreenDump::reactsToTouches(const std::shared_ptr<UIKit::UIView>& view) const {
-    if (!view->acceptsHits())
-        return false;
-    bool reacts = std::dynamic_pointer_cast<UIKit::UITableViewCell>(view) ||
-                  std::dynamic_pointer_cast<UIKit::UICollectionViewCell>(view);
-    if (auto control = std::dynamic_pointer_cast<UIKit::UIControl>(view))
-        reacts = reacts || control->isEnabled();
-    for (const auto& recognizer : view->gestureRecognizers())
-        reacts = reacts || recognizer->isEnabled();
-    if (!reacts)
+    if (!reacts(*view))
         return false;
     // Reachable: a touch at its centre lands on it or inside it, not on something over it.
     auto hit = window_->hitTest(UIKit::TouchInjector::centerInWindow(view), nullptr);
@@ -118,6 +124,8 @@ std::string ScreenDump::describe(const UIKit::UIView& view) {
     else if (auto control = dynamic_cast<const UIKit::UIControl*>(&view);
              control && control->isSelected() && !dynamic_cast<const UIKit::UISwitch*>(&view))
         text += " selected";
+    if (view.isFirstResponder())
+        text += " focused";
     return text;
 }
 
@@ -200,6 +208,38 @@ std::shared_ptr<UIKit::UIView> ScreenDump::element(long number) const {
     return nullptr;
 }
 
+bool ScreenDump::takesItsTouch(const std::shared_ptr<UIKit::UIView>& view) const {
+    if (!view || !window_ || view->window() != window_)
+        return false;
+    auto hit = window_->hitTest(UIKit::TouchInjector::centerInWindow(view), nullptr);
+    for (; hit && hit != view; hit = hit->superview())
+        if (reacts(*hit))
+            return false;
+    return hit == view;
+}
+
+bool ScreenDump::somethingCameOver() const {
+    if (!window_)
+        return false;
+    for (const auto& element : elements_) {
+        auto view = element.view.lock();
+        if (!view || view->window() != window_ || !reacts(*view))
+            continue;
+        const auto centre = UIKit::TouchInjector::centerInWindow(view);
+        if (!clipAround(*view, window_->bounds()).contains(centre))
+            continue;  // moved off the screen
+        bool shownAll = true;
+        for (auto v = view; v && shownAll; v = v->superview())
+            shownAll = shown(*v);
+        if (!shownAll)
+            continue;
+        auto hit = window_->hitTest(centre, nullptr);
+        if (hit && hit != view && !hit->isDescendant(view.get()) && !view->isDescendant(hit.get()))
+            return true;
+    }
+    return false;
+}
+
 bool ScreenDump::isStillThere(long number) const {
     for (const auto& element : elements_) {
         if (element.number != number)
@@ -237,23 +277,38 @@ bool ScreenDump::sameElements(const ScreenDump& other) const {
 std::shared_ptr<UIKit::UIView> ScreenDump::elementWithText(const std::string& text) const {
     if (text.empty())
         return nullptr;
-    // An element holds the texts of all it contains (a drawer that closes on a tap holds the whole menu),
-    // so among the elements that match, the one wholly on the screen and holding the fewest texts is the
-    // one meant.
+    // An element holds the texts of all it contains (a drawer that closes on a tap holds the whole menu,
+    // a list holds its rows), so of the elements that match, one that holds another that matches is
+    // never the one meant: a row rather than the list around it, even when the list shows nothing more
+    // than its one row. Only an element that a touch at its centre would act on counts: not a screen
+    // slid aside by the drawer, whose centre lies on the cover that closes the drawer. Of the rest, the
+    // one wholly on the screen, then the one holding the fewest texts, then the first.
     const auto best = [this](const auto& matches) -> std::shared_ptr<UIKit::UIView> {
-        const Element* found = nullptr;
-        long fewest = 0;
+        std::vector<std::pair<const Element*, std::shared_ptr<UIKit::UIView>>> candidates;
         for (const auto& element : elements_) {
-            if (!matches(element.texts))
+            auto view = element.view.lock();
+            if (matches(element.texts) && takesItsTouch(view))
+                candidates.emplace_back(&element, std::move(view));
+        }
+        const Element* found = nullptr;
+        std::shared_ptr<UIKit::UIView> foundView;
+        long fewest = 0;
+        for (const auto& [element, view] : candidates) {
+            const bool holdsAnother =
+                std::any_of(candidates.begin(), candidates.end(), [&](const auto& other) {
+                    return other.second != view && other.second->isDescendant(view.get());
+                });
+            if (holdsAnother)
                 continue;
-            const long lines = std::count(element.texts.begin(), element.texts.end(), '\n');
-            if (!found || (element.wholly && !found->wholly) ||
-                (element.wholly == found->wholly && lines < fewest)) {
-                found = &element;
+            const long lines = std::count(element->texts.begin(), element->texts.end(), '\n');
+            if (!found || (element->wholly && !found->wholly) ||
+                (element->wholly == found->wholly && lines < fewest)) {
+                found = element;
+                foundView = view;
                 fewest = lines;
             }
         }
-        return found ? found->view.lock() : nullptr;
+        return foundView;
     };
     const std::string line = text + "\n";
     if (auto exact = best([&](const std::string& texts) {

@@ -3,7 +3,7 @@
 // hidden views, with a number in brackets before each element that reacts to touches (an enabled
 // control, a view with an enabled gesture recogniser, a table or collection cell) and that a touch at
 // its centre reaches. A button is named by its title, else its accessibility label, else its image; a
-// check box, a switch and a selected control show their state.
+// check box, a switch and a selected control show their state, and the focused field says so.
 //
 // Numbers count from 1 in the order of the lines. Made after an earlier dump, an element that was in it
 // keeps its number there (a cell only while it shows the same texts, as a reused cell shows another
@@ -47,11 +47,17 @@ class ScreenDump {
     // The numbers given, in the order of the lines.
     std::vector<long> numbers() const;
     // The element whose text, or a text inside it, is `text`; else one that contains it. Of several, the
-    // one wholly on the screen, then the one holding the fewest texts (a row rather than the list around
-    // it), then the first. Only the texts on the screen count.
+    // innermost (a row rather than the list around it, whatever the list holds besides), then the one
+    // wholly on the screen, then the one holding the fewest texts, then the first. Only the texts on the
+    // screen count, and only elements that a touch at their centre acts on (none under a drawer or a
+    // presented screen, nor one whose centre lies on another element inside it).
     std::shared_ptr<UIKit::UIView> elementWithText(const std::string& text) const;
     // Whether both dumps number the same elements alike.
     bool sameElements(const ScreenDump& other) const;
+    // Whether a view has come over one of the elements since this dump was made (an ad, an alert): it is
+    // still shown in the window where it was on the screen, but a touch at its centre lands on a view
+    // that is neither inside it nor around it.
+    bool somethingCameOver() const;
 
   private:
     struct Element {
@@ -74,6 +80,9 @@ class ScreenDump {
     // it), in window coordinates.
     void add(const std::shared_ptr<UIKit::UIView>& view, std::size_t depth, const UIKit::CGRect& clip);
     bool reactsToTouches(const std::shared_ptr<UIKit::UIView>& view) const;
+    // Whether a touch at the view's centre would act on the view itself, not on another view that reacts
+    // to touches on top of it or inside it.
+    bool takesItsTouch(const std::shared_ptr<UIKit::UIView>& view) const;
     void number(const ScreenDump* previous);
     static std::string describe(const UIKit::UIView& view);
 

@@ -17,6 +17,9 @@ constexpr Foundation::TimeInterval lookInterval = 0.05;
 
 TerminalHost::TerminalHost(int inputFd, std::ostream& out, bool verbose)
     : session_(out, verbose), input_(inputFd) {
+    // Read from a pipe or a file, the commands are not on the terminal already: a transcript shows each
+    // before what it caused.
+    session_.echoCommands(!::isatty(inputFd));
     if (::pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0)
         wakePipe_[0] = wakePipe_[1] = -1;
 }

@@ -3,6 +3,7 @@
 // descriptor (standard input, a terminal or a redirected file) without blocking the app, runs one per
 // turn through a TerminalSession, holds the next ones back while a `wait` runs, and lets the session
 // look at the screen as the loop turns (it prints the screen once it has settled after each command).
+// Commands that do not come from a terminal are printed as they run.
 // `quit` or the end of the input stops the app's loop, once the screen due has been printed.
 
 #include <atomic>

@@ -5,11 +5,15 @@
 #include <cmath>
 #include <functional>
 #include <istream>
+#include <limits>
 #include <ostream>
 
 #include "ScreenActions.h"
 #include "WindowPicture.h"
 #include "foundation/RunLoop.h"
+#include "uikit/UIProgressView.h"
+#include "uikit/UISlider.h"
+#include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIViewAnimation.h"
 #include "uikit/UIWindow.h"
@@ -19,8 +23,8 @@ namespace lvt {
 namespace {
 
 const char* const helpText =
-    "Commands: tap N | tap \"text\" | type TEXT | return | back | swipe left|right|up|down | "
-    "scroll N (points, negative: up) | shot FILE.png | wait SECONDS | show | quit";
+    "Commands: tap N | tap \"text\" | type TEXT | delete [N] | clear | return | back | "
+    "swipe left|right|up|down | scroll N (points, negative: up) | shot FILE.png | wait SECONDS | show | quit";
 
 std::string trim(const std::string& s) {
     const auto begin = s.find_first_not_of(" \t\r\n");
@@ -40,7 +44,80 @@ std::optional<T> number(const std::string& text) {
     return value;
 }
 
+// What the settling of the screen watches: each view's class, frame, state and text, but not the value
+// of a slider or a progress bar nor the thumb or bar that shows it (they move on while something plays,
+// as does a layer's picture): a playing song or ad would keep the screen from ever settling.
+void appendLook(const UIKit::UIView& view, std::string& look) {
+    look += view.className() + " " + CoreGraphics::toString(view.frame());
+    if (view.isHidden())
+        look += " hidden";
+    look += " " + std::to_string(view.alpha()) + " " + std::to_string(view.tag());
+    if (auto control = dynamic_cast<const UIKit::UIControl*>(&view); control && control->isSelected())
+        look += " selected";
+    // Not the value, nor the thumb or bar that shows it.
+    if (dynamic_cast<const UIKit::UISlider*>(&view) || dynamic_cast<const UIKit::UIProgressView*>(&view)) {
+        look += "\n";
+        return;
+    }
+    if (auto text = view.dumpText())
+        look += " " + *text;
+    look += "\n";
+    for (const auto& sub : view.subviews())
+        appendLook(*sub, look);
+}
+
+// The focused text field or view, or null.
+std::shared_ptr<UIKit::UIResponder> focused() {
+    auto window = ScreenActions::window();
+    return window ? window->firstResponder() : nullptr;
+}
+
+// A dot for each character of `text`, as a secure field shows it.
+std::string masked(const std::string& text) {
+    std::string dots;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            dots += "\u2022";
+    return dots;
+}
+
 }  // namespace
+
+void TerminalSession::echo(const std::string& line, const std::string& command) {
+    // What is typed into a secure field is shown as the field shows it.
+    auto field = std::dynamic_pointer_cast<UIKit::UITextField>(focused());
+    if (command == "type" && field && field->isSecureTextEntry)
+        out_ << "> type " << masked(line.substr(line.find(' ') + 1)) << "\n";
+    else
+        out_ << "> " << line << "\n";
+    out_ << std::flush;
+}
+
+TerminalSession::Outcome TerminalSession::deleteBackward(const std::string& command,
+                                                         const std::string& argument) {
+    std::optional<long> count;
+    if (command == "delete")
+        count = argument.empty() ? std::optional<long>(1) : number<long>(argument);
+    else if (argument.empty())
+        count = std::numeric_limits<long>::max();  // clear: until nothing is left
+    if (!count || *count < 1) {
+        answer(command == "delete" ? "delete takes a number of characters to delete, 1 or more."
+                                   : "clear takes nothing: it empties the focused field.");
+        return {};
+    }
+    if (!focused()) {
+        answer("Nothing takes typing: tap a text field first.");
+        return {};
+    }
+    long deleted = 0;
+    while (deleted < *count && ScreenActions::deleteBackward())
+        ++deleted;
+    if (deleted == 0)
+        answer("The focused field has nothing to delete.");
+    else
+        due();
+    return {};
+}
 
 void TerminalSession::answer(const std::string& text) {
     out_ << text << "\n" << std::flush;
@@ -83,7 +160,10 @@ void TerminalSession::due(double after) {
 bool TerminalSession::update() {
     const auto now = Foundation::RunLoop::main().now();
     auto window = ScreenActions::window();
-    const auto look = std::hash<std::string>{}(window ? window->dump() : std::string());
+    std::string tree;
+    if (window)
+        appendLook(*window, tree);
+    const auto look = std::hash<std::string>{}(tree);
     if (observed_ != look) {
         observed_ = look;
         changedAt_ = now;
@@ -99,15 +179,19 @@ bool TerminalSession::update() {
         print(dumpNow());
         return printed_ != before;
     }
-    // A change on its own, once it has settled: printed when verbose, else told once when it brings
-    // something new to touch or takes something away.
-    if (!shown_ || noted_ || look == checked_ || animating || now - changedAt_ < settleTime)
+    // A change on its own, once it has settled: printed when verbose or when a view came over the
+    // screen (an ad, an alert: it is what the window shows, and the numbers printed last no longer reach
+    // what they named), else told once when it brings something new to touch or takes something away.
+    if (!shown_ || look == checked_ || animating || now - changedAt_ < settleTime)
         return false;
     checked_ = look;
+    const bool cameOver = shown_->somethingCameOver();
+    if (noted_ && !verbose_ && !cameOver)
+        return false;
     auto dump = dumpNow();
     if (dump.text() == shown_->text())
         return false;  // changed off the screen only
-    if (verbose_) {
+    if (verbose_ || cameOver) {
         print(std::move(dump));
         return true;
     }
@@ -122,7 +206,7 @@ Foundation::TimeInterval TerminalSession::nextLook() const {
     const auto now = Foundation::RunLoop::main().now();
     if (dueFrom_)
         return std::max(*dueFrom_ - now, 0.05);
-    if (shown_ && !noted_ && observed_ != checked_)
+    if (shown_ && observed_ != checked_)
         return std::max(changedAt_ + settleTime - now, 0.05);
     return -1;
 }
@@ -177,6 +261,8 @@ TerminalSession::Outcome TerminalSession::execute(const std::string& input) {
     const auto space = line.find(' ');
     const auto command = line.substr(0, space);
     const auto argument = space == std::string::npos ? std::string() : trim(line.substr(space + 1));
+    if (echo_)
+        echo(line, command);
 
     if (command == "quit" && argument.empty())
         return {.quit = true};
@@ -191,7 +277,7 @@ TerminalSession::Outcome TerminalSession::execute(const std::string& input) {
         auto text = space == std::string::npos ? std::string() : line.substr(space + 1);
         if (text.empty())
             answer("type takes the text to type.");
-        else if (!ScreenActions::window() || !ScreenActions::window()->firstResponder())
+        else if (!focused())
             answer("Nothing takes typing: tap a text field first.");
         else if (!ScreenActions::type(text))
             answer("The focused field did not take the text.");
@@ -199,6 +285,8 @@ TerminalSession::Outcome TerminalSession::execute(const std::string& input) {
             due();
         return {};
     }
+    if (command == "delete" || command == "clear")
+        return deleteBackward(command, argument);
     if (command == "return" && argument.empty()) {
         if (!ScreenActions::submit())
             answer("Nothing focused to submit: tap a text field first.");

@@ -1,18 +1,23 @@
 #pragma once
 // The app at a terminal: the screen printed as its numbered text dump (what lies on the screen), and
 // commands that act on it:
-//   tap N | tap "text" | type TEXT | return | back | swipe left|right|up|down | scroll N | shot FILE.png
-//   wait SECONDS | show | quit | help
+//   tap N | tap "text" | type TEXT | delete [N] | clear | return | back | swipe left|right|up|down
+//   scroll N | shot FILE.png | wait SECONDS | show | quit | help
 // The screen is printed once it has settled (no animation running and nothing changed for settleTime,
-// or longestSettle at the most) at the start and after each command that acts on it (and after a
-// `wait`), and at once on `show`; a screen equal to the one printed last is not printed again. A change
-// that comes later on its own (a reply, a download's progress) is not printed: once it has settled, one
-// line says so when what there is to touch has changed. Verbose, every settled change is printed.
+// or longestSettle at the most; a slider or progress bar moving on as something plays is no change) at
+// the start and after each command that acts on it (and after a `wait`), and at once on `show`; a
+// screen equal to the one printed last is not printed again. A change that comes later on its own (a
+// reply, a download's progress) is not printed: once it has settled, one line says so when what there
+// is to touch has changed. A view that comes over the screen on its own (an ad, an alert) is printed
+// once it has settled, and verbose, every settled change is printed. Echoing, each command is printed
+// before what it causes (what is typed into a secure field as dots).
 //
 // Numbers refer to the screen printed last; an element keeps its number while it stays on the screen
 // (see ScreenDump). `tap N` touches that element only while a touch at its centre still reaches it.
-// `tap "text"` looks at the screen as it is now. A command that cannot be carried out (unknown, a number
-// out of range, a text that matches nothing, nothing focused) gets a one-line answer and changes nothing.
+// `tap "text"` looks at the screen as it is now (see ScreenDump::elementWithText). `delete [N]` deletes
+// N characters (1 when not given) from the end of the focused field as Backspace does, and `clear` all
+// it holds. A command that cannot be carried out (unknown, a number out of range, a text that matches
+// nothing, nothing focused) gets a one-line answer and changes nothing.
 // The session runs commands; who drives it (a script on the virtual clock in tests, the terminal in
 // real time) waits the seconds of `wait` and calls update() as the loop turns.
 
@@ -51,6 +56,9 @@ class TerminalSession {
     void showScreen();
     // How many screens have been printed.
     std::size_t screensPrinted() const { return printed_; }
+    // Whether each command is printed ("> " and the line) before its answer and screen, for a transcript
+    // of commands that were not typed at a terminal; what is typed into a secure field is masked.
+    void echoCommands(bool echo) { echo_ = echo; }
 
     // Runs the commands of `in` on the virtual clock: after each, the work it caused, the `wait` it asks
     // for, and the clock moved on until the screen has been printed. Stops at `quit` or at the end of the
@@ -65,11 +73,15 @@ class TerminalSession {
     void print(ScreenDump dump);
     void due(double after = 0);
     Outcome tap(const std::string& argument);
+    // `delete [N]` (N characters back from the end of the focused field) and `clear` (all of them).
+    Outcome deleteBackward(const std::string& command, const std::string& argument);
+    void echo(const std::string& line, const std::string& command);
     void shot(const std::string& file);
     void answer(const std::string& text);
 
     std::ostream& out_;
     bool verbose_;
+    bool echo_ = false;
     std::optional<ScreenDump> shown_;
     std::size_t printed_ = 0;
     // A screen is due from this time (the start, a command, the end of a wait).

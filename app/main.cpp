@@ -142,14 +142,23 @@ std::string screenPath(const std::shared_ptr<lvt::AppDelegate>& app) {
 }
 
 // The service to run against: the stub in this process (its catalogue from --catalogue or shipped with
-// the program) unless an API was given on the command line or in the configuration. False when the stub
-// cannot start.
+// the program) unless an API was given on the command line or in the configuration, whose root stands
+// for its API. False when the stub cannot start or the address given is not one.
 bool chooseService(const lvt::AppOptions& options, std::unique_ptr<lvt::stub::ServiceStub>& stub) {
     auto& settings = Foundation::BuildSettings::shared();
     if (!options.apiBaseUrl.empty())
         settings.set("api_base_url", options.apiBaseUrl);
     if (!options.stub && settings.isOverridden("api_base_url")) {
-        std::cout << "Service: the configured API\n";
+        const auto api = lvt::AppConfiguration::apiBaseUrlOf(lvt::AppConfiguration::apiBaseUrl());
+        const auto address = lvt::AppConfiguration::serviceAddress(api);
+        if (!address) {
+            std::cerr << "The service's address (--api, or api_base_url in the settings) is not an http or "
+                         "https address with a host, such as http://127.0.0.1:8080/."
+                      << std::endl;
+            return false;
+        }
+        settings.set("api_base_url", api);
+        std::cout << "Service: " << *address << "\n";
         return true;
     }
     lvt::stub::ServiceStub::Options stubOptions;

@@ -216,6 +216,7 @@ void PlayerControlView::refreshLikeButton() {
         button->setImage(tinted(UIImage::named(liked ? "img_like_white_active" : "img_like_white"),
                                 liked ? ConstantsColor::primary() : UIColor::white()),
                          UIControlStateNormal);
+        button->setSelected(liked);
     }
 }
 

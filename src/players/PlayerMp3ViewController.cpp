@@ -52,8 +52,11 @@ bool isDownloadedSong(const SongEntity& song) {
     return !id.empty() && id != "0";
 }
 
-std::shared_ptr<UIImage> tintedNamed(const char* name, bool on) {
-    return tinted(UIImage::named(name), on ? ConstantsColor::primary() : UIColor::white());
+// A toggle's picture in the accent colour when it is on, white when off; on, the button is selected.
+void showToggle(UIButton& button, const char* name, bool on) {
+    button.setImage(tinted(UIImage::named(name), on ? ConstantsColor::primary() : UIColor::white()),
+                    UIControlStateNormal);
+    button.setSelected(on);
 }
 
 }  // namespace
@@ -527,24 +530,24 @@ void PlayerMp3ViewController::refreshShuffleRepeat() {
     if (GlobalEntity::musicRandom()) {
         GlobalEntity::setMusicRepeat(0);
         if (random)
-            random->setImage(tintedNamed("img_random_white", true), UIControlStateNormal);
+            showToggle(*random, "img_random_white", true);
         if (repeat)
-            repeat->setImage(tintedNamed("img_repeat_mp3_white", false), UIControlStateNormal);
+            showToggle(*repeat, "img_repeat_mp3_white", false);
         return;
     }
     if (random)
-        random->setImage(tintedNamed("img_random_white", false), UIControlStateNormal);
+        showToggle(*random, "img_random_white", false);
     if (!repeat)
         return;
     switch (repeatMode()) {
         case 1:
-            repeat->setImage(tintedNamed("img_repeat_mp3_white", true), UIControlStateNormal);
+            showToggle(*repeat, "img_repeat_mp3_white", true);
             break;
         case 2:
-            repeat->setImage(tintedNamed("img_just_one_white", true), UIControlStateNormal);
+            showToggle(*repeat, "img_just_one_white", true);
             break;
         default:
-            repeat->setImage(tintedNamed("img_repeat_mp3_white", false), UIControlStateNormal);
+            showToggle(*repeat, "img_repeat_mp3_white", false);
             break;
     }
 }
@@ -556,9 +559,7 @@ void PlayerMp3ViewController::refreshLikeButton() {
     auto favourites = ShellFactory::shared().makeSongLikeService();
     song->isLike = favourites && favourites->isLiked(song->keyId());
     if (auto button = btnLike.lock())
-        button->setImage(
-            song->isLike ? tintedNamed("img_like_white_active", true) : tintedNamed("img_like_white", false),
-            UIControlStateNormal);
+        showToggle(*button, song->isLike ? "img_like_white_active" : "img_like_white", song->isLike);
 }
 
 std::string PlayerMp3ViewController::timeText(double seconds) {
@@ -644,9 +645,7 @@ void PlayerMp3ViewController::btnLikeTouchUpInside(UIButton&) {
         return;
     // The heart follows the flag at once; the reply redraws it from the list.
     if (auto button = btnLike.lock())
-        button->setImage(
-            song->isLike ? tintedNamed("img_like_white_active", true) : tintedNamed("img_like_white", false),
-            UIControlStateNormal);
+        showToggle(*button, song->isLike ? "img_like_white_active" : "img_like_white", song->isLike);
 }
 
 void PlayerMp3ViewController::showLikeMessage(const std::string& text) {

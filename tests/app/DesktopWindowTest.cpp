@@ -22,12 +22,11 @@
 #include "SampleScreen.h"
 #include "ScreenDump.h"
 #include "WindowPicture.h"
-#include "app/AppScreens.h"
-#include "foundation/BuildSettings.h"
 #include "players/PlayerMp3ViewController.h"
 #include "service-stub/ServiceStub.h"
 #include "shell/AppDelegate.h"
 #include "support/PrerollAdWait.h"
+#include "support/StubbedApp.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 #include "uikit/UIImage.h"
@@ -169,17 +168,7 @@ class AppWindowTest : public ::testing::Test {
         ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/setup installs it)";
         ::setenv("DISPLAY", xvfb.display().c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        lvt::stub::ServiceStub::Options options;
-        options.catalogue = lvt::testing::stubCatalogue();
-        stub = std::make_unique<lvt::stub::ServiceStub>(options);
-        ASSERT_TRUE(stub->start());
-        Foundation::BuildSettings::shared().set("api_base_url", stub->apiBaseUrl());
-        Foundation::BuildSettings::shared().set("static_host", stub->baseUrl());
-        lvt::AppScreens::install();
-        auto& app = UIKit::UIApplication::shared();
-        app.setDelegate(UIKit::make<lvt::AppDelegate>());
-        ASSERT_TRUE(app.simulateLaunch());
-        app.simulateDidBecomeActive();
+        ASSERT_NO_FATAL_FAILURE(lvt::testing::launchAppOnTheStub(stub));
         std::string why;
         window = lvt::DesktopWindow::open(lvt::DesktopWindow::phoneSize, why);
         ASSERT_TRUE(window) << why;

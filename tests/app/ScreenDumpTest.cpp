@@ -7,9 +7,11 @@
 #include "ui/CheckboxButton.h"
 #include "uikit/UIAccessibility.h"
 #include "uikit/UIButton.h"
+#include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
 #include "uikit/UILabel.h"
 #include "uikit/UISwitch.h"
+#include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
 
@@ -72,14 +74,23 @@ TEST_F(ScreenDumpTest, ButtonsAreNamedAsAPersonWouldAndStatesAreShown) {
     auto selected = place(make<UIButton>(), 240);
     selected->setTitle("128kbps");
     selected->setSelected(true);
+    auto field = place(make<UITextField>(), 280);
+    field->placeholder = "Mật khẩu";
+    ASSERT_TRUE(field->becomeFirstResponder());
 
     const lvt::ScreenDump dump(window);
     const struct {
         std::shared_ptr<UIView> view;
         std::string shows;
     } cases[] = {
-        {titled, "\"Phát\""}, {labelled, "\"Menu\""}, {unnamed, "\"image ic_test_menu\""}, {checked, "[x]"},
-        {unchecked, "[ ]"},   {on, "\"on\""},         {selected, "\"128kbps\" selected"},
+        {titled, "\"Phát\""},
+        {labelled, "\"Menu\""},
+        {unnamed, "\"image ic_test_menu\""},
+        {checked, "[x]"},
+        {unchecked, "[ ]"},
+        {on, "\"on\""},
+        {selected, "\"128kbps\" selected"},
+        {field, "\"(Mật khẩu)\" focused"},
     };
     for (const auto& c : cases) {
         const auto line = lineOf(dump, c.view);
@@ -112,6 +123,33 @@ TEST_F(ScreenDumpTest, OnlyWhatIsOnTheScreenIsShownAndFound) {
     EXPECT_EQ(onScreen.text().find("Nhạc Trẻ Hot"), std::string::npos) << onScreen.text();
     EXPECT_EQ(onScreen.elementWithText("Nhạc Trẻ Hot"), nullptr);
     EXPECT_EQ(onScreen.elementWithText("Bolero"), whole);
+}
+
+// A text names the innermost element that reads it and that a touch at its centre acts on: the one row
+// of a list rather than the page around it (which reads the same and whose centre is empty), and
+// nothing of a screen slid half out of the window, whose centre lies on a cover that closes what slid
+// it (as the side drawer does).
+TEST_F(ScreenDumpTest, ATextNamesTheInnermostElementReadingItThatATouchAtItsCentreActsOn) {
+    auto page = make<UIView>(CGRect{0, 100, 320, 300});
+    page->addGestureRecognizer(std::make_shared<UIPanGestureRecognizer>());
+    view->addSubview(page);
+    auto row = make<UIButton>(CGRect{0, 0, 320, 60});
+    row->setTitle("Em Của Ngày Hôm Qua");
+    page->addSubview(row);
+    EXPECT_EQ(lvt::ScreenDump(window).elementWithText("Em Của Ngày Hôm Qua"), row);
+
+    auto slid = make<UIView>(CGRect{250, 0, 320, 480});
+    slid->addGestureRecognizer(std::make_shared<UIPanGestureRecognizer>());
+    view->addSubview(slid);
+    auto tab = make<UIButton>(CGRect{10, 20, 90, 40});  // half in the window
+    tab->setTitle("Chủ đề");
+    slid->addSubview(tab);
+    auto cover = make<UIView>(slid->bounds());
+    cover->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>());
+    slid->addSubview(cover);
+    const lvt::ScreenDump dump(window, {.onScreenOnly = true});
+    EXPECT_NE(dump.text().find("Chủ đề"), std::string::npos) << "the tab shows beside the drawer";
+    EXPECT_EQ(dump.elementWithText("Chủ đề"), nullptr);
 }
 
 // A button remade in the place of one on the earlier screen, alike in class, frame and title (a row or

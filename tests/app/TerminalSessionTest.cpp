@@ -2,15 +2,30 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 
+#include "DesktopApp.h"
 #include "SampleScreen.h"
 #include "ScreenActions.h"
 #include "TerminalHost.h"
 #include "TerminalSession.h"
+#include "account/SongLikeService.h"
+#include "adsclient/AdView.h"
+#include "database/OfflineSongService.h"
+#include "players/PlayerMp3ViewController.h"
+#include "service-stub/ServiceStub.h"
+#include "service/GlobalEntity.h"
+#include "shell/AppDelegate.h"
+#include "sidedrawer/SideDrawerController.h"
+#include "support/PrerollAdWait.h"
 #include "support/PrintedScreens.h"
+#include "support/StubbedApp.h"
 #include "support/TestSupport.h"
+#include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITextField.h"
@@ -63,8 +78,49 @@ TEST_F(TerminalSessionTest, TapsAnElementByItsNumberOrItsText) {
 TEST_F(TerminalSessionTest, TypesIntoTheTappedFieldAndSubmitsIt) {
     const auto field = numberOf("UITextField");
     ASSERT_GT(field, 0);
-    run("tap " + std::to_string(field) + "\ntype Sơn Tùng\ntype  M-TP\nreturn\n");
+    const auto printed = run("tap " + std::to_string(field) + "\ntype Sơn Tùng\ntype  M-TP\nreturn\n");
     EXPECT_EQ(status(), "Tìm: Sơn Tùng M-TP");
+    EXPECT_NE(printed.find("\"Sơn Tùng\" focused\n"), std::string::npos) << printed;
+}
+
+// What was typed is corrected as with Backspace: a character at a time from the end (a whole character,
+// however many bytes it takes), or all of it.
+TEST_F(TerminalSessionTest, DeleteAndClearCorrectWhatWasTyped) {
+    const struct {
+        const char* script;
+        const char* submitted;
+    } cases[] = {
+        {"type Sơn Tùngg\ndelete\ntype  M-TP\n", "Sơn Tùng M-TP"},
+        {"type Lạc Trôiờờ\ndelete 2\n", "Lạc Trôi"},
+        {"type Bạc Phậm\nclear\ntype Hồng Nhan\n", "Hồng Nhan"},
+        {"type ab\ndelete 5\ntype Vũ\n", "Vũ"},
+    };
+    run("tap " + std::to_string(numberOf("UITextField")) + "\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        run(std::string(c.script) + "return\nclear\n");
+        EXPECT_EQ(status(), std::string("Tìm: ") + c.submitted);
+    }
+    out.str("");
+    run("delete\n");
+    EXPECT_NE(out.str().find("nothing to delete"), std::string::npos) << out.str();
+}
+
+// A piped session's transcript shows each command before what it caused; what goes into a secure field
+// is shown as the field shows it.
+TEST_F(TerminalSessionTest, EchoedCommandsMaskWhatIsTypedIntoASecureField) {
+    auto field = std::dynamic_pointer_cast<UIKit::UITextField>(
+        lvt::ScreenDump(lvt::ScreenActions::window()).element(numberOf("UITextField")));
+    ASSERT_TRUE(field);
+    field->isSecureTextEntry = true;
+    session.echoCommands(true);
+    const auto tapField = "tap " + std::to_string(numberOf("UITextField"));
+    const auto printed = run(tapField + "\ntype mật-khẩu\n");
+    const auto echoed = printed.find("> " + tapField + "\n");
+    ASSERT_NE(echoed, std::string::npos) << printed;
+    EXPECT_LT(echoed, printed.rfind("---- screen")) << "the command comes before its screen";
+    EXPECT_NE(printed.find("> type ••••••••\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("mật"), std::string::npos) << printed;
 }
 
 TEST_F(TerminalSessionTest, ScrollsTheListUnderTheMiddleAndStopsAtItsEnds) {
@@ -88,6 +144,11 @@ TEST_F(TerminalSessionTest, BadCommandsGetOneLineAndChangeNothing) {
         {"tap two", "tap takes"},
         {"tap \"Không có bài này\"", "Nothing to touch on the screen reads"},
         {"type xin chào", "Nothing takes typing"},
+        {"delete", "Nothing takes typing"},
+        {"clear", "Nothing takes typing"},
+        {"delete two", "delete takes"},
+        {"delete 0", "delete takes"},
+        {"clear all", "clear takes nothing"},
         {"return", "Nothing focused"},
         {"swipe sideways", "swipe takes"},
         {"scroll abc", "scroll takes"},
@@ -134,6 +195,35 @@ TEST_F(TerminalSessionTest, WaitLetsTheClockRunAndQuitEndsTheScript) {
     EXPECT_GE(Foundation::RunLoop::main().now(), start + 2.5 + TerminalSession::settleTime);
     EXPECT_LT(Foundation::RunLoop::main().now(), start + 2.5 + TerminalSession::longestSettle);
     EXPECT_EQ(status(), "Sẵn sàng");
+}
+
+// A change on its own is told in one line; a view that comes over the screen (an ad over the player) is
+// printed, since it is what the window shows and the numbers printed last no longer reach their elements.
+TEST_F(TerminalSessionTest, AViewThatComesOverTheScreenOnItsOwnIsPrinted) {
+    const struct {
+        UIKit::CGRect frame;
+        bool printed;
+    } cases[] = {{{0, 0, 320, 480}, true}, {{16, 24, 100, 20}, false}};
+    auto root = delegate->window->rootViewController()->view();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.printed ? "over the screen" : "over a label");
+        run("show\n");
+        out.str("");
+        auto over = UIKit::make<UIKit::UIView>(c.frame);
+        auto badge = UIKit::make<UIKit::UILabel>(UIKit::CGRect{8, 0, 100, 20});
+        badge->setText("Quảng cáo · 0:02");
+        over->addSubview(badge);
+        over->addGestureRecognizer(std::make_shared<UIKit::UITapGestureRecognizer>());
+        root->addSubview(over);
+        for (int i = 0; i < 20; ++i) {
+            Foundation::RunLoop::main().advance(0.05);
+            session.update();
+        }
+        EXPECT_EQ(count(out.str(), "---- screen"), c.printed ? 1u : 0u) << out.str();
+        EXPECT_EQ(out.str().find("Quảng cáo · 0:02") != std::string::npos, c.printed) << out.str();
+        EXPECT_EQ(count(out.str(), "The screen has changed"), c.printed ? 0u : 1u) << out.str();
+        over->removeFromSuperview();
+    }
 }
 
 TEST_F(TerminalSessionTest, BackDismissesWhatIsPresentedOverTheScreen) {
@@ -245,6 +335,11 @@ TEST_F(TerminalHostTest, RunsPipedCommandsBetweenTurnsOfTheLoop) {
     EXPECT_GE(Foundation::RunLoop::main().now() - start, 0.2);  // the wait held the last command back
     EXPECT_EQ(status(), "Đã tạm dừng");
     EXPECT_EQ(count(printed, "---- screen"), 3u);  // at the start and after each change
+    // Not typed at a terminal, each command is printed before what it caused.
+    const auto echoed = printed.find("> tap \"Tạm dừng\"\n");
+    ASSERT_NE(echoed, std::string::npos) << printed;
+    EXPECT_LT(printed.find("> wait 0.2\n"), echoed);
+    EXPECT_LT(echoed, printed.rfind("---- screen"));
 }
 
 // A sheet slides away over 0.3 seconds: the screen is printed once, when it has gone, not at each step.
@@ -261,6 +356,181 @@ TEST_F(TerminalHostTest, PrintsTheScreenOnceItHasSettled) {
     const auto last = printed.substr(printed.rfind("---- screen"));
     EXPECT_EQ(last.find("Tờ trên cùng"), std::string::npos) << last;
     EXPECT_NE(last.find("Bài hát 1"), std::string::npos) << last;
+}
+
+}  // namespace
+
+namespace {
+
+// The app itself at the terminal, against the service stub on the virtual clock: the replies and the
+// decoders run in real time while the clock moves on in small steps, the terminal looking at the screen
+// as its loop would. Commands are echoed, so that what the terminal printed reads as a transcript.
+class TerminalAppTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(lvt::testing::launchAppOnTheStub(stub));
+        session.echoCommands(true);
+        ASSERT_TRUE(until([] { return shows("Em Của Ngày Hôm Qua"); }, "the home page"));
+        ASSERT_TRUE(until([&] { return !session.isScreenDue(); }, "the first screen"));
+    }
+    void TearDown() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::ofstream(std::string("terminal-") + info->name() + ".txt") << out.str();
+        lvt::DesktopApp::closeDown();
+        if (stub)
+            stub->stop();
+    }
+    // Moves the clock on until `done` holds, the terminal looking at the screen at each step.
+    bool until(const std::function<bool()>& done, const std::string& what) {
+        return lvt::testing::waitFor(
+            [&] {
+                Foundation::RunLoop::main().advance(0.05);
+                session.update();
+                return done();
+            },
+            what, 30.0);
+    }
+    // Runs a command, lets the app work until `done` holds and the screen due has been printed, and
+    // returns what the terminal printed meanwhile.
+    std::string command(const std::string& line, const std::function<bool()>& done = {},
+                        const std::string& what = {}) {
+        SCOPED_TRACE(line);
+        const auto before = out.str().size();
+        EXPECT_FALSE(session.execute(line).quit);
+        Foundation::RunLoop::main().runUntilIdle();
+        if (done) {
+            EXPECT_TRUE(until(done, what));
+        }
+        EXPECT_TRUE(until([&] { return !session.isScreenDue(); }, "the screen"));
+        return out.str().substr(before);
+    }
+    static bool shows(const std::string& text) {
+        return lvt::ScreenDump(lvt::ScreenActions::window(), {.onScreenOnly = true}).text().find(text) !=
+               std::string::npos;
+    }
+    // The screen printed last.
+    std::string lastScreen() const {
+        const auto all = out.str();
+        const auto at = all.rfind("---- screen");
+        return at == std::string::npos ? std::string() : all.substr(at);
+    }
+    // The line of the screen printed last that holds `text`, or "".
+    std::string lineWith(const std::string& text) const {
+        std::istringstream screen(lastScreen());
+        for (std::string line; std::getline(screen, line);)
+            if (line.find(text) != std::string::npos)
+                return line;
+        return {};
+    }
+    static std::shared_ptr<lvt::PlayerMp3ViewController> player() {
+        return std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(
+            lvt::BaseViewController::sharedPlayerMp3());
+    }
+    static bool playing(const std::string& title) {
+        auto p = player();
+        auto name = p ? p->lblSongName.lock() : nullptr;
+        return p && p->isShowPlayerMp3 && name && name->text() == title && p->playerAudio &&
+               p->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing);
+    }
+    static bool drawerOpen() {
+        auto drawer = lvt::AppDelegate::shared()->sideDrawerController();
+        return drawer && drawer->leftViewState() == SideDrawer::SideDrawerController::LeftViewState::shown;
+    }
+
+    std::unique_ptr<lvt::stub::ServiceStub> stub;
+    std::ostringstream out;
+    TerminalSession session{out};
+};
+
+// Signed out: the song's pre-roll ad is printed with the time it has left; once it has gone, the song
+// is downloaded and the local library lists it alone, in a one-row list that a tap by its title plays.
+// With the menu open, a text that only the screen slid aside by the menu shows is not touched, and
+// `back` closes the menu.
+TEST_F(TerminalAppTest, TheAdAOneRowListAndTheMenuByCommands) {
+    const std::string song = "Em Của Ngày Hôm Qua";
+    command(
+        "tap \"" + song + "\"", [&] { return playing(song); }, "the song playing");
+    // The ad over the player is printed, whether it came before the player's screen settled or after.
+    ASSERT_TRUE(until([&] { return lineWith("AdView") != ""; }, "the ad printed"));
+    ASSERT_TRUE(until(
+        [] {
+            auto ad = player()->prerollAds->adsManager();
+            return ad && ad->adView() && ad->adView()->badge()->text() != "Quảng cáo";
+        },
+        "the ad's length known"));
+    command("show");
+    EXPECT_TRUE(
+        std::regex_search(lastScreen(), std::regex("AdView .*\n *UILabel .* \"Quảng cáo · 0:0[0-9]\"\n")))
+        << lastScreen();
+    ASSERT_TRUE(lvt::testing::waitForThePrerollAdToEnd(*player()));
+
+    command(
+        "tap \"Tải về\"", [] { return shows("Download 2 MP3 320kbps"); }, "the download sheet");
+    command("tap \"Download 2 MP3 320kbps\"");
+    command(
+        "tap \"Tải về\"", [] { return !lvt::OfflineSongService::shared()->getDownloadedSongs().empty(); },
+        "the song stored");
+    // Paused, so that only a tap on its row plays it again (the mini player shows the same title).
+    command(
+        "tap \"Tạm dừng\"",
+        [] { return player()->playerAudio->state().is(lvt::AudioPlayerState::Kind::paused); },
+        "the song paused");
+    command(
+        "tap \"Đóng\"", [] { return !player()->isShowPlayerMp3; }, "the player closed");
+
+    command("tap \"Menu\"", drawerOpen, "the menu open");
+    ASSERT_TRUE(shows("Nhạc trong máy"));
+    ASSERT_TRUE(shows("Chủ đề")) << "the main pager's tab beside the menu";
+    EXPECT_NE(command("tap \"Chủ đề\"").find("Nothing to touch on the screen reads \"Chủ đề\""),
+              std::string::npos);
+    EXPECT_TRUE(drawerOpen());
+    command(
+        "back", [] { return !drawerOpen(); }, "the menu closed");
+    EXPECT_EQ(lastScreen().find("Nhạc trong máy"), std::string::npos) << lastScreen();
+    EXPECT_NE(lineWith("\"Chủ đề\""), "");
+
+    command("tap \"Menu\"", drawerOpen, "the menu open");
+    command(
+        "tap \"Nhạc trong máy\"", [&] { return shows(song); }, "the stored song's row");
+    command(
+        "tap \"" + song + "\"", [&] { return playing(song); }, "the stored song playing");
+    EXPECT_NE(lineWith("\"Đóng\""), "") << "the player printed";
+
+    const auto screens = lvt::testing::printedScreens(out.str());
+    lvt::testing::expectStableNumbers(screens);
+}
+
+// Signed in with a password typed wrong and corrected (never shown), a like shows on the heart.
+TEST_F(TerminalAppTest, ACorrectedPasswordSignsInAndALikeShowsOnTheHeart) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    command("tap \"Menu\"", drawerOpen, "the menu open");
+    command(
+        "tap \"Đăng nhập\"", [] { return shows("(Mật khẩu)"); }, "the sign-in form");
+    command("tap \"(Tên đăng nhập)\"");
+    EXPECT_NE(lineWith("(Tên đăng nhập)").find("focused"), std::string::npos) << lastScreen();
+    command("type thuhuong92");
+    command("tap \"(Mật khẩu)\"");
+    EXPECT_NE(lineWith("(Mật khẩu)").find("focused"), std::string::npos) << lastScreen();
+    EXPECT_EQ(lineWith("thuhuong92").find("focused"), std::string::npos) << "one field has the focus";
+    command("type matkhau-00");
+    EXPECT_NE(lineWith("\"••••••••••\" focused"), "") << lastScreen();
+    command("delete 2");
+    EXPECT_NE(lineWith("\"••••••••\" focused"), "") << lastScreen();
+    command("clear");
+    EXPECT_NE(lineWith("(Mật khẩu)").find("focused"), std::string::npos) << lastScreen();
+    command("type matkhau-01");
+    command(
+        "return", [] { return lvt::GlobalEntity::currentUser() != nullptr; }, "the sign-in");
+    EXPECT_EQ(out.str().find("matkhau"), std::string::npos) << "the password was shown";
+    EXPECT_NE(out.str().find("> type ••••••••••\n"), std::string::npos);
+
+    command("wait 3");
+    command(
+        "tap \"Lạc Trôi\"", [] { return playing("Lạc Trôi"); }, "the song playing");
+    EXPECT_EQ(lineWith("\"Thích\"").find("selected"), std::string::npos) << lineWith("\"Thích\"");
+    command(
+        "tap \"Thích\"", [] { return lvt::SongLikeService::shared()->isLiked("1000123"); }, "the like");
+    EXPECT_NE(lineWith("\"Thích\" selected"), "") << lastScreen();
 }
 
 }  // namespace

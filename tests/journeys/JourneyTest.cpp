@@ -7,9 +7,9 @@
 #include "ScreenDump.h"
 #include "WindowPicture.h"
 #include "app/AppScreens.h"
-#include "foundation/BuildSettings.h"
 #include "foundation/RunLoop.h"
 #include "shell/AppDelegate.h"
+#include "support/StubbedApp.h"
 #include "support/TestSupport.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UITouchInjection.h"
@@ -27,13 +27,7 @@ DesktopApp::MakeDelegate SampleJourneyTest::appDelegate() {
 }
 
 void JourneyTest::SetUp() {
-    stub::ServiceStub::Options options;
-    options.catalogue = stubCatalogue();
-    stub = std::make_unique<stub::ServiceStub>(options);
-    ASSERT_TRUE(stub->start());
-    auto& settings = Foundation::BuildSettings::shared();
-    settings.set("api_base_url", stub->apiBaseUrl());
-    settings.set("static_host", stub->baseUrl());
+    ASSERT_NO_FATAL_FAILURE(startTheStub(stub));
 
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     output_ = std::filesystem::current_path() / "journeys" /

@@ -9,6 +9,8 @@
 #include "mediaplayer/MPNowPlayingInfoCenter.h"
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
+#include "support/FindView.h"
+#include "uikit/UIAccessibility.h"
 #include "uikit/UIImage.h"
 
 namespace lvt::testing {
@@ -116,6 +118,37 @@ TEST_F(PlayerTest, ShuffleAtTheEndOfATrackPlaysAnotherQueuedSong) {
     std::string next = listenRequests().front();
     EXPECT_NE(next, "501");
     EXPECT_EQ(next, songs[static_cast<std::size_t>(player->listRandomNow[1])]->musicId);
+}
+
+// Shuffle and repeat show their state as the window does (the accent colour) and as the screen's text
+// does (selected): repeat goes through all, one song and off, and either turns the other off.
+TEST_F(PlayerTest, TheShuffleAndRepeatButtonsAreSelectedWhileOn) {
+    GlobalEntity::setMusicRandom(false);
+    GlobalEntity::setMusicRepeat(0);
+    auto songs = album(2);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+    ASSERT_TRUE(playing("501"));
+    const auto named = [&](const std::string& label) {
+        return testing::findView<UIKit::UIButton>(
+            player->view(), [&](UIKit::UIButton& b) { return UIKit::accessibilityLabel(b) == label; });
+    };
+    auto random = named("Phát ngẫu nhiên");
+    auto repeat = named("Lặp lại");
+    ASSERT_TRUE(random && repeat);
+    const struct {
+        std::shared_ptr<UIKit::UIButton> tapped;
+        bool shuffle, repeats;
+    } steps[] = {{random, true, false},
+                 {repeat, false, true},
+                 {repeat, false, true},
+                 {random, true, false},
+                 {random, false, false}};
+    for (const auto& step : steps) {
+        step.tapped->sendActions(UIKit::UIControlEventTouchUpInside);
+        EXPECT_EQ(random->isSelected(), step.shuffle);
+        EXPECT_EQ(repeat->isSelected(), step.repeats);
+        EXPECT_EQ(GlobalEntity::musicRandom(), step.shuffle);
+    }
 }
 
 TEST_F(PlayerTest, AStopRightAfterBufferingMovesNowhere) {
@@ -231,14 +264,17 @@ TEST_F(PlayerTest, ALikeOrUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
         SongLikeService::shared()->setFavourites(liked ? SongList{current} : SongList{}, "music");
         player->refreshLikeButton();
         ASSERT_EQ(current->isLike, liked);
+        EXPECT_EQ(player->btnLike.lock()->isSelected(), liked) << "the heart shows the like";
         const auto before = likesSent();
         player->btnLikeTouchUpInside(*player->btnLike.lock());
         EXPECT_EQ(current->isLike, !liked) << "flipped at once";
+        EXPECT_EQ(player->btnLike.lock()->isSelected(), !liked);
         ASSERT_TRUE(pollFor([&] { return likesSent() > before; }, "the request"));
         // The song may have come round again meanwhile, under a fresh entry: the heart is the shown song's.
         ASSERT_TRUE(waitFor([&] { return player->songListenEntity->data->music->isLike == liked; },
                             "the heart back"));
         EXPECT_EQ(SongLikeService::shared()->isLiked("501"), liked);
+        EXPECT_EQ(player->btnLike.lock()->isSelected(), liked);
         EXPECT_EQ(occurrences(player->view()->dump(), SongLikeServiceBase::kFailedText), 1u);
     }
 }

@@ -156,12 +156,15 @@ TEST_F(VideoOverlayTest, AnUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
     user->setSid("session-9");
     GlobalEntity::setCurrentUser(user);
     stub->setFault("POST", "/api/music/favourite*", stub::Fault::withStatus(500));
+    EXPECT_FALSE(overlay->btnLike.lock()->isSelected());
     SongLikeService::shared()->setFavourites({overlay->songEntityPlay}, "video");
     overlay->refreshLikeButton();
     ASSERT_TRUE(overlay->songEntityPlay->isLike);
+    EXPECT_TRUE(overlay->btnLike.lock()->isSelected()) << "the heart shows the like";
     overlay->btnLikeTouchUpInside(*overlay->btnLike.lock());
     EXPECT_FALSE(overlay->songEntityPlay->isLike);
     ASSERT_TRUE(waitFor([&] { return overlay->songEntityPlay->isLike; }, "the heart back"));
+    EXPECT_TRUE(overlay->btnLike.lock()->isSelected());
     EXPECT_TRUE(SongLikeService::shared()->isLiked(overlay->songEntityPlay->keyId()));
     EXPECT_NE(overlay->dump().find(SongLikeServiceBase::kFailedText), std::string::npos);
 }
