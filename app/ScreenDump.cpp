@@ -293,7 +293,9 @@ std::shared_ptr<UIKit::UIView> ScreenDump::elementWithText(const std::string& te
         const Element* found = nullptr;
         std::shared_ptr<UIKit::UIView> foundView;
         long fewest = 0;
-        for (const auto& [element, view] : candidates) {
+        for (const auto& candidate : candidates) {
+            const Element* element = candidate.first;
+            const auto& view = candidate.second;
             const bool holdsAnother =
                 std::any_of(candidates.begin(), candidates.end(), [&](const auto& other) {
                     return other.second != view && other.second->isDescendant(view.get());

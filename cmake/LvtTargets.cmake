@@ -87,9 +87,9 @@ function(lvt_test label)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} lvt_testsupport GTest::gtest GTest::gmock)
     lvt_precompiled_headers(${target} TESTS)
     add_test(NAME ${label} COMMAND ${target})
-    set_tests_properties(${label} PROPERTIES LABELS ${label} TIMEOUT 600
-        ENVIRONMENT "LVT_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures;LVT_SOURCE_DIR=${CMAKE_SOURCE_DIR};\
-LVT_RESOURCES_DIR=${CMAKE_SOURCE_DIR}/resources")
+    set(environment "LVT_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" "LVT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        "LVT_RESOURCES_DIR=${CMAKE_SOURCE_DIR}/resources" ${LVT_TEST_SANITIZER_ENVIRONMENT})
+    set_tests_properties(${label} PROPERTIES LABELS ${label} TIMEOUT 600 ENVIRONMENT "${environment}")
 endfunction()
 
 # The screens (players, browse, library, account) call each other, so they build as one library,

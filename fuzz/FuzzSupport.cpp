@@ -24,18 +24,23 @@ std::filesystem::path makeFolder() {
     std::filesystem::create_directories(folder);
     Foundation::FileManager::defaultManager().setDataFolder(folder);
     Foundation::RunLoop::main().useVirtualClock(0);
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(dataFolder(), ec);
-    });
     return folder;
 }
 
 }  // namespace
 
 const std::filesystem::path& dataFolder() {
-    static const std::filesystem::path folder = makeFolder();
-    return folder;
+    // Never destroyed: the exit handler registered here runs after the destructor of a static whose
+    // initialisation was under way at its registration, so a path held by value would be gone by then.
+    static const std::filesystem::path* const folder = [] {
+        const auto* made = new std::filesystem::path(makeFolder());
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dataFolder(), ec);
+        });
+        return made;
+    }();
+    return *folder;
 }
 
 void freshState() {

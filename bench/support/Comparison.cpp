@@ -13,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "ShippedResources.h"
@@ -54,7 +55,17 @@ bool usable(double seconds) {
     return std::isfinite(seconds) && seconds >= 0;
 }
 
+// A run that only checks that each side works: two rounds, no verdicts.
+constexpr int kQuickRuns = 2;
+
+bool quick() {
+    const char* text = std::getenv("LVT_BENCH_QUICK");
+    return text != nullptr && *text != '\0' && std::string_view(text) != "0";
+}
+
 int runsFor(const Comparison& comparison) {
+    if (quick())
+        return kQuickRuns;
     const char* text = std::getenv("LVT_BENCH_RUNS");
     const int asked = text ? std::atoi(text) : 0;
     return std::max({5, comparison.runs, asked});
@@ -118,6 +129,8 @@ std::string unitOf(const Result& r) {
 std::pair<std::string, std::string> judge(const Result& r) {
     if (!r.failure.empty())
         return {"FAILED", r.failure};
+    if (quick())
+        return {"quick run", ""};
     if (r.goal <= 0)
         return {"recorded", ""};
     std::string remark;
@@ -142,7 +155,9 @@ std::string line(const Result& r) {
     if (r.ratio)
         out << "; " << number(r.projectMs) << " ms against " << number(r.bareMs) << " ms bare";
     out << ")";
-    if (r.goal > 0)
+    if (quick())
+        out << ": " << verdict;
+    else if (r.goal > 0)
         out << ", goal ≤ " << number(r.goal) << unit << ": " << verdict;
     if (!remark.empty())
         out << "; " << remark;

@@ -11,6 +11,10 @@
 // With $LVT_BENCH_SUMMARY naming a file, each result is also appended to it as one tab-separated line
 // (program, name, median, lowest, highest, goal, unit, verdict, remark), which scripts/bench prints as
 // one table of every program's results.
+//
+// With $LVT_BENCH_QUICK set (not empty, not 0), every comparison runs its warm-up and two rounds and no
+// result is held against its goal: a check that each program runs to its end (CI runs them so, in the
+// sanitizer build), not a measure.
 
 #include <functional>
 #include <string>
@@ -33,7 +37,8 @@ struct Comparison {
     std::function<double()> bare;
     // The project's time over the bare time at most (or milliseconds at most); 0: recorded, no goal.
     double goal = 0;
-    // Interleaved rounds after the warm-up; $LVT_BENCH_RUNS raises it for every comparison.
+    // Interleaved rounds after the warm-up; $LVT_BENCH_RUNS raises it for every comparison ($LVT_BENCH_QUICK
+    // makes it two).
     int runs = 5;
 };
 
