@@ -5,6 +5,7 @@
 
 #include "avfoundation/AVAudioSession.h"
 #include "database/SongHistoryService.h"
+#include "foundation/Log.h"
 #include "foundation/URLEncoding.h"
 #include "players/MusicBitrateUITableViewCell.h"
 #include "players/PlayerMp3ViewController.h"
@@ -153,6 +154,7 @@ void PlayerControlView::play(const std::shared_ptr<SongEntity>& song) {
     if (auto title = lblSongName.lock())
         title->setText(song->musicTitle);
     isLoadded = false;
+    isFailed = false;
     if (playerVideo)
         playerVideo->setUrl(url);
     updateLoadingState();
@@ -301,9 +303,14 @@ void PlayerControlView::btnMusicBitrateTouchUpInside(UIButton&) {
 // --- Layer view reports ----------------------------------------------------------------------------------
 
 void PlayerControlView::playerItemStatusDidChange(PlayerView&, AVFoundation::AVPlayerItemStatus status,
-                                                  const std::optional<Foundation::NSError>&) {
+                                                  const std::optional<Foundation::NSError>& error) {
+    if (status == AVFoundation::AVPlayerItemStatus::failed) {
+        videoFailed(error);
+        return;
+    }
     if (status != AVFoundation::AVPlayerItemStatus::readyToPlay)
         return;
+    isFailed = false;
     isLoadded = true;
     updateLoadingState();
     if (isChangeMusicBitrate) {
@@ -311,6 +318,26 @@ void PlayerControlView::playerItemStatusDidChange(PlayerView&, AVFoundation::AVP
             playerVideo->setCurrentTime(currentTimerMusicBitrateChange);
         isChangeMusicBitrate = false;
     }
+}
+
+void PlayerControlView::videoFailed(const std::optional<Foundation::NSError>& error) {
+    isFailed = true;
+    isChangeMusicBitrate = false;
+    const std::string id = songEntityPlay ? songEntityPlay->keyId() : std::string("?");
+    Foundation::Log::warning("players", "The video " + id + " cannot be played: " +
+                                            (error ? error->localizedDescription + " (" + error->domain +
+                                                         " " + std::to_string(error->code) + ")"
+                                                   : std::string("the player gave up")));
+    // No endless spinner: the play button (which tries again) and the reason, for the listener to choose.
+    if (auto loading = processLoading.lock()) {
+        loading->stopAnimating();
+        loading->setHidden(true);
+    }
+    if (auto playPause = btnPlayPause.lock())
+        playPause->setHidden(false);
+    setPlayPauseImage(true);
+    if (processView)
+        processView->showMessage(PlayerMp3ViewController::kBadFileMessage, false, 0, 3);
 }
 
 void PlayerControlView::durationDidChange(PlayerView&, double duration) {
@@ -349,6 +376,12 @@ void PlayerControlView::setPlayPauseImage(bool showPlay) {
 void PlayerControlView::btnPlayPauseTouchUpInside(UIButton&) {
     if (!playerVideo)
         return;
+    if (isFailed) {
+        // The file is asked for again.
+        isFailed = false;
+        play(songEntityPlay);
+        return;
+    }
     if (playerVideo->player() && playerVideo->rate() != 0) {
         playerVideo->setRate(0);
         setPlayPauseImage(true);

@@ -75,6 +75,8 @@ class PlayerControlView : public BaseView,
     bool isSliderMoving = false;
     bool isShowControl = false;
     bool isLoadded = false;
+    // The item could not be played: the play button asks for it again.
+    bool isFailed = false;
     int musicBitrate = 0;
     std::vector<std::shared_ptr<MusicBitrateEntity>> musicBitrateArrayEntity;
     double currentTimerMusicBitrateChange = 0;
@@ -139,6 +141,8 @@ class PlayerControlView : public BaseView,
     static std::shared_ptr<UIKit::UIView> interfaceView(const std::shared_ptr<PlayerControlView>& overlay);
 
     void setUp();
+    // The video's item failed: the log says why, the listener is told, and the play button shows.
+    void videoFailed(const std::optional<Foundation::NSError>& error);
     void setPlayPauseImage(bool showPlay);
     void setDownloadShown(bool shown);
     std::shared_ptr<PlayBackPlayerVideoProtocol> screen() const { return playBackPlayerVideoProtocol.lock(); }

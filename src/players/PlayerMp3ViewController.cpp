@@ -139,6 +139,7 @@ void PlayerMp3ViewController::viewDidDisappear(bool animated) {
 void PlayerMp3ViewController::setTrackList(const std::vector<std::shared_ptr<SongEntity>>& list,
                                            ListentType type) {
     track_list = list;
+    placePlayingIndex(true);
     if (list.empty())
         return;
     auto grouped = std::count_if(list.begin(), list.end(),
@@ -161,39 +162,59 @@ void PlayerMp3ViewController::loadSuggestionQueue() {
     track_list.clear();
     auto song = currentSong();
     // Without a reply or a suggestion list the queue stays empty.
-    if (!song || !songListenEntity->data->_sugessgion)
+    if (!song || !songListenEntity->data->_sugessgion) {
+        placePlayingIndex(true);
         return;
+    }
     const auto& suggestions = *songListenEntity->data->_sugessgion;
     if (suggestions.empty()) {
-        song->isPlay = true;
         track_list.push_back(song);
-        return;
+    } else {
+        for (const auto& suggestion : suggestions)
+            if (suggestion)
+                track_list.push_back(suggestion);
+        std::erase_if(track_list, [](const auto& s) { return s->catId == "1"; });
     }
-    std::shared_ptr<SongEntity> matched;
-    for (const auto& suggestion : suggestions) {
-        if (!suggestion)
-            continue;
-        suggestion->isPlay = suggestion->musicId == song->musicId;
-        if (suggestion->isPlay)
-            matched = suggestion;
-        track_list.push_back(suggestion);
-    }
-    std::erase_if(track_list, [](const auto& s) { return s->catId == "1"; });
-    for (std::size_t i = 0; i < track_list.size(); ++i)
-        if (matched && track_list[i] == matched)
-            indexPlaying = static_cast<int>(i);
+    placePlayingIndex(true);
 }
 
 void PlayerMp3ViewController::markPlayingTrack() {
-    auto song = currentSong();
-    for (std::size_t i = 0; i < track_list.size(); ++i) {
-        auto& queued = track_list[i];
-        queued->isPlay = song && queued->musicId == song->musicId;
-        if (queued->isPlay)
-            indexPlaying = static_cast<int>(i);
-    }
+    placePlayingIndex(false);
     if (tabPlaylistViewController)
         tabPlaylistViewController->reloadAndScrollToCurrent();
+}
+
+bool PlayerMp3ViewController::isCurrentSong(const SongEntity& queued) const {
+    auto song = currentSong();
+    if (!song || queued.musicId != song->musicId)
+        return false;
+    // Device songs share the id of none: their files tell them apart.
+    return song->isOnline || isDownloadedSong(*song) || queued.localUrl == song->localUrl;
+}
+
+void PlayerMp3ViewController::placePlayingIndex(bool queueReplaced) {
+    const int count = static_cast<int>(track_list.size());
+    const bool inside = indexPlaying >= 0 && indexPlaying < count;
+    std::optional<int> first;
+    for (int i = 0; i < count && !first; ++i)
+        if (track_list[static_cast<std::size_t>(i)] &&
+            isCurrentSong(*track_list[static_cast<std::size_t>(i)]))
+            first = i;
+    if (first) {
+        // The song may stand more than once: the place the listener moved to stays where it holds it.
+        if (!inside || !isCurrentSong(*track_list[static_cast<std::size_t>(indexPlaying)]))
+            indexPlaying = *first;
+    } else if (queueReplaced || !inside) {
+        // Not in the queue: before its first song, so that the next one, and the end of this one, play it.
+        indexPlaying = -1;
+    }
+    markPlayingEntry();
+}
+
+void PlayerMp3ViewController::markPlayingEntry() {
+    for (std::size_t i = 0; i < track_list.size(); ++i)
+        if (auto& queued = track_list[i])
+            queued->isPlay = static_cast<int>(i) == indexPlaying && isCurrentSong(*queued);
 }
 
 void PlayerMp3ViewController::buildShuffleOrder() {
@@ -236,7 +257,11 @@ void PlayerMp3ViewController::playNextShuffled() {
 }
 
 void PlayerMp3ViewController::replayCurrent() {
-    playQueuedSong();
+    if (playQueuedSong())
+        return;
+    // The current song is no longer in the queue: it is asked for again by itself.
+    if (auto song = currentSong(); song && parenViewController)
+        parenViewController->playSong(song, ListentType::clickItemPlaylist, std::nullopt, false, false);
 }
 
 void PlayerMp3ViewController::playPrevious() {
@@ -263,16 +288,13 @@ void PlayerMp3ViewController::endOfTrack() {
     const int repeat = repeatMode();
     if (GlobalEntity::musicRandom()) {
         playNextShuffled();
-    } else if (repeat != 0 || indexPlaying >= count || indexPlaying < 0) {
-        if (repeat == 1) {
-            indexPlaying = indexPlaying >= 0 && indexPlaying < count - 1 ? indexPlaying + 1 : 0;
-            playQueuedSong();
-        } else if (repeat == 2) {
-            replayCurrent();
-        }
+    } else if (repeat == 2) {
+        replayCurrent();
     } else {
-        indexPlaying = indexPlaying < count - 1 ? indexPlaying + 1 : 0;
-        if (playQueuedSong())
+        // Repeat off or the whole queue: the next song, the first after the last (or after a place outside
+        // the queue, where a queue that changed under the song leaves it).
+        indexPlaying = indexPlaying >= 0 && indexPlaying < count - 1 ? indexPlaying + 1 : 0;
+        if (playQueuedSong() && repeat == 0)
             showMiniPlayImage(true);
     }
     setPlayPauseImage(true);
@@ -335,6 +357,7 @@ void PlayerMp3ViewController::playCurrent() {
         Libs::showMessage(self, kBadFileMessage);
         return;
     }
+    placePlayingIndex(false);
     resetControls();
     playUrl(*url);
     playerItem->setArtist(song->musicArtist);
@@ -399,14 +422,11 @@ void PlayerMp3ViewController::bindOnlineSong(SongEntity& song) {
     if (songListenEntity->data->_sugessgion)
         for (const auto& suggestion : *songListenEntity->data->_sugessgion)
             suggestion->isPlay = suggestion->musicId == song.musicId;
+    // Where the queue holds these suggestions, only the playing place keeps its mark.
+    markPlayingEntry();
 }
 
 void PlayerMp3ViewController::bindLocalSong(SongEntity& song) {
-    for (std::size_t i = 0; i < track_list.size(); ++i) {
-        track_list[i]->isPlay = track_list[i]->musicId == song.musicId;
-        if (track_list[i]->isPlay)
-            indexPlaying = static_cast<int>(i);
-    }
     if (auto button = btnDownload.lock())
         button->setEnabled(false);
     Service::bindSongWithLocalImage(song, lblSongName.lock(), lblSingerName.lock(),
@@ -571,9 +591,8 @@ void PlayerMp3ViewController::btnPlayPauseTouchUpInside(UIButton&) {
     const auto& state = playerAudio->state();
     if (state.is(AudioPlayerState::Kind::playing) || state.is(AudioPlayerState::Kind::paused))
         togglePlayPause();
-    else if (state.is(AudioPlayerState::Kind::stopped) &&
-             indexPlaying == static_cast<int>(track_list.size()) - 1)
-        playItem();
+    else if (state.is(AudioPlayerState::Kind::stopped) || state.is(AudioPlayerState::Kind::failed))
+        playItem();  // the current song again from its start, wherever it stands in the queue
 }
 
 void PlayerMp3ViewController::btnRandomSongTouchUpInside(UIButton&) {
@@ -673,6 +692,9 @@ void PlayerMp3ViewController::didChangeState(AudioPlayer&, const AudioPlayerStat
                 track_list[static_cast<std::size_t>(indexPlaying)]->isPause = true;
             reloadQueueTable();
             break;
+        case AudioPlayerState::Kind::failed:
+            songFailed(to);
+            break;
         case AudioPlayerState::Kind::playing:
             setPlayPauseImage(false);
             showMiniPlayImage(false);
@@ -683,6 +705,31 @@ void PlayerMp3ViewController::didChangeState(AudioPlayer&, const AudioPlayerStat
         default:
             break;
     }
+}
+
+void PlayerMp3ViewController::songFailed(const AudioPlayerState& state) {
+    auto song = currentSong();
+    std::string why = "the player gave up";
+    if (const auto& error = state.error()) {
+        if (error->error)
+            why = error->error->localizedDescription + " (" + error->error->domain + " " +
+                  std::to_string(error->error->code) + ")";
+        else if (error->kind == AudioPlayerError::Kind::maximumRetryCountHit)
+            why = "no data came after every retry";
+    }
+    Foundation::Log::warning(
+        "players", "The song " + (song ? song->musicId : std::string("?")) + " cannot be played: " + why);
+    // The listener is told, and the player waits: the play button tries the song again, next, previous
+    // and the queue's rows move on.
+    setPlayPauseImage(true);
+    showMiniPlayImage(true);
+    auto self = selfAs<PlayerMp3ViewController>();
+    // On the player when it is up (or on its way), else on the screen the listener sees.
+    auto screen = BaseViewController::currentBaseViewController();
+    if (presentingViewController() || !screen)
+        Libs::showMessage(self, kBadFileMessage);
+    else
+        Libs::showMessage(screen, kBadFileMessage);
 }
 
 void PlayerMp3ViewController::didUpdateProgression(AudioPlayer&, double time, float) {

@@ -118,7 +118,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // Shows the artist's songs on the queue page; without a song (or with the artist itself) the queue
     // becomes the artist's songs and the first of them plays, else that song plays.
     void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>& song) override;
-    // A song with an id hides the queue page's artist header and forgets its artist.
+    // A song with an id that is not one of the shown artist's songs hides the queue page's artist header
+    // and forgets its artist.
     void resetArtistProfile(const std::string& key) override;
 
     // --- Playback -------------------------------------------------------------------------------------
@@ -197,6 +198,15 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
         const std::shared_ptr<PlayerMp3ViewController>& screen);
 
     std::shared_ptr<SongEntity> currentSong() const;
+    // Whether `queued` is the current song (the same id).
+    bool isCurrentSong(const SongEntity& queued) const;
+    // Points indexPlaying at the current song in the queue: the place it holds stays when the song is
+    // there, else its first place; a song not in the queue leaves the index before the first song when
+    // the queue was replaced (or the index lies outside it), else where the listener moved to. Then marks
+    // the one playing entry.
+    void placePlayingIndex(bool queueReplaced);
+    // Marks the entry at indexPlaying as playing (when it is the current song) and no other.
+    void markPlayingEntry();
     // playCurrent's steps: the URL to play the song from (none when there is no file or stream), the
     // controls back to the start of a song, and the song shown on the player and the mini player.
     std::optional<Foundation::URL> playbackUrl(const SongEntity& song);
@@ -207,6 +217,9 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // such song or no parent.
     bool playQueuedSong();
     void endOfTrack();
+    // The engine could not play the song: the reason goes to the log, the listener hears it cannot be
+    // played, and the controls stay usable.
+    void songFailed(const AudioPlayerState& state);
     void showMiniPlayImage(bool showPlay);
     void setPlayPauseImage(bool showPlay);
     void setArtwork(const std::shared_ptr<AudioItem>& item, const SongEntity& song);

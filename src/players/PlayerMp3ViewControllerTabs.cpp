@@ -191,6 +191,9 @@ void PlayerMp3ViewController::onArtistListenReply(const Tasks::Task<std::string>
 void PlayerMp3ViewController::resetArtistProfile(const std::string& key) {
     if (Libs::isEmpty(key) || !tabPlaylistViewController)
         return;
+    // The artist's own songs keep the header: it goes when a song from elsewhere plays.
+    if (tabPlaylistViewController->isArtistSong(key))
+        return;
     tabPlaylistViewController->loadViewIfNeeded();
     if (auto group = tabPlaylistViewController->artistProfileViewGroup.lock())
         group->setHidden(true);

@@ -85,6 +85,9 @@ void TabPlaylistMp3ViewController::reloadAndScrollToCurrent() {
     auto table = tableViewPlaylist.lock();
     if (!table)
         return;
+    // The rows are the queue that plays now, which the last reply may have replaced.
+    if (auto player = playerMp3ViewController.lock())
+        songGroupList = groupBySongGroup(player->track_list);
     table->reloadData();
     for (std::size_t section = 0; section < songGroupList.size(); ++section) {
         const auto& songs = songGroupList[section];
@@ -121,36 +124,45 @@ void TabPlaylistMp3ViewController::setUp(const ArtistProfileEntity& reply) {
     loadPicture(artistAvatar, profile.avatar);
     loadPicture(artistCover, profile.cover);
     SongList songs = data->playlist && data->playlist->data ? *data->playlist->data : SongList{};
-    if (songGroupList.empty())
-        songGroupList.push_back(std::move(songs));
-    else
-        songGroupList.front() = std::move(songs);
+    artistSongs_ = {std::move(songs)};
     if (auto table = playlist.lock()) {
         prepare(*table);
         table->reloadData();
     }
-    // Both tables read the sections.
-    if (auto table = tableViewPlaylist.lock())
-        table->reloadData();
 }
 
-std::shared_ptr<SongEntity> TabPlaylistMp3ViewController::songAt(const IndexPath& indexPath) const {
-    if (indexPath.section < 0 || indexPath.section >= static_cast<long>(songGroupList.size()))
+bool TabPlaylistMp3ViewController::isArtistSong(const std::string& key) const {
+    if (!artistId || artistSongs_.empty())
+        return false;
+    const auto& songs = artistSongs_.front();
+    return std::any_of(songs.begin(), songs.end(),
+                       [&](const auto& song) { return song && song->keyId() == key; });
+}
+
+const TabPlaylistMp3ViewController::Sections& TabPlaylistMp3ViewController::sectionsOf(
+    const UITableView& table) const {
+    return &table == playlist.lock().get() ? artistSongs_ : songGroupList;
+}
+
+std::shared_ptr<SongEntity> TabPlaylistMp3ViewController::songAt(const Sections& sections,
+                                                                 const IndexPath& indexPath) {
+    if (indexPath.section < 0 || indexPath.section >= static_cast<long>(sections.size()))
         return nullptr;
-    const auto& songs = songGroupList[static_cast<std::size_t>(indexPath.section)];
+    const auto& songs = sections[static_cast<std::size_t>(indexPath.section)];
     if (indexPath.row < 0 || indexPath.row >= static_cast<long>(songs.size()))
         return nullptr;
     return songs[static_cast<std::size_t>(indexPath.row)];
 }
 
-long TabPlaylistMp3ViewController::numberOfSections(UITableView&) {
-    return static_cast<long>(songGroupList.size());
+long TabPlaylistMp3ViewController::numberOfSections(UITableView& table) {
+    return static_cast<long>(sectionsOf(table).size());
 }
 
-long TabPlaylistMp3ViewController::numberOfRowsInSection(UITableView&, long section) {
-    if (section < 0 || section >= static_cast<long>(songGroupList.size()))
+long TabPlaylistMp3ViewController::numberOfRowsInSection(UITableView& table, long section) {
+    const auto& sections = sectionsOf(table);
+    if (section < 0 || section >= static_cast<long>(sections.size()))
         return 0;
-    return static_cast<long>(songGroupList[static_cast<std::size_t>(section)].size());
+    return static_cast<long>(sections[static_cast<std::size_t>(section)].size());
 }
 
 std::shared_ptr<UITableViewCell> TabPlaylistMp3ViewController::cellForRowAt(UITableView& table,
@@ -159,7 +171,7 @@ std::shared_ptr<UITableViewCell> TabPlaylistMp3ViewController::cellForRowAt(UITa
         table.dequeueReusableCell(kRowId, indexPath));
     if (!cell)
         return make<UITableViewCell>();
-    cell->configure(songAt(indexPath));
+    cell->configure(songAt(sectionsOf(table), indexPath));
     return cell;
 }
 
@@ -172,7 +184,7 @@ std::shared_ptr<UIView> TabPlaylistMp3ViewController::viewForHeaderInSection(UIT
     header->setBackgroundColor(UIColor::clear());
     header->contentView()->setBackgroundColor(UIColor::clear());
     if (auto title = header->lblPlaylistTitle.lock()) {
-        auto first = songAt(IndexPath::forRow(0, section));
+        auto first = songAt(sectionsOf(table), IndexPath::forRow(0, section));
         title->setText(first ? first->songGroup : "");
         title->setTextColor(UIColor::white());
         CGRect frame = title->frame();
@@ -190,14 +202,15 @@ std::optional<CGFloat> TabPlaylistMp3ViewController::heightForFooterInSection(UI
     return 0.00001;
 }
 
-void TabPlaylistMp3ViewController::didSelectRowAt(UITableView&, const IndexPath& indexPath) {
+void TabPlaylistMp3ViewController::didSelectRowAt(UITableView& table, const IndexPath& indexPath) {
     auto player = playerMp3ViewController.lock();
     if (!player || !player->songListenEntity || !player->songListenEntity->data)
         return;
-    auto song = songAt(indexPath);
+    const auto& sections = sectionsOf(table);
+    auto song = songAt(sections, indexPath);
     if (!song)
         return;
-    for (const auto& other : songGroupList[static_cast<std::size_t>(indexPath.section)])
+    for (const auto& other : sections[static_cast<std::size_t>(indexPath.section)])
         if (other)
             other->isPlay = false;
     song->isPlay = true;

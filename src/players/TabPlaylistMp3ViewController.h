@@ -2,7 +2,7 @@
 // The queue page of the audio player: the play queue in sections, one per song group in the order the
 // groups first occur, with the playing entry marked; a tap plays the entry through the play-song flow.
 // Above it, shown when the player was started from an artist, a header with the artist's name, avatar,
-// cover and own songs.
+// cover and own songs (a list of its own, which the queue's changes leave alone).
 
 #include <memory>
 #include <optional>
@@ -43,6 +43,8 @@ class TabPlaylistMp3ViewController : public PlayerMp3PageViewController,
     void reloadAndScrollToCurrent();
     // Shows the artist header and the artist's songs.
     void setUp(const ArtistProfileEntity& reply);
+    // Whether the header shows an artist and the song of `key` is one of its songs.
+    bool isArtistSong(const std::string& key) const;
     static Sections groupBySongGroup(const SongList& songs);
 
     long numberOfSections(UIKit::UITableView& table) override;
@@ -57,9 +59,13 @@ class TabPlaylistMp3ViewController : public PlayerMp3PageViewController,
     static void registerInterfaceFile();
 
   private:
+    // The queue's sections, and the artist's songs in the header's one section.
     Sections songGroupList{SongList{}};
+    Sections artistSongs_;
 
-    std::shared_ptr<SongEntity> songAt(const UIKit::IndexPath& indexPath) const;
+    // The sections `table` lists: the header's or the queue's.
+    const Sections& sectionsOf(const UIKit::UITableView& table) const;
+    static std::shared_ptr<SongEntity> songAt(const Sections& sections, const UIKit::IndexPath& indexPath);
     void prepare(UIKit::UITableView& table);
 };
 

@@ -98,6 +98,8 @@ void FlexHttpRequest::handleResponse(Tasks::TaskCompletionSource<Json> source,
                                          (response ? std::to_string(response->statusCode()) : std::string()));
             source.trySetError(Foundation::NSError{errorDomain, 500, "The request timed out."});
         } else {
+            Foundation::Log::warning("service",
+                                     "request fail cause: " + ServiceHttpClient::failureCause(*failure));
             source.trySetError(*failure);
         }
         return;

@@ -26,6 +26,33 @@ Foundation::NSError ServiceHttpClient::unreadableReplyError() {
                                "The data couldn't be read because it isn't in the correct format."};
 }
 
+std::string ServiceHttpClient::failureCause(const Foundation::NSError& error) {
+    std::string cause = error.localizedDescription;
+    if (error.domain == Foundation::NSURLErrorDomain) {
+        switch (error.code) {
+            case Foundation::NSURLErrorSecureConnectionFailed:
+            case Foundation::NSURLErrorServerCertificateHasBadDate:
+            case Foundation::NSURLErrorServerCertificateUntrusted:
+            case Foundation::NSURLErrorClientCertificateRequired:
+                cause = "the secure connection failed the certificate check (" + cause + ")";
+                break;
+            case Foundation::NSURLErrorDataLengthExceedsMaximum:
+                cause = "the reply was larger than the size limit of a reply";
+                break;
+            default:
+                break;
+        }
+    }
+    return cause + " [" + error.domain + " " + std::to_string(error.code) + "]";
+}
+
+void ServiceHttpClient::logFailure(const Foundation::NSError& error) {
+    // A request given up by the app is no failure of the service.
+    if (error.domain == Foundation::NSURLErrorDomain && error.code == Foundation::NSURLErrorCancelled)
+        return;
+    Foundation::Log::warning(kLogCategory, "A request failed: " + failureCause(error));
+}
+
 ServiceHttpClient::Request ServiceHttpClient::request(HTTPClient::HTTPMethod method, const std::string& url,
                                                       const HTTPClient::Parameters& parameters) {
     return send(method, url, parameters, false);
@@ -76,10 +103,13 @@ ServiceHttpClient::Request ServiceHttpClient::send(HTTPClient::HTTPMethod method
     if (onlySuccessStatus)
         request->validate();
     request->responseString([source](const HTTPClient::Result<std::string>& result) mutable {
-        if (result.isSuccess())
+        if (result.isSuccess()) {
             source.trySetResult(result.value());
-        else
-            source.trySetError(result.error().value_or(Foundation::NSError{}));
+            return;
+        }
+        const auto error = result.error().value_or(Foundation::NSError{});
+        logFailure(error);
+        source.trySetError(error);
     });
     return Request{source.task(), request};
 }

@@ -69,7 +69,13 @@ class ServiceHttpClient {
     // The error of a reply text that cannot be read as the JSON the request expects.
     static Foundation::NSError unreadableReplyError();
 
+    // What made a request fail, for the log (never the address): the certificate check and the size
+    // limit by name, else the error's description, with its domain and code.
+    static std::string failureCause(const Foundation::NSError& error);
+
   private:
+    // A failed request's line in the log (none for one the app cancelled).
+    static void logFailure(const Foundation::NSError& error);
     static Request send(HTTPClient::HTTPMethod method, const std::string& url,
                         const HTTPClient::Parameters& parameters, bool onlySuccessStatus);
 };

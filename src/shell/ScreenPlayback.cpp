@@ -104,10 +104,10 @@ void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentTy
         if (!player || !player->isShowPlayer)
             UIViewControllerExtension::showLoadingToast(*screen);
         auto request = ServiceHttpClient::post(ConstantsJson::listenInfoUrl(song->musicId, "music"));
-        request.task.continueWith([weak, listentType, songList, presentPlayer,
-                                   rebuildShuffle](const Tasks::Task<std::string>& task) {
+        request.task.continueWith([weak, listentType, songList, presentPlayer, rebuildShuffle,
+                                   song](const Tasks::Task<std::string>& task) {
             if (auto self = weak.lock())
-                self->onPlaySongReply(task, listentType, songList, presentPlayer, rebuildShuffle);
+                self->onPlaySongReply(task, listentType, songList, presentPlayer, rebuildShuffle, song);
         });
         requestPlaySong_ = request;
         return;
@@ -118,8 +118,10 @@ void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentTy
     auto local = std::make_shared<SongListenEntity>();
     local->data->music = song;
     player->songListenEntity = local;
-    if (songList)
+    if (songList) {
         player->setTrackList(*songList, ListentType::clickItemHavePlaylist);
+        moveToEntry(*player, song);
+    }
     startSong(false, presentPlayer, rebuildShuffle);
 }
 
@@ -134,7 +136,7 @@ void ScreenPlayback::onPlayAlbumReply(const Tasks::Task<std::string>& task, bool
 
 void ScreenPlayback::onPlaySongReply(const Tasks::Task<std::string>& task, ListentType listentType,
                                      const std::optional<SongList>& songList, bool presentPlayer,
-                                     bool rebuildShuffle) {
+                                     bool rebuildShuffle, const std::shared_ptr<SongEntity>& tapped) {
     auto screen = screen_.lock();
     if (!screen)
         return;
@@ -160,9 +162,11 @@ void ScreenPlayback::onPlaySongReply(const Tasks::Task<std::string>& task, Liste
         case ListentType::clickItemHavePlaylist:
             if (songList)
                 player->setTrackList(*songList, ListentType::clickItemHavePlaylist);
+            moveToEntry(*player, tapped);
             player->markPlayingTrack();
             break;
         case ListentType::clickItemPlaylist:
+            moveToEntry(*player, tapped);
             player->refreshPlayingTrack();
             if (data._sugessgion)
                 player->setTrackList(*data._sugessgion, ListentType::clickItemPlaylist);
@@ -184,6 +188,22 @@ void ScreenPlayback::onPlaySongReply(const Tasks::Task<std::string>& task, Liste
     }
     player->listentType = listentType;
     startSong(true, presentPlayer, rebuildShuffle);
+}
+
+void ScreenPlayback::moveToEntry(PlayerMp3ViewControllerBase& player,
+                                 const std::shared_ptr<SongEntity>& entry) {
+    const auto& queue = player.track_list;
+    const auto at = [&](int i) { return queue[static_cast<std::size_t>(i)]; };
+    const int count = static_cast<int>(queue.size());
+    if (!entry ||
+        (player.indexPlaying >= 0 && player.indexPlaying < count && at(player.indexPlaying) == entry))
+        return;
+    for (int i = 0; i < count; ++i) {
+        if (at(i) == entry) {
+            player.indexPlaying = i;
+            return;
+        }
+    }
 }
 
 void ScreenPlayback::startSong(bool online, bool presentPlayer, bool rebuildShuffle) {

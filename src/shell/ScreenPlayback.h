@@ -42,8 +42,11 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
                   const std::optional<SongList>& songList, bool presentPlayer, bool rebuildShuffle,
                   const std::optional<std::string>& artistKey);
     void onPlayAlbumReply(const Tasks::Task<std::string>& task, bool presentPlayer, bool rebuildShuffle);
+    // `tapped` is the entry the listener chose (a row of `songList` or of the queue): where the song
+    // stands more than once in the queue, its place is the one that plays.
     void onPlaySongReply(const Tasks::Task<std::string>& task, ListentType listentType,
-                         const std::optional<SongList>& songList, bool presentPlayer, bool rebuildShuffle);
+                         const std::optional<SongList>& songList, bool presentPlayer, bool rebuildShuffle,
+                         const std::shared_ptr<SongEntity>& tapped = nullptr);
 
     // --- Player and mini player -----------------------------------------------------------------------
     // Makes the shared player (its parent is this screen) and loads it hidden once a window is up.
@@ -61,6 +64,9 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     void playPause();
 
   private:
+    // Points the player's playing index at `entry` itself where the queue holds it (the place it is at
+    // stays when it stands there more than once).
+    static void moveToEntry(PlayerMp3ViewControllerBase& player, const std::shared_ptr<SongEntity>& entry);
     // Plays the player's current song: opens the slot, marks it online or not, records it in the history.
     void startSong(bool online, bool presentPlayer, bool rebuildShuffle);
 

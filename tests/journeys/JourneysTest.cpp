@@ -1110,3 +1110,99 @@ TEST_F(SampleJourneys, TheHarnessDrivesTheScreenAndRecordsEachStep) {
 }
 
 }  // namespace
+
+// An album whose list holds one song first, in the middle and last, played from its tile: each track
+// plays to its end and the next starts, to the fourth, with the queue page marking the row that plays.
+TEST_F(Journeys, AnAlbumHoldingASongThreeTimesPlaysToItsFourthTrack) {
+    using namespace lvt;
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    // Short songs of the album, each with its own listen reply.
+    auto record = [&](const std::string& id, const std::string& title) {
+        return Json{
+            {"music_id", id},
+            {"music_title", title},
+            {"music_artist", "Ban Nhạc Lặp"},
+            {"file_urls", {{{"url", stub->baseUrl() + "media/sample.mp3?bai=" + id}, {"label", "128kbps"}}}}};
+    };
+    const std::vector<std::pair<std::string, std::string>> songs = {{"6001", "Bài Mở Đầu"},
+                                                                    {"6002", "Bài Giữa"},
+                                                                    {"6001", "Bài Mở Đầu"},
+                                                                    {"6003", "Bài Cuối"},
+                                                                    {"6001", "Bài Mở Đầu"}};
+    Json playlist = Json::array();
+    for (const auto& [id, title] : songs)
+        playlist.push_back(record(id, title));
+    for (const auto& [id, title] : songs) {
+        stub::Route route = stub::Route::withBody(
+            "*", "/api/listen_info_music",
+            Json{{"code", 200}, {"message", ""}, {"data", {{"music", record(id, title)}}}}.dump());
+        route.query = {{"music_id", id + "type=music"}};
+        stub->addRoute(route);
+    }
+    stub->addRoute(stub::Route::withBody(
+        "POST", "/api/nghe-album_info_id",
+        Json{{"code", 200}, {"data", {{"music", record("6001", "Bài Mở Đầu")}, {"playlist", playlist}}}}
+            .dump()));
+
+    ASSERT_TRUE(waitFor([&] { return shows("Sky Tour"); }, "the album's tile"));
+    tap("Sky Tour");
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    int track = 0;
+    for (const auto& [place, title] : std::vector<std::pair<int, std::string>>{
+             {0, "Bài Mở Đầu"}, {1, "Bài Giữa"}, {2, "Bài Mở Đầu"}, {3, "Bài Cuối"}}) {
+        ++track;
+        SCOPED_TRACE("track " + std::to_string(track));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                auto name = player->lblSongName.lock();
+                return name && name->text() == title && player->indexPlaying == place &&
+                       player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+            },
+            title + " playing at place " + std::to_string(place)));
+        for (std::size_t i = 0; i < player->track_list.size(); ++i)
+            EXPECT_EQ(player->track_list[i]->isPlay, static_cast<int>(i) == place) << "row " << i;
+        step("track-" + std::to_string(track));
+    }
+    player->parentTabViewController->moveToViewController(0, false);
+    settle(0.5);
+    EXPECT_EQ(player->track_list.size(), 5u);
+    EXPECT_TRUE(shows("Bài Cuối"));
+    step("queue-at-the-fourth-track");
+}
+
+// A song whose file the service refuses: the listener reads that it cannot be played, the player waits
+// with its play button, and "next" plays the next song of the queue.
+TEST_F(Journeys, ASongWhoseFileIsRefusedIsToldAndTheNextOnePlays) {
+    using namespace lvt;
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    stub->setFault("GET", "/media-host/mp3/1000123/*", stub::Fault::withStatus(403));
+    Foundation::LogCapture log;
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi"); }, "the home page's row"));
+    const auto row = labelPoint(window(), "Lạc Trôi");
+    ASSERT_GE(row.x, 0);
+    tapAt(row);
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->isShowPlayerMp3 && shows("Không thể phát được bài hát này");
+        },
+        "the message"));
+    EXPECT_TRUE(player->playerAudio->state().is(AudioPlayerState::Kind::failed));
+    EXPECT_TRUE(log.contains("cannot be played: The server answered with status 403")) << log.text();
+    EXPECT_EQ(player->lblSongName.lock()->text(), "Lạc Trôi");
+    step("refused");
+
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnNext.lock()));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->lblSongName.lock()->text() == "Em Của Ngày Hôm Qua" &&
+                   player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+        },
+        "the next song playing"));
+    step("next-song");
+}

@@ -229,8 +229,17 @@ TEST_F(PlayerTabsTest, AnArtistsSongsFillTheHeaderAndTheQueue) {
     EXPECT_FALSE(ImageLoader::RemoteImageLoader::shared()->imageURL(tab->artistAvatar.lock()))
         << "a file link loads nothing";
     EXPECT_EQ(tab->playlist.lock()->numberOfRowsInSection(0), 3);
-    // A song's own reply hides the header again and forgets the artist.
-    player->resetArtistProfile("801");
+    // The queue moving on to the artist's next song keeps the header and the artist.
+    stub->clearRequests();
+    player->didChangeState(*player->playerAudio, Kind::playing, Kind::stopped);
+    ASSERT_TRUE(playing("802"));
+    EXPECT_EQ(listenRequests(), std::vector<std::string>{"802"});
+    EXPECT_FALSE(tab->artistProfileViewGroup.lock()->isHidden());
+    EXPECT_EQ(tab->artistId, "77");
+    EXPECT_EQ(tab->playlist.lock()->numberOfRowsInSection(0), 3);
+    // A song from elsewhere hides it and forgets the artist.
+    screen->playSong(onlineSong("901"), ListentType::clickItemSingle, std::nullopt, false, false);
+    ASSERT_TRUE(playing("901"));
     EXPECT_TRUE(tab->artistProfileViewGroup.lock()->isHidden());
     EXPECT_FALSE(tab->artistId);
 }

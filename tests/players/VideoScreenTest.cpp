@@ -206,6 +206,8 @@ TEST_F(VideoTest, AStoredVideoOutsideDocumentsOrMissingHasNoAddress) {
 }
 
 // Each case breaks the second video's reply or file; the first video goes on, the screen stays.
+// A reply that cannot be used keeps the video before; a file that cannot be played is told and can be
+// tried again.
 TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
     struct Case {
         const char* name;
@@ -237,6 +239,7 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stub->clearFaults();
+        Foundation::LogCapture log;
         auto list = videos({"9001", "9002"});
         c.breakIt();
         auto shown = open(list[0], ListentType::clickItemVideoHavePlaylist, list);
@@ -250,8 +253,16 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
         settle(1.0);
         auto overlay = shown->playerControlView;
         if (c.itemStarts) {
+            // Told, with the reason in the log; no endless spinner, and the play button asks again.
             EXPECT_FALSE(overlay->isLoadded);
-            EXPECT_FALSE(overlay->processLoading.lock()->isHidden()) << "the spinner stays";
+            EXPECT_TRUE(overlay->processLoading.lock()->isHidden());
+            EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
+            EXPECT_NE(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
+            EXPECT_TRUE(log.contains("The video 9002 cannot be played: The server answered with status 404"))
+                << log.text();
+            stub->clearFaults();
+            overlay->btnPlayPauseTouchUpInside(*overlay->btnPlayPause.lock());
+            EXPECT_TRUE(ready(*shown, "9002"));
         } else {
             EXPECT_EQ(overlay->lblSongName.lock()->text(), "Clip 9001");
             EXPECT_TRUE(overlay->playerVideo->player());

@@ -1,0 +1,121 @@
+// A song whose file cannot be read (refused, a web page instead of sound, a connection that gives
+// nothing): the listener is told, the log says why, and the player waits, usable, for the listener.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "PlayerFixture.h"
+#include "foundation/Log.h"
+#include "uikit/UIImage.h"
+
+namespace lvt::testing {
+namespace {
+
+class PlayerBrokenFileTest : public PlayerTest {
+  protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        stub->addRoute(stub::Route::withBody("*", "/api/code_ads/ios_preroll", "", 404));
+    }
+
+    // A song whose only file is the stub's MP3 under an address of its own, which the faults aim at.
+    std::shared_ptr<SongEntity> brokenSong(const std::string& id) {
+        const std::string file = stub->baseUrl() + "media/sample.mp3?broken=" + id;
+        const std::string body = R"({"code": 200, "message": "", "data": {"music": {"music_id": ")" + id +
+                                 R"(", "music_title": "Bài hỏng", "file_urls": [{"url": ")" + file +
+                                 R"(", "label": "128kbps"}]}}})";
+        stub::Route route = stub::Route::withBody("*", "/api/listen_info_music", body);
+        route.query = {{"music_id", id + "type=music"}};
+        stub->addRoute(route);
+        auto song = std::make_shared<SongEntity>();
+        song->musicId = id;
+        return song;
+    }
+    std::size_t fileRequests() const {
+        std::size_t count = 0;
+        for (const auto& request : stub->requests())
+            count += request.target.find("broken=") != std::string::npos ? 1 : 0;
+        return count;
+    }
+    // The file's first kilobytes only, sent as the whole file.
+    static stub::Fault cutShort() {
+        std::ifstream in(stubCatalogue() / "media/sample.mp3", std::ios::binary);
+        std::string head(3000, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        auto fault = stub::Fault::replaced(200, head);
+        fault.bodyContentType = "audio/mpeg";
+        return fault;
+    }
+    bool failed() {
+        return waitFor(
+            [&] {
+                settle(0.1);
+                return player->playerAudio->state().is(AudioPlayerState::Kind::failed);
+            },
+            "the song failing");
+    }
+    static std::size_t occurrences(const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(PlayerBrokenFileTest, ASongWhoseFileCannotBeReadIsToldLoggedAndLeavesThePlayerUsable) {
+    struct Case {
+        const char* name;
+        stub::Fault fault;
+        const char* cause;  // in the log line
+    };
+    const std::vector<Case> cases = {
+        {"refused", stub::Fault::withStatus(403), "status 403"},
+        {"a web page instead", stub::Fault::replaced(200, "<html><body>Lỗi máy chủ</body></html>"),
+         "web page"},
+        {"a connection that gives nothing", stub::Fault::drop(), "connection"},
+        {"cut short", cutShort(), "ends at"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = "95" + std::to_string(++n);
+        SongList queue{brokenSong(id), onlineSong("902")};
+        stub->clearFaults();
+        stub->setFault("GET", "/media/sample.mp3?broken=" + id + "*", c.fault);
+        Foundation::LogCapture log;
+        stub->clearRequests();
+        screen->playSong(queue[0], ListentType::clickItemHavePlaylist, queue, true, true);
+        ASSERT_TRUE(failed());
+        settle(0.5);
+
+        // Told on the player, with the reason in the log.
+        EXPECT_EQ(occurrences(player->view()->dump(), PlayerMp3ViewController::kBadFileMessage), 1u);
+        bool logged = false;
+        for (const auto& line : log.messages("players"))
+            logged |= line.find("song " + id + " cannot be played") != std::string::npos &&
+                      line.find(c.cause) != std::string::npos;
+        EXPECT_TRUE(logged) << log.text();
+        EXPECT_EQ(player->btnPlayPause.lock()->image(UIKit::UIControlStateNormal)->name(),
+                  "img_play_mp3_another");
+
+        // The player waits for the listener: the queue does not run on by itself.
+        settle(5);
+        EXPECT_EQ(listenRequests(), std::vector<std::string>{id});
+
+        // The play button tries the song again.
+        const auto asked = fileRequests();
+        player->btnPlayPauseTouchUpInside(*player->btnPlayPause.lock());
+        ASSERT_TRUE(pollFor([&] { return fileRequests() > asked; }, "the file asked for again"));
+        ASSERT_TRUE(failed());
+
+        // Next plays the next song.
+        player->btnNextTouchUpInside(*player->btnNext.lock());
+        ASSERT_TRUE(playing("902"));
+        player->playerAudio->pause();
+        settle(3);  // the toast's time
+    }
+}
+
+}  // namespace
+}  // namespace lvt::testing

@@ -1,0 +1,158 @@
+// The audio player through queues that change under it: a song standing in the queue more than once, and
+// listen replies that replace the queue while a song plays. Each track plays to its end on the app's
+// clock and the next one must start.
+
+#include <gtest/gtest.h>
+
+#include "PlayerFixture.h"
+#include "players/TabPlaylistMp3ViewController.h"
+#include "service/GlobalEntity.h"
+
+namespace lvt::testing {
+namespace {
+
+class PlayerQueueChangesTest : public PlayerTest {
+  protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        // No ad over the player: the songs here are a few seconds long.
+        stub->addRoute(stub::Route::withBody("*", "/api/code_ads/ios_preroll", "", 404));
+        GlobalEntity::setMusicRandom(false);
+        GlobalEntity::setMusicRepeat(0);
+    }
+
+    // Listen requests for `id` answer its own song with `suggestions` (by id) as the reply's list.
+    void answerListenSuggesting(const std::string& id, const std::vector<std::string>& suggestions) {
+        std::string list;
+        for (const auto& other : suggestions)
+            list += (list.empty() ? "" : ",") + songJson(other);
+        std::string body = R"({"code": 200, "message": "", "data": {"music": )" + songJson(id) +
+                           R"(, "sug": [)" + list + "]}}";
+        stub::Route route = stub::Route::withBody("*", "/api/listen_info_music", body);
+        route.query = {{"music_id", id + "type=music"}};
+        stub->addRoute(route);
+    }
+
+    // Lets the tracks play to their ends until the listen requests since the last clear are `ids` and
+    // the last of them plays at queue place `index`.
+    bool playsOn(const std::vector<std::string>& ids, int index) {
+        return waitFor(
+                   [&] {
+                       settle(0.1);
+                       const auto asked = listenRequests();
+                       return asked.size() >= ids.size() && songPlaying() == ids.back() &&
+                              player->indexPlaying == index &&
+                              player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+                   },
+                   "the songs up to " + ids.back() + " at place " + std::to_string(index), 30) &&
+               listenRequests() == ids;
+    }
+
+    // The ids of the queue page's rows, and of the one row marked playing.
+    std::vector<std::string> queueRows(std::string& marked) const {
+        auto table = player->tabPlaylistViewController->tableViewPlaylist.lock();
+        std::vector<std::string> ids;
+        marked.clear();
+        auto& source = *player->tabPlaylistViewController;
+        for (long section = 0; section < source.numberOfSections(*table); ++section) {
+            for (long row = 0; row < source.numberOfRowsInSection(*table, section); ++row) {
+                const auto index = static_cast<std::size_t>(ids.size());
+                ids.push_back(player->track_list.at(index)->musicId);
+                if (player->track_list[index]->isPlay)
+                    marked += (marked.empty() ? "" : ",") + std::to_string(index);
+            }
+        }
+        return ids;
+    }
+};
+
+// A queue where one song stands first, in the middle and last: whichever of its places the listener
+// starts from, the songs after that place follow in order, wrapping round after the last.
+TEST_F(PlayerQueueChangesTest, ASongStandingSeveralTimesInTheQueuePlaysOnFromThePlaceChosen) {
+    struct Case {
+        const char* name;
+        int start;
+        std::vector<std::string> played;  // the listen requests: the start, then three more tracks
+        int fourthPlace;
+    };
+    const std::vector<Case> cases = {
+        {"from the first place", 0, {"601", "602", "601", "603"}, 3},
+        {"from the middle place", 2, {"601", "603", "601", "601"}, 0},
+        {"from the last place", 4, {"601", "601", "602", "601"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every entry is a record of its own, as the service's list gives them.
+        SongList queue;
+        for (const char* id : {"601", "602", "601", "603", "601"})
+            queue.push_back(onlineSong(id));
+        player->songListenEntity = nullptr;
+        stub->clearRequests();
+        screen->playSong(queue[static_cast<std::size_t>(c.start)], ListentType::clickItemHavePlaylist, queue,
+                         true, true);
+        ASSERT_TRUE(playing("601"));
+        EXPECT_EQ(player->indexPlaying, c.start);
+        EXPECT_TRUE(queue[static_cast<std::size_t>(c.start)]->isPlay);
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            if (static_cast<int>(i) != c.start) {
+                EXPECT_FALSE(queue[i]->isPlay) << "one playing row, not " << i;
+            }
+        }
+        ASSERT_TRUE(playsOn(c.played, c.fourthPlace)) << ::testing::PrintToString(listenRequests());
+        std::string marked;
+        EXPECT_EQ(queueRows(marked), (std::vector<std::string>{"601", "602", "601", "603", "601"}));
+        EXPECT_EQ(marked, std::to_string(c.fourthPlace));
+        player->playerAudio->pause();
+    }
+}
+
+// The listen reply of a song reached through the queue replaces the queue with its suggestions while the
+// song plays: the playing index follows the song into the new queue (or stands before its first song
+// when the song is not there), the queue page lists the new queue, and the tracks after it start.
+// Previous and next work from there too.
+TEST_F(PlayerQueueChangesTest, AReplyReplacingTheQueueMidSongLeavesTheQueueGoingOn) {
+    // An album holding its first song again last; the replies suggest other songs.
+    answerListenSuggesting("701", {"711", "712"});
+    answerListenSuggesting("702", {"711", "702", "712"});
+    answerListenSuggesting("712", {"713", "714"});
+    answerListenSuggesting("713", {"714", "715"});
+    answerListen("714");
+    answerListen("715");
+    SongList album;
+    for (const char* id : {"701", "702", "703", "704", "701"}) {
+        auto song = std::make_shared<SongEntity>();
+        song->musicId = id;
+        album.push_back(song);
+    }
+    stub->clearRequests();
+    screen->playSong(album[0], ListentType::clickItemHavePlaylist, album, true, true);
+    ASSERT_TRUE(playing("701"));
+    EXPECT_EQ(player->indexPlaying, 0);
+
+    // The album's second song; its reply puts its suggestions, itself among them, in the album's place.
+    ASSERT_TRUE(playsOn({"701", "702"}, 1));
+    ASSERT_EQ(player->track_list.size(), 3u);
+    std::string marked;
+    EXPECT_EQ(queueRows(marked), (std::vector<std::string>{"711", "702", "712"}));
+    EXPECT_EQ(marked, "1");
+
+    // The third track follows it in the new queue; its suggestions leave it out, so the fourth is the
+    // first of them.
+    ASSERT_TRUE(playsOn({"701", "702", "712"}, -1));
+    EXPECT_EQ(queueRows(marked), (std::vector<std::string>{"713", "714"}));
+    EXPECT_EQ(marked, "");
+    ASSERT_TRUE(playsOn({"701", "702", "712", "713"}, -1));
+    EXPECT_EQ(queueRows(marked), (std::vector<std::string>{"714", "715"}));
+    EXPECT_EQ(player->btnNext.lock()->isEnabled(), true);
+
+    // Previous from there plays the last of the queue; next after it the first.
+    stub->clearRequests();
+    player->btnPrevTouchUpInside(*player->btnPrev.lock());
+    ASSERT_TRUE(playing("715"));
+    stub->clearRequests();
+    player->btnNextTouchUpInside(*player->btnNext.lock());
+    ASSERT_TRUE(playing("714"));
+}
+
+}  // namespace
+}  // namespace lvt::testing
