@@ -54,7 +54,7 @@ class FreshState : public ::testing::EmptyTestEventListener {
 // itself (under a debugger, say) it finds them through the link to the tree in its build folder. A sanitizer
 // build then starts itself again with the tree's leak suppressions, which the sanitizer reads only at the
 // start (the programs a test runs inherit them too).
-void findTheTree(char** argv) {
+void findTheTree([[maybe_unused]] char** argv) {
     if (std::getenv("LVT_SOURCE_DIR"))
         return;
     std::error_code error;
