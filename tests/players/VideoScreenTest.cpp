@@ -249,6 +249,9 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
         ASSERT_TRUE(waitFor([&] { return shown->lblSongName.lock()->text() == c.screenTitle; }, "the reply"));
         if (c.itemStarts) {
             ASSERT_TRUE(waitFor([&] { return playingId(*shown) == "9002"; }, "the second video"));
+            // The file's failure comes from a transfer in real time, later on a busy machine.
+            ASSERT_TRUE(
+                waitFor([&] { return log.contains("The video 9002 cannot be played"); }, "the failure"));
         }
         settle(1.0);
         auto overlay = shown->playerControlView;
