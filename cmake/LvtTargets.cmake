@@ -76,20 +76,28 @@ function(lvt_batched target)
     endwhile()
 endfunction()
 
-# lvt_test(<label> [LIBS <libs...>])
+# lvt_test(<label> [SECONDS <seconds>] [LIBS <libs...>])
 # One GoogleTest program of every .cpp in the current test folder, registered with ctest under the
-# folder's label.
+# folder's label. SECONDS: about how long a long program runs in the sanitizer build; ctest starts the
+# longest first when it has no times of its own (a fresh build), so that on two cores a long program does
+# not start last and run alone at the end.
 function(lvt_test label)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SECONDS" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     set(target test_${label})
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} lvt_testsupport GTest::gtest GTest::gmock)
     lvt_precompiled_headers(${target} TESTS)
+    # Batched once the folder has been read, so that a source given settings of its own after this call
+    # still compiles alone.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL lvt_batched [[${target}]])")
     add_test(NAME ${label} COMMAND ${target})
     set(environment "LVT_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures" "LVT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
         "LVT_RESOURCES_DIR=${CMAKE_SOURCE_DIR}/resources" ${LVT_TEST_SANITIZER_ENVIRONMENT})
     set_tests_properties(${label} PROPERTIES LABELS ${label} TIMEOUT 600 ENVIRONMENT "${environment}")
+    if(ARG_SECONDS)
+        set_tests_properties(${label} PROPERTIES COST ${ARG_SECONDS})
+    endif()
 endfunction()
 
 # The screens (players, browse, library, account) call each other, so they build as one library,

@@ -30,6 +30,7 @@ extern "C" {
 
 using namespace AVFoundation;
 using CoreMedia::CMTime;
+using CoreMedia::CMTimeGetSeconds;
 using Foundation::RunLoop;
 
 namespace {
@@ -60,10 +61,6 @@ Foundation::URL fixtureURL(const std::string& name) {
     return Foundation::URL::fileURLWithPath(lvt::testing::fixturePath("media/" + name).string());
 }
 
-double seconds(const CMTime& t) {
-    return CoreMedia::CMTimeGetSeconds(t);
-}
-
 std::optional<std::string> text(const AVAsset& asset, const std::string& commonKey) {
     for (const auto& item : asset.commonMetadata()) {
         if (item->commonKey() == commonKey)
@@ -89,7 +86,7 @@ void playToEnd(const std::shared_ptr<AVPlayer>& player, const std::shared_ptr<AV
     player->play();
     ASSERT_TRUE(
         lvt::testing::waitFor([&] { return item->isPlaybackLikelyToKeepUp(); }, "the item to be ready"));
-    RunLoop::main().advance(seconds(item->duration()) + 0.5);
+    RunLoop::main().advance(CMTimeGetSeconds(item->duration()) + 0.5);
     ASSERT_TRUE(
         lvt::testing::waitFor([&] { return sink.finishedItems() == 1; }, "the sound to be written out"));
 }
@@ -127,7 +124,7 @@ TEST(MediaFile, TagsAndArtworkOfAnMp3AreReadAsCommonMetadata) {
     ASSERT_TRUE(artwork);
     ASSERT_GT(artwork->size(), 8u);
     EXPECT_EQ(std::string(artwork->begin() + 1, artwork->begin() + 4), "PNG");
-    EXPECT_NEAR(seconds(asset.duration()), 3.0, 0.1);
+    EXPECT_NEAR(CMTimeGetSeconds(asset.duration()), 3.0, 0.1);
 }
 
 TEST(MediaFile, AnM4aHasItsTagsAndAFileWithoutMediaHasNone) {
@@ -176,7 +173,7 @@ TEST(MediaFile, Mp3AndM4aDecodeToAWavFileOfTheirDuration) {
         EXPECT_EQ(rate, 22050u);
         EXPECT_EQ(dataBytes + 44, bytes.size());
         const double frames = dataBytes / 2.0;  // mono, 16 bits
-        EXPECT_NEAR(frames, seconds(item->duration()) * rate, c.packetFrames);
+        EXPECT_NEAR(frames, CMTimeGetSeconds(item->duration()) * rate, c.packetFrames);
         RunLoop::main().useVirtualClock(0);
     }
 }
@@ -216,19 +213,20 @@ TEST(MediaFile, SeeksLandExactlyOrOnAPacketAndWriteOnlyWhatFollows) {
     bool done = false;
     player->seek(CMTime(1, 1), [&](bool finished) { done = finished; });
     ASSERT_TRUE(lvt::testing::waitFor([&] { return done; }, "the packet seek"));
-    EXPECT_LE(seconds(item->currentTime()), 1.0);
-    EXPECT_GT(seconds(item->currentTime()), 1.0 - 0.06);
+    EXPECT_LE(CMTimeGetSeconds(item->currentTime()), 1.0);
+    EXPECT_GT(CMTimeGetSeconds(item->currentTime()), 1.0 - 0.06);
 
     done = false;
     player->seek(CMTime(3, 2), CoreMedia::kCMTimeZero, CoreMedia::kCMTimeZero,
                  [&](bool finished) { done = finished; });
     ASSERT_TRUE(lvt::testing::waitFor([&] { return done; }, "the exact seek"));
-    EXPECT_DOUBLE_EQ(seconds(item->currentTime()), 1.5);
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(item->currentTime()), 1.5);
 
     player->play();
     RunLoop::main().advance(2);
     ASSERT_TRUE(lvt::testing::waitFor([&] { return sink->finishedItems() == 1; }, "the rest of the sound"));
-    EXPECT_NEAR(static_cast<double>(sink->framesWritten()), (seconds(item->duration()) - 1.5) * 22050, 1152);
+    EXPECT_NEAR(static_cast<double>(sink->framesWritten()),
+                (CMTimeGetSeconds(item->duration()) - 1.5) * 22050, 1152);
 }
 
 TEST(MediaFile, VolumeIsAGainOnTheSound) {
@@ -294,7 +292,7 @@ TEST(MediaFile, SoundEndingWellBeforeTheDurationStopsThereAndFailsToPlayToTheEnd
         player->play();
         ASSERT_TRUE(lvt::testing::waitFor([&] { return item->isPlaybackLikelyToKeepUp(); }, "ready"));
         // The clock may run ahead of the decoder: the outcome must not depend on it.
-        RunLoop::main().advance(seconds(item->duration()) + 0.5);
+        RunLoop::main().advance(CMTimeGetSeconds(item->duration()) + 0.5);
         ASSERT_TRUE(lvt::testing::waitFor([&] { return counter.ends + failures.size() > 0; }, "the end"));
         ASSERT_TRUE(lvt::testing::waitFor([&] { return sink->finishedItems() == 1; }, "all the sound"));
         RunLoop::main().advance(5);
@@ -307,12 +305,12 @@ TEST(MediaFile, SoundEndingWellBeforeTheDurationStopsThereAndFailsToPlayToTheEnd
             ASSERT_EQ(failures.size(), 1u);
             EXPECT_EQ(failures[0].domain, AVFoundationErrorDomain);
             EXPECT_FALSE(failures[0].localizedDescription.empty());
-            EXPECT_NEAR(seconds(item->currentTime()), 1.31, 0.06);
-            EXPECT_NEAR(soundSeconds, seconds(item->currentTime()), 0.06);
+            EXPECT_NEAR(CMTimeGetSeconds(item->currentTime()), 1.31, 0.06);
+            EXPECT_NEAR(soundSeconds, CMTimeGetSeconds(item->currentTime()), 0.06);
         } else {
             EXPECT_EQ(counter.ends, 1);
             EXPECT_TRUE(failures.empty());
-            EXPECT_NEAR(seconds(item->currentTime()), seconds(item->duration()), 1e-6);
+            EXPECT_NEAR(CMTimeGetSeconds(item->currentTime()), CMTimeGetSeconds(item->duration()), 1e-6);
             EXPECT_NEAR(soundSeconds, 3.01, 0.06);
         }
         RunLoop::main().useVirtualClock(0);

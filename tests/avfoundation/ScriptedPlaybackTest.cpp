@@ -15,6 +15,7 @@
 
 using namespace AVFoundation;
 using CoreMedia::CMTime;
+using CoreMedia::CMTimeGetSeconds;
 using Foundation::RunLoop;
 
 namespace {
@@ -25,10 +26,6 @@ std::shared_ptr<AVPlayerItem> scriptedItem(const std::string& name, const Script
     auto parsed = Foundation::URL::fromString(url);
     EXPECT_TRUE(parsed) << url;
     return std::make_shared<AVPlayerItem>(parsed.value());
-}
-
-double seconds(const CMTime& t) {
-    return CoreMedia::CMTimeGetSeconds(t);
 }
 
 // Writes down what a player reports, in order.
@@ -63,7 +60,7 @@ class Recorder {
             return key + " (no item)";
         if (key == "currentItem.duration") {
             // The asset's metadata is there before the duration is reported.
-            return "duration " + std::to_string(static_cast<int>(seconds(item->duration()))) +
+            return "duration " + std::to_string(static_cast<int>(CMTimeGetSeconds(item->duration()))) +
                    (item->asset()->commonMetadata().empty() ? " without metadata" : "");
         }
         if (key == "currentItem.status") {
@@ -73,9 +70,9 @@ class Recorder {
         }
         if (key == "currentItem.loadedTimeRanges") {
             const auto ranges = item->loadedTimeRanges();
-            return "loaded " + (ranges.empty()
-                                    ? std::string("none")
-                                    : std::to_string(static_cast<int>(seconds(ranges.back().end()))));
+            return "loaded " +
+                   (ranges.empty() ? std::string("none")
+                                   : std::to_string(static_cast<int>(CMTimeGetSeconds(ranges.back().end()))));
         }
         if (key == "currentItem.playbackBufferEmpty")
             return item->isPlaybackBufferEmpty() ? "empty" : "not empty";
@@ -123,10 +120,10 @@ TEST(ScriptedPlayback, LoadsInOrderOneStepAtATimeAndPlaysOnceReady) {
     EXPECT_EQ(rec.lines, (std::vector<std::string>{"rate 1", "duration 30", "item ready", "player ready",
                                                    "loaded 10", "not empty", "keeps up"}));
     EXPECT_EQ(item->seekableTimeRanges().size(), 1u);
-    EXPECT_EQ(seconds(item->seekableTimeRanges().back().end()), 30);
+    EXPECT_EQ(CMTimeGetSeconds(item->seekableTimeRanges().back().end()), 30);
 
     RunLoop::main().advance(1.25);
-    EXPECT_DOUBLE_EQ(seconds(item->currentTime()), 1.25);
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(item->currentTime()), 1.25);
     EXPECT_EQ(CoreMedia::CMTimebaseGetRate(item->timebase()), 1);
 }
 
@@ -158,14 +155,14 @@ TEST(ScriptedPlayback, SeeksBeforeReadinessApplyTheLatestTargetOnceReady) {
         completions.push_back(std::string("second ") + (done ? "done" : "cancelled"));
     });
     EXPECT_TRUE(completions.empty()) << "completions never run inside the call";
-    EXPECT_EQ(seconds(player->currentTime()), 70) << "the target while seeking";
+    EXPECT_EQ(CMTimeGetSeconds(player->currentTime()), 70) << "the target while seeking";
 
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(completions, (std::vector<std::string>{"first cancelled"}));
 
     RunLoop::main().advance(1);
     EXPECT_EQ(completions, (std::vector<std::string>{"first cancelled", "second done"}));
-    EXPECT_EQ(seconds(player->currentTime()), 30) << "clamped to the duration once known";
+    EXPECT_EQ(CMTimeGetSeconds(player->currentTime()), 30) << "clamped to the duration once known";
 }
 
 TEST(ScriptedPlayback, AnUnderrunStallsTheClockUntilMoreDataArrives) {
@@ -184,14 +181,14 @@ TEST(ScriptedPlayback, AnUnderrunStallsTheClockUntilMoreDataArrives) {
     EXPECT_EQ(player->rate(), 1) << "the player still wants to play";
 
     RunLoop::main().advance(2);
-    EXPECT_DOUBLE_EQ(seconds(item->currentTime()), 3);
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(item->currentTime()), 3);
 
     RunLoop::main().advance(1);
     EXPECT_EQ(rec.count("not empty"), 1);
     EXPECT_EQ(rec.count("keeps up"), 1);
     EXPECT_EQ(rec.count("stalled"), 1);
     RunLoop::main().advance(1.5);
-    EXPECT_DOUBLE_EQ(seconds(item->currentTime()), 4.5);
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(item->currentTime()), 4.5);
 }
 
 TEST(ScriptedPlayback, LosingTheDataAheadStallsAtOnce) {
@@ -204,9 +201,9 @@ TEST(ScriptedPlayback, LosingTheDataAheadStallsAtOnce) {
     RunLoop::main().advance(5);
     EXPECT_EQ(rec.lines.back(), "stalled");
     EXPECT_TRUE(item->isPlaybackBufferEmpty());
-    EXPECT_EQ(seconds(item->loadedTimeRanges().back().end()), 5);
+    EXPECT_EQ(CMTimeGetSeconds(item->loadedTimeRanges().back().end()), 5);
     RunLoop::main().advance(5);
-    EXPECT_DOUBLE_EQ(seconds(item->currentTime()), 6);
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(item->currentTime()), 6);
 }
 
 TEST(ScriptedPlayback, WithoutWaitingPlaybackStartsOnAnyDataAndPlayImmediatelySkipsTheWait) {
@@ -225,7 +222,7 @@ TEST(ScriptedPlayback, WithoutWaitingPlaybackStartsOnAnyDataAndPlayImmediatelySk
             player->play();
         }
         RunLoop::main().advance(0.5);
-        EXPECT_EQ(seconds(item->currentTime()), std::string(how) == "waits" ? 0 : 0.5);
+        EXPECT_EQ(CMTimeGetSeconds(item->currentTime()), std::string(how) == "waits" ? 0 : 0.5);
         RunLoop::main().useVirtualClock(0);
     }
 }
@@ -266,7 +263,7 @@ TEST(ScriptedPlayback, TheEndStopsTheClockSetsRateZeroAndIsPostedOncePerPass) {
     EXPECT_EQ(rec.lines[rec.lines.size() - 2], "rate 0");
     EXPECT_EQ(rec.lines.back(), "end");
     EXPECT_EQ(player->currentItem(), item) << "the item stays";
-    EXPECT_EQ(seconds(item->currentTime()), 3);
+    EXPECT_EQ(CMTimeGetSeconds(item->currentTime()), 3);
     EXPECT_EQ(CoreMedia::CMTimebaseGetRate(item->timebase()), 0);
 
     player->play();
@@ -288,7 +285,7 @@ TEST(ScriptedPlayback, PeriodicObserversFireAtIntervalBoundariesWhileTheClockRun
     std::vector<double> halves;
     int sixtieths = 0;
     auto half = player->addPeriodicTimeObserver(CMTime(1, 2), Foundation::DispatchQueue::main(),
-                                                [&](CMTime t) { halves.push_back(seconds(t)); });
+                                                [&](CMTime t) { halves.push_back(CMTimeGetSeconds(t)); });
     auto video = player->addPeriodicTimeObserver(CMTime(1, 60), Foundation::DispatchQueue::main(),
                                                  [&](CMTime) { ++sixtieths; });
     player->play();
@@ -339,7 +336,8 @@ TEST(ScriptedPlayback, ReplacingTheItemReportsEveryItemKeyWithTheNewValuesAtOnce
     player->replaceCurrentItem(b);
     EXPECT_EQ(seen.size(), 6u);
     EXPECT_TRUE(b->isPlaybackBufferEmpty());
-    EXPECT_EQ(seconds(a->currentTime()), seconds(a->currentTime())) << "the old item keeps its place";
+    EXPECT_EQ(CMTimeGetSeconds(a->currentTime()), CMTimeGetSeconds(a->currentTime()))
+        << "the old item keeps its place";
     EXPECT_EQ(CoreMedia::CMTimebaseGetRate(a->timebase()), 0);
 
     RunLoop::main().advance(1);
@@ -392,7 +390,7 @@ TEST(ScriptedPlayback, AQueuePlayerAdvancesAtTheEndUnlessToldToPause) {
     RunLoop::main().advance(2.5);
     EXPECT_EQ(queue->currentItem(), second);
     RunLoop::main().advance(0.5);
-    EXPECT_DOUBLE_EQ(seconds(second->currentTime()), 1.0);
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(second->currentTime()), 1.0);
 
     auto single = std::make_shared<AVQueuePlayer>(std::vector{scriptedItem("q3", media)});
     single->setActionAtItemEnd(AVPlayerActionAtItemEnd::pause);

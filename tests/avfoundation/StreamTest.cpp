@@ -18,13 +18,10 @@
 
 using namespace AVFoundation;
 using CoreMedia::CMTime;
+using CoreMedia::CMTimeGetSeconds;
 using Foundation::RunLoop;
 
 namespace {
-
-double seconds(const CMTime& t) {
-    return CoreMedia::CMTimeGetSeconds(t);
-}
 
 class Stream : public ::testing::Test {
   protected:
@@ -85,14 +82,16 @@ TEST_F(Stream, Mp3AndM4aDecodeOverHttpWithTheirTagsAndDuration) {
         ASSERT_TRUE(playThrough());
         EXPECT_EQ(ends, 1);
         ASSERT_TRUE(lvt::testing::waitFor([&] { return sink->finishedItems() == 1; }, "all the sound"));
-        EXPECT_NEAR(static_cast<double>(sink->framesWritten()), seconds(item->duration()) * 22050, 1152);
-        EXPECT_NEAR(seconds(item->duration()), 3.0, 0.1);
+        EXPECT_NEAR(static_cast<double>(sink->framesWritten()), CMTimeGetSeconds(item->duration()) * 22050,
+                    1152);
+        EXPECT_NEAR(CMTimeGetSeconds(item->duration()), 3.0, 0.1);
         bool titled = false;
         for (const auto& m : item->asset()->commonMetadata())
             titled |= m->commonKey() == AVMetadataCommonKeyTitle;
         EXPECT_TRUE(titled);
         ASSERT_FALSE(item->loadedTimeRanges().empty());
-        EXPECT_EQ(seconds(item->loadedTimeRanges().back().end()), seconds(item->duration()));
+        EXPECT_EQ(CMTimeGetSeconds(item->loadedTimeRanges().back().end()),
+                  CMTimeGetSeconds(item->duration()));
         RunLoop::main().useVirtualClock(0);
     }
 }
@@ -108,11 +107,12 @@ TEST_F(Stream, ASeekBeyondTheReceivedBytesAsksForARange) {
     player->seek(CMTime(29, 1), CoreMedia::kCMTimeZero, CoreMedia::kCMTimeZero,
                  [&](bool finished) { done = finished; });
     ASSERT_TRUE(lvt::testing::waitFor([&] { return done; }, "the seek", 10));
-    EXPECT_DOUBLE_EQ(seconds(item->currentTime()), 29);
+    EXPECT_DOUBLE_EQ(CMTimeGetSeconds(item->currentTime()), 29);
     ASSERT_TRUE(playThrough());
     EXPECT_EQ(ends, 1);
     ASSERT_TRUE(lvt::testing::waitFor([&] { return sink->finishedItems() == 1; }, "the rest of the sound"));
-    EXPECT_NEAR(static_cast<double>(sink->framesWritten()), (seconds(item->duration()) - 29) * 22050, 1024);
+    EXPECT_NEAR(static_cast<double>(sink->framesWritten()), (CMTimeGetSeconds(item->duration()) - 29) * 22050,
+                1024);
     // The last second lies near the end of the media data, which the trickle had not reached.
     bool rangeNearTheEnd = false;
     for (const auto& r : stub->requests()) {
@@ -132,7 +132,7 @@ TEST_F(Stream, ATransferCutShortIsTakenUpAgainAndPlaysToTheEnd) {
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(askedForRange());
     ASSERT_TRUE(lvt::testing::waitFor([&] { return sink->finishedItems() == 1; }, "all the sound"));
-    EXPECT_NEAR(static_cast<double>(sink->framesWritten()), seconds(item->duration()) * 22050, 1152);
+    EXPECT_NEAR(static_cast<double>(sink->framesWritten()), CMTimeGetSeconds(item->duration()) * 22050, 1152);
 }
 
 TEST_F(Stream, BadRepliesAndAStreamThatKeepsStoppingFailTheItemWithoutAnEnd) {
@@ -171,7 +171,7 @@ TEST_F(Stream, ATransferCutAtTheSameByteOnEveryRequestFailsTheItemWithItsErrorAt
     ASSERT_TRUE(item->error());
     EXPECT_EQ(item->error()->domain, "NSURLErrorDomain");
     EXPECT_EQ(ends, 0);
-    EXPECT_LT(seconds(item->currentTime()), 1.5);
+    EXPECT_LT(CMTimeGetSeconds(item->currentTime()), 1.5);
     EXPECT_EQ(stub->requests().size(), 1u + HTTPByteSource::kMaxResumes);
 }
 

@@ -24,6 +24,7 @@
 using namespace AVFoundation;
 using CoreGraphics::CGColor;
 using CoreMedia::CMTime;
+using CoreMedia::CMTimeGetSeconds;
 using Foundation::RunLoop;
 
 namespace {
@@ -38,10 +39,6 @@ Foundation::URL fileURL(const std::filesystem::path& path) {
 
 Foundation::URL fixtureURL(const std::string& name) {
     return fileURL(lvt::testing::fixturePath("media/" + name));
-}
-
-double seconds(const CMTime& t) {
-    return CoreMedia::CMTimeGetSeconds(t);
 }
 
 // Colours of decoded video come back within a few steps of what was encoded.
@@ -83,7 +80,8 @@ struct Playback {
     bool showsPictureAt(double at) const {
         return lvt::testing::waitFor(
             [&] {
-                return layer->isReadyForDisplay() && std::abs(seconds(layer->currentFrameTime()) - at) < 1e-3;
+                return layer->isReadyForDisplay() &&
+                       std::abs(CMTimeGetSeconds(layer->currentFrameTime()) - at) < 1e-3;
             },
             "the picture at " + std::to_string(at) + " s");
     }
@@ -113,7 +111,7 @@ TEST(VideoFrames, TheLayerShowsTheColourDueAtEachSecondOfTheClip) {
     for (const Case c : {Case{0.5, kRed, "video 96x54 at 0.500"}, Case{1.5, kGreen, "video 96x54 at 1.500"},
                          Case{2.5, kBlue, "video 96x54 at 2.500"}}) {
         SCOPED_TRACE(c.at);
-        RunLoop::main().advance(c.at - seconds(p.item->currentTime()));
+        RunLoop::main().advance(c.at - CMTimeGetSeconds(p.item->currentTime()));
         ASSERT_TRUE(p.showsPictureAt(c.at));
         const auto frame = p.layer->currentFrame();
         EXPECT_EQ(frame->width(), 96);
@@ -180,7 +178,7 @@ TEST(VideoFrames, ReplacingTheItemDropsThePictureAndSoundOnlyMediaShowNone) {
             [&](const Foundation::Notification&) { ++ends; });
         p.player->play();
         ASSERT_TRUE(lvt::testing::waitFor([&] { return item->isPlaybackLikelyToKeepUp(); }, "ready"));
-        RunLoop::main().advance(seconds(item->duration()) + 0.5);
+        RunLoop::main().advance(CMTimeGetSeconds(item->duration()) + 0.5);
         ASSERT_TRUE(lvt::testing::waitFor([&] { return ends == 1; }, "the end"));
         EXPECT_EQ(item->presentationSize(), (CoreGraphics::CGSize{0, 0}));
         EXPECT_FALSE(p.layer->isReadyForDisplay());

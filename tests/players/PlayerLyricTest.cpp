@@ -154,7 +154,7 @@ class PlayerLyricTest : public PlayerTest {
     }
 };
 
-struct ModeCase {
+struct LyricModeCase {
     const char* name;
     std::string lyric;
     std::optional<std::string> karaoke;
@@ -166,7 +166,7 @@ struct ModeCase {
 TEST_F(PlayerLyricTest, ThePreferredModeOrTheNextOneTheSongHasIsShownWithItsTitle) {
     const std::string both = "[SUB]Có phụ đề[/SUB][NOSUB]Không phụ đề[/NOSUB]";
     const std::string kara = "[00:01.00]Dòng một\n[00:02.00]Dòng hai";
-    const std::vector<ModeCase> cases = {
+    const std::vector<LyricModeCase> cases = {
         {"plain lyric, no preference", "Lời bài hát", std::nullopt, std::nullopt, "LYR", "Lời bài hát"},
         {"both parts, no preference", both, std::nullopt, std::nullopt, "SUB > LYR", "Có phụ đề"},
         {"no SUB part, LYR next", "Lời thường", kara, 1, "LYR > KAR", "Lời thường"},

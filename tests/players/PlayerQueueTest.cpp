@@ -29,7 +29,7 @@ std::shared_ptr<SongEntity> song(const std::string& id, const std::string& group
     return s;
 }
 
-struct ModeCase {
+struct PlayModeCase {
     const char* name;
     std::vector<std::string> groups;
     ListentType type;
@@ -38,7 +38,7 @@ struct ModeCase {
 };
 
 TEST(PlayerQueue, SetTrackListAppliesThePlayModeRuleOfItsType) {
-    const std::vector<ModeCase> cases = {
+    const std::vector<PlayModeCase> cases = {
         {"single, one song of the playlist",
          {"Playlist", "Cùng ca sĩ"},
          ListentType::clickItemSingle,

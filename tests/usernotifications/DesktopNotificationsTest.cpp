@@ -24,7 +24,7 @@ using lvt::testing::waitFor;
 
 using lvt::testing::FakeNotificationService;
 
-struct Receiver : UNUserNotificationCenterDelegate {
+struct DesktopReceiver : UNUserNotificationCenterDelegate {
     unsigned answer = UNNotificationPresentationOptionAlert;
     std::vector<UNNotificationResponse> tapped;
     void willPresentNotification(UNUserNotificationCenter&, const UNNotification&,
@@ -60,7 +60,7 @@ class DesktopNotificationsTest : public ::testing::Test {
         UNUserNotificationCenter::current().delegate = receiver;
     }
     lvt::testing::PrivateSessionBus bus;
-    std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
+    std::shared_ptr<DesktopReceiver> receiver = std::make_shared<DesktopReceiver>();
 };
 
 TEST_F(DesktopNotificationsTest, AMessageArrivingInTheBackgroundIsShownAndItsActionOpensIt) {
