@@ -1116,8 +1116,8 @@ TEST_F(SampleJourneys, TheHarnessDrivesTheScreenAndRecordsEachStep) {
 TEST_F(Journeys, AnAlbumHoldingASongThreeTimesPlaysToItsFourthTrack) {
     using namespace lvt;
     lvt::testing::answerWithoutPrerollAds(*stub);
-    // Songs of a second (the clock moves no faster than their decoding, in real time), each with its own
-    // listen reply.
+    // Songs of a second (while they play, the waits move the clock no faster than real time), each with its
+    // own listen reply.
     const std::string file = "media/one-second.mp3";
     stub->addRoute(
         stub::Route::withBody("GET", "/" + file, lvt::testing::readFixture(file), 200, "audio/mpeg"));

@@ -1,7 +1,7 @@
 // The audio player through queues that change under it: a song standing in the queue more than once, and
 // listen replies that replace the queue while a song plays. Each track plays to its end on the app's
-// clock and the next one must start: the songs here last a second, since the clock moves no faster than
-// their decoding, in real time.
+// clock and the next one must start. The songs here last a second: while they play, the waits move the
+// clock no faster than real time.
 
 #include <gtest/gtest.h>
 
