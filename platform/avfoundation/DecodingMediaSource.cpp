@@ -7,12 +7,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "avfoundation/DecodingWorkers.h"
 #include "avfoundation/VideoPictureConverter.h"
+#include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 
 namespace AVFoundation {
@@ -60,6 +63,18 @@ struct DecodingMediaSource::Shared {
 
 namespace {
 
+// The sources started and not yet destroyed. The process reset stops them all before it waits for the
+// decoding workers, so that a source its test left playing does not hold that wait up.
+struct StartedSources {
+    std::mutex mutex;
+    std::map<const DecodingMediaSource*, std::function<void()>> stops;
+};
+
+StartedSources& startedSources() {
+    static auto* started = new StartedSources();
+    return *started;
+}
+
 void reportProgress(double duration, MediaSourceClient& client, double start, double end, bool complete) {
     if (std::isnan(duration))
         return;
@@ -86,6 +101,11 @@ std::shared_ptr<DecodingMediaSource> DecodingMediaSource::forBytes(std::shared_p
 }
 
 DecodingMediaSource::~DecodingMediaSource() {
+    {
+        auto& started = startedSources();
+        std::lock_guard lock(started.mutex);
+        started.stops.erase(this);
+    }
     stop();
 }
 
@@ -96,6 +116,25 @@ void DecodingMediaSource::start(std::weak_ptr<MediaSourceClient> client) {
     shared_->client = std::move(client);
     DecodingWorkers::run(
         [shared = shared_, opener = opener_, whole = wholeOnOpen_] { run(shared, opener, whole); });
+    // Registered after the workers' own reset, which waits for them: resets run newest first.
+    static const bool resetRegistered = [] {
+        Foundation::ProcessReset::add("avfoundation.decodingSources", [] {
+            std::vector<std::function<void()>> stops;
+            {
+                auto& started = startedSources();
+                std::lock_guard lock(started.mutex);
+                for (const auto& [source, stop] : started.stops)
+                    stops.push_back(stop);
+            }
+            for (const auto& stop : stops)
+                stop();
+        });
+        return true;
+    }();
+    (void)resetRegistered;
+    auto& started = startedSources();
+    std::lock_guard lock(started.mutex);
+    started.stops[this] = [shared = shared_, bytes = bytes_] { stop(shared, bytes); };
 }
 
 void DecodingMediaSource::seek(std::uint64_t generation, double seconds, bool exact) {
@@ -133,18 +172,23 @@ void DecodingMediaSource::setPicturesWanted(bool wanted) {
 }
 
 void DecodingMediaSource::stop() {
+    stop(shared_, bytes_);
+}
+
+void DecodingMediaSource::stop(const std::shared_ptr<Shared>& shared,
+                               const std::shared_ptr<ByteSource>& bytes) {
     std::shared_ptr<AudioSink> released;
     {
         // Waits for a write in progress, not for the worker to close the media.
-        std::scoped_lock lock(shared_->mutex, shared_->outputMutex);
-        shared_->stopped = true;
-        if (shared_->reader)
-            shared_->reader->cancel();
-        released = std::move(shared_->sink);
+        std::scoped_lock lock(shared->mutex, shared->outputMutex);
+        shared->stopped = true;
+        if (shared->reader)
+            shared->reader->cancel();
+        released = std::move(shared->sink);
     }
-    if (bytes_)
-        bytes_->cancel();
-    shared_->wake.notify_all();
+    if (bytes)
+        bytes->cancel();
+    shared->wake.notify_all();
 }
 
 void DecodingMediaSource::reportLoaded(double startFraction, double endFraction, bool complete) {

@@ -51,6 +51,7 @@ class DecodingMediaSource : public MediaSource {
     struct Shared;
     class Run;
     static void run(const std::shared_ptr<Shared>& shared, const Opener& opener, bool wholeOnOpen);
+    static void stop(const std::shared_ptr<Shared>& shared, const std::shared_ptr<ByteSource>& bytes);
     Opener opener_;
     std::shared_ptr<ByteSource> bytes_;
     bool wholeOnOpen_;

@@ -28,31 +28,53 @@ std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) {
     return static_cast<std::uint8_t>((c * a + 127) / 255);
 }
 
-// Three box blurs of one channel-interleaved row or column approximate a Gaussian.
+// Three box blurs of one channel-interleaved row or column approximate a Gaussian. The four channels of a
+// pixel are summed side by side through plain pointers: a layer's shadow or backdrop blur runs this over
+// every pixel it covers, which must stay quick also in a build that optimises nothing.
 void boxBlur(std::uint8_t* data, int count, int stride, int radius, std::vector<std::uint32_t>& scratch) {
     if (radius < 1 || count < 2)
         return;
     scratch.resize(static_cast<std::size_t>(count) * 4);
+    const std::ptrdiff_t step = stride;
+    // The ends stand for what lies beyond them.
+    const std::uint8_t* const first = data;
+    const std::uint8_t* const last = data + (count - 1) * step;
+    const std::uint32_t window = static_cast<std::uint32_t>(2 * radius + 1);
     for (int pass = 0; pass < 3; ++pass) {
-        for (int ch = 0; ch < 4; ++ch) {
-            std::uint32_t sum = 0;
-            auto at = [&](int i) -> std::uint32_t {
-                i = std::clamp(i, 0, count - 1);
-                return data[static_cast<std::ptrdiff_t>(i) * stride + ch];
-            };
-            for (int i = -radius; i <= radius; ++i)
-                sum += at(i);
-            for (int i = 0; i < count; ++i) {
-                scratch[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(ch)] = sum;
-                sum += at(i + radius + 1);
-                sum -= at(i - radius);
-            }
+        std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        for (int i = -radius; i <= radius; ++i) {
+            const std::uint8_t* p = i < 0 ? first : i >= count ? last : data + i * step;
+            s0 += p[0];
+            s1 += p[1];
+            s2 += p[2];
+            s3 += p[3];
         }
-        const std::uint32_t window = static_cast<std::uint32_t>(2 * radius + 1);
-        for (int i = 0; i < count; ++i)
-            for (int ch = 0; ch < 4; ++ch)
-                data[static_cast<std::ptrdiff_t>(i) * stride + ch] = static_cast<std::uint8_t>(
-                    scratch[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(ch)] / window);
+        std::uint32_t* sums = scratch.data();
+        for (int i = 0; i < count; ++i, sums += 4) {
+            sums[0] = s0;
+            sums[1] = s1;
+            sums[2] = s2;
+            sums[3] = s3;
+            const int entering = i + radius + 1, leaving = i - radius;
+            const std::uint8_t* in = entering >= count ? last : data + entering * step;
+            const std::uint8_t* out = leaving < 0 ? first : data + leaving * step;
+            s0 += in[0];
+            s0 -= out[0];
+            s1 += in[1];
+            s1 -= out[1];
+            s2 += in[2];
+            s2 -= out[2];
+            s3 += in[3];
+            s3 -= out[3];
+        }
+        sums = scratch.data();
+        std::uint8_t* p = data;
+        for (int i = 0; i < count; ++i, sums += 4, p += step) {
+            p[0] = static_cast<std::uint8_t>(sums[0] / window);
+            p[1] = static_cast<std::uint8_t>(sums[1] / window);
+            p[2] = static_cast<std::uint8_t>(sums[2] / window);
+            p[3] = static_cast<std::uint8_t>(sums[3] / window);
+        }
     }
 }
 

@@ -405,10 +405,11 @@ struct FaultRow {
 };
 
 // Seconds, once scaled: the longest wait for the next bytes of a kind, and its deadline. A held reply
-// comes between the two.
-constexpr double scaledIdle = 6;
-constexpr double scaledDeadline = 12;
-constexpr double heldFor = 8;
+// comes between the two, a second and a half from each; a trickle's byte a second keeps well within the
+// wait.
+constexpr double scaledIdle = 3;
+constexpr double scaledDeadline = 6;
+constexpr double heldFor = 4.5;
 
 class FaultInjectionTest : public lvt::testing::ServiceStubTest {
   protected:

@@ -1116,13 +1116,16 @@ TEST_F(SampleJourneys, TheHarnessDrivesTheScreenAndRecordsEachStep) {
 TEST_F(Journeys, AnAlbumHoldingASongThreeTimesPlaysToItsFourthTrack) {
     using namespace lvt;
     lvt::testing::answerWithoutPrerollAds(*stub);
-    // Short songs of the album, each with its own listen reply.
+    // Songs of a second (while they play, the waits move the clock no faster than real time), each with its
+    // own listen reply.
+    const std::string file = "media/one-second.mp3";
+    stub->addRoute(
+        stub::Route::withBody("GET", "/" + file, lvt::testing::readFixture(file), 200, "audio/mpeg"));
     auto record = [&](const std::string& id, const std::string& title) {
-        return Json{
-            {"music_id", id},
-            {"music_title", title},
-            {"music_artist", "Ban Nhạc Lặp"},
-            {"file_urls", {{{"url", stub->baseUrl() + "media/sample.mp3?bai=" + id}, {"label", "128kbps"}}}}};
+        return Json{{"music_id", id},
+                    {"music_title", title},
+                    {"music_artist", "Ban Nhạc Lặp"},
+                    {"file_urls", {{{"url", stub->baseUrl() + file + "?bai=" + id}, {"label", "128kbps"}}}}};
     };
     const std::vector<std::pair<std::string, std::string>> songs = {{"6001", "Bài Mở Đầu"},
                                                                     {"6002", "Bài Giữa"},

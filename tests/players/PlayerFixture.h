@@ -1,7 +1,7 @@
 #pragma once
 // The app launched against the service stub with the real player screen and mini player in the shell's
 // slots, sound going to the null output. Listen replies can be set per song id; each names its song and
-// streams the stub's three-second MP3.
+// streams `songFile` (the stub's three-second MP3 unless a test serves another).
 
 #include <gtest/gtest.h>
 
@@ -68,15 +68,15 @@ class PlayerTest : public ::testing::Test {
         stub->stop();
     }
 
-    // The song of a listen reply: its id, title, singer and the stub's MP3 as its 128 kbps file.
+    // The song of a listen reply: its id, title, singer and `songFile` as its 128 kbps file.
     std::string songJson(const std::string& id) const {
         return Json{{"music_id", id},
                     {"music_title", "Bài " + id},
                     {"music_artist", "Ca sĩ " + id},
                     {"album_url", ""},
                     {"file_urls",
-                     {{{"url", stub->baseUrl() + "media/sample.mp3"}, {"label", "128kbps"}},
-                      {{"url", stub->baseUrl() + "media/sample.mp3?q=320"}, {"label", "320kbps"}}}}}
+                     {{{"url", stub->baseUrl() + songFile}, {"label", "128kbps"}},
+                      {{"url", stub->baseUrl() + songFile + "?q=320"}, {"label", "320kbps"}}}}}
             .dump();
     }
     // Listen requests for `id` answer its own song, without suggestions.
@@ -113,8 +113,7 @@ class PlayerTest : public ::testing::Test {
     }
     bool mediaFetched() const {
         auto all = stub->requests();
-        return std::any_of(all.begin(), all.end(),
-                           [](const auto& r) { return r.path == "/media/sample.mp3"; });
+        return std::any_of(all.begin(), all.end(), [&](const auto& r) { return r.path == "/" + songFile; });
     }
     std::string songPlaying() const {
         auto data = player->songListenEntity ? player->songListenEntity->data : nullptr;
@@ -134,6 +133,8 @@ class PlayerTest : public ::testing::Test {
     static void settle(double seconds = 1.0) { Foundation::RunLoop::main().advance(seconds); }
 
     std::unique_ptr<stub::ServiceStub> stub;
+    // The file of every song of the listen replies, below the stub's address.
+    std::string songFile = "media/sample.mp3";
     std::shared_ptr<AppDelegate> app;
     std::shared_ptr<MainViewController> screen;
     std::shared_ptr<PlayerMp3ViewController> player;

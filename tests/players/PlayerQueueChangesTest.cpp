@@ -1,6 +1,7 @@
 // The audio player through queues that change under it: a song standing in the queue more than once, and
 // listen replies that replace the queue while a song plays. Each track plays to its end on the app's
-// clock and the next one must start.
+// clock and the next one must start. The songs here last a second: while they play, the waits move the
+// clock no faster than real time.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,11 @@ class PlayerQueueChangesTest : public PlayerTest {
   protected:
     void SetUp() override {
         PlayerTest::SetUp();
-        // No ad over the player: the songs here are a few seconds long.
+        // No ad over the player: the songs here are a second long.
         stub->addRoute(stub::Route::withBody("*", "/api/code_ads/ios_preroll", "", 404));
+        songFile = "media/one-second.mp3";
+        stub->addRoute(
+            stub::Route::withBody("GET", "/" + songFile, readFixture(songFile), 200, "audio/mpeg"));
         GlobalEntity::setMusicRandom(false);
         GlobalEntity::setMusicRepeat(0);
     }

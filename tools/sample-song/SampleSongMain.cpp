@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
         }
     }
     // The phrase's octave must stay under the output's highest frequency.
-    if (options.output.empty() || options.key < 50 || options.key > kSampleRate / 5.0 || options.seconds < 2)
+    if (options.output.empty() || options.key < 50 || options.key > kSampleRate / 5.0 || options.seconds < 1)
         return usage();
     av_log_set_level(AV_LOG_ERROR);
     std::string error;
