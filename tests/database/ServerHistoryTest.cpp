@@ -9,6 +9,7 @@
 #include "foundation/RunLoop.h"
 #include "service-stub/ServiceStub.h"
 #include "service/GlobalEntity.h"
+#include "support/AwaitTransfers.h"
 #include "support/TestSupport.h"
 
 namespace lvt::testing {
@@ -72,7 +73,7 @@ class ServerHistoryTest : public DatabaseTest {
     // Waits until the history request has been answered and its reply handled.
     void settle() {
         waitFor([&] { return !historyRequests().empty(); }, "the history request");
-        Foundation::RunLoop::main().runUntil([] { return false; }, 0.5);
+        awaitTransfers();
     }
 
     std::unique_ptr<stub::ServiceStub> stub;
@@ -116,7 +117,7 @@ TEST_F(ServerHistoryTest, WithoutASessionNothingIsSent) {
     SongHistoryService::shared()->loadServerHistory(listener, "music");
     signIn(" \n");
     SongHistoryService::shared()->loadServerHistory(listener, "music");
-    Foundation::RunLoop::main().runUntil([] { return false; }, 0.3);
+    awaitTransfers();
     EXPECT_TRUE(historyRequests().empty());
     EXPECT_EQ(listener->calls, 0);
 }

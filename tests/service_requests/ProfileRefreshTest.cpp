@@ -6,6 +6,7 @@
 #include "ServiceRequestsTestSupport.h"
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
+#include "support/AwaitTransfers.h"
 
 namespace lvt {
 namespace {
@@ -147,7 +148,7 @@ TEST_F(ProfileRefreshTest, AReplyForARecordThatIsGoneIsDropped) {
     EXPECT_TRUE(weak.expired());
     ASSERT_TRUE(waitForRequests(1));
     // The reply arrives and finds nothing to merge into.
-    Foundation::RunLoop::main().runUntil([] { return false; }, 0.5);
+    testing::awaitTransfers();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "service/GlobalEntity.h"
 #include "shell/LoginServiceBase.h"
 #include "shell/SwipeNavigationController.h"
+#include "support/AwaitTransfers.h"
 #include "tasks/Task.h"
 #include "ui/ProcessView.h"
 
@@ -80,10 +81,10 @@ class SessionTest : public MenuTest {
     // Launches and waits for the silent sign-in requests to be answered and handled.
     void launchAndRestore() {
         launchMenu();
-        // Each round lets the stub's replies arrive (real time, on loopback) and then the screens' timers
-        // run.
+        // Each round lets the stub's replies arrive and be handled, and then the screens' timers run
+        // (which may ask for more).
         for (int i = 0; i < 3; ++i) {
-            Foundation::RunLoop::main().runUntil([] { return false; }, 0.15);
+            awaitTransfers();
             settle(0.5);
         }
     }
@@ -226,7 +227,7 @@ TEST_F(SessionTest, TheSessionIsRestoredFromWhatTheLastRunLeft) {
             },
             5);
         for (int i = 0; i < 2; ++i) {
-            Foundation::RunLoop::main().runUntil([] { return false; }, 0.15);
+            awaitTransfers();
             settle(0.5);
         }
 

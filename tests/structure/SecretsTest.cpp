@@ -20,6 +20,7 @@
 #include "service/GlobalEntity.h"
 #include "service/ServiceHttpClient.h"
 #include "service/model/UserEntity.h"
+#include "support/AwaitTransfers.h"
 #include "support/TestSupport.h"
 
 namespace lvt {
@@ -86,7 +87,7 @@ TEST_F(Secrets, NoLoggingPathPrintsThem) {
     stub->setFault("", "/api/*", stub::Fault::withStatus(500));
     SongHistoryService::shared()->loadServerHistory(std::make_shared<NoListener>(), "music");
     testing::pollFor([&] { return stub->requestCount() >= 17; }, "every request at the stub");
-    Foundation::RunLoop::main().runUntil([] { return false; }, 0.3);
+    testing::awaitTransfers();
 
     // Database errors with the secrets in their bound values.
     auto database = DatabaseConnection::shared();
