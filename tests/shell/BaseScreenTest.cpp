@@ -10,6 +10,7 @@
 #include "shell/SearchViewControllerBase.h"
 #include "shell/SwipeNavigationController.h"
 #include "shell/UIViewControllerExtension.h"
+#include "support/AwaitTransfers.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
 #include "uikit/NSLayoutConstraint.h"
@@ -389,6 +390,8 @@ TEST_F(BaseScreenTest, APresentedPlayerSurvivesANewScreensLoad) {
 }
 
 TEST_F(BaseScreenTest, TheMainPagerMarksTheHomeRowWhenItAppears) {
+    // The launch's category reply rebuilds the menu: let it arrive before the test sets its own rows.
+    awaitTransfers();
     auto row = [](const char* key, bool active) {
         return std::make_shared<SubMenuEntity>("", key, "", active);
     };
