@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <utility>
+
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
