@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "avfoundation/AVAudioSession.h"
 #include "foundation/FileManager.h"
@@ -139,7 +140,9 @@ void PlayerMp3ViewController::viewDidDisappear(bool animated) {
 void PlayerMp3ViewController::setTrackList(const std::vector<std::shared_ptr<SongEntity>>& list,
                                            ListentType type) {
     track_list = list;
-    placePlayingIndex(true);
+    queueOfSuggestions_ = type == ListentType::clickItemPlaylist;
+    placePlayingIndex(type == ListentType::clickItemPlaylist ? QueueChange::movedThrough
+                                                             : QueueChange::started);
     if (list.empty())
         return;
     auto grouped = std::count_if(list.begin(), list.end(),
@@ -160,10 +163,11 @@ void PlayerMp3ViewController::setTrackList(const std::vector<std::shared_ptr<Son
 
 void PlayerMp3ViewController::loadSuggestionQueue() {
     track_list.clear();
+    queueOfSuggestions_ = false;
     auto song = currentSong();
     // Without a reply or a suggestion list the queue stays empty.
     if (!song || !songListenEntity->data->_sugessgion) {
-        placePlayingIndex(true);
+        placePlayingIndex(QueueChange::started);
         return;
     }
     const auto& suggestions = *songListenEntity->data->_sugessgion;
@@ -175,11 +179,11 @@ void PlayerMp3ViewController::loadSuggestionQueue() {
                 track_list.push_back(suggestion);
         std::erase_if(track_list, [](const auto& s) { return s->catId == "1"; });
     }
-    placePlayingIndex(true);
+    placePlayingIndex(QueueChange::started);
 }
 
 void PlayerMp3ViewController::markPlayingTrack() {
-    placePlayingIndex(false);
+    placePlayingIndex(QueueChange::movedThrough);
     if (tabPlaylistViewController)
         tabPlaylistViewController->reloadAndScrollToCurrent();
 }
@@ -192,21 +196,24 @@ bool PlayerMp3ViewController::isCurrentSong(const SongEntity& queued) const {
     return song->isOnline || isDownloadedSong(*song) || queued.localUrl == song->localUrl;
 }
 
-void PlayerMp3ViewController::placePlayingIndex(bool queueReplaced) {
+void PlayerMp3ViewController::placePlayingIndex(QueueChange change) {
     const int count = static_cast<int>(track_list.size());
     const bool inside = indexPlaying >= 0 && indexPlaying < count;
-    std::optional<int> first;
-    for (int i = 0; i < count && !first; ++i)
-        if (track_list[static_cast<std::size_t>(i)] &&
-            isCurrentSong(*track_list[static_cast<std::size_t>(i)]))
-            first = i;
-    if (first) {
-        // The song may stand more than once: the place the listener moved to stays where it holds it.
-        if (!inside || !isCurrentSong(*track_list[static_cast<std::size_t>(indexPlaying)]))
-            indexPlaying = *first;
-    } else if (queueReplaced || !inside) {
-        // Not in the queue: before its first song, so that the next one, and the end of this one, play it.
-        indexPlaying = -1;
+    const auto holdsSong = [&](int i) {
+        const auto& queued = track_list[static_cast<std::size_t>(i)];
+        return queued && isCurrentSong(*queued);
+    };
+    const auto firstPlaceFrom = [&](int from) -> std::optional<int> {
+        for (int i = std::max(from, 0); i < count; ++i)
+            if (holdsSong(i))
+                return i;
+        return std::nullopt;
+    };
+    if (!inside || !holdsSong(indexPlaying)) {
+        if (change == QueueChange::started || !inside)
+            indexPlaying = firstPlaceFrom(0).value_or(-1);
+        else if (auto later = firstPlaceFrom(indexPlaying + 1))
+            indexPlaying = *later;
     }
     markPlayingEntry();
 }
@@ -271,9 +278,25 @@ void PlayerMp3ViewController::playPrevious() {
         showMiniPlayImage(true);
 }
 
-void PlayerMp3ViewController::playNext() {
+int PlayerMp3ViewController::placeToPlayOn() const {
     const int count = static_cast<int>(track_list.size());
-    indexPlaying = indexPlaying >= 0 && indexPlaying < count - 1 ? indexPlaying + 1 : 0;
+    const auto after = [count](int place) { return place >= 0 && place < count - 1 ? place + 1 : 0; };
+    const int next = after(indexPlaying);
+    if (!queueOfSuggestions_ || count == 0)
+        return next;
+    const auto passedOver = [&](int place) {
+        const auto& queued = track_list[static_cast<std::size_t>(place)];
+        return !queued || isCurrentSong(*queued) ||
+               (!startedBeforeId_.empty() && startedBeforeId_ != "0" && queued->musicId == startedBeforeId_);
+    };
+    int place = next;
+    for (int tried = 1; tried < count && passedOver(place); ++tried)
+        place = after(place);
+    return passedOver(place) ? next : place;
+}
+
+void PlayerMp3ViewController::playNext() {
+    indexPlaying = placeToPlayOn();
     if (playQueuedSong())
         showMiniPlayImage(true);
 }
@@ -284,7 +307,6 @@ int PlayerMp3ViewController::repeatMode() {
 }
 
 void PlayerMp3ViewController::endOfTrack() {
-    const int count = static_cast<int>(track_list.size());
     const int repeat = repeatMode();
     if (GlobalEntity::musicRandom()) {
         playNextShuffled();
@@ -293,7 +315,7 @@ void PlayerMp3ViewController::endOfTrack() {
     } else {
         // Repeat off or the whole queue: the next song, the first after the last (or after a place outside
         // the queue, where a queue that changed under the song leaves it).
-        indexPlaying = indexPlaying >= 0 && indexPlaying < count - 1 ? indexPlaying + 1 : 0;
+        indexPlaying = placeToPlayOn();
         if (playQueuedSong() && repeat == 0)
             showMiniPlayImage(true);
     }
@@ -357,7 +379,9 @@ void PlayerMp3ViewController::playCurrent() {
         Libs::showMessage(self, kBadFileMessage);
         return;
     }
-    placePlayingIndex(false);
+    placePlayingIndex(QueueChange::movedThrough);
+    if (song->musicId != startedId_)
+        startedBeforeId_ = std::exchange(startedId_, song->musicId);
     resetControls();
     playUrl(*url);
     playerItem->setArtist(song->musicArtist);
@@ -372,9 +396,9 @@ void PlayerMp3ViewController::playCurrent() {
     sendPlayEvent(*song);
 }
 
-std::optional<Foundation::URL> PlayerMp3ViewController::playbackUrl(const SongEntity& song) {
+std::optional<Foundation::URL> PlayerMp3ViewController::playbackUrl(const SongEntity& song, bool choose) {
     if (song.isOnline) {
-        std::string text = streamUrl(song);
+        std::string text = choose ? streamUrl(song) : streamFile(song);
         if (Libs::isEmpty(text))
             return std::nullopt;
         return Foundation::URL::fromString(
@@ -723,13 +747,26 @@ void PlayerMp3ViewController::songFailed(const AudioPlayerState& state) {
     // and the queue's rows move on.
     setPlayPauseImage(true);
     showMiniPlayImage(true);
-    auto self = selfAs<PlayerMp3ViewController>();
+    tellListener(kBadFileMessage);
+}
+
+void PlayerMp3ViewController::tellListener(const std::string& text) {
     // On the player when it is up (or on its way), else on the screen the listener sees.
     auto screen = BaseViewController::currentBaseViewController();
     if (presentingViewController() || !screen)
-        Libs::showMessage(self, kBadFileMessage);
+        Libs::showMessage(selfAs<PlayerMp3ViewController>(), text);
     else
-        Libs::showMessage(screen, kBadFileMessage);
+        Libs::showMessage(screen, text);
+}
+
+bool PlayerMp3ViewController::checkPlayable(const std::shared_ptr<SongEntity>& song,
+                                            const std::string& message) {
+    if (song && playbackUrl(*song, false))
+        return true;
+    Foundation::Log::warning("players", "The song " + (song ? song->musicId : std::string("?")) +
+                                            " has no file that can be played; what plays is kept");
+    tellListener(Libs::isEmpty(message) ? std::string(kBadFileMessage) : message);
+    return false;
 }
 
 void PlayerMp3ViewController::didUpdateProgression(AudioPlayer&, double time, float) {

@@ -110,7 +110,12 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void loadSuggestionQueue() override;
     void markPlayingTrack() override;
     void refreshPlayingTrack() override { markPlayingTrack(); }
+    bool checkPlayable(const std::shared_ptr<SongEntity>& song, const std::string& message) override;
     void buildShuffleOrder() override;
+    // The next place, the first after the last. In a queue of suggestions it passes over the song started
+    // before the current one, and the current one, while the queue holds another: two songs that suggest
+    // each other first are then not played in turn for ever.
+    int placeToPlayOn() const override;
     void playNextShuffled();
     void replayCurrent();
     void playPrevious() override;
@@ -149,6 +154,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // --- Stream choice --------------------------------------------------------------------------------
     // The file to stream for an online song ("" for none); sets musicBitrate to the quality chosen.
     std::string streamUrl(const SongEntity& song);
+    // The same file, musicBitrate left as it is.
+    static std::string streamFile(const SongEntity& song);
     // The file URL text of a downloaded song under Documents, or the asset URL of a device song; ""
     // when the file is not there or the path would leave Documents.
     static std::string localFileUrl(const SongEntity& song);
@@ -200,16 +207,29 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     std::shared_ptr<SongEntity> currentSong() const;
     // Whether `queued` is the current song (the same id).
     bool isCurrentSong(const SongEntity& queued) const;
-    // Points indexPlaying at the current song in the queue: the place it holds stays when the song is
-    // there, else its first place; a song not in the queue leaves the index before the first song when
-    // the queue was replaced (or the index lies outside it), else where the listener moved to. Then marks
-    // the one playing entry.
-    void placePlayingIndex(bool queueReplaced);
+    // How the queue came to be what it is when the playing index is placed in it.
+    enum class QueueChange {
+        // A queue started afresh (a list, an album, a single song's suggestions).
+        started,
+        // The queue kept, or replaced by the suggestions of a song the listener moved to through it.
+        movedThrough,
+    };
+    // Points indexPlaying at the current song in the queue. The place it holds stays when the song is
+    // there. In a queue started afresh the song's first place is taken, else the index goes before the
+    // first song. Otherwise the place the listener moved to stays: the song's first place after it is
+    // taken, never one before it, so that playing on moves down the queue rather than back to songs just
+    // played; an index outside the queue goes to the song's first place, or before the first song. Then
+    // marks the one playing entry.
+    void placePlayingIndex(QueueChange change);
     // Marks the entry at indexPlaying as playing (when it is the current song) and no other.
     void markPlayingEntry();
-    // playCurrent's steps: the URL to play the song from (none when there is no file or stream), the
-    // controls back to the start of a song, and the song shown on the player and the mini player.
-    std::optional<Foundation::URL> playbackUrl(const SongEntity& song);
+
+    // playCurrent's steps: the URL to play the song from (none when there is no file or stream; with
+    // `choose`, musicBitrate becomes the quality streamed), the controls back to the start of a song, and
+    // the song shown on the player and the mini player.
+    std::optional<Foundation::URL> playbackUrl(const SongEntity& song, bool choose = true);
+    // Shows `text` on the player when it is up (or on its way), else on the screen the listener sees.
+    void tellListener(const std::string& text);
     void resetControls();
     void bindOnlineSong(SongEntity& song);
     void bindLocalSong(SongEntity& song);
@@ -239,6 +259,11 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
 
     // The place of the current song in the shuffle order.
     int indexRandom = 0;
+    // Whether the queue is the suggestion list of a song the listener moved to through the queue.
+    bool queueOfSuggestions_ = false;
+    // The ids of the song started last and of the one started before it.
+    std::string startedId_;
+    std::string startedBeforeId_;
     std::vector<std::shared_ptr<TabEntity>> tabList;
     std::weak_ptr<UIKit::UIView> viewPager;
     std::weak_ptr<UIKit::UIButton> btnRandom;

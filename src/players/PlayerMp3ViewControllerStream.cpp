@@ -41,6 +41,10 @@ std::string PlayerMp3ViewController::streamUrl(const SongEntity& song) {
     return std::move(choice.file);
 }
 
+std::string PlayerMp3ViewController::streamFile(const SongEntity& song) {
+    return StreamQuality::choose(song, fileOfQuality, kQualityCount, GlobalEntity::musicBitrateMp3()).file;
+}
+
 std::string PlayerMp3ViewController::localFileUrl(const SongEntity& song) {
     auto id = StringUtils::trimmed(song.musicId);
     if (!id.empty() && id != "0") {

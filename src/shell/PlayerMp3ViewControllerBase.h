@@ -45,7 +45,14 @@ class PlayerMp3ViewControllerBase : public BaseViewController {
     virtual void loadSuggestionQueue() = 0;
     // Plays songListenEntity's song, whatever the queue holds.
     virtual void playCurrent() = 0;
+    // Whether `song` has a file or stream the player can play. When it has none (or there is no song)
+    // the listener is told: `message` when it is not blank, else the player's text for a song that
+    // cannot be played. Nothing of what plays changes.
+    virtual bool checkPlayable(const std::shared_ptr<SongEntity>& song, const std::string& message) = 0;
     virtual void buildShuffleOrder() = 0;
+    // The queue's place that playing on moves to from the playing index: the next one, the first after
+    // the last (the player may pass over songs just played in a queue of suggestions).
+    virtual int placeToPlayOn() const = 0;
     // Shows this artist's songs instead of playing a song.
     virtual void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>& song) = 0;
     virtual void resetArtistProfile(const std::string& key) = 0;

@@ -113,7 +113,8 @@ void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentTy
         return;
     }
 
-    if (!player)
+    // A downloaded or device song whose file is gone is told; what plays stays.
+    if (!player || !player->checkPlayable(song, ""))
         return;
     auto local = std::make_shared<SongListenEntity>();
     local->data->music = song;
@@ -148,11 +149,15 @@ void ScreenPlayback::onPlaySongReply(const Tasks::Task<std::string>& task, Liste
         return;
     }
     auto reply = JsonMapper::map<SongListenEntity>(task.result());
-    // Without a song there is nothing to play: the player keeps what it has.
-    if (!reply || !reply->data || !reply->data->music)
-        return;
     auto player = sharedPlayer();
-    if (!player)
+    if (!reply || !player)
+        return;
+    // A reply without a song, or whose song has no file to play, is told, and the player keeps what it
+    // plays: its song, its queue and the place in it.
+    auto song = reply->data ? reply->data->music : nullptr;
+    if (song)
+        song->isOnline = true;
+    if (!player->checkPlayable(song, song ? std::string() : reply->message))
         return;
     const auto& data = *reply->data;
     player->resetArtistProfile(data.music->keyId());
@@ -168,7 +173,8 @@ void ScreenPlayback::onPlaySongReply(const Tasks::Task<std::string>& task, Liste
         case ListentType::clickItemPlaylist:
             moveToEntry(*player, tapped);
             player->refreshPlayingTrack();
-            if (data._sugessgion)
+            // An empty list would leave nothing to play on to: the queue stays.
+            if (data._sugessgion && !data._sugessgion->empty())
                 player->setTrackList(*data._sugessgion, ListentType::clickItemPlaylist);
             break;
         case ListentType::clickItemSingle: {
@@ -329,9 +335,7 @@ void ScreenPlayback::playNextFromMiniPlayer() {
     auto player = sharedPlayer();
     if (!player)
         return;
-    int last = static_cast<int>(player->track_list.size()) - 1;
-    player->indexPlaying =
-        player->indexPlaying >= last || player->indexPlaying < 0 ? 0 : player->indexPlaying + 1;
+    player->indexPlaying = player->placeToPlayOn();
     auto parent = player->parenViewController;
     if (player->track_list.empty() || !parent)
         return;

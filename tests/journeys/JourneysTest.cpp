@@ -162,6 +162,18 @@ class Journeys : public lvt::testing::JourneyTest {
         settle();
     }
 
+    // Taps the home page's row of `title` once it shows; the shared player it plays in.
+    std::shared_ptr<lvt::PlayerMp3ViewController> tapHomeRow(const std::string& title) {
+        if (!waitFor([&] { return shows(title); }, "the home page's row"))
+            return nullptr;
+        const auto row = labelPoint(window(), title);
+        if (row.x < 0)
+            return nullptr;
+        tapAt(row);
+        return std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(
+            lvt::BaseViewController::sharedPlayerMp3());
+    }
+
     // With the sign-in screen up: the stub's test account, then the menu open on its banner.
     void signInWithTheTestAccount() {
         tapLabel("Tên đăng nhập");
@@ -1175,6 +1187,35 @@ TEST_F(Journeys, AnAlbumHoldingASongThreeTimesPlaysToItsFourthTrack) {
     step("queue-at-the-fourth-track");
 }
 
+// From the home, a song and "next" five times: six songs of the catalogue, each another, though each
+// song's suggestions start with the one the listener came from.
+TEST_F(Journeys, ATapAndFiveNextsFromTheHomePlaySixDifferentSongs) {
+    using namespace lvt;
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    auto player = tapHomeRow("Lạc Trôi");
+    ASSERT_TRUE(player);
+    std::vector<std::string> played;
+    for (int move = 0; move <= 5; ++move) {
+        SCOPED_TRACE("move " + std::to_string(move));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                auto title = player->lblSongName.lock()->text().value_or("");
+                return player->isShowPlayerMp3 &&
+                       std::find(played.begin(), played.end(), title) == played.end() &&
+                       player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+            },
+            "another song playing"))
+            << ::testing::PrintToString(played);
+        played.push_back(player->lblSongName.lock()->text().value_or(""));
+        step("song-" + std::to_string(move + 1));
+        if (move < 5)
+            tapAt(UIKit::TouchInjector::centerInWindow(player->btnNext.lock()));
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"Lạc Trôi", "Em Của Ngày Hôm Qua", "Người Lạ Ơi", "Hồng Nhan",
+                                                "Bạc Phận", "Có Chắc Yêu Là Đây"}));
+}
+
 // A song whose file the service refuses: the listener reads that it cannot be played, the player waits
 // with its play button, and "next" plays the next song of the queue.
 TEST_F(Journeys, ASongWhoseFileIsRefusedIsToldAndTheNextOnePlays) {
@@ -1182,11 +1223,7 @@ TEST_F(Journeys, ASongWhoseFileIsRefusedIsToldAndTheNextOnePlays) {
     lvt::testing::answerWithoutPrerollAds(*stub);
     stub->setFault("GET", "/media-host/mp3/1000123/*", stub::Fault::withStatus(403));
     Foundation::LogCapture log;
-    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi"); }, "the home page's row"));
-    const auto row = labelPoint(window(), "Lạc Trôi");
-    ASSERT_GE(row.x, 0);
-    tapAt(row);
-    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    auto player = tapHomeRow("Lạc Trôi");
     ASSERT_TRUE(player);
     ASSERT_TRUE(waitFor(
         [&] {

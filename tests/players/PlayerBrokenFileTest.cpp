@@ -7,6 +7,7 @@
 
 #include "PlayerFixture.h"
 #include "foundation/Log.h"
+#include "support/AwaitTransfers.h"
 #include "uikit/UIImage.h"
 
 namespace lvt::testing {
@@ -114,6 +115,68 @@ TEST_F(PlayerBrokenFileTest, ASongWhoseFileCannotBeReadIsToldLoggedAndLeavesTheP
         ASSERT_TRUE(playing("902"));
         player->playerAudio->pause();
         settle(3);  // the toast's time
+    }
+}
+
+// A song tapped while a list plays (or is paused) whose reply has no file to play, or no song at all: the
+// listener is told, and the song, its queue and place, the header, the download button's song and the
+// playback stay as they were.
+TEST_F(PlayerBrokenFileTest, ASongWithoutAFileTappedWhileAListPlaysChangesNothingOfWhatPlays) {
+    const std::string noFiles =
+        R"({"code": 200, "message": "", "data": {"music": {"music_id": "970", "music_title": "Không file",)"
+        R"( "file_urls": [{"url": "", "label": "128kbps"}, {"url": " ", "label": "320kbps"}]},)"
+        R"( "sug": [{"music_id": "971"}, {"music_id": "972"}]}})";
+    const std::string noSong =
+        R"({"code": 404, "message": "Bài hát không tồn tại", "data": {"music": null}})";
+    struct Case {
+        const char* name;
+        const std::string& body;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"files all empty", noFiles, PlayerMp3ViewController::kBadFileMessage},
+        {"no song", noSong, "Bài hát không tồn tại"},
+    };
+    for (const bool paused : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (paused ? ", paused" : ", playing"));
+            SongList album{onlineSong("961"), onlineSong("962"), onlineSong("963")};
+            screen->playSong(album[1], ListentType::clickItemHavePlaylist, album, true, true);
+            ASSERT_TRUE(playing("962"));
+            if (paused) {
+                player->btnPlayPauseTouchUpInside(*player->btnPlayPause.lock());
+                ASSERT_TRUE(player->playerAudio->state().is(AudioPlayerState::Kind::paused));
+            }
+            stub::Route route = stub::Route::withBody("*", "/api/listen_info_music", c.body);
+            route.query = {{"music_id", "970type=music"}};
+            stub->addRoute(route);
+            stub->clearRequests();
+            auto tapped = std::make_shared<SongEntity>();
+            tapped->musicId = "970";
+            screen->playSong(tapped, ListentType::clickItemSingle, std::nullopt, true, true);
+            ASSERT_TRUE(pollFor([&] { return listenRequests().size() == 1; }, "the listen request"));
+            awaitTransfers();
+            settle(0.2);
+
+            EXPECT_NE(player->view()->dump().find(c.told), std::string::npos) << player->view()->dump();
+            EXPECT_EQ(songPlaying(), "962");
+            std::vector<std::string> queue;
+            for (const auto& song : player->track_list)
+                queue.push_back(song->musicId);
+            EXPECT_EQ(queue, (std::vector<std::string>{"961", "962", "963"}));
+            EXPECT_EQ(player->indexPlaying, 1);
+            EXPECT_TRUE(player->track_list[1]->isPlay);
+            EXPECT_EQ(player->lblSongName.lock()->text(), "Bài 962");
+            EXPECT_TRUE(player->playerAudio->state().is(paused ? AudioPlayerState::Kind::paused
+                                                               : AudioPlayerState::Kind::playing));
+            // What the buttons act on: the next song follows the list's place.
+            stub->clearRequests();
+            player->btnNextTouchUpInside(*player->btnNext.lock());
+            ASSERT_TRUE(playing("963"));
+            EXPECT_EQ(listenRequests(), std::vector<std::string>{"963"});
+            player->playerAudio->pause();
+            settle(3);  // the toast's time
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "PlayerFixture.h"
 #include "players/TabPlaylistMp3ViewController.h"
 #include "service/GlobalEntity.h"
@@ -140,13 +142,15 @@ TEST_F(PlayerQueueChangesTest, AReplyReplacingTheQueueMidSongLeavesTheQueueGoing
     EXPECT_EQ(queueRows(marked), (std::vector<std::string>{"711", "702", "712"}));
     EXPECT_EQ(marked, "1");
 
-    // The third track follows it in the new queue; its suggestions leave it out, so the fourth is the
-    // first of them.
+    // The third track follows it in the new queue; its suggestions leave it out and are shorter than
+    // its place, so the fourth is the first of them.
     ASSERT_TRUE(playsOn({"701", "702", "712"}, -1));
     EXPECT_EQ(queueRows(marked), (std::vector<std::string>{"713", "714"}));
     EXPECT_EQ(marked, "");
-    ASSERT_TRUE(playsOn({"701", "702", "712", "713"}, -1));
+    // Its suggestions leave it out too: the place it was reached at stays.
+    ASSERT_TRUE(playsOn({"701", "702", "712", "713"}, 0));
     EXPECT_EQ(queueRows(marked), (std::vector<std::string>{"714", "715"}));
+    EXPECT_EQ(marked, "");
     EXPECT_EQ(player->btnNext.lock()->isEnabled(), true);
 
     // Previous from there plays the last of the queue; next after it the first.
@@ -156,6 +160,107 @@ TEST_F(PlayerQueueChangesTest, AReplyReplacingTheQueueMidSongLeavesTheQueueGoing
     stub->clearRequests();
     player->btnNextTouchUpInside(*player->btnNext.lock());
     ASSERT_TRUE(playing("714"));
+}
+
+// Playing on through suggestion lists of several shapes, by the next button and by the tracks' ends: the
+// songs move on, and never alternate between two while the queue holds others. Each reply's list becomes
+// the queue; the place the listener moved to stays in it, and the song started just before is passed over.
+TEST_F(PlayerQueueChangesTest, PlayingOnThroughSuggestionListsMovesOnWhateverTheirShape) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::vector<std::string>> suggestions;  // the others answer without a list
+        std::vector<std::string> album;  // played from `start`; empty: `start` alone as a single song
+        std::string start;
+        std::vector<std::string> played;  // the listen requests: the start, then a move each
+        bool queueOfOne = false;          // the next button is off on the way: the tracks end by themselves
+    };
+    const std::vector<Case> cases = {
+        {"each list leaves its own song out and starts with the one before",
+         {{"801", {"802", "803", "804", "805"}},
+          {"802", {"801", "803", "804", "805"}},
+          {"803", {"801", "802", "804", "805"}},
+          {"804", {"801", "802", "803", "805"}},
+          {"805", {"801", "802", "803", "804"}}},
+         {},
+         "801",
+         {"801", "802", "803", "804", "805", "801", "803"}},
+        {"lists shorter than the place reached",
+         {{"815", {"811", "816"}}, {"811", {"815", "817", "818"}}, {"817", {"811", "815"}}},
+         {"811", "812", "813", "814", "815"},
+         "814",
+         {"814", "815", "811", "817", "815", "811", "817"}},
+        {"lists holding the playing song once",
+         {{"821", {"822", "823", "824"}},
+          {"822", {"821", "822", "825"}},
+          {"825", {"822", "825", "821", "826"}}},
+         {},
+         "821",
+         {"821", "822", "825", "826", "822", "825"}},
+        {"a list holding the playing song twice",
+         {{"832", {"832", "834", "832", "835"}}, {"834", {"832", "836"}}},
+         {"831", "832", "833"},
+         "831",
+         {"831", "832", "835", "834", "832", "835"}},
+        {"a list of one song",
+         {{"843", {"844"}}, {"844", {"843", "845", "846"}}},
+         {"841", "842", "843"},
+         "842",
+         {"842", "843", "844", "845", "846", "843", "844"},
+         true},
+        {"empty lists",
+         {{"851", {}}, {"852", {}}, {"853", {}}},
+         {"851", "852", "853"},
+         "851",
+         {"851", "852", "853", "851"}},
+    };
+    for (const bool byNextButton : {true, false}) {
+        // Pressed at once, next needs a song that does not end before the next reply comes.
+        songFile = byNextButton ? "media/long.m4a" : "media/one-second.mp3";
+        for (const auto& c : cases) {
+            if (byNextButton && c.queueOfOne)
+                continue;
+            SCOPED_TRACE(std::string(c.name) +
+                         (byNextButton ? ", by the next button" : ", by the tracks' ends"));
+            for (const auto& id : c.played) {
+                if (auto list = c.suggestions.find(id); list != c.suggestions.end())
+                    answerListenSuggesting(id, list->second);
+                else
+                    answerListen(id);
+            }
+            player->songListenEntity = nullptr;
+            stub->clearRequests();
+            auto start = std::make_shared<SongEntity>();
+            start->musicId = c.start;
+            if (c.album.empty()) {
+                screen->playSong(start, ListentType::clickItemSingle, std::nullopt, true, true);
+            } else {
+                SongList album;
+                for (const auto& id : c.album) {
+                    auto song = id == c.start ? start : std::make_shared<SongEntity>();
+                    song->musicId = id;
+                    album.push_back(song);
+                }
+                screen->playSong(start, ListentType::clickItemHavePlaylist, album, true, true);
+            }
+            ASSERT_TRUE(playing(c.start));
+            for (std::size_t move = 1; move < c.played.size(); ++move) {
+                if (byNextButton) {
+                    ASSERT_TRUE(player->btnNext.lock()->isEnabled());
+                    player->btnNextTouchUpInside(*player->btnNext.lock());
+                }
+                ASSERT_TRUE(waitFor(
+                    [&] {
+                        settle(0.1);
+                        return listenRequests().size() > move && songPlaying() == c.played[move] &&
+                               player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+                    },
+                    "move " + std::to_string(move), 20))
+                    << ::testing::PrintToString(listenRequests());
+            }
+            EXPECT_EQ(listenRequests(), c.played);
+            player->playerAudio->pause();
+        }
+    }
 }
 
 }  // namespace

@@ -302,8 +302,11 @@ TEST_F(PlayerTest, ADownloadedSongPlaysFromItsFileAndAnEscapingPathDoesNot) {
     escaping->localUrl = "../x.mp3";
     screen->playSong(escaping, ListentType::clickItemMp3, std::nullopt, false, false);
     EXPECT_EQ(PlayerMp3ViewController::localFileUrl(*escaping), "");
-    EXPECT_EQ(occurrences(player->view()->dump(), PlayerMp3ViewController::kBadFileMessage), 1u);
-    EXPECT_EQ(songPlaying(), "777");
+    // Told on the screen the listener sees (the player is not up); the song from its file plays on.
+    EXPECT_EQ(occurrences(BaseViewController::currentBaseViewController()->view()->dump(),
+                          PlayerMp3ViewController::kBadFileMessage),
+              1u);
+    EXPECT_EQ(player->songListenEntity->data->music->localUrl, local->localUrl);
 }
 
 }  // namespace

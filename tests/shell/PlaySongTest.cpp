@@ -12,6 +12,7 @@
 #include "shell/MainViewController.h"
 #include "shell/ScreenPlayback.h"
 #include "shell/SwipeNavigationController.h"
+#include "support/AwaitTransfers.h"
 
 namespace lvt::testing {
 namespace {
@@ -389,19 +390,57 @@ TEST_F(PlaySongTest, AFailedStatusWithAMappableBodyIsStillPlayed) {
     EXPECT_TRUE(hasCall("playCurrent 81"));
 }
 
-TEST_F(PlaySongTest, RepliesWithoutASongLeaveThePlayerAlone) {
-    const std::string bodies[] = {"not json", R"({"code": 200})", R"({"code": 200, "data": {"sug": []}})"};
-    for (const auto& body : bodies) {
-        SCOPED_TRACE(body);
-        stub->addRoute(stub::Route::withBody("*", "/api/listen_info_music", body));
+// A reply that does not map is let pass; one without a song, or whose song has no file to play, is told
+// (its own message when it has one) and the player keeps what it plays.
+TEST_F(PlaySongTest, RepliesWithoutAPlayableSongAreToldAndLeaveThePlayerAlone) {
+    player->unplayable = {"91"};
+    const struct {
+        std::string body;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"not json", {}},
+        {R"({"code": 200})", {"told cannot play"}},
+        {R"({"code": 200, "data": {"sug": []}})", {"told cannot play"}},
+        {R"({"code": 404, "message": "Bài hát không tồn tại", "data": {"music": null}})",
+         {"told Bài hát không tồn tại"}},
+        {R"({"code": 200, "message": "ok", "data": {"music": {"music_id": "91"}, "sug": [{"music_id": "92"}]}})",
+         {"told cannot play"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        stub->addRoute(stub::Route::withBody("*", "/api/listen_info_music", c.body));
         auto before = player->songListenEntity;
+        player->track_list = songs({"a", "b"});
+        player->indexPlaying = 1;
+        player->calls.clear();
         stub->clearRequests();
-        screen->playSong(onlineSong("91"), ListentType::clickItemSingle, std::nullopt, false, false);
-        ASSERT_TRUE(pollFor([&] { return requestsTo("/api/listen_info_music") == 1; }, "the request"));
-        settle(2);
-        EXPECT_TRUE(player->calls.empty());
-        EXPECT_EQ(player->songListenEntity, before);
+        for (auto type : {ListentType::clickItemSingle, ListentType::clickItemPlaylist}) {
+            player->calls.clear();
+            screen->playSong(onlineSong("91"), type, std::nullopt, false, false);
+            ASSERT_TRUE(pollFor([&] { return requestsTo("/api/listen_info_music") >= 1; }, "the request"));
+            awaitTransfers();
+            settle(0.5);
+            EXPECT_EQ(player->calls, c.calls);
+            EXPECT_EQ(player->songListenEntity, before);
+            EXPECT_EQ(musicIds(player->track_list), (std::vector<std::string>{"a", "b"}));
+            EXPECT_EQ(player->indexPlaying, 1);
+            EXPECT_TRUE(historyTitles().empty());
+            stub->clearRequests();
+        }
     }
+}
+
+// A downloaded song whose file is gone is told too, and leaves the queue as it is.
+TEST_F(PlaySongTest, ALocalSongThatCannotBePlayedLeavesThePlayerAlone) {
+    auto gone = localSong("7");
+    player->unplayable = {gone->musicId};
+    player->track_list = songs({"a", "b"});
+    player->indexPlaying = 0;
+    screen->playSong(gone, ListentType::clickItemHavePlaylist, SongList{localSong("6"), gone}, true, true);
+    EXPECT_EQ(player->calls, std::vector<std::string>{"told cannot play"});
+    EXPECT_EQ(musicIds(player->track_list), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(player->songListenEntity, nullptr);
+    EXPECT_TRUE(historyTitles().empty());
 }
 
 TEST_F(PlaySongTest, AnAlbumWithoutItsSongsPlaysNothing) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,19 @@ struct RecordingPlayer : PlayerMp3ViewControllerBase {
         auto data = songListenEntity ? songListenEntity->data : nullptr;
         calls.push_back("playCurrent " + (data && data->music ? data->music->musicId : std::string("-")));
     }
+    // Every song plays but those named in `unplayable`; a refusal is recorded with what it told.
+    std::set<std::string> unplayable;
+    bool checkPlayable(const std::shared_ptr<SongEntity>& song, const std::string& message) override {
+        if (song && !unplayable.contains(song->musicId))
+            return true;
+        calls.push_back("told " + (message.empty() ? std::string("cannot play") : message));
+        return false;
+    }
     void buildShuffleOrder() override { calls.push_back("buildShuffleOrder"); }
+    int placeToPlayOn() const override {
+        const int last = static_cast<int>(track_list.size()) - 1;
+        return indexPlaying >= last || indexPlaying < 0 ? 0 : indexPlaying + 1;
+    }
     void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>&) override {
         calls.push_back("loadArtistSongs " + artistKey);
     }
