@@ -14,6 +14,7 @@
 #include "uikit/UIImageView.h"
 #include "uikit/UISwitch.h"
 #include "uikit/UITableViewCell.h"
+#include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"
 
@@ -155,6 +156,8 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
                          std::dynamic_pointer_cast<UIKit::UICollectionViewCell>(view);
         element.look =
             view->className() + " " + CoreGraphics::toString(view->frame()) + "\n" + element.allTexts;
+        if (auto field = std::dynamic_pointer_cast<UIKit::UITextField>(view); field && field->placeholder)
+            element.placeholder = *field->placeholder + "\n(" + *field->placeholder + ")\n";
         element.line = at;
         lines_[at].element = static_cast<long>(elements_.size());
         elements_.push_back(std::move(element));
@@ -297,7 +300,8 @@ std::shared_ptr<UIKit::UIView> ScreenDump::elementWithText(const std::string& te
         std::vector<std::pair<const Element*, std::shared_ptr<UIKit::UIView>>> candidates;
         for (const auto& element : elements_) {
             auto view = element.view.lock();
-            if (matches(element.texts) && takesItsTouch(view))
+            if ((matches(element.texts) || (!element.placeholder.empty() && matches(element.placeholder))) &&
+                takesItsTouch(view))
                 candidates.emplace_back(&element, std::move(view));
         }
         const Element* found = nullptr;

@@ -48,7 +48,9 @@ class ScreenDump {
     bool isStillThere(long number) const;
     // The numbers given, in the order of the lines.
     std::vector<long> numbers() const;
-    // The element whose text, or a text inside it, is `text`; else one that contains it. Of several, the
+    // The element whose text, or a text inside it, is `text`; else one that contains it; a text field is
+    // also found by its placeholder (bare or in brackets, as an empty field shows it), whatever it holds.
+    // Of several, the
     // innermost (a row rather than the list around it, whatever the list holds besides), then the one
     // wholly on the screen, then the one holding the fewest texts, then the first. Only the texts on the
     // screen count, and only elements that a touch at their centre acts on (none under a drawer or a
@@ -68,6 +70,7 @@ class ScreenDump {
         const UIKit::UIView* identity = nullptr;  // compared only, never followed
         std::string texts;                        // its texts on the screen, one per line
         std::string allTexts;                     // all its texts, on the screen or not
+        std::string placeholder;                  // a text field's, bare and in brackets, one per line
         std::string look;                         // class, frame in its parent and texts
         bool wholly = false;                      // wholly on the screen
         bool isCell = false;

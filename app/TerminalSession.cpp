@@ -224,12 +224,15 @@ TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
             return {};
         }
     } else if (auto n = number<long>(argument)) {
-        view = shownDump().element(*n);
-        if (!view) {
+        const auto numbers = shownDump().numbers();
+        if (std::find(numbers.begin(), numbers.end(), *n) == numbers.end()) {
             answer("There is no element " + argument + " on the screen printed last.");
             return {};
         }
-        if (!shownDump().isStillThere(*n)) {
+        // Remade alike in its place since (a view rebuilt after a reload that failed again): the screen
+        // as it is now gives the new view the same number.
+        view = shownDump().isStillThere(*n) ? shownDump().element(*n) : dumpNow().element(*n);
+        if (!view) {
             answer("Element " + argument + " has left the screen or is covered: show prints it as it is.");
             return {};
         }

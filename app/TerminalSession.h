@@ -13,8 +13,10 @@
 // before what it causes (what is typed into a secure field as dots).
 //
 // Numbers refer to the screen printed last; an element keeps its number while it stays on the screen
-// (see ScreenDump). `tap N` touches that element only while a touch at its centre still reaches it.
-// `tap "text"` looks at the screen as it is now (see ScreenDump::elementWithText). `delete [N]` deletes
+// (see ScreenDump). `tap N` touches that element only while a touch at its centre still reaches it, or
+// the view that has taken its place looking the same (its class, frame in its parent and texts).
+// `tap "text"` looks at the screen as it is now (see ScreenDump::elementWithText; a text field also by its
+// placeholder). `delete [N]` deletes
 // N characters (1 when not given) from the end of the focused field as Backspace does, and `clear` all
 // it holds. A command that cannot be carried out (unknown, a number out of range, a text that matches
 // nothing, nothing focused) gets a one-line answer and changes nothing.

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -113,21 +111,6 @@ const char* statusText(lvt::Reachability::NetworkStatus status) {
     return "not reachable";
 }
 
-// Why no file can be made in `folder` (created with its parents when missing), or nothing when one can.
-std::optional<std::string> unwritable(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return error.message();
-    auto probe = (folder / ".write-test-XXXXXX").string();
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return std::generic_category().message(errno);
-    ::close(fd);
-    std::filesystem::remove(probe, error);
-    return std::nullopt;
-}
-
 // The controllers from the window's root down to the screen on top.
 std::string screenPath(const std::shared_ptr<lvt::AppDelegate>& app) {
     if (!app || !app->window || !app->window->rootViewController())
@@ -218,8 +201,8 @@ int main(int argc, char** argv) {
     std::cout << "Lyravontel " << bundle.infoString("CFBundleShortVersionString").value_or("?") << " ("
               << bundle.infoString("CFBundleVersion").value_or("?") << ")\n";
     const auto dataFolder = FileManager::defaultManager().dataFolder();
-    if (auto why = unwritable(dataFolder))
-        std::cout << "Data folder: " << dataFolder.string() << " cannot be written (" << *why
+    if (const auto why = FileManager::defaultManager().cannotWriteIn(dataFolder))
+        std::cout << "Data folder: " << dataFolder.string() << " cannot be written (" << why.message()
                   << "): downloads, the local library, settings and the log are not kept.\n";
     else
         std::cout << "Data folder: " << dataFolder.string() << "\n";

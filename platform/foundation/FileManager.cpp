@@ -1,6 +1,7 @@
 #include "foundation/FileManager.h"
 
 #include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -159,6 +160,37 @@ bool FileManager::writeAtomically(const Path& path, const std::string& bytes, NS
         return fail(error, 513, "Rename failed");
     }
     return true;
+}
+
+std::error_code FileManager::cannotWriteIn(const Path& folder) const {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        return ec;
+    auto probe = (folder / ".write-test-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return {errno, std::generic_category()};
+    ::close(fd);
+    fs::remove(probe, ec);
+    return {};
+}
+
+bool FileManager::isLasting(const std::error_code& failure) {
+    static const std::errc lasting[] = {
+        std::errc::permission_denied,
+        std::errc::operation_not_permitted,
+        std::errc::read_only_file_system,
+        std::errc::not_a_directory,
+        std::errc::file_exists,
+        std::errc::no_such_file_or_directory,
+        std::errc::too_many_symbolic_link_levels,
+        std::errc::filename_too_long,
+    };
+    for (const auto code : lasting)
+        if (failure == code)
+            return true;
+    return false;
 }
 
 std::optional<FileManager::Path> FileManager::resolveInDocuments(const std::string& relative) const {

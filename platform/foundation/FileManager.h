@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "foundation/NSError.h"
 
@@ -40,6 +41,13 @@ class FileManager {
     std::optional<std::string> contentsOfFile(const Path& path) const;
     // Writes through a temporary file and a rename, so readers never see half a file.
     bool writeAtomically(const Path& path, const std::string& bytes, NSError* error = nullptr) const;
+
+    // Why no file can be kept in `folder`: it is made with its parents when missing, and a file made in
+    // it and removed at once. An empty code when one can.
+    std::error_code cannotWriteIn(const Path& folder) const;
+    // Whether trying again cannot mend that failure (no right to write, a read-only disk, a file where a
+    // folder should be), unlike a full disk or a passing shortage.
+    static bool isLasting(const std::error_code& failure);
 
     // Resolves a path relative to Documents. Refuses absolute paths, "..", and anything that, once
     // symbolic links are followed, lies outside Documents.

@@ -32,13 +32,23 @@ bool AccountForm::textFieldShouldReturn(UITextField& field) {
     for (std::size_t i = 0; i < chain.size(); ++i) {
         if (chain[i].lock().get() != &field)
             continue;
-        if (i + 1 == chain.size())
+        if (i + 1 == chain.size()) {
+            returnedFrom_ = chain[i];
             submit();
-        else if (auto next = chain[i + 1].lock())
+            returnedFrom_.reset();
+        } else if (auto next = chain[i + 1].lock()) {
             next->becomeFirstResponder();
+        }
         break;
     }
     return true;
+}
+
+std::shared_ptr<UITextField> AccountForm::editedField() const {
+    for (const auto& field : fields())
+        if (auto f = field.lock(); f && f->isFirstResponder())
+            return f;
+    return returnedFrom_.lock();
 }
 
 std::shared_ptr<UITextField> AccountForm::makeField(int index, CGFloat width, const std::string& placeholder,

@@ -30,6 +30,8 @@ class AccountForm : public UIKit::UIView, public UIKit::UITextFieldDelegate {
     bool textFieldShouldBeginEditing(UIKit::UITextField&) override { return true; }
     void textFieldDidEndEditing(UIKit::UITextField& field) override { field.resignFirstResponder(); }
     bool textFieldShouldReturn(UIKit::UITextField& field) override;
+    // The field that has the focus, else the one whose return is submitting the form now; null when none.
+    std::shared_ptr<UIKit::UITextField> editedField() const;
 
     // The `index`-th field of a form `width` wide; password fields mask their text.
     static std::shared_ptr<UIKit::UITextField> makeField(int index, UIKit::CGFloat width,
@@ -49,6 +51,9 @@ class AccountForm : public UIKit::UIView, public UIKit::UITextFieldDelegate {
     void didInit() override;
     // Registers the form's interface file.
     virtual void registerOwnInterfaceFile() = 0;
+
+  private:
+    std::weak_ptr<UIKit::UITextField> returnedFrom_;
 };
 
 }  // namespace lvt

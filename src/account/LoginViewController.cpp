@@ -24,6 +24,7 @@
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
+#include "uikit/UIWindow.h"
 
 namespace lvt {
 
@@ -148,6 +149,7 @@ void LoginViewController::login() {
         focus(loginView->password);
         return;
     }
+    editedField_ = loginView->editedField();
     std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
     ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, ConstantsJson::loginUrl(),
                               {{"email", username}, {"password", password}})
@@ -188,6 +190,7 @@ void LoginViewController::registerUser() {
         return;
     const auto username = textOf(registerView->username);
     const auto password = textOf(registerView->password);
+    editedField_ = registerView->editedField();
     std::weak_ptr<LoginViewController> weak = selfAs<LoginViewController>();
     ServiceHttpClient::signIn(HTTPClient::HTTPMethod::post, ConstantsJson::registerUrl(),
                               {{"email", textOf(registerView->email)},
@@ -208,23 +211,32 @@ void LoginViewController::onSignInReply(const std::weak_ptr<LoginViewController>
         if (self)
             self->showMessage(text);
     };
+    // Refused: the field being edited when the form was sent takes the focus back, to be corrected,
+    // unless another has taken it meanwhile.
+    auto refused = [&self, &message](const std::string& text) {
+        message(text);
+        auto field = self ? self->editedField_.lock() : nullptr;
+        auto window = field ? field->window() : nullptr;
+        if (window && !window->firstResponder())
+            field->becomeFirstResponder();
+    };
     const auto& failedText = registration ? kRegisterFailedText : kLoginFailedText;
     auto reply = task.isSucceeded() ? JsonMapper::map<LoginEntity>(task.result()) : nullptr;
     if (!reply) {
         Foundation::Log::info(
             kCategory, registration ? "Registration failed or unreadable" : "Sign-in failed or unreadable");
-        message(failedText);
+        refused(failedText);
         return;
     }
     if (reply->code != 200) {
-        message(StringUtils::isBlank(reply->error) ? failedText : reply->error);
+        refused(StringUtils::isBlank(reply->error) ? failedText : reply->error);
         return;
     }
     auto user = reply->user();
     if (!user) {
         // Accepted without a user, or with one without an id: nobody to sign in, so nothing is saved.
         Foundation::Log::info(kCategory, "Sign-in answered without a user: nothing changes");
-        message(failedText);
+        refused(failedText);
         return;
     }
     GlobalEntity::setCurrentUser(user);

@@ -87,6 +87,8 @@ class LoginViewController : public LoginViewControllerBase,
     const std::vector<std::string> readPermissions{"public_profile", "email", "user_friends",
                                                    "user_birthday"};
     std::weak_ptr<UIKit::UIView> viewRegister;
+    // The field being edited when the form was last sent.
+    std::weak_ptr<UIKit::UITextField> editedField_;
 
     // The first tap on a form's button shows `form` (made over the upper area on first use, this screen
     // its listener) and clears the other form's flag; the next one submits it.

@@ -233,10 +233,12 @@ void PopupDowloadViewController::confirmDownload() {
         return;
     auto& files = Foundation::FileManager::defaultManager();
     const auto mp3Folder = files.documentsDirectory() / "mp3";
-    if (!files.createDirectory(mp3Folder, true)) {
-        Foundation::Log::error("library", "The folder for downloads cannot be made");
+    if (const auto why = files.cannotWriteIn(mp3Folder)) {
+        Foundation::Log::error("library", "The folder for downloads cannot be written: " + why.message());
+        // Asked again, a folder that may not be written fails alike: the listener is told the song cannot
+        // be stored rather than asked to try again.
         if (opener)
-            Libs::showMessage(opener, kFolderFailed);
+            Libs::showMessage(opener, Foundation::FileManager::isLasting(why) ? kCannotStore : kFolderFailed);
         return;
     }
     auto chosen = std::find_if(downloadEntityArray.begin(), downloadEntityArray.end(),

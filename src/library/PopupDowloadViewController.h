@@ -29,6 +29,9 @@ class PopupDowloadViewController : public PopupDowloadViewControllerBase,
     static inline const std::string kAlreadyStored = "Bạn đã tải bài hát có chất lượng này";
     static inline const std::string kQueued = "Đã thêm bài hát vào danh sách tải";
     static inline const std::string kFolderFailed = "Tải về không thành công, xin vui lòng thử lại.";
+    // When no file may be made in the folder for downloads (no right to write, a read-only disk).
+    static inline const std::string kCannotStore =
+        "Không ghi được vào thư mục dữ liệu của ứng dụng, bài hát không lưu được.";
     static inline const std::string kAnalyticsCategory = "Hành động download";
 
     PopupDowloadViewController();

@@ -12,6 +12,7 @@
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
+#include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "service/GlobalEntity.h"
@@ -113,6 +114,7 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
                                               std::to_string(unfinished) + ", told once");
         processView->showNotice(unfinishedDownloadsMessage(unfinished), false, 0, kNoticeSeconds);
     }
+    tellUnwritableDataFolder();
 
     window->setRootViewController(drawer);
     window->makeKeyAndVisible();
@@ -157,6 +159,21 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
     return "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới. Bản bị hỏng được giữ "
            "lại ở " +
            damagedCopy;
+}
+
+std::string AppDelegate::unwritableDataFolderMessage(const std::string& folder) {
+    return "Không ghi được vào thư mục dữ liệu " + folder +
+           " nên bài hát tải về, thư viện nhạc offline và cài đặt sẽ không được lưu.";
+}
+
+void AppDelegate::tellUnwritableDataFolder() {
+    auto& files = Foundation::FileManager::defaultManager();
+    const auto folder = files.dataFolder();
+    const auto why = files.cannotWriteIn(folder);
+    if (!why)
+        return;
+    Foundation::Log::error(kCategory, "The data folder cannot be written (" + why.message() + "), told once");
+    processView->showNotice(unwritableDataFolderMessage(folder.string()), false, 0, kNoticeSeconds);
 }
 
 void AppDelegate::observeLibrary() {

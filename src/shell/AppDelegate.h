@@ -42,6 +42,9 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // Said once when the local library's file could not be read and a fresh one was started; the
     // damaged copy is kept at `damagedCopy`, and the downloaded files stay where they are.
     static std::string libraryStartedAfreshMessage(const std::string& damagedCopy);
+    // Said once at the start when no file can be made in the data folder `folder`: the app runs, but
+    // keeps no download, local library or settings.
+    static std::string unwritableDataFolderMessage(const std::string& folder);
     static constexpr double kNoticeSeconds = 6;
 
     // The registry (window is UIApplicationDelegate's).
@@ -109,6 +112,8 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // The number of transfers cancelled.
     std::size_t cancelLeftoverDownloads();
     void observeLibrary();
+    // Tells the listener when no file can be made in the data folder.
+    void tellUnwritableDataFolder();
     void styleNavigationBars();
     void setUpAnalytics();
 

@@ -295,6 +295,40 @@ TEST_F(LoginScreenTest, ReturnKeyWalksTheFieldsAndSubmits) {
     EXPECT_TRUE(waitFor([&] { return sentTo("/api/auth/register").size() == 1; }, "the registration"));
 }
 
+// A refused form gives the focus back to the field it was sent from (its return key gave the focus up),
+// so that what was typed can be corrected at once; sent by its button, the focused field keeps it.
+TEST_F(LoginScreenTest, ARefusedFormGivesTheFocusBackToTheFieldItWasSentFrom) {
+    open();
+    const auto refuse = [&](const std::string& path) { answer(path, R"({"code": 401, "error": ""})"); };
+    const auto refusedWith = [&](const std::string& message) {
+        return waitFor([&] { return hudText().find(message) != std::string::npos; }, "the refusal");
+    };
+    auto& login = *screen->loginView;
+    refuse("/api/auth/login");
+    type(login.username, "thuhuong92");
+    type(login.password, "matkhau-00");
+    login.password.lock()->simulateReturn();
+    EXPECT_FALSE(login.password.lock()->isFirstResponder()) << "return gives the focus up first";
+    ASSERT_TRUE(refusedWith(LoginViewController::kLoginFailedText));
+    EXPECT_TRUE(login.password.lock()->isFirstResponder());
+    settle(3);
+
+    TouchInjector::tap(login.username.lock());
+    tapLogin();
+    ASSERT_TRUE(waitFor([&] { return sentTo("/api/auth/login").size() == 2; }, "the second sign-in"));
+    ASSERT_TRUE(refusedWith(LoginViewController::kLoginFailedText));
+    EXPECT_TRUE(login.username.lock()->isFirstResponder());
+    settle(3);
+
+    tapRegister();
+    auto& form = *screen->registerForm();
+    refuse("/api/auth/register");
+    fillRegistration({"minhkhoa", "a@b.vn", "Khoa", "secret1", "secret1"});
+    form.repassword.lock()->simulateReturn();
+    ASSERT_TRUE(refusedWith(LoginViewController::kRegisterFailedText));
+    EXPECT_TRUE(form.repassword.lock()->isFirstResponder());
+}
+
 TEST_F(LoginScreenTest, FacebookButtonOutcomes) {
     using FacebookSignIn::LoginManager;
     using FacebookSignIn::LoginManagerLoginResult;

@@ -17,6 +17,8 @@
 #include "account/SongLikeService.h"
 #include "adsclient/AdView.h"
 #include "database/OfflineSongService.h"
+#include "foundation/FileManager.h"
+#include "library/PopupDowloadViewController.h"
 #include "players/PlayerMp3ViewController.h"
 #include "service-stub/ServiceStub.h"
 #include "service/GlobalEntity.h"
@@ -26,6 +28,7 @@
 #include "support/PrintedScreens.h"
 #include "support/StubbedApp.h"
 #include "support/TestSupport.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
 #include "uikit/UILabel.h"
@@ -290,6 +293,65 @@ TEST_F(TerminalSessionTest, ANumberWhoseElementLeftTheScreenIsRefused) {
     EXPECT_EQ(status(), "Sẵn sàng");
 }
 
+// A number printed reaches the view remade alike in its element's place since (a button rebuilt after a
+// reload that failed again), though the screen printed no change; a view there that looks otherwise is
+// another element, and the number is refused.
+TEST_F(TerminalSessionTest, ANumberReachesTheViewRemadeAlikeInItsPlace) {
+    const struct {
+        const char* title;
+        bool reached;
+    } cases[] = {{"Tạm dừng", true}, {"Tiếp tục", false}};
+    auto root = delegate->window->rootViewController()->view();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        delegate->status()->setText("Sẵn sàng");
+        out.str("");
+        session.showScreen();
+        long printed = 0;
+        const auto screens = lvt::testing::printedScreens(out.str());
+        ASSERT_EQ(screens.size(), 1u) << out.str();
+        for (const auto& [n, element] : screens[0].elements)
+            if (element.text == "Tạm dừng")
+                printed = n;
+        ASSERT_NE(printed, 0) << out.str();
+        std::shared_ptr<UIKit::UIButton> old;
+        for (const auto& view : root->subviews())
+            if (auto button = std::dynamic_pointer_cast<UIKit::UIButton>(view))
+                old = button;
+        auto remade = UIKit::make<UIKit::UIButton>(old->frame());
+        remade->setTitle(c.title);
+        std::weak_ptr<UIKit::UILabel> label = delegate->status();
+        remade->addAction(
+            [label](UIKit::UIControl&, const UIKit::UIEvent*) {
+                if (auto l = label.lock())
+                    l->setText("Bấm lại");
+            },
+            UIKit::UIControlEventTouchUpInside);
+        old->removeFromSuperview();
+        root->addSubview(remade);
+        run("tap " + std::to_string(printed) + "\n");
+        EXPECT_EQ(status() == "Bấm lại", c.reached) << out.str();
+        EXPECT_EQ(out.str().find("has left the screen") != std::string::npos, !c.reached) << out.str();
+    }
+}
+
+// A text field is found by its placeholder, bare or as the empty field shows it, whatever it holds.
+TEST_F(TerminalSessionTest, ATextFieldIsTappedByItsPlaceholderWhateverItHolds) {
+    auto field = std::dynamic_pointer_cast<UIKit::UITextField>(
+        lvt::ScreenDump(lvt::ScreenActions::window()).element(numberOf("UITextField")));
+    ASSERT_TRUE(field);
+    for (const char* held : {"", "Sơn Tùng"}) {
+        for (const char* named : {"Tìm kiếm", "(Tìm kiếm)"}) {
+            SCOPED_TRACE(std::string(named) + " holding '" + held + "'");
+            field->resignFirstResponder();
+            field->setText(held);
+            out.str("");
+            run(std::string("tap \"") + named + "\"\n");
+            EXPECT_TRUE(field->isFirstResponder()) << out.str();
+        }
+    }
+}
+
 // A mouse drag on the list is one touch: it scrolls the list and touches no row on the way.
 TEST_F(TerminalSessionTest, APressMovedAndReleasedDragsTheListWithoutTappingARow) {
     lvt::ScreenActions actions;
@@ -373,11 +435,17 @@ namespace {
 class TerminalAppTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(lvt::testing::launchAppOnTheStub(stub));
+        ASSERT_NO_FATAL_FAILURE(lvt::testing::startTheStub(stub));
+        beforeLaunch();
+        ASSERT_NO_FATAL_FAILURE(lvt::testing::launchTheApp());
         session.echoCommands(true);
-        ASSERT_TRUE(until([] { return shows("Em Của Ngày Hôm Qua"); }, "the home page"));
+        ASSERT_TRUE(until([&] { return shows(firstScreenShows()); }, "the first screen's content"));
         ASSERT_TRUE(until([&] { return !session.isScreenDue(); }, "the first screen"));
     }
+    // What a test does to the stub or the data folder before the app launches, and a text the first
+    // screen shows once it has loaded.
+    virtual void beforeLaunch() {}
+    virtual std::string firstScreenShows() const { return "Em Của Ngày Hôm Qua"; }
     void TearDown() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::ofstream(std::string("terminal-") + info->name() + ".txt") << out.str();
@@ -418,6 +486,14 @@ class TerminalAppTest : public ::testing::Test {
         const auto all = out.str();
         const auto at = all.rfind("---- screen");
         return at == std::string::npos ? std::string() : all.substr(at);
+    }
+    // The number of the element of the screen printed last whose text is `text`, or 0.
+    long numbered(const std::string& text) const {
+        for (const auto& screen : lvt::testing::printedScreens(lastScreen()))
+            for (const auto& [n, element] : screen.elements)
+                if (element.text == text)
+                    return n;
+        return 0;
     }
     // The line of the screen printed last that holds `text`, or "".
     std::string lineWith(const std::string& text) const {
@@ -657,6 +733,95 @@ TEST_F(TerminalAppTest, SwipesDoWhatTheDragsTheyNameDo) {
     EXPECT_EQ(printed.find("has not changed"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("reached nothing"), std::string::npos) << printed;
     lvt::testing::expectStableNumbers(lvt::testing::printedScreens(out.str()));
+}
+
+// A refused sign-in leaves the focus in the field return was pressed in, so that `delete` and `clear`
+// correct it at once; a field that holds text is tapped by its placeholder.
+TEST_F(TerminalAppTest, ARefusedSignInKeepsTheFocusAndAFieldIsTappedByItsPlaceholder) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    command("tap \"Menu\"", drawerOpen, "the menu open");
+    command(
+        "tap \"Đăng nhập\"", [] { return shows("(Mật khẩu)"); }, "the sign-in form");
+    command("tap \"Tên đăng nhập\"");
+    command("type thuhuong92");
+    command("tap \"Mật khẩu\"");
+    command("type matkhau-00");
+    command(
+        "return", [] { return shows("Tên đăng nhập hoặc mật khẩu không đúng"); }, "the stub's refusal");
+    EXPECT_NE(lineWith("\"••••••••••\" focused"), "") << lastScreen();
+    command("delete 2");
+    EXPECT_NE(lineWith("\"••••••••\" focused"), "") << lastScreen();
+
+    command("tap \"Tên đăng nhập\"");
+    EXPECT_NE(lineWith("\"thuhuong92\" focused"), "") << lastScreen();
+    command("tap \"(Mật khẩu)\"");
+    EXPECT_NE(lineWith("\"••••••••\" focused"), "") << lastScreen();
+    command("clear");
+    command("type matkhau-01");
+    command(
+        "return", [] { return lvt::GlobalEntity::currentUser() != nullptr; }, "the sign-in");
+    EXPECT_EQ(out.str().find("Nothing to touch"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("Nothing takes typing"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("matkhau"), std::string::npos) << "the password was shown";
+}
+
+// Without an answer from the service the home is the no-connection view; a retry that fails again remakes
+// it alike, and its button is still reached by the number printed, until a retry loads the home.
+class TerminalAppWithoutServiceTest : public TerminalAppTest {
+  protected:
+    void beforeLaunch() override { stub->setFault("", "/api/home*", lvt::stub::Fault::drop()); }
+    std::string firstScreenShows() const override { return "Thử lại"; }
+    std::size_t homeRequests() const {
+        std::size_t n = 0;
+        for (const auto& request : stub->requests())
+            n += request.path == "/api/home" ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(TerminalAppWithoutServiceTest, TheRetryButtonKeepsItsNumberWhenARetryFailsAgain) {
+    const auto retry = numbered("Thử lại");
+    ASSERT_NE(retry, 0) << lastScreen();
+    const auto tapRetry = "tap " + std::to_string(retry);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const auto before = homeRequests();
+        const auto answered = command(
+            tapRetry, [&] { return homeRequests() > before && shows("Thử lại"); }, "the retry failed");
+        EXPECT_EQ(answered.find("There is no element"), std::string::npos) << answered;
+        EXPECT_EQ(answered.find("has left the screen"), std::string::npos) << answered;
+    }
+    stub->clearFaults();
+    command(
+        tapRetry, [] { return shows("Em Của Ngày Hôm Qua"); }, "the home page");
+}
+
+// A data folder in which no file can be made (a file stands where its parent should be) is told on the
+// screen, not only in the start lines, and a download says the song cannot be stored.
+class TerminalAppWithoutADataFolderTest : public TerminalAppTest {
+  protected:
+    void beforeLaunch() override {
+        const auto blocker = lvt::testing::testDataFolder() / "blocker";
+        std::ofstream(blocker) << "not a folder";
+        folder = blocker / "data";
+        Foundation::FileManager::defaultManager().setDataFolder(folder);
+        lvt::testing::answerWithoutPrerollAds(*stub);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(TerminalAppWithoutADataFolderTest, TheScreenTellsItAndADownloadSaysTheSongCannotBeStored) {
+    EXPECT_NE(out.str().find(lvt::AppDelegate::unwritableDataFolderMessage(folder.string())),
+              std::string::npos)
+        << out.str();
+    const std::string song = "Em Của Ngày Hôm Qua";
+    command(
+        "tap \"" + song + "\"", [] { return player() && player()->isShowPlayerMp3; }, "the player");
+    command(
+        "tap \"Tải về\"", [] { return shows("Download 2 MP3 320kbps"); }, "the download sheet");
+    command(
+        "tap \"Tải về\"", [] { return shows(lvt::PopupDowloadViewController::kCannotStore); }, "the answer");
+    EXPECT_EQ(out.str().find(lvt::PopupDowloadViewController::kFolderFailed), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "app/AppScreens.h"
@@ -342,6 +343,21 @@ TEST_F(DownloadsTest, DuplicatesAreRefusedQueuedOrStoredButAnotherBitrateGoesThr
     EXPECT_TRUE(toastSays(Sheet::kAlreadyStored));
     EXPECT_EQ(screen->downloadingSongEntityArray.size(), 2u);
     EXPECT_EQ(screen->queue()->downloadingArray().size(), 2u);
+}
+
+// Where no file can be made for downloads (here a file stands where their folder should be), trying again
+// cannot mend it: the sheet says the song cannot be stored, asks for no retry and queues nothing.
+TEST_F(DownloadsTest, AFolderForDownloadsThatCannotBeWrittenSaysTheSongCannotBeStored) {
+    launch();
+    std::filesystem::remove_all(documents() / "mp3");
+    std::ofstream(documents() / "mp3") << "not a folder";
+    Foundation::LogCapture log;
+    download(song());
+    EXPECT_TRUE(toastSays(Sheet::kCannotStore));
+    EXPECT_FALSE(toastSays(Sheet::kFolderFailed));
+    EXPECT_TRUE(screen->downloadingSongEntityArray.empty());
+    EXPECT_TRUE(screen->queue()->downloadingArray().empty());
+    EXPECT_TRUE(log.contains("The folder for downloads cannot be written"));
 }
 
 TEST_F(DownloadsTest, MobileDataAsksUnlessAllowed) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "ShellFixture.h"
 #include "analytics/GAI.h"
+#include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "googlesignin/GIDSignIn.h"
 #include "shell/LeftMenuViewController.h"
@@ -175,6 +177,34 @@ TEST_F(LaunchTest, NothingIsToldWhenNoDownloadWasLeft) {
     auto hud = ProcessView::sharedHud();
     EXPECT_TRUE(!hud || hud->dump().find("chưa xong") == std::string::npos);
     EXPECT_FALSE(log.contains("did not finish"));
+}
+
+// A data folder in which no file can be made (here a file stands where its parent folder should be) is
+// told once at the start, with where it is, as the other start-up notices are; a usable one is not.
+TEST_F(LaunchTest, AnUnwritableDataFolderIsToldOnce) {
+    queueLeftovers = 0;
+    const auto blocker = testDataFolder() / "blocker";
+    std::ofstream(blocker) << "not a folder";
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "writable" : "unwritable");
+        const auto folder = writable ? testDataFolder() / "data" : blocker / "data";
+        Foundation::FileManager::defaultManager().setDataFolder(folder);
+        LogCapture log;
+        launch();
+        auto hud = ProcessView::sharedHud();
+        const auto shown = hud ? hud->dump() : std::string();
+        EXPECT_EQ(shown.find(AppDelegate::unwritableDataFolderMessage(folder.string())) != std::string::npos,
+                  !writable)
+            << shown;
+        const auto messages = log.messages("shell");
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::string& m) {
+                                    return m.rfind("The data folder cannot be written (", 0) == 0 &&
+                                           m.find("), told once") != std::string::npos;
+                                }),
+                  writable ? 0 : 1);
+        Foundation::FileManager::defaultManager().setDataFolder(testDataFolder());
+    }
 }
 
 TEST_F(LaunchTest, WithoutADownloadsScreenNothingIsCancelled) {

@@ -26,14 +26,19 @@ inline void startTheStub(std::unique_ptr<stub::ServiceStub>& stub) {
     settings.set("static_host", stub->baseUrl());
 }
 
-// Starts the stub into `stub` and launches the app on it; a failure is fatal.
-inline void launchAppOnTheStub(std::unique_ptr<stub::ServiceStub>& stub) {
-    ASSERT_NO_FATAL_FAILURE(startTheStub(stub));
+// Launches the app on the stub started; a failure is fatal.
+inline void launchTheApp() {
     AppScreens::install();
     auto& app = UIKit::UIApplication::shared();
     app.setDelegate(UIKit::make<AppDelegate>());
     ASSERT_TRUE(app.simulateLaunch());
     app.simulateDidBecomeActive();
+}
+
+// Starts the stub into `stub` and launches the app on it; a failure is fatal.
+inline void launchAppOnTheStub(std::unique_ptr<stub::ServiceStub>& stub) {
+    ASSERT_NO_FATAL_FAILURE(startTheStub(stub));
+    ASSERT_NO_FATAL_FAILURE(launchTheApp());
 }
 
 }  // namespace lvt::testing
