@@ -70,8 +70,12 @@ std::shared_ptr<UIView> AudioSmallView::interfaceView(const std::shared_ptr<Audi
     auto playPause = buttonAt(right - 2 * kButton, "img_play_mp3_bottom_black", "Phát");
     playPause->contentEdgeInsets = {10, 12, 10, 12};
     auto prev = buttonAt(right - 3 * kButton, "img_prev_mp3_bottom", "Bài trước");
+    auto loading = make<UIActivityIndicatorView>(playPause->frame().insetBy(10, 10));
+    loading->setStyle(UIActivityIndicatorViewStyle::gray);
+    loading->setHidden(true);
+    loading->setAutoresizingMask(playPause->autoresizingMask());
 
-    addSubviews(*content, {cover, title, singer, prev, playPause, next, line});
+    addSubviews(*content, {cover, title, singer, prev, playPause, loading, next, line});
     NSLayoutConstraint::activate({cover->topAnchor().constraint(content->topAnchor()),
                                   cover->leadingAnchor().constraint(content->leadingAnchor())});
     auto height = cover->heightAnchor().constraint(AudioSmallView::kCoverSize);
@@ -84,6 +88,7 @@ std::shared_ptr<UIView> AudioSmallView::interfaceView(const std::shared_ptr<Audi
         bar->lblSingerName = singer;
         bar->btnPrev = prev;
         bar->btnPlayPause = playPause;
+        bar->processLoading = loading;
         bar->btnNext = next;
         bar->imgHeightConstraints = height;
         bar->imgWidthConstraints = width;
@@ -145,6 +150,10 @@ void AudioSmallView::updatePlayPause(bool showPlay) {
     }
     setAccessibilityLabel(*button, showPlay ? "Phát" : "Tạm dừng");
     button->setNeedsLayout();
+}
+
+void AudioSmallView::showLoading(bool loading) {
+    showSpinnerInPlace(processLoading.lock(), btnPlayPause.lock(), loading);
 }
 
 void AudioSmallView::btnNextTouchUpInside(UIButton&) {

@@ -1,13 +1,15 @@
 #pragma once
 // The mini player bar at the bottom of the full screens: the shared player's cover, title and singer,
-// and previous, play/pause and next buttons whose taps go to the screen hosting the bar. It changes
-// only when the player or its host calls update, updateState or updatePlayPause.
+// and previous, play/pause and next buttons whose taps go to the screen hosting the bar (a spinner in
+// the play button's place while the song loads). It changes only when the player or its host calls
+// update, updateState, updatePlayPause or showLoading.
 
 #include <memory>
 
 #include "service/model/SongEntity.h"
 #include "shell/AudioSmallViewBase.h"
 #include "uikit/NSLayoutConstraint.h"
+#include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -26,6 +28,8 @@ class AudioSmallView : public AudioSmallViewBase {
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::weak_ptr<UIKit::UILabel> lblSingerName;
     std::weak_ptr<UIKit::UIButton> btnPlayPause;
+    // In the play button's place while the song loads.
+    std::weak_ptr<UIKit::UIActivityIndicatorView> processLoading;
     std::weak_ptr<UIKit::UIButton> btnPrev;
     std::weak_ptr<UIKit::UIButton> btnNext;
     std::weak_ptr<UIKit::NSLayoutConstraint> imgHeightConstraints;
@@ -39,6 +43,8 @@ class AudioSmallView : public AudioSmallViewBase {
     void updateState();
     // The play image (with `showPlay`) or the pause image, each with its insets.
     void updatePlayPause(bool showPlay) override;
+    // The spinner instead of the play button while the player waits for the song's bytes.
+    void showLoading(bool loading);
 
     void btnNextTouchUpInside(UIKit::UIButton& sender);
     void btnPrevTouchUpInside(UIKit::UIButton& sender);

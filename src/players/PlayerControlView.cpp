@@ -136,24 +136,20 @@ void PlayerControlView::play(const std::shared_ptr<SongEntity>& song) {
         text = PlayerMp3ViewController::localFileUrl(*song);
     }
     refreshLikeButton();
-    if (Libs::isEmpty(text))
-        return;
-    const std::string encoded =
-        Foundation::percentEncodeKeepingEscapes(text, Foundation::CharacterSet::urlQueryAllowed());
-    auto url = Foundation::URL::fromString(encoded);
-    if (!url)
-        return;
+    const auto url = Libs::isEmpty(text)
+                         ? std::nullopt
+                         : Foundation::URL::fromString(Foundation::percentEncodeKeepingEscapes(
+                               text, Foundation::CharacterSet::urlQueryAllowed()));
     qualityList();
-    if (playerVideo) {
-        if (isLoadded) {
-            playerVideo->setCurrentTime(0);
-            playerVideo->setRate(0);
-        }
-        playerVideo->stop();
-    }
+    stopVideo();
     if (auto title = lblSongName.lock())
         title->setText(song->musicTitle);
     isLoadded = false;
+    if (!url) {
+        // Nothing to load: no spinner for ever, and not the video before under this one's name.
+        videoFailed(song->isOnline ? "its reply names no file" : "its file is not there under Documents");
+        return;
+    }
     isFailed = false;
     if (playerVideo)
         playerVideo->setUrl(url);
@@ -162,6 +158,16 @@ void PlayerControlView::play(const std::shared_ptr<SongEntity>& song) {
         playerVideo->setRate(1.0f);
     if (GlobalEntity::isCheckSaveHistory())
         SongHistoryService::shared()->insert(*song);
+}
+
+void PlayerControlView::stopVideo() {
+    if (!playerVideo)
+        return;
+    if (isLoadded) {
+        playerVideo->setCurrentTime(0);
+        playerVideo->setRate(0);
+    }
+    playerVideo->stop();
 }
 
 void PlayerControlView::setDownloadShown(bool shown) {
@@ -305,7 +311,9 @@ void PlayerControlView::btnMusicBitrateTouchUpInside(UIButton&) {
 void PlayerControlView::playerItemStatusDidChange(PlayerView&, AVFoundation::AVPlayerItemStatus status,
                                                   const std::optional<Foundation::NSError>& error) {
     if (status == AVFoundation::AVPlayerItemStatus::failed) {
-        videoFailed(error);
+        videoFailed(error ? error->localizedDescription + " (" + error->domain + " " +
+                                std::to_string(error->code) + ")"
+                          : std::string("the player gave up"));
         return;
     }
     if (status != AVFoundation::AVPlayerItemStatus::readyToPlay)
@@ -320,21 +328,13 @@ void PlayerControlView::playerItemStatusDidChange(PlayerView&, AVFoundation::AVP
     }
 }
 
-void PlayerControlView::videoFailed(const std::optional<Foundation::NSError>& error) {
+void PlayerControlView::videoFailed(const std::string& why) {
     isFailed = true;
     isChangeMusicBitrate = false;
     const std::string id = songEntityPlay ? songEntityPlay->keyId() : std::string("?");
-    Foundation::Log::warning("players", "The video " + id + " cannot be played: " +
-                                            (error ? error->localizedDescription + " (" + error->domain +
-                                                         " " + std::to_string(error->code) + ")"
-                                                   : std::string("the player gave up")));
+    Foundation::Log::warning("players", "The video " + id + " cannot be played: " + why);
     // No endless spinner: the play button (which tries again) and the reason, for the listener to choose.
-    if (auto loading = processLoading.lock()) {
-        loading->stopAnimating();
-        loading->setHidden(true);
-    }
-    if (auto playPause = btnPlayPause.lock())
-        playPause->setHidden(false);
+    showSpinnerInPlace(processLoading.lock(), btnPlayPause.lock(), false);
     setPlayPauseImage(true);
     if (processView)
         processView->showMessage(PlayerMp3ViewController::kBadFileMessage, false, 0, 3);

@@ -84,7 +84,7 @@ class PlayerControlView : public BaseView,
 
     // Plays a video: its file (or downloaded path), the like and download buttons, the quality rows,
     // the loading state; records it in the history when history keeping is on. A video without an
-    // address starts nothing.
+    // address stops the one before and is told as a file that cannot be played.
     void play(const std::shared_ptr<SongEntity>& song);
     void updateLoadingState();
     void refreshLikeButton();
@@ -141,8 +141,11 @@ class PlayerControlView : public BaseView,
     static std::shared_ptr<UIKit::UIView> interfaceView(const std::shared_ptr<PlayerControlView>& overlay);
 
     void setUp();
-    // The video's item failed: the log says why, the listener is told, and the play button shows.
-    void videoFailed(const std::optional<Foundation::NSError>& error);
+    // The video cannot be played (`why`, for the log): the listener is told, the spinner stops and the
+    // play button shows.
+    void videoFailed(const std::string& why);
+    // The video before stops: back to its start when it was ready.
+    void stopVideo();
     void setPlayPauseImage(bool showPlay);
     void setDownloadShown(bool shown);
     std::shared_ptr<PlayBackPlayerVideoProtocol> screen() const { return playBackPlayerVideoProtocol.lock(); }

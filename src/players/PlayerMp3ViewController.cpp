@@ -345,6 +345,24 @@ void PlayerMp3ViewController::setPlayPauseImage(bool showPlay) {
         button->setImage(UIImage::named(showPlay ? kPlayImage : kPauseImage), UIControlStateNormal);
         setAccessibilityLabel(*button, showPlay ? "Phát" : "Tạm dừng");
     }
+    refreshLoading();
+}
+
+void PlayerMp3ViewController::refreshLoading() {
+    const auto& state = playerAudio->state();
+    const bool loading = playerItem && (state.is(AudioPlayerState::Kind::buffering) ||
+                                        state.is(AudioPlayerState::Kind::waitingForConnection));
+    showSpinnerInPlace(processLoading.lock(), btnPlayPause.lock(), loading);
+    if (!parenViewController)
+        return;
+    if (auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView()))
+        bar->showLoading(loading);
+}
+
+bool PlayerMp3ViewController::hasLoadedSong() const {
+    const auto& state = playerAudio->state();
+    return playerItem && playerAudio->currentItem() && !state.is(AudioPlayerState::Kind::stopped) &&
+           !state.is(AudioPlayerState::Kind::failed);
 }
 
 void PlayerMp3ViewController::setTimeLabels(const std::string& current, const std::string& end) {
@@ -358,6 +376,8 @@ void PlayerMp3ViewController::playUrl(const Foundation::URL& url) {
     playerAudio->setDelegate(std::weak_ptr<AudioPlayerDelegate>(selfAs<PlayerMp3ViewController>()));
     playerItem = AudioItem::make(std::nullopt, url, std::nullopt);
     playerAudio->playItems({playerItem}, 0);
+    // A new item while the one before was still loading changes no state: the spinner goes on.
+    refreshLoading();
 }
 
 void PlayerMp3ViewController::playCurrent() {
@@ -512,12 +532,18 @@ void PlayerMp3ViewController::playItem() {
 }
 
 void PlayerMp3ViewController::remotePause() {
+    // Nothing loaded: nothing to pause, and the buttons stay as they are.
+    if (!hasLoadedSong())
+        return;
     playerAudio->pause();
     setPlayPauseImage(true);
     showMiniPlayImage(true);
 }
 
 void PlayerMp3ViewController::remotePlay() {
+    // Nothing loaded: nothing to resume, and the play button never says "Tạm dừng".
+    if (!hasLoadedSong())
+        return;
     playerAudio->resume();
     setPlayPauseImage(false);
     showMiniPlayImage(false);
@@ -707,14 +733,13 @@ void PlayerMp3ViewController::didChangeState(AudioPlayer&, const AudioPlayerStat
             // A start that never got going is no end of a track.
             if (!from.is(AudioPlayerState::Kind::buffering))
                 endOfTrack();
+            else
+                refreshLoading();
             break;
         case AudioPlayerState::Kind::paused:
             showMiniPlayImage(true);
-            for (const auto& song : track_list)
-                song->isPause = false;
-            if (indexPlaying >= 0 && indexPlaying < static_cast<int>(track_list.size()))
-                track_list[static_cast<std::size_t>(indexPlaying)]->isPause = true;
-            reloadQueueTable();
+            markStillEntry();
+            refreshLoading();
             break;
         case AudioPlayerState::Kind::failed:
             songFailed(to);
@@ -726,9 +751,19 @@ void PlayerMp3ViewController::didChangeState(AudioPlayer&, const AudioPlayerStat
                 song->isPause = false;
             reloadQueueTable();
             break;
-        default:
+        case AudioPlayerState::Kind::buffering:
+        case AudioPlayerState::Kind::waitingForConnection:
+            refreshLoading();
             break;
     }
+}
+
+void PlayerMp3ViewController::markStillEntry() {
+    for (const auto& song : track_list)
+        song->isPause = false;
+    if (indexPlaying >= 0 && indexPlaying < static_cast<int>(track_list.size()))
+        track_list[static_cast<std::size_t>(indexPlaying)]->isPause = true;
+    reloadQueueTable();
 }
 
 void PlayerMp3ViewController::songFailed(const AudioPlayerState& state) {
@@ -744,9 +779,10 @@ void PlayerMp3ViewController::songFailed(const AudioPlayerState& state) {
     Foundation::Log::warning(
         "players", "The song " + (song ? song->musicId : std::string("?")) + " cannot be played: " + why);
     // The listener is told, and the player waits: the play button tries the song again, next, previous
-    // and the queue's rows move on.
+    // and the queue's rows move on. Its row's wave stands still.
     setPlayPauseImage(true);
     showMiniPlayImage(true);
+    markStillEntry();
     tellListener(kBadFileMessage);
 }
 

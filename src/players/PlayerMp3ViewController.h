@@ -24,6 +24,7 @@
 #include "shell/ParentTabViewController.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
 #include "ui/ProcessView.h"
+#include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -86,6 +87,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     std::weak_ptr<UIKit::UILabel> lblEntime;
     std::weak_ptr<UIKit::UIButton> btnPrev;
     std::weak_ptr<UIKit::UIButton> btnPlayPause;
+    // In the play button's place while the song's bytes have not come.
+    std::weak_ptr<UIKit::UIActivityIndicatorView> processLoading;
     std::weak_ptr<UIKit::UIButton> btnNext;
     std::weak_ptr<UIKit::UIButton> btnLike;
     std::weak_ptr<UIKit::UIButton> btnDownload;
@@ -241,7 +244,16 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // played, and the controls stay usable.
     void songFailed(const AudioPlayerState& state);
     void showMiniPlayImage(bool showPlay);
+    // The play (with `showPlay`) or pause image, then the loading state as the engine is.
     void setPlayPauseImage(bool showPlay);
+    // While the engine waits for the song's bytes (buffering, or waiting for a connection) the spinner
+    // stands in the play button's place, here and on the mini player; otherwise the button shows.
+    void refreshLoading();
+    // Whether the engine holds a song that plays or is on its way: one never given a song, stopped or
+    // failed has nothing to pause or resume.
+    bool hasLoadedSong() const;
+    // The playing entry's row shows a still wave (paused, or failed), the others none.
+    void markStillEntry();
     void setArtwork(const std::shared_ptr<AudioItem>& item, const SongEntity& song);
     void sendPlayEvent(const SongEntity& song);
     // A new medium-quality item of `url` played from the start.

@@ -1,6 +1,7 @@
 // The audio player's interface file: the song's cover blurred behind everything, the close and quality
 // buttons with title and singer on top, the page area in the middle, and at the bottom the page dots,
-// the time slider between the two times, the playback row and the row of song actions.
+// the time slider between the two times, the playback row (a spinner in the play button's place while
+// a song loads) and the row of song actions.
 
 #include "players/MusicBitrateUITableViewCell.h"
 #include "players/PlayerMp3ViewController.h"
@@ -115,6 +116,10 @@ std::shared_ptr<UIView> PlayerMp3ViewController::interfaceView(const std::shared
     auto repeat = imageButton({w - 56, row + 16, 44, 44}, "img_repeat_mp3_white", 8, "Lặp lại");
     for (const auto& v : {playPause, prev, next})
         v->setAutoresizingMask(kCentred | kBottomRow);
+    auto loading = make<UIActivityIndicatorView>(CGRect{mid - 18, row + 20, 36, 36});
+    loading->setStyle(UIActivityIndicatorViewStyle::whiteLarge);
+    loading->setHidden(true);
+    loading->setAutoresizingMask(kCentred | kBottomRow);
     random->setAutoresizingMask(kBottomRow);
     repeat->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | kBottomRow);
 
@@ -142,9 +147,9 @@ std::shared_ptr<UIView> PlayerMp3ViewController::interfaceView(const std::shared
     actions.push_back(mode);
 
     addSubviews(*root,
-                {background, blur,       shade,      pager,      dots,       close,      title,     singer,
-                 quality,    current,    slider,     end,        random,     prev,       playPause, next,
-                 repeat,     actions[0], actions[1], actions[2], actions[3], actions[4], table});
+                {background, blur,    shade,      pager,      dots,       close,      title,      singer,
+                 quality,    current, slider,     end,        random,     prev,       playPause,  loading,
+                 next,       repeat,  actions[0], actions[1], actions[2], actions[3], actions[4], table});
 
     if (screen) {
         screen->imgBackgroundBlurFull = background;
@@ -160,6 +165,7 @@ std::shared_ptr<UIView> PlayerMp3ViewController::interfaceView(const std::shared
         screen->btnRandom = random;
         screen->btnPrev = prev;
         screen->btnPlayPause = playPause;
+        screen->processLoading = loading;
         screen->btnNext = next;
         screen->btnJustOneSong = repeat;
         screen->btnLike = actions[0];

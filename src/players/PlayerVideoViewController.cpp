@@ -72,10 +72,14 @@ void PlayerVideoViewController::pauseAudioPlayer() {
     auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(sharedPlayerMp3());
     if (!player)
         return;
-    // Paused as by its own button while it plays: both play buttons show it.
-    if (player->playerAudio->state().is(AudioPlayerState::Kind::playing))
+    // Paused as by its own button while it plays: both play buttons show it. A song on its way is paused
+    // before it sounds; a stopped or failed one, or none, is left as it is, so that nothing shows as
+    // paused that could then be resumed.
+    const auto& state = player->playerAudio->state();
+    if (state.is(AudioPlayerState::Kind::playing))
         player->remotePause();
-    else
+    else if (state.is(AudioPlayerState::Kind::buffering) ||
+             state.is(AudioPlayerState::Kind::waitingForConnection))
         player->playerAudio->pause();
 }
 

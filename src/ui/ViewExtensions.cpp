@@ -40,6 +40,19 @@ void removeAllSubviews(UIView& view) {
         sub->removeFromSuperview();
 }
 
+void showSpinnerInPlace(const std::shared_ptr<UIActivityIndicatorView>& spinner,
+                        const std::shared_ptr<UIView>& control, bool loading) {
+    if (spinner) {
+        spinner->setHidden(!loading);
+        if (loading)
+            spinner->startAnimating();
+        else
+            spinner->stopAnimating();
+    }
+    if (control)
+        control->setHidden(loading);
+}
+
 void addSubviews(UIView& view, std::initializer_list<std::shared_ptr<UIView>> subviews) {
     for (const auto& subview : subviews)
         view.addSubview(subview);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "uikit/IndexPath.h"
+#include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIColor.h"
 #include "uikit/UIImage.h"
 #include "uikit/UINib.h"
@@ -31,6 +32,10 @@ std::shared_ptr<UIKit::UIScrollView> findSubviewOfClass(const std::shared_ptr<UI
 void removeAllSubviews(UIKit::UIView& view);
 // Adds `subviews` to `view` in order, the last on top.
 void addSubviews(UIKit::UIView& view, std::initializer_list<std::shared_ptr<UIKit::UIView>> subviews);
+// While `loading`, `spinner` turns in `control`'s place and `control` is hidden; otherwise the spinner
+// stops and hides and `control` shows. Either may be missing.
+void showSpinnerInPlace(const std::shared_ptr<UIKit::UIActivityIndicatorView>& spinner,
+                        const std::shared_ptr<UIKit::UIView>& control, bool loading);
 // Registers the cells of the interface file `nib` in `list` (a table or a collection) under
 // `reuseIdentifier`, then makes `owner` the list's data source and delegate.
 template <class List, class Owner>

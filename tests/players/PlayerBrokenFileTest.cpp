@@ -1,5 +1,6 @@
 // A song whose file cannot be read (refused, a web page instead of sound, a connection that gives
-// nothing): the listener is told, the log says why, and the player waits, usable, for the listener.
+// nothing): the listener is told, the log says why, its queue row stands still, and the player waits,
+// usable, for the listener.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 
 #include "PlayerFixture.h"
 #include "foundation/Log.h"
+#include "gifview/GIFManager.h"
+#include "players/SongTypePlayListMp3TableViewCell.h"
+#include "players/TabPlaylistMp3ViewController.h"
 #include "support/AwaitTransfers.h"
 #include "uikit/UIImage.h"
 
@@ -56,6 +60,16 @@ class PlayerBrokenFileTest : public PlayerTest {
             },
             "the song failing");
     }
+    // The picture of the queue's first row: the wave loops while its song plays.
+    std::shared_ptr<UIKit::UIImageView> firstRowImage() const {
+        auto table = player->tabPlaylistViewController->tableViewPlaylist.lock();
+        auto cell = std::dynamic_pointer_cast<SongTypePlayListMp3TableViewCell>(
+            table ? table->cellForRow(UIKit::IndexPath::forRow(0, 0)) : nullptr);
+        auto holder = cell ? cell->viewImage.lock() : nullptr;
+        return holder && !holder->subviews().empty()
+                   ? std::dynamic_pointer_cast<UIKit::UIImageView>(holder->subviews().front())
+                   : nullptr;
+    }
     static std::size_t occurrences(const std::string& text, const std::string& part) {
         std::size_t count = 0;
         for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
@@ -99,6 +113,12 @@ TEST_F(PlayerBrokenFileTest, ASongWhoseFileCannotBeReadIsToldLoggedAndLeavesTheP
         EXPECT_TRUE(logged) << log.text();
         EXPECT_EQ(player->btnPlayPause.lock()->image(UIKit::UIControlStateNormal)->name(),
                   "img_play_mp3_another");
+        // Its row is still the current one, with a still wave.
+        EXPECT_TRUE(queue[0]->isPlay);
+        auto image = firstRowImage();
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(GIFView::GIFManager::shared().gifImage(image)) << "no moving wave";
+        EXPECT_EQ(image->image()->name(), "wav");
 
         // The player waits for the listener: the queue does not run on by itself.
         settle(5);

@@ -190,51 +190,79 @@ TEST_F(VideoTest, AnOfflineVideoPlaysItsFileWithTwoTabsNoDownloadAndNoRequest) {
     EXPECT_EQ(colourShown(*shown), "red");
 }
 
-TEST_F(VideoTest, AStoredVideoOutsideDocumentsOrMissingHasNoAddress) {
-    for (const char* path : {"../outside.mp4", "mp3/missing.mp4", "/etc/hostname"}) {
-        SCOPED_TRACE(path);
-        auto stored = video("9501");
-        stored->isOnline = false;
-        stored->localUrl = path;
-        auto shown = open(stored, ListentType::clickItemVideoSingle, std::nullopt);
+// A video with no file to play (its reply names none; its stored file lies outside Documents or is not
+// there) loads nothing: its spinner stops, the listener is told and the log says why.
+TEST_F(VideoTest, AVideoWithoutAFileLoadsNothingStopsItsSpinnerAndIsTold) {
+    answerVideo("9502", {}, false);
+    auto stored = [this](const char* path) {
+        auto video = this->video("9501");
+        video->isOnline = false;
+        video->localUrl = path;
+        return video;
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<SongEntity> video;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"a reply that names no file", video("9502"), "its reply names no file"},
+        {"stored outside Documents", stored("../outside.mp4"), "its file is not there under Documents"},
+        {"stored but missing", stored("mp3/missing.mp4"), "its file is not there under Documents"},
+        {"stored at an absolute path", stored("/etc/hostname"), "its file is not there under Documents"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Foundation::LogCapture log;
+        auto shown = open(c.video, ListentType::clickItemVideoSingle, std::nullopt);
+        const std::string said = "The video " + c.video->musicId + " cannot be played: " + c.cause;
+        ASSERT_TRUE(waitFor([&] { return log.contains(said); }, "the failure")) << log.text();
         settle(0.5);
-        EXPECT_FALSE(shown->playerControlView->playerVideo->url());
-        EXPECT_EQ(shown->playerControlView->lblSongName.lock()->text().value_or(""), "");
+        auto overlay = shown->playerControlView;
+        EXPECT_FALSE(overlay->playerVideo->url());
+        EXPECT_EQ(overlay->lblSongName.lock()->text().value_or(""), c.video->musicTitle);
+        EXPECT_TRUE(overlay->processLoading.lock()->isHidden());
+        EXPECT_FALSE(overlay->processLoading.lock()->isAnimating());
+        EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
+        EXPECT_NE(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
         app->rootViewController->popViewController(false);
         settle(0.1);
     }
 }
 
-// Each case breaks the second video's reply or file; the first video goes on, the screen stays.
-// A reply that cannot be used keeps the video before; a file that cannot be played is told and can be
-// tried again.
+// Each case breaks the second video's reply or file; the screen stays. A reply that cannot be used keeps
+// the video before; a video without a file, or whose file cannot be played, stops the one before, is
+// told and can be asked for again.
 TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
     struct Case {
         const char* name;
         std::function<void()> breakIt;
-        bool itemStarts;
+        bool told;
         const char* screenTitle;
+        const char* cause;  // in the log, when told
+        bool itemStarts;
     };
     const std::vector<Case> cases = {
         {"reply dropped",
          [this] { stub->setFault("", "/api/listen_info_music*9002type=video*", stub::Fault::drop()); }, false,
-         "Clip 9001"},
+         "Clip 9001", "", false},
         {"reply not JSON",
          [this] { stub->setFault("", "/api/listen_info_music*9002type=video*", stub::Fault::malformed()); },
-         false, "Clip 9001"},
+         false, "Clip 9001", "", false},
         {"reply without data",
          [this] {
              auto route = stub::Route::withBody("*", "/api/listen_info_music", R"({"code": 200})");
              route.query = {{"music_id", "9002type=video"}};
              stub->addRoute(route);
          },
-         false, "Clip 9001"},
-        {"video without files", [this] { answerVideo("9002", {}, false); }, false, "Clip 9002"},
+         false, "Clip 9001", "", false},
+        {"video without files", [this] { answerVideo("9002", {}, false); }, true, "Clip 9002",
+         "its reply names no file", false},
         {"file is a web page",
          [this] {
              stub->setFault("GET", "/media-host/video/9002/*", stub::Fault::replaced(404, "<html>no</html>"));
          },
-         true, "Clip 9002"},
+         true, "Clip 9002", "The server answered with status 404", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +275,7 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
         settle(3.5);
         ASSERT_TRUE(pollFor([&] { return videoRequests().size() >= 2; }, "the second request"));
         ASSERT_TRUE(waitFor([&] { return shown->lblSongName.lock()->text() == c.screenTitle; }, "the reply"));
-        if (c.itemStarts) {
+        if (c.told) {
             ASSERT_TRUE(waitFor([&] { return playingId(*shown) == "9002"; }, "the second video"));
             // The file's failure comes from a transfer in real time, later on a busy machine.
             ASSERT_TRUE(
@@ -255,17 +283,25 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
         }
         settle(1.0);
         auto overlay = shown->playerControlView;
-        if (c.itemStarts) {
-            // Told, with the reason in the log; no endless spinner, and the play button asks again.
+        if (c.told) {
+            // Told, with the reason in the log; no endless spinner, no video before under this one's name,
+            // and the play button asks again.
             EXPECT_FALSE(overlay->isLoadded);
+            EXPECT_EQ(overlay->lblSongName.lock()->text(), "Clip 9002");
+            const auto& url = overlay->playerVideo->url();
+            const bool before = url && url->path().find("/9001/") != std::string::npos;
+            EXPECT_FALSE(before && overlay->playerVideo->rate() != 0) << "the video before stopped";
             EXPECT_TRUE(overlay->processLoading.lock()->isHidden());
             EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
             EXPECT_NE(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
-            EXPECT_TRUE(log.contains("The video 9002 cannot be played: The server answered with status 404"))
+            EXPECT_TRUE(log.contains(std::string("The video 9002 cannot be played: ") + c.cause))
                 << log.text();
             stub->clearFaults();
             overlay->btnPlayPauseTouchUpInside(*overlay->btnPlayPause.lock());
-            EXPECT_TRUE(ready(*shown, "9002"));
+            if (c.itemStarts)
+                EXPECT_TRUE(ready(*shown, "9002"));
+            else
+                EXPECT_FALSE(overlay->isLoadded);
         } else {
             EXPECT_EQ(overlay->lblSongName.lock()->text(), "Clip 9001");
             EXPECT_TRUE(overlay->playerVideo->player());
