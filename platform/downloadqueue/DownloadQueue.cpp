@@ -47,7 +47,8 @@ std::vector<DownloadQueue::Seed> readTaskList(const std::filesystem::path& file)
     for (const auto& entry : list) {
         if (!entry.is_object())
             continue;
-        DownloadQueue::Seed task{entry.value("file", ""), entry.value("url", ""), entry.value("folder", "")};
+        DownloadQueue::Seed task{entry.value("file", ""), entry.value("url", ""), entry.value("folder", ""),
+                                 entry.value("description", "")};
         if (!task.fileName.empty())
             tasks.push_back(std::move(task));
     }
@@ -63,9 +64,14 @@ void writeTaskList(const std::filesystem::path& file, const std::vector<Download
         return;
     }
     auto list = nlohmann::json::array();
-    for (const auto& task : tasks)
-        list.push_back(
-            {{"file", task.fileName}, {"url", task.urlText}, {"folder", task.destinationFolderPath}});
+    for (const auto& task : tasks) {
+        nlohmann::json entry{
+            {"file", task.fileName}, {"url", task.urlText}, {"folder", task.destinationFolderPath}};
+        // Only when there is one: a list without descriptions reads as it did.
+        if (!task.taskDescription.empty())
+            entry["description"] = task.taskDescription;
+        list.push_back(std::move(entry));
+    }
     files.createDirectory(file.parent_path(), true);
     if (!files.writeAtomically(file, list.dump()))
         Foundation::Log::error(kLogCategory, "The list of unfinished tasks could not be written");
@@ -147,7 +153,7 @@ DownloadQueue::DownloadQueue(std::string sessionIdentifier, std::weak_ptr<Downlo
         return;
     }
     for (const auto& seed : restored) {
-        auto task = makeTask(seed.fileName, seed.urlText, seed.destinationFolderPath);
+        auto task = makeTask(seed);
         tasks_.push_back(task);
         startTransfer(task);
     }
@@ -182,22 +188,23 @@ void DownloadQueue::keepTaskList() const {
     std::vector<Seed> list;
     for (const auto& task : tasks_)
         if (task->fileName)
-            list.push_back({*task->fileName, task->urlText, task->destinationPath});
+            list.push_back({*task->fileName, task->urlText, task->destinationPath, task->taskDescription});
     writeTaskList(listFile_, list);
 }
 
-TaskPtr DownloadQueue::makeTask(const std::string& fileName, const std::string& urlText,
-                                const std::string& destinationFolderPath) {
+TaskPtr DownloadQueue::makeTask(const Seed& seed) {
     auto task = std::make_shared<DownloadTaskModel>();
-    task->fileName = fileName;
-    task->urlText = urlText;
-    task->destinationPath = destinationFolderPath;
+    task->fileName = seed.fileName;
+    task->urlText = seed.urlText;
+    task->destinationPath = seed.destinationFolderPath;
+    task->taskDescription = seed.taskDescription;
     return task;
 }
 
 void DownloadQueue::addDownloadTask(const std::string& fileName, const std::string& urlText,
-                                    const std::string& destinationFolderPath) {
-    auto task = makeTask(fileName, urlText, destinationFolderPath);
+                                    const std::string& destinationFolderPath,
+                                    const std::string& taskDescription) {
+    auto task = makeTask({fileName, urlText, destinationFolderPath, taskDescription});
     tasks_.push_back(task);
     keepTaskList();
     post(task, [task](DownloadQueueDelegate& d, std::size_t i) { d.taskStarted(task, i); });

@@ -15,7 +15,7 @@
 // written at each change (`Library/DownloadSessions/<identifier>.json` in the data folder), so a run that
 // ends with tasks unfinished, killed or not, leaves them to the next queue made with the same identifier,
 // which lists them as restored and starts them again from the beginning (their partial files do not
-// outlive the run that wrote them).
+// outlive the run that wrote them), each with its description.
 
 #include <filesystem>
 #include <functional>
@@ -44,9 +44,10 @@ class DownloadQueue {
     const std::string& sessionIdentifier() const { return identifier_; }
     const std::vector<TaskPtr>& downloadingArray() const { return tasks_; }
 
-    // A name with a folder in it, or a URL that is not http(s), gives a task that fails at once.
+    // A name with a folder in it, or a URL that is not http(s), gives a task that fails at once. The
+    // description is the owner's (the task's `taskDescription`), kept with the task across runs.
     void addDownloadTask(const std::string& fileName, const std::string& urlText,
-                         const std::string& destinationFolderPath);
+                         const std::string& destinationFolderPath, const std::string& taskDescription = "");
     // A downloading task only.
     void pauseTaskAtIndex(std::size_t index);
     // A paused or failed task.
@@ -60,6 +61,7 @@ class DownloadQueue {
         std::string fileName;
         std::string urlText;
         std::string destinationFolderPath;
+        std::string taskDescription;
     };
     // For tests: tasks that the next queue made with `identifier` finds as left from an earlier run
     // (they start downloading again), written where a run leaves them.
@@ -69,8 +71,7 @@ class DownloadQueue {
     class SessionDelegate;
     friend class SessionDelegate;
 
-    TaskPtr makeTask(const std::string& fileName, const std::string& urlText,
-                     const std::string& destinationFolderPath);
+    TaskPtr makeTask(const Seed& seed);
     void startTransfer(const TaskPtr& task);
     std::optional<std::size_t> indexOf(const DownloadTaskModel* task) const;
     TaskPtr taskFor(const Foundation::URLSessionTask& transfer) const;

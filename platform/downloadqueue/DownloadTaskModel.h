@@ -30,6 +30,9 @@ class DownloadTaskModel {
     std::optional<std::string> fileName;
     std::string urlText;
     std::string destinationPath;
+    // The owner's words for the transfer (a song's title), kept with it across runs as the system keeps
+    // a background task's description.
+    std::string taskDescription;
     TaskStatus status = TaskStatus::downloading;
     // From 0 to 1; 0 while the total is unknown.
     float progress = 0;

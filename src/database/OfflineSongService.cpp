@@ -8,6 +8,7 @@
 
 #include "database/ArtistGroups.h"
 #include "database/DatabaseConnection.h"
+#include "database/DownloadRecovery.h"
 #include "database/LibsMedia.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -218,12 +219,19 @@ int64_t OfflineSongService::deleteSong(std::optional<int64_t> id) {
         return 0;
     PlaylistDetailService::shared()->deleteSong(*id);
     SongHistoryService::shared()->deleteSong(musicTitle, musicArtist);
+    // A file of the downloads' folders is the song's own, also for a song taken back into the library
+    // without the service's id.
     const bool hasMusicId = !StringUtils::isBlank(musicId);
-    if (hasMusicId && !StringUtils::isBlank(localUrl) && !removeFile(localUrl)) {
+    const auto owned = [&](const std::string& path) {
+        return !StringUtils::isBlank(path) && (hasMusicId || DownloadRecovery::isDownloadPath(path));
+    };
+    if (owned(localUrl) && !removeFile(localUrl)) {
+        // The row is gone: its file, which stays, is never to be taken back into the library.
+        DownloadRecovery::noteRemoved(localUrl);
         DatabaseConnection::print(kDeleteFailed);
         return 0;
     }
-    if (hasMusicId && !StringUtils::isBlank(localImg) && !removeFile(localImg)) {
+    if (owned(localImg) && !removeFile(localImg)) {
         DatabaseConnection::print(kDeleteFailed);
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/DownloadRecovery.h"
 #include "database/OfflineSongService.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -60,6 +61,15 @@ std::shared_ptr<DownloadQueue::DownloadQueue> DowloadingViewController::queue() 
         downloadManager_ =
             std::make_shared<DownloadQueueHandle>(std::make_shared<DownloadQueue::DownloadQueue>(
                 kSessionIdentifier, selfAs<DowloadingViewController>(), std::move(completion)));
+        // A finished file waits for its record's row: it is not to be taken back from its tags meanwhile.
+        std::weak_ptr<DowloadingViewController> weak = selfAs<DowloadingViewController>();
+        DownloadRecovery::setFilesInUse([weak] {
+            std::vector<std::string> files;
+            if (auto screen = weak.lock())
+                for (const auto& record : screen->downloadingSongEntityArray)
+                    files.push_back(record->localUrl);
+            return files;
+        });
     }
     return downloadManager_->queue();
 }
@@ -165,6 +175,12 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
             if (auto app = AppDelegate::shared(); app && app->processView)
                 app->processView->showNotice(notStoredMessage(record->musicTitle, where), false, 0,
                                              AppDelegate::kNoticeSeconds);
+            // Stored as soon as the library can store it (once there is room), then with its cover.
+            std::weak_ptr<DowloadingViewController> weak = selfAs<DowloadingViewController>();
+            DownloadRecovery::storeLater(record, [weak](const SongEntity& stored) {
+                if (auto screen = weak.lock())
+                    screen->fetchCover(stored);
+            });
         }
         std::erase(downloadingSongEntityArray, record);
     }

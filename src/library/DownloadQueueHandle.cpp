@@ -13,4 +13,9 @@ void DownloadQueueHandle::cancelTaskAtIndex(std::size_t index) {
     queue_->cancelTaskAtIndex(index);
 }
 
+std::string DownloadQueueHandle::taskDescription(std::size_t index) const {
+    const auto& tasks = queue_->downloadingArray();
+    return index < tasks.size() ? tasks[index]->taskDescription : std::string();
+}
+
 }  // namespace lvt

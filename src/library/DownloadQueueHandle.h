@@ -1,6 +1,6 @@
 #pragma once
-// The downloads screen's queue as the shell sees it: the listed transfers by identity and cancelling
-// one by index. The sheet and the screen reach the queue itself through `queue`.
+// The downloads screen's queue as the shell sees it: the listed transfers by identity, their
+// descriptions and cancelling one by index. The sheet and the screen reach the queue itself through `queue`.
 
 #include <memory>
 
@@ -16,6 +16,7 @@ class DownloadQueueHandle : public DownloadManagerBase {
 
     std::vector<std::shared_ptr<const void>> downloadingArray() const override;
     void cancelTaskAtIndex(std::size_t index) override;
+    std::string taskDescription(std::size_t index) const override;
 
     const std::shared_ptr<DownloadQueue::DownloadQueue>& queue() const { return queue_; }
 

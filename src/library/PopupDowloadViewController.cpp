@@ -324,7 +324,9 @@ void PopupDowloadViewController::enqueue(const Pending& pending, const std::stri
     sendEvent(kAnalyticsCategory, action);
     screen->downloadingSongEntityArray.push_back(pending.record);
     const auto folder = Foundation::FileManager::defaultManager().documentsDirectory() / "mp3";
-    screen->queue()->addDownloadTask(pending.fileName, pending.url, folder.string());
+    // The title goes with the transfer, so that a later run can name a song that did not finish.
+    screen->queue()->addDownloadTask(pending.fileName, pending.url, folder.string(),
+                                     pending.record->musicTitle);
     auto app = AppDelegate::shared();
     std::shared_ptr<ProcessView> overlay = app ? app->processView : nullptr;
     if (!overlay) {

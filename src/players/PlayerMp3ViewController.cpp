@@ -427,7 +427,7 @@ std::optional<Foundation::URL> PlayerMp3ViewController::playbackUrl(const SongEn
     if (Libs::isEmpty(localFileUrl(song)))
         return std::nullopt;
     // A downloaded file plays from its path; a device song from its asset URL.
-    if (!isDownloadedSong(song))
+    if (!isDownloadedSong(song) && Libs::isDeviceLibrarySong(song.localUrl))
         return Foundation::URL::fromString(Foundation::percentEncodeKeepingEscapes(
             song.localUrl, Foundation::CharacterSet::urlQueryAllowed()));
     auto path = Foundation::FileManager::defaultManager().resolveInDocuments(song.localUrl);

@@ -159,7 +159,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     std::string streamUrl(const SongEntity& song);
     // The same file, musicBitrate left as it is.
     static std::string streamFile(const SongEntity& song);
-    // The file URL text of a downloaded song under Documents, or the asset URL of a device song; ""
+    // The file URL text of a downloaded song under Documents (one taken back into the library without
+    // the service's id too), or the asset URL of a device song; ""
     // when the file is not there or the path would leave Documents.
     static std::string localFileUrl(const SongEntity& song);
     void bitrateList();

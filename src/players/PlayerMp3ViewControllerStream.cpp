@@ -47,15 +47,16 @@ std::string PlayerMp3ViewController::streamFile(const SongEntity& song) {
 
 std::string PlayerMp3ViewController::localFileUrl(const SongEntity& song) {
     auto id = StringUtils::trimmed(song.musicId);
-    if (!id.empty() && id != "0") {
-        // A path under Documents only: not absolute, no "..", and the file must be there.
-        const auto& files = Foundation::FileManager::defaultManager();
-        if (Libs::isEmpty(song.localUrl) || !files.resolveInDocuments(song.localUrl) ||
-            !Libs::fileExists(song.localUrl))
-            return "";
-        return files.documentsURLString() + song.localUrl;
-    }
-    return Libs::isDeviceLibrarySong(song.localUrl) ? song.localUrl : "";
+    const bool downloaded = !id.empty() && id != "0";
+    if (!downloaded && Libs::isDeviceLibrarySong(song.localUrl))
+        return song.localUrl;
+    // A downloaded file, also one taken back into the library without the service's id: a path under
+    // Documents only (not absolute, no ".."), and the file must be there.
+    const auto& files = Foundation::FileManager::defaultManager();
+    if (Libs::isEmpty(song.localUrl) || !files.resolveInDocuments(song.localUrl) ||
+        !Libs::fileExists(song.localUrl))
+        return "";
+    return files.documentsURLString() + song.localUrl;
 }
 
 void PlayerMp3ViewController::bitrateList() {

@@ -9,6 +9,7 @@
 #include "analytics/GAIFields.h"
 #include "avfoundation/AVAudioSession.h"
 #include "database/DatabaseConnection.h"
+#include "database/DownloadRecovery.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
@@ -90,7 +91,10 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     leftViewController = make<LeftMenuViewController>();
     dowloadingViewController = ShellFactory::shared().makeDowloadingViewController();
     step("Main pager, left menu and downloads screen created");
-    const std::size_t unfinished = cancelLeftoverDownloads();
+    const Leftovers unfinished = cancelLeftoverDownloads();
+    // Downloaded files that no row claims (a damaged library started afresh, a row that could not be
+    // stored, a run ended between a file and its row) are listed again.
+    DownloadRecovery::takeBack();
 
     rootViewController = make<SwipeNavigationController>(mainViewController);
     step("Swipe navigation created with the main pager at its root");
@@ -109,10 +113,11 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     processView->_is_stop_process = false;
     leftViewController->processView = processView;
     step("Overlay created over the root navigation");
-    if (unfinished > 0) {
+    if (unfinished.cancelled > 0) {
         Foundation::Log::error(kCategory, "Downloads of an earlier run did not finish: " +
-                                              std::to_string(unfinished) + ", told once");
-        processView->showNotice(unfinishedDownloadsMessage(unfinished), false, 0, kNoticeSeconds);
+                                              std::to_string(unfinished.cancelled) + ", told once");
+        processView->showNotice(unfinishedDownloadsMessage(unfinished.cancelled, unfinished.titles), false, 0,
+                                kNoticeSeconds);
     }
     tellUnwritableDataFolder();
 
@@ -150,15 +155,33 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     return true;
 }
 
-std::string AppDelegate::unfinishedDownloadsMessage(std::size_t count) {
-    return "Có " + std::to_string(count) +
-           " bài tải về chưa xong khi ứng dụng tắt lần trước. Bạn có thể tải lại các bài này.";
+std::string AppDelegate::unfinishedDownloadsMessage(std::size_t count,
+                                                    const std::vector<std::string>& titles) {
+    std::vector<std::string> named;
+    for (const std::string& title : titles)
+        if (named.size() < std::min(kNamedLeftovers, count) && !title.empty())
+            named.push_back("\"" + title + "\"");
+    std::string which;
+    const std::size_t more = count - named.size();
+    for (std::size_t i = 0; i < named.size(); ++i) {
+        // "A", "B" và "C"; with more than those named: "A", "B", "C" và 2 bài khác.
+        if (i > 0)
+            which += more == 0 && i + 1 == named.size() ? " và " : ", ";
+        which += named[i];
+    }
+    if (!named.empty() && more > 0)
+        which += " và " + std::to_string(more) + " bài khác";
+    return "Có " + std::to_string(count) + " bài tải về chưa xong khi ứng dụng tắt lần trước" +
+           (which.empty() ? "" : ": " + which) + ". Bạn có thể tải lại các bài này.";
 }
 
-std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy) {
-    return "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới. Bản bị hỏng được giữ "
-           "lại ở " +
-           damagedCopy;
+std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy, std::size_t foundAgain) {
+    // The path last, as before: nothing after it reads as a part of it.
+    const std::string found = foundAgain > 0 ? ", đã tìm lại " + std::to_string(foundAgain) +
+                                                   " bài hát đã tải về cho mục \"Nhạc trong máy\""
+                                             : ", không tìm lại được bài hát đã tải về nào";
+    return "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới" + found +
+           ". Bản bị hỏng được giữ lại ở " + damagedCopy;
 }
 
 std::string AppDelegate::unwritableDataFolderMessage(const std::string& folder) {
@@ -183,35 +206,42 @@ void AppDelegate::observeLibrary() {
         [weak](const Foundation::Notification& n) {
             const auto* aside = n.value<std::filesystem::path>(DatabaseConnection::damagedCopyKey);
             const std::string where = aside ? aside->string() : std::string();
+            // The launch has taken back what the damaged copy and the files tell, when the library was
+            // first opened for that; else it is done now.
+            DownloadRecovery::takeBack();
+            const std::size_t found = DownloadRecovery::takenBackThisRun();
             Foundation::Log::error(
-                kCategory,
-                "The local library started afresh; its damaged file is kept at " + where + ", told once");
+                kCategory, "The local library started afresh; its damaged file is kept at " + where +
+                               ", downloaded songs found again: " + std::to_string(found) + ", told once");
             auto delegate = weak.lock();
             if (delegate && delegate->processView)
-                delegate->processView->showNotice(libraryStartedAfreshMessage(where), false, 0,
+                delegate->processView->showNotice(libraryStartedAfreshMessage(where, found), false, 0,
                                                   kNoticeSeconds);
         });
 }
 
-std::size_t AppDelegate::cancelLeftoverDownloads() {
+AppDelegate::Leftovers AppDelegate::cancelLeftoverDownloads() {
+    Leftovers leftovers;
     if (!dowloadingViewController)
-        return 0;
+        return leftovers;
     auto manager = dowloadingViewController->downloadManager();
     if (!manager)
-        return 0;
+        return leftovers;
     // Cancelling may take a transfer off the list at once: each is found again by identity.
-    auto leftovers = manager->downloadingArray();
-    std::size_t cancelled = 0;
-    for (const auto& transfer : leftovers) {
+    auto transfers = manager->downloadingArray();
+    for (const auto& transfer : transfers) {
         auto current = manager->downloadingArray();
         auto it = std::find(current.begin(), current.end(), transfer);
         if (it == current.end())
             continue;
-        manager->cancelTaskAtIndex(static_cast<std::size_t>(it - current.begin()));
-        ++cancelled;
+        const auto index = static_cast<std::size_t>(it - current.begin());
+        if (std::string title = manager->taskDescription(index); !title.empty())
+            leftovers.titles.push_back(std::move(title));
+        manager->cancelTaskAtIndex(index);
+        ++leftovers.cancelled;
     }
-    step("Leftover downloads cancelled: " + std::to_string(cancelled));
-    return cancelled;
+    step("Leftover downloads cancelled: " + std::to_string(leftovers.cancelled));
+    return leftovers;
 }
 
 void AppDelegate::styleNavigationBars() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/NotificationCenter.h"
 #include "googlesignin/GIDSignIn.h"
@@ -37,11 +38,15 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
         "Google Login không thành công, xin vui lòng thử lại.";
     static constexpr double kRouteChangeDelay = 0.1;
     // Said once at the start when downloads of an earlier run were left unfinished (the app was killed,
-    // or quit, mid-download): they are cancelled, as every leftover is, and can be asked for again.
-    static std::string unfinishedDownloadsMessage(std::size_t count);
+    // or quit, mid-download): they are cancelled, as every leftover is, and can be asked for again. The
+    // first few of `titles` (those of the leftovers that have one, in order) are named, and how many
+    // more there are.
+    static std::string unfinishedDownloadsMessage(std::size_t count,
+                                                  const std::vector<std::string>& titles = {});
+    static constexpr std::size_t kNamedLeftovers = 3;
     // Said once when the local library's file could not be read and a fresh one was started; the
-    // damaged copy is kept at `damagedCopy`, and the downloaded files stay where they are.
-    static std::string libraryStartedAfreshMessage(const std::string& damagedCopy);
+    // damaged copy is kept at `damagedCopy`, and of the downloaded songs `foundAgain` were listed again.
+    static std::string libraryStartedAfreshMessage(const std::string& damagedCopy, std::size_t foundAgain);
     // Said once at the start when no file can be made in the data folder `folder`: the app runs, but
     // keeps no download, local library or settings.
     static std::string unwritableDataFolderMessage(const std::string& folder);
@@ -109,8 +114,12 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     void setNotchFlag();
 
   private:
-    // The number of transfers cancelled.
-    std::size_t cancelLeftoverDownloads();
+    struct Leftovers {
+        std::size_t cancelled = 0;
+        // The descriptions (titles) of those that have one, in order.
+        std::vector<std::string> titles;
+    };
+    Leftovers cancelLeftoverDownloads();
     void observeLibrary();
     // Tells the listener when no file can be made in the data folder.
     void tellUnwritableDataFolder();

@@ -221,9 +221,10 @@ TEST_F(DownloadQueueTest, CancelledTaskLeavesTheListOnALaterTurn) {
 TEST_F(DownloadQueueTest, SeededTasksAreRestoredAndCanAllBeCancelled) {
     stub->setFault("GET", "/media/song.mp3", Fault::trickle(20000));
     const std::string url = stub->baseUrl() + "media/song.mp3";
-    DownloadQueue::DownloadQueue::seedTasksForTesting(
-        "vn.test.restored",
-        {{"1.mp3", url, folder.string()}, {"2.mp3", url, folder.string()}, {"3.mp3", url, folder.string()}});
+    DownloadQueue::DownloadQueue::seedTasksForTesting("vn.test.restored",
+                                                      {{"1.mp3", url, folder.string(), ""},
+                                                       {"2.mp3", url, folder.string(), ""},
+                                                       {"3.mp3", url, folder.string(), ""}});
     auto restored = std::make_shared<Recorder>();
     DownloadQueue::DownloadQueue again("vn.test.restored", restored, nullptr);
     const auto snapshot = again.downloadingArray();
@@ -266,6 +267,29 @@ TEST_F(DownloadQueueTest, UnfinishedTasksAreLeftToTheNextQueueOfTheSession) {
     third.reset();
     DownloadQueue::DownloadQueue last("vn.test.downloads", restored, nullptr);
     EXPECT_TRUE(last.downloadingArray().empty());
+}
+
+// A task's description goes with it to the next run, as a background task's does; a list written
+// without descriptions (by an earlier version) still reads, its tasks without one.
+TEST_F(DownloadQueueTest, ATasksDescriptionIsLeftToTheNextRunWithIt) {
+    stub->setFault("GET", "/media/song.mp3", Fault::trickle(20000));
+    queue->addDownloadTask("X.mp3", stub->baseUrl() + "media/song.mp3", folder.string(), "Hà Nội mùa thu");
+    add("Y.mp3");
+    ASSERT_EQ(queue->downloadingArray()[0]->taskDescription, "Hà Nội mùa thu");
+    auto next = std::make_unique<DownloadQueue::DownloadQueue>("vn.test.downloads", recorder, nullptr);
+    ASSERT_EQ(next->downloadingArray().size(), 2u);
+    EXPECT_EQ(next->downloadingArray()[0]->taskDescription, "Hà Nội mùa thu");
+    EXPECT_EQ(next->downloadingArray()[1]->taskDescription, "");
+    queue.reset();
+    next.reset();
+
+    const auto list = lvt::testing::testDataFolder() / "Library" / "DownloadSessions" / "vn.test.old.json";
+    std::ofstream(list) << R"([{"file": "Z.mp3", "url": ")" << stub->baseUrl()
+                        << R"(media/song.mp3", "folder": ")" << folder.string() << R"("}])";
+    DownloadQueue::DownloadQueue old("vn.test.old", recorder, nullptr);
+    ASSERT_EQ(old.downloadingArray().size(), 1u);
+    EXPECT_EQ(old.downloadingArray()[0]->fileName, "Z.mp3");
+    EXPECT_EQ(old.downloadingArray()[0]->taskDescription, "");
 }
 
 // A list cut by a power loss is dropped: the queue starts empty.

@@ -1,18 +1,23 @@
 // Downloads through the running app against the stub: the download sheet's rows and checks, driven by
 // taps, and the downloads screen running the queue until the song is stored with its cover.
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 
 #include "app/AppScreens.h"
 #include "coretelephony/CTTelephonyNetworkInfo.h"
 #include "database/DatabaseConnection.h"
+#include "database/DownloadRecovery.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
 #include "downloadqueue/DownloadQueue.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -21,6 +26,7 @@
 #include "library/DownLoadTableViewCell.h"
 #include "library/PopupDowloadViewController.h"
 #include "library/SongDownloadingTableViewCell.h"
+#include "players/PlayerMp3ViewController.h"
 #include "service/GlobalEntity.h"
 #include "service_requests/ServiceRequestsTestSupport.h"
 #include "shell/AppDelegate.h"
@@ -150,6 +156,8 @@ class DownloadsTest : public testing::ServiceStubTest {
         settle();
         return tapped;
     }
+    void damagedLibraryTakenBack(const std::function<void(const std::filesystem::path&)>& damage,
+                                 const std::vector<std::string>& titles);
     void showDownloads() {
         app->rootViewController->pushViewController(screen, false);
         settle();
@@ -422,6 +430,8 @@ TEST_F(DownloadsTest, TransferShowsItsProgressPausesResumesAndIsStoredWithItsCov
     download(song());
     ASSERT_EQ(screen->downloadingSongEntityArray.size(), 1u);
     const auto record = screen->downloadingSongEntityArray[0];
+    // The transfer carries the song's title, which a later run names if it does not finish.
+    EXPECT_EQ(screen->queue()->downloadingArray()[0]->taskDescription, "Hà Nội mùa thu");
     auto cell = row(0);
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->lblSongName.lock()->text(), "Hà Nội mùa thu");
@@ -626,21 +636,161 @@ TEST_F(DownloadsTest, ALibraryFirstUsedOnAFullDiskStoresOnceThereIsRoom) {
     EXPECT_EQ(playlists[0]->name, "Nhạc chiều");
 }
 
+// The disk fills while a song downloads: its file lands, but its row cannot be stored (the library's
+// file cannot grow). Once there is room again the song is stored, and listed, without a restart.
+TEST_F(DownloadsTest, AStoreRefusedForWantOfRoomIsStoredOnceThereIsRoom) {
+    route("GET", "/dl/small.mp3", std::string(4096, 's'));
+    launch();
+    OfflineSongService::shared();
+    const auto library = documents() / DatabaseConnection::databaseFileName;
+    auto item = song();
+    item->fileUrls = {file("128kbps", stub->baseUrl() + "dl/small.mp3")};
+    // A row that needs pages of its own: the file must grow to store it.
+    item->musicLyric = std::string(64 * 1024, 'l');
+    {
+        testing::FileSizeLimit full(std::filesystem::file_size(library));
+        download(item);
+        ASSERT_TRUE(
+            waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the transfer to end"));
+        EXPECT_TRUE(OfflineSongService::shared()->getDownloadedSongs().empty());
+        EXPECT_EQ(DownloadRecovery::waitingCount(), 1u);
+        settle(DownloadRecovery::kRetrySeconds + 1);
+        EXPECT_TRUE(OfflineSongService::shared()->getDownloadedSongs().empty()) << "still no room";
+    }
+    settle(DownloadRecovery::kRetrySeconds + 1);
+    const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0]->musicTitle, "Hà Nội mùa thu");
+    EXPECT_EQ(songs[0]->musicId, "7");
+    EXPECT_EQ(fileBytes(documents() / songs[0]->localUrl), std::string(4096, 's'));
+    EXPECT_EQ(DownloadRecovery::waitingCount(), 0u);
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(documents() / songs[0]->localImg); },
+                        "the cover, fetched once the song is stored"));
+}
+
+// Two downloaded songs, then a library file damaged by `damage` before the next start: the start keeps
+// the damaged copy aside, lists both songs again with their titles, says how many it found, and each plays
+// from its file.
+void DownloadsTest::damagedLibraryTakenBack(const std::function<void(const std::filesystem::path&)>& damage,
+                                            const std::vector<std::string>& titles) {
+    const std::string first = "mp3/3F2504E0-4F89-11D3-9A0C-0305E82C3301.mp3";
+    const std::string second = "mp3/7C9E6679-7425-40DE-944B-E07FC1F90AE7.mp3";
+    std::filesystem::create_directories(documents() / "mp3");
+    std::filesystem::copy_file(testing::stubCatalogue() / "media/songs/1000123.mp3", documents() / first);
+    std::filesystem::copy_file(testing::stubCatalogue() / "media/songs/1000124.mp3", documents() / second);
+    damage(documents() / DatabaseConnection::databaseFileName);
+    launch();
+    const auto aside = documents() / "LVT_database.sqlite3.damaged";
+    ASSERT_TRUE(std::filesystem::exists(aside));
+    EXPECT_TRUE(toastSays(AppDelegate::libraryStartedAfreshMessage(aside.string(), 2)));
+
+    const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    std::vector<std::string> listed;
+    for (const auto& s : songs)
+        listed.push_back(s->musicTitle);
+    EXPECT_EQ(listed, titles);
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    for (const auto& stored : songs) {
+        SCOPED_TRACE(stored->musicTitle);
+        opener->playSong(stored, ListentType::clickItemMp3, songs, false, true);
+        const auto file = Foundation::URL::fileURLWithPath((documents() / stored->localUrl).string());
+        const auto playingItsFile = [&] {
+            auto item = player->playerAudio->currentItem();
+            if (!item || !player->playerAudio->state().is(AudioPlayerState::Kind::playing)) {
+                Foundation::RunLoop::main().advance(0.1);
+                return false;
+            }
+            const auto& urls = item->soundURLs();
+            return std::any_of(urls.begin(), urls.end(),
+                               [&](const auto& entry) { return entry.second.path() == file.path(); });
+        };
+        EXPECT_TRUE(waitFor(playingItsFile, "the song playing from its file"));
+    }
+    player->playerAudio->stop();
+}
+
+TEST_F(DownloadsTest, ALibraryThatIsNotADatabaseHasItsDownloadsListedAgainFromTheirTags) {
+    damagedLibraryTakenBack(
+        [](const std::filesystem::path& library) {
+            std::ofstream(library, std::ios::binary | std::ios::trunc) << std::string(8192, 'z');
+        },
+        {"Em Của Ngày Hôm Qua", "Lạc Trôi"});
+}
+
+TEST_F(DownloadsTest, ALibraryWithATornPageHasItsDownloadsListedAgainFromItsRows) {
+    damagedLibraryTakenBack(
+        [](const std::filesystem::path& library) {
+            // The library as the earlier run left it: the two songs' rows and a played song's history row.
+            {
+                SQLite::Database db(library.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                // A row of `schema`'s table: the given values, every other column empty.
+                const auto insert = [&db](const TableSchema& schema,
+                                          const std::map<std::string, std::string>& values) {
+                    SQLite::Statement statement(db, "INSERT INTO \"" + schema.table() + "\" (" +
+                                                        schema.valueColumns() + ") VALUES (" +
+                                                        schema.placeholders() + ")");
+                    int index = 1;
+                    for (const auto& column : schema.columns()) {
+                        if (column.name == "id")
+                            continue;
+                        const auto value = values.find(column.name);
+                        if (column.type == "INTEGER")
+                            statement.bind(index++, 0);
+                        else
+                            statement.bind(index++, value != values.end() ? value->second : std::string());
+                    }
+                    statement.exec();
+                };
+                db.exec(OfflineSongService::schema().createStatement());
+                db.exec(SongHistoryService::schema().createStatement());
+                insert(OfflineSongService::schema(),
+                       {{"catId", "2"},
+                        {"musicId", "1000123"},
+                        {"musicTitle", "Lạc Trôi (đã tải)"},
+                        {"musicBitrate", "128"},
+                        {"localUrl", "mp3/3F2504E0-4F89-11D3-9A0C-0305E82C3301.mp3"}});
+                insert(OfflineSongService::schema(),
+                       {{"catId", "2"},
+                        {"musicId", "1000124"},
+                        {"musicTitle", "Em Của Ngày Hôm Qua (đã tải)"},
+                        {"musicBitrate", "128"},
+                        {"localUrl", "mp3/7C9E6679-7425-40DE-944B-E07FC1F90AE7.mp3"}});
+                insert(SongHistoryService::schema(), {{"musicTitle", "Bài đã nghe đánh dấu"}});
+            }
+            // The history's page torn.
+            std::string bytes = fileBytes(library);
+            const auto at = bytes.find("Bài đã nghe đánh dấu");
+            ASSERT_NE(at, std::string::npos);
+            const std::size_t page = at / 4096;
+            ASSERT_GT(page, 0u);
+            std::fill(bytes.begin() + static_cast<long>(page * 4096),
+                      bytes.begin() + static_cast<long>(std::min(bytes.size(), (page + 1) * 4096)), '\0');
+            std::ofstream(library, std::ios::binary | std::ios::trunc) << bytes;
+        },
+        {"Em Của Ngày Hôm Qua (đã tải)", "Lạc Trôi (đã tải)"});
+}
+
 TEST_F(DownloadsTest, LeftoverTasksAreAllCancelledAtLaunch) {
     stub->setFault("GET", "/dl/song.mp3*", Fault::trickle(50000));
     const std::string url = stub->baseUrl() + "dl/song.mp3";
     const std::string folder = (documents() / "mp3").string();
     std::filesystem::create_directories(folder);
-    DownloadQueue::DownloadQueue::seedTasksForTesting(
-        DowloadingViewController::kSessionIdentifier,
-        {{"1.mp3", url, folder}, {"2.mp3", url, folder}, {"3.mp3", url, folder}});
+    // The third was left by a version that kept no titles with its transfers.
+    DownloadQueue::DownloadQueue::seedTasksForTesting(DowloadingViewController::kSessionIdentifier,
+                                                      {{"1.mp3", url, folder, "Hà Nội mùa thu"},
+                                                       {"2.mp3", url, folder, "Lạc Trôi"},
+                                                       {"3.mp3", url, folder, ""}});
     Foundation::LogCapture log;
     launch();
     EXPECT_TRUE(log.contains("Leftover downloads cancelled: 3"));
     ASSERT_TRUE(waitFor([&] { return screen->queue()->downloadingArray().empty(); }, "the leftovers to go"));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
-    // The listener learns, once, that three downloads did not finish and can be asked for again.
-    EXPECT_TRUE(toastSays(AppDelegate::unfinishedDownloadsMessage(3)));
+    // The listener learns, once, that three downloads did not finish, which they were, and that they can
+    // be asked for again.
+    const std::string notice = AppDelegate::unfinishedDownloadsMessage(3, {"Hà Nội mùa thu", "Lạc Trôi"});
+    EXPECT_NE(notice.find("\"Hà Nội mùa thu\", \"Lạc Trôi\" và 1 bài khác"), std::string::npos) << notice;
+    EXPECT_TRUE(toastSays(notice));
     EXPECT_TRUE(log.contains("Downloads of an earlier run did not finish: 3, told once"));
     DownloadQueue::DownloadQueue next(DowloadingViewController::kSessionIdentifier, {}, nullptr);
     EXPECT_TRUE(next.downloadingArray().empty()) << "nothing is left to tell at the next start";

@@ -209,8 +209,9 @@ TEST_F(SongInDeviceTest, BothPagesFillFromDownloadsHistoryOrFavourites) {
     }
 }
 
-// The library's file cannot be read when the listener opens "Nhạc trong máy": a fresh library starts, and
-// the listener is told so once, with where the damaged copy is kept; the downloaded files stay.
+// The library's file cannot be read at the start: a fresh library starts, and the listener is told so
+// once, with where the damaged copy is kept and that no song was found again (the one file of the
+// downloads folder is not a song); the downloaded files stay.
 TEST_F(SongInDeviceTest, ADamagedLibraryIsToldOnceWithWhereItsCopyIsAndItsFilesStay) {
     const auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
     std::filesystem::create_directories(documents / "mp3");
@@ -218,7 +219,7 @@ TEST_F(SongInDeviceTest, ADamagedLibraryIsToldOnceWithWhereItsCopyIsAndItsFilesS
     std::ofstream(documents / DatabaseConnection::databaseFileName, std::ios::binary)
         << std::string(8192, 'z');
     const auto aside = documents / "LVT_database.sqlite3.damaged";
-    const std::string notice = AppDelegate::libraryStartedAfreshMessage(aside.string());
+    const std::string notice = AppDelegate::libraryStartedAfreshMessage(aside.string(), 0);
 
     const auto shown = [&] {
         auto hud = ProcessView::sharedHud();

@@ -298,6 +298,17 @@ TEST_F(PlayerTest, ADownloadedSongPlaysFromItsFileAndAnEscapingPathDoesNot) {
     EXPECT_EQ(player->playerAudio->currentItem(), player->playerItem)
         << "a downloaded entry only closes the list";
 
+    // A song taken back into the library from its file's tags has no id of the service: it plays from
+    // its file all the same; without a file there, or with an asset URL of no device song, it has none.
+    auto withoutId = std::make_shared<SongEntity>(*local);
+    withoutId->musicId = "";
+    EXPECT_EQ(PlayerMp3ViewController::localFileUrl(*withoutId),
+              Foundation::FileManager::defaultManager().documentsURLString() + "mp3 tải về/bài 1.mp3");
+    withoutId->localUrl = "mp3 tải về/gone.mp3";
+    EXPECT_EQ(PlayerMp3ViewController::localFileUrl(*withoutId), "");
+    withoutId->localUrl = "ipod-library://item/item.mp3?id=1";
+    EXPECT_EQ(PlayerMp3ViewController::localFileUrl(*withoutId), "");
+
     auto escaping = std::make_shared<SongEntity>(*local);
     escaping->localUrl = "../x.mp3";
     screen->playSong(escaping, ListentType::clickItemMp3, std::nullopt, false, false);

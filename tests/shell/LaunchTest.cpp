@@ -170,6 +170,47 @@ TEST_F(LaunchTest, LeftoverTransfersAreToldOnceWithTheirNumber) {
               1);
 }
 
+// The notice names the first few of the songs that did not finish, by the titles their transfers
+// carry, and how many more there were; the count stays the number of transfers.
+TEST_F(LaunchTest, LeftoverTransfersAreNamedInTheNotice) {
+    struct Case {
+        std::vector<std::string> titles;
+        std::size_t count;
+        std::string expected;
+    };
+    const std::string head = "Có ";
+    const std::string tail = ". Bạn có thể tải lại các bài này.";
+    const Case cases[] = {
+        {{"Hà Nội mùa thu"}, 1, "1 bài tải về chưa xong khi ứng dụng tắt lần trước: \"Hà Nội mùa thu\""},
+        {{"A", "B"}, 2, "2 bài tải về chưa xong khi ứng dụng tắt lần trước: \"A\" và \"B\""},
+        {{"A", "B", "C"}, 3, "3 bài tải về chưa xong khi ứng dụng tắt lần trước: \"A\", \"B\" và \"C\""},
+        {{"A", "B", "C", "D", "E"},
+         5,
+         "5 bài tải về chưa xong khi ứng dụng tắt lần trước: \"A\", \"B\", \"C\" và 2 bài khác"},
+        // A transfer without a title (left by an earlier version) is among the others.
+        {{"A", "C"}, 3, "3 bài tải về chưa xong khi ứng dụng tắt lần trước: \"A\", \"C\" và 1 bài khác"},
+        {{}, 3, "3 bài tải về chưa xong khi ứng dụng tắt lần trước"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(AppDelegate::unfinishedDownloadsMessage(c.count, c.titles), head + c.expected + tail);
+    }
+
+    queueLeftovers = 5;
+    queueTitles = {"Hà Nội mùa thu", "", "Lạc Trôi", "Bạc Phận", "Em Gái Mưa"};
+    LogCapture log;
+    launch();
+    const std::string notice = head +
+                               "5 bài tải về chưa xong khi ứng dụng tắt lần trước: \"Hà Nội mùa thu\", "
+                               "\"Lạc Trôi\", \"Bạc Phận\" và 2 bài khác" +
+                               tail;
+    auto hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->dump().find(notice), std::string::npos) << hud->dump();
+    EXPECT_EQ(downloads->queue->cancelled, downloads->queue->leftovers);
+    EXPECT_TRUE(log.contains("Downloads of an earlier run did not finish: 5, told once"));
+}
+
 TEST_F(LaunchTest, NothingIsToldWhenNoDownloadWasLeft) {
     queueLeftovers = 0;
     LogCapture log;

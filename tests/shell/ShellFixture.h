@@ -127,12 +127,16 @@ struct RecordingMiniPlayer : AudioSmallViewBase {
 // Transfers by identity, as many as an earlier run left (none unless a test says). Cancelling takes a
 // transfer off the list at once, or leaves it listed.
 struct RecordingQueue : DownloadManagerBase {
-    explicit RecordingQueue(int leftoverCount = 0) {
-        for (int i = 0; i < leftoverCount; ++i)
+    explicit RecordingQueue(int leftoverCount = 0, std::vector<std::string> titles = {}) {
+        for (int i = 0; i < leftoverCount; ++i) {
             transfers.push_back(std::make_shared<int>(i + 1));
+            descriptions.push_back(static_cast<std::size_t>(i) < titles.size() ? titles[i] : "");
+        }
         leftovers = transfers;
     }
     std::vector<std::shared_ptr<const void>> transfers;
+    // The description of each transfer, at its index.
+    std::vector<std::string> descriptions;
     std::vector<std::shared_ptr<const void>> leftovers;
     std::vector<std::shared_ptr<const void>> cancelled;
     bool removesAtOnce = true;
@@ -145,8 +149,13 @@ struct RecordingQueue : DownloadManagerBase {
             return;
         }
         cancelled.push_back(transfers[index]);
-        if (removesAtOnce)
+        if (removesAtOnce) {
             transfers.erase(transfers.begin() + static_cast<long>(index));
+            descriptions.erase(descriptions.begin() + static_cast<long>(index));
+        }
+    }
+    std::string taskDescription(std::size_t index) const override {
+        return index < descriptions.size() ? descriptions[index] : "";
     }
 };
 
@@ -180,7 +189,7 @@ class ShellTest : public ::testing::Test {
         };
         factory.dowloadingViewController = [this] {
             downloads = UIKit::make<RecordingDownloads>();
-            downloads->queue = std::make_shared<RecordingQueue>(queueLeftovers);
+            downloads->queue = std::make_shared<RecordingQueue>(queueLeftovers, queueTitles);
             downloads->queue->removesAtOnce = queueRemovesAtOnce;
             return downloads;
         };
@@ -247,6 +256,8 @@ class ShellTest : public ::testing::Test {
     bool queueRemovesAtOnce = true;
     // The transfers an earlier run left, which the launch cancels.
     int queueLeftovers = 0;
+    // Their descriptions (the songs' titles), in order; none when shorter.
+    std::vector<std::string> queueTitles;
     int playersMade = 0;
     int favouritesMade = 0;
 };

@@ -1,0 +1,542 @@
+#include "database/DownloadRecovery.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <strings.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "avfoundation/MediaReader.h"
+#include "database/DatabaseConnection.h"
+#include "database/OfflineSongService.h"
+#include "database/SongRowFields.h"
+#include "foundation/FileManager.h"
+#include "foundation/Log.h"
+#include "foundation/ProcessReset.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
+#include "service/StringUtils.h"
+
+namespace lvt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLogCategory = "database";
+// Statements one damaged copy may take: reading past torn pages is bounded.
+constexpr int kMaxStatementsPerCopy = 4000;
+
+struct Waiting {
+    std::shared_ptr<SongEntity> record;
+    std::function<void(const SongEntity&)> stored;
+};
+
+struct State {
+    std::vector<Waiting> waiting;
+    // Files of the downloads folder that `takeBack` found and could not store.
+    bool filesLeft = false;
+    // The retry on the main run loop now due, by its number; 0 when none is.
+    std::uint64_t retry = 0;
+    std::size_t takenBack = 0;
+    std::function<std::vector<std::string>()> filesInUse;
+};
+
+State& state() {
+    return Foundation::ProcessReset::state<State>("lvt.DownloadRecovery");
+}
+
+void logRecovery(const std::string& line) {
+    Foundation::Log::info(kLogCategory, line);
+}
+
+// "mp3/./A.mp3" and "mp3/A.mp3" are the same file; surrounding blanks are not part of a stored path.
+std::string normalPath(const std::string& path) {
+    std::string text = fs::path(std::string(StringUtils::trimmed(path))).lexically_normal().generic_string();
+    if (text.rfind("./", 0) == 0)
+        text.erase(0, 2);
+    return text;
+}
+
+// --- The files the listener removed -----------------------------------------------------------------
+
+std::vector<std::string> removedFiles() {
+    std::vector<std::string> files;
+    const auto text = Foundation::UserDefaults::standard().string(DownloadRecovery::removedFilesKey);
+    if (!text)
+        return files;
+    const auto list = nlohmann::json::parse(*text, nullptr, false);
+    if (!list.is_array())
+        return files;
+    for (const auto& entry : list)
+        if (entry.is_string())
+            files.push_back(entry.get<std::string>());
+    return files;
+}
+
+void keepRemovedFiles(const std::vector<std::string>& files) {
+    auto& defaults = Foundation::UserDefaults::standard();
+    if (files.empty()) {
+        defaults.removeObject(DownloadRecovery::removedFilesKey);
+        return;
+    }
+    defaults.set(nlohmann::json(files).dump(), DownloadRecovery::removedFilesKey);
+}
+
+// The removed files that are still there; the list forgets the others.
+std::set<std::string> removedFilesStillThere(const fs::path& documents) {
+    const auto listed = removedFiles();
+    std::vector<std::string> kept;
+    for (const auto& file : listed) {
+        std::error_code ec;
+        if (fs::exists(documents / file, ec))
+            kept.push_back(file);
+    }
+    if (kept.size() != listed.size())
+        keepRemovedFiles(kept);
+    return {kept.begin(), kept.end()};
+}
+
+// --- What a file carries ------------------------------------------------------------------------------
+
+struct Probe {
+    std::string title;
+    std::string artist;
+    std::string album;
+    std::optional<long long> seconds;
+    std::optional<long long> kbps;
+    bool video = false;
+};
+
+// What the file tells of itself, when the player can open it as sound (its first sound decodes); none
+// otherwise.
+std::optional<Probe> probe(const fs::path& path) {
+    Foundation::NSError error;
+    auto reader = AVFoundation::MediaReader::openFile(path.string(), &error);
+    if (!reader || !reader->info().hasAudio)
+        return std::nullopt;
+    AVFoundation::PcmChunk chunk;
+    if (reader->next(chunk, &error) != AVFoundation::MediaReader::Result::chunk)
+        return std::nullopt;
+    const AVFoundation::MediaInfo& media = reader->info();
+    Probe found;
+    found.video = media.hasVideo;
+    const std::pair<const std::string*, std::string*> tags[] = {
+        {&AVFoundation::AVMetadataCommonKeyTitle, &found.title},
+        {&AVFoundation::AVMetadataCommonKeyArtist, &found.artist},
+        {&AVFoundation::AVMetadataCommonKeyAlbumName, &found.album},
+    };
+    for (const auto& item : media.metadata) {
+        if (!item || !item->commonKey())
+            continue;
+        for (const auto& [key, field] : tags) {
+            if (*item->commonKey() != *key || !field->empty())
+                continue;
+            if (auto text = item->stringValue())
+                *field = std::string(StringUtils::trimmed(*text));
+        }
+    }
+    if (std::isfinite(media.duration) && media.duration >= 0.5) {
+        found.seconds = std::llround(media.duration);
+        std::error_code ec;
+        const auto bytes = fs::file_size(path, ec);
+        if (!ec && bytes > 0)
+            found.kbps = std::llround(static_cast<double>(bytes) * 8 / media.duration / 1000);
+    }
+    return found;
+}
+
+// --- Damaged copies of the library ----------------------------------------------------------------------
+
+// `file:` URI of a path, for SQLite: every byte but the unreserved ones and '/' escaped.
+std::string fileUri(const fs::path& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// The copies that the library kept aside when it found its file damaged, newest first.
+std::vector<fs::path> damagedCopies(const fs::path& documents) {
+    const std::string prefix = std::string(DatabaseConnection::databaseFileName) + ".damaged";
+    std::vector<std::pair<fs::file_time_type, fs::path>> copies;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(documents, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        // Its journal companions go with it: they are not copies of their own.
+        const std::string rest = name.substr(prefix.size());
+        if (rest.find("-journal") != std::string::npos || rest.find("-wal") != std::string::npos ||
+            rest.find("-shm") != std::string::npos)
+            continue;
+        std::error_code fileError;
+        if (!entry.is_regular_file(fileError))
+            continue;
+        copies.emplace_back(entry.last_write_time(fileError), entry.path());
+    }
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<fs::path> paths;
+    for (auto& copy : copies)
+        paths.push_back(std::move(copy.second));
+    return paths;
+}
+
+class CopyReader {
+  public:
+    explicit CopyReader(SQLite::Database& db) : db_(db) {}
+
+    // Every row of the offline-song table that can still be read, by rowid. A torn page ends a scan;
+    // the next readable rowid past it is found by seeking further and further (a seek into a torn page
+    // fails, one past it lands on the next page), then back to the first rowid of that page.
+    std::vector<SongEntity> rows() {
+        std::vector<SongEntity> found;
+        // Row ids start at 1.
+        std::int64_t after = 0;
+        while (statements_ < kMaxStatementsPerCopy) {
+            if (scanAfter(after, found))
+                return found;
+            const auto next = firstReadableAfter(after);
+            if (!next)
+                return found;
+            // A row the seek reaches but the scan cannot read is passed over.
+            after = *next - 1 > after ? *next - 1 : *next;
+        }
+        return found;
+    }
+
+  private:
+    // True when the scan read to the end.
+    bool scanAfter(std::int64_t& after, std::vector<SongEntity>& found) {
+        ++statements_;
+        try {
+            SQLite::Statement scan(db_, "SELECT * FROM \"OfflineSong\" WHERE \"id\" > ? ORDER BY \"id\"");
+            scan.bind(1, after);
+            int idColumn = -1;
+            for (int i = 0; i < scan.getColumnCount(); ++i)
+                if (::strcasecmp(scan.getColumnName(i), "id") == 0)
+                    idColumn = i;
+            if (idColumn < 0)
+                return true;
+            SongRowFields::Reader reader;
+            while (scan.executeStep()) {
+                SongEntity song;
+                reader.read(scan, song);
+                after = scan.getColumn(idColumn).getInt64();
+                found.push_back(std::move(song));
+            }
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    // The first row id from `from` on; none past the end, or when the seek fails (`failed`).
+    std::optional<std::int64_t> seek(std::int64_t from, bool& failed) {
+        ++statements_;
+        failed = false;
+        try {
+            SQLite::Statement first(
+                db_, "SELECT \"id\" FROM \"OfflineSong\" WHERE \"id\" >= ? ORDER BY \"id\" LIMIT 1");
+            first.bind(1, from);
+            if (first.executeStep())
+                return first.getColumn(0).getInt64();
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::int64_t> firstReadableAfter(std::int64_t after) {
+        std::int64_t failing = after;
+        std::int64_t passing = after;
+        std::optional<std::int64_t> landed;
+        bool passed = false;
+        for (int k = 0; k < 62 && !passed && statements_ < kMaxStatementsPerCopy; ++k) {
+            const std::int64_t step = std::int64_t{1} << k;
+            if (after > std::numeric_limits<std::int64_t>::max() - step)
+                break;
+            const std::int64_t probe = after + step;
+            bool failed = false;
+            landed = seek(probe, failed);
+            if (failed)
+                failing = probe;
+            else
+                passing = probe;
+            passed = !failed;
+        }
+        if (!passed)
+            return std::nullopt;
+        // Between the last failing seek and the first that did not fail lies the torn part's end: the
+        // first row past it may come before the one that seek reached.
+        while (passing - failing > 1 && statements_ < kMaxStatementsPerCopy) {
+            const std::int64_t middle = failing + (passing - failing) / 2;
+            bool failed = false;
+            const auto at = seek(middle, failed);
+            if (failed) {
+                failing = middle;
+                continue;
+            }
+            passing = middle;
+            if (at)
+                landed = landed ? std::min(*landed, *at) : *at;
+        }
+        return landed;
+    }
+
+    SQLite::Database& db_;
+    int statements_ = 0;
+};
+
+// The rows of the damaged copies, by their media file's path; the newest copy's row first.
+std::map<std::string, SongEntity> rowsOfDamagedCopies(const fs::path& documents,
+                                                      const std::set<std::string>& wanted) {
+    std::map<std::string, SongEntity> rows;
+    for (const fs::path& copy : damagedCopies(documents)) {
+        std::size_t read = 0;
+        try {
+            // Immutable: the copy is only read, its journal never rolled back into it.
+            SQLite::Database db(fileUri(copy) + "?immutable=1", SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+            for (SongEntity& song : CopyReader(db).rows()) {
+                const std::string path = normalPath(song.localUrl);
+                if (!wanted.count(path) || rows.count(path))
+                    continue;
+                rows.emplace(path, std::move(song));
+                ++read;
+            }
+        } catch (const std::exception&) {
+        }
+        logRecovery("Rows read from the damaged copy " + copy.filename().string() + ": " +
+                    std::to_string(read));
+    }
+    return rows;
+}
+
+// --- Taking a file back -----------------------------------------------------------------------------------
+
+// The pictures of the cover folder, by their name without its extension.
+std::map<std::string, std::string> coversByStem(const fs::path& documents) {
+    std::map<std::string, std::string> covers;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(documents / DownloadRecovery::coverFolder, ec)) {
+        std::error_code fileError;
+        if (!entry.is_regular_file(fileError))
+            continue;
+        covers.emplace(entry.path().stem().string(),
+                       std::string(DownloadRecovery::coverFolder) + "/" + entry.path().filename().string());
+    }
+    return covers;
+}
+
+bool fileThere(const std::string& relative) {
+    if (StringUtils::isBlank(relative))
+        return false;
+    const auto path = Foundation::FileManager::defaultManager().resolveInDocuments(relative);
+    std::error_code ec;
+    return path && fs::is_regular_file(*path, ec);
+}
+
+SongEntity recordFromTags(const Probe& probe, const std::string& path) {
+    SongEntity song;
+    song.catId = probe.video ? "1" : "";
+    song.musicTitle = probe.title.empty() ? fs::path(path).stem().string() : probe.title;
+    song.musicArtist = probe.artist;
+    song.musicAlbum = probe.album;
+    if (probe.seconds)
+        song.musicLength = std::to_string(*probe.seconds);
+    if (probe.kbps)
+        song.musicBitrate = std::to_string(*probe.kbps);
+    return song;
+}
+
+// The media files of the downloads folder, as paths relative to Documents.
+std::vector<std::string> mediaFiles(const fs::path& documents) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(documents / DownloadRecovery::mediaFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code fileError;
+        if (name.empty() || name[0] == '.' || !entry.is_regular_file(fileError))
+            continue;
+        files.push_back(std::string(DownloadRecovery::mediaFolder) + "/" + name);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void scheduleRetry();
+
+void retry() {
+    State& s = state();
+    s.retry = 0;
+    auto songs = OfflineSongService::shared();
+    std::vector<Waiting> waiting = std::exchange(s.waiting, {});
+    for (Waiting& entry : waiting) {
+        if (songs->insert(*entry.record)) {
+            logRecovery("A downloaded song is stored at a later try: " + entry.record->localUrl);
+            if (entry.stored)
+                entry.stored(*entry.record);
+        } else {
+            state().waiting.push_back(std::move(entry));
+        }
+    }
+    if (state().filesLeft)
+        DownloadRecovery::takeBack();
+    scheduleRetry();
+}
+
+void scheduleRetry() {
+    static std::uint64_t numbers = 0;
+    State& s = state();
+    if (s.retry != 0 || (s.waiting.empty() && !s.filesLeft))
+        return;
+    const std::uint64_t number = ++numbers;
+    s.retry = number;
+    Foundation::RunLoop::main().asyncAfter(DownloadRecovery::kRetrySeconds, [number] {
+        if (state().retry == number)
+            retry();
+    });
+}
+
+}  // namespace
+
+bool DownloadRecovery::isDownloadPath(const std::string& path) {
+    const fs::path normal(normalPath(path));
+    if (normal.empty() || normal.is_absolute())
+        return false;
+    auto part = normal.begin();
+    const std::string folder = part->string();
+    if (folder != mediaFolder && folder != coverFolder)
+        return false;
+    int parts = 0;
+    for (const auto& each : normal) {
+        if (each == "..")
+            return false;
+        ++parts;
+    }
+    return parts > 1;
+}
+
+std::size_t DownloadRecovery::takeBack() {
+    State& s = state();
+    s.filesLeft = false;
+    const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    const std::vector<std::string> present = mediaFiles(documents);
+    if (present.empty())
+        return 0;
+    auto songs = OfflineSongService::shared();
+    auto db = DatabaseConnection::shared();
+    if (!db->connection())
+        return 0;
+
+    std::set<std::string> claimed;
+    if (!db->query("SELECT \"localUrl\" FROM \"OfflineSong\"", {}, [&](SQLite::Statement& row) {
+            claimed.insert(normalPath(row.getColumn(0).getString()));
+        })) {
+        // What the rows claim cannot be told (the table not yet made on a full disk): later.
+        logRecovery("The downloaded files cannot be matched with the library now; tried again later");
+        state().filesLeft = true;
+        scheduleRetry();
+        return 0;
+    }
+    const std::set<std::string> removed = removedFilesStillThere(documents);
+    std::set<std::string> inUse;
+    if (s.filesInUse)
+        for (const std::string& file : s.filesInUse())
+            inUse.insert(normalPath(file));
+    for (const Waiting& entry : s.waiting)
+        inUse.insert(normalPath(entry.record->localUrl));
+
+    std::set<std::string> unclaimed;
+    for (const std::string& file : present)
+        if (!claimed.count(file) && !removed.count(file) && !inUse.count(file))
+            unclaimed.insert(file);
+    if (unclaimed.empty())
+        return 0;
+
+    const auto copies = rowsOfDamagedCopies(documents, unclaimed);
+    const auto covers = coversByStem(documents);
+    std::size_t taken = 0;
+    std::size_t notStored = 0;
+    for (const std::string& file : unclaimed) {
+        const std::optional<Probe> media = probe(documents / file);
+        if (!media) {
+            logRecovery("A file no row claims is not a song the player can open; left alone: " + file);
+            continue;
+        }
+        const auto copy = copies.find(file);
+        SongEntity song = copy != copies.end() ? copy->second : recordFromTags(*media, file);
+        song.localUrl = file;
+        if (!fileThere(song.localImg)) {
+            const auto cover = covers.find(fs::path(file).stem().string());
+            song.localImg = cover != covers.end() ? cover->second : "";
+        }
+        if (!songs->insert(song)) {
+            ++notStored;
+            continue;
+        }
+        ++taken;
+        logRecovery(std::string("A downloaded song no row claimed is listed again, from ") +
+                    (copy != copies.end() ? "its row in a damaged copy" : "its tags") + ": " + file);
+    }
+    state().takenBack += taken;
+    logRecovery("Downloaded songs listed again: " + std::to_string(taken) +
+                (notStored > 0 ? ", not stored yet: " + std::to_string(notStored) : ""));
+    if (notStored > 0) {
+        state().filesLeft = true;
+        scheduleRetry();
+    }
+    return taken;
+}
+
+std::size_t DownloadRecovery::takenBackThisRun() {
+    return state().takenBack;
+}
+
+void DownloadRecovery::storeLater(std::shared_ptr<SongEntity> record,
+                                  std::function<void(const SongEntity&)> stored) {
+    if (!record)
+        return;
+    state().waiting.push_back({std::move(record), std::move(stored)});
+    scheduleRetry();
+}
+
+std::size_t DownloadRecovery::waitingCount() {
+    return state().waiting.size();
+}
+
+void DownloadRecovery::setFilesInUse(std::function<std::vector<std::string>()> files) {
+    state().filesInUse = std::move(files);
+}
+
+void DownloadRecovery::noteRemoved(const std::string& localUrl) {
+    const std::string file = normalPath(localUrl);
+    if (!isDownloadPath(file))
+        return;
+    auto files = removedFiles();
+    if (std::find(files.begin(), files.end(), file) != files.end())
+        return;
+    files.push_back(file);
+    keepRemovedFiles(files);
+    logRecovery("A removed song's file stays; it is not to be listed again: " + file);
+}
+
+}  // namespace lvt

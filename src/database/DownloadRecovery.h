@@ -1,0 +1,61 @@
+#pragma once
+// The downloaded files that no row of the local library claims, taken into it again. A download's file
+// lands under Documents/mp3 before its row is stored, and a row can be lost while its file stays: a
+// damaged library kept aside and started afresh, a finished download whose row could not be stored (a
+// full disk, a busy library), the app ended between the two. Such a file is listed again with what can
+// be read of it: its row in a damaged copy of the library ("LVT_database.sqlite3.damaged…" in
+// Documents, the newest first) where that row can still be read, else what the file carries (title,
+// singer and album from its tags, its length) and the picture of the same name under Documents/images.
+// It is then a stored song like any other and plays from its file. A file the player cannot open as
+// sound is left alone, never deleted; a file whose row the listener removed never comes back.
+//
+// `takeBack` runs at the start. A finished download whose row cannot be stored is handed to
+// `storeLater`. What could not be stored is tried again every `kRetrySeconds` on the main run loop
+// until it is, so that it is listed once there is room again, without a restart.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "service/model/SongEntity.h"
+
+namespace lvt {
+
+class DownloadRecovery {
+  public:
+    static constexpr double kRetrySeconds = 10;
+    // The folders of Documents a download's media and cover go to.
+    static constexpr const char* mediaFolder = "mp3";
+    static constexpr const char* coverFolder = "images";
+    // The user defaults' list (JSON text) of the files whose rows the listener removed while the file
+    // stayed; an entry goes once its file has gone.
+    static constexpr const char* removedFilesKey = "LVTRemovedDownloadFiles";
+
+    // Takes every file of the downloads folder that no row claims (but those in use) into the library:
+    // the number of songs listed again. Opens the library only when the folder holds a file. What
+    // cannot be stored now is tried again later.
+    static std::size_t takeBack();
+    // The songs `takeBack` listed again since the start of the run.
+    static std::size_t takenBackThisRun();
+
+    // A finished download whose row could not be stored: stored again every `kRetrySeconds` until it
+    // is, and then `stored` runs with it. Its file is left to it meanwhile.
+    static void storeLater(std::shared_ptr<SongEntity> record, std::function<void(const SongEntity&)> stored);
+    // The records `storeLater` still holds.
+    static std::size_t waitingCount();
+
+    // The files (paths relative to Documents) that a download in progress is about to store: left to
+    // it, never taken back meanwhile.
+    static void setFilesInUse(std::function<std::vector<std::string>()> files);
+
+    // The listener removed the row of the song at `localUrl` and its file stays (it could not be
+    // removed): the file is never taken back.
+    static void noteRemoved(const std::string& localUrl);
+
+    // Whether `path` (relative to Documents) lies in the downloads' media or cover folder.
+    static bool isDownloadPath(const std::string& path);
+};
+
+}  // namespace lvt
