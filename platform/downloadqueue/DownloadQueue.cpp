@@ -1,11 +1,9 @@
 #include "downloadqueue/DownloadQueue.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
+#include "downloadqueue/TaskList.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
@@ -22,60 +20,6 @@ using Foundation::URLSessionTask;
 namespace {
 
 constexpr const char* kLogCategory = "platform.downloadqueue";
-
-// Where a session keeps the tasks it has not finished, as the system keeps those of a background session
-// from one run of the app to the next: `Library/DownloadSessions/<identifier>.json` in the data folder.
-std::filesystem::path taskListFile(const std::string& identifier) {
-    std::string name;
-    for (const char c : identifier)
-        name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
-    return Foundation::FileManager::defaultManager().dataFolder() / "Library" / "DownloadSessions" /
-           (name + ".json");
-}
-
-// The tasks a list file names; none from a file that cannot be read (cut by a power loss, say).
-std::vector<DownloadQueue::Seed> readTaskList(const std::filesystem::path& file) {
-    std::vector<DownloadQueue::Seed> tasks;
-    const auto text = Foundation::FileManager::defaultManager().contentsOfFile(file);
-    if (!text)
-        return tasks;
-    const auto list = nlohmann::json::parse(*text, nullptr, false);
-    if (!list.is_array()) {
-        Foundation::Log::error(kLogCategory, "The list of unfinished tasks cannot be read; it is dropped");
-        return tasks;
-    }
-    for (const auto& entry : list) {
-        if (!entry.is_object())
-            continue;
-        DownloadQueue::Seed task{entry.value("file", ""), entry.value("url", ""), entry.value("folder", ""),
-                                 entry.value("description", "")};
-        if (!task.fileName.empty())
-            tasks.push_back(std::move(task));
-    }
-    return tasks;
-}
-
-// Writes the list (or removes it when empty), through a rename so a cut write leaves the old one.
-void writeTaskList(const std::filesystem::path& file, const std::vector<DownloadQueue::Seed>& tasks) {
-    const auto& files = Foundation::FileManager::defaultManager();
-    if (tasks.empty()) {
-        if (files.fileExists(file))
-            files.removeItem(file);
-        return;
-    }
-    auto list = nlohmann::json::array();
-    for (const auto& task : tasks) {
-        nlohmann::json entry{
-            {"file", task.fileName}, {"url", task.urlText}, {"folder", task.destinationFolderPath}};
-        // Only when there is one: a list without descriptions reads as it did.
-        if (!task.taskDescription.empty())
-            entry["description"] = task.taskDescription;
-        list.push_back(std::move(entry));
-    }
-    files.createDirectory(file.parent_path(), true);
-    if (!files.writeAtomically(file, list.dump()))
-        Foundation::Log::error(kLogCategory, "The list of unfinished tasks could not be written");
-}
 
 bool isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -146,8 +90,10 @@ DownloadQueue::DownloadQueue(std::string sessionIdentifier, std::weak_ptr<Downlo
         Foundation::Log::info(kLogCategory,
                               "Removed " + std::to_string(removed) + " partial files left by an earlier run");
     }
-    listFile_ = taskListFile(identifier_);
-    const std::vector<Seed> restored = readTaskList(listFile_);
+    listFile_ = TaskList::fileFor(identifier_);
+    TaskList::Contents left = TaskList::read(listFile_);
+    lost_ = std::move(left.lost);
+    const std::vector<Seed>& restored = left.tasks;
     if (restored.empty()) {
         keepTaskList();
         return;
@@ -181,7 +127,7 @@ DownloadQueue::~DownloadQueue() {
 }
 
 void DownloadQueue::seedTasksForTesting(const std::string& identifier, std::vector<Seed> list) {
-    writeTaskList(taskListFile(identifier), list);
+    TaskList::write(TaskList::fileFor(identifier), list);
 }
 
 void DownloadQueue::keepTaskList() const {
@@ -189,7 +135,7 @@ void DownloadQueue::keepTaskList() const {
     for (const auto& task : tasks_)
         if (task->fileName)
             list.push_back({*task->fileName, task->urlText, task->destinationPath, task->taskDescription});
-    writeTaskList(listFile_, list);
+    TaskList::write(listFile_, list);
 }
 
 TaskPtr DownloadQueue::makeTask(const Seed& seed) {

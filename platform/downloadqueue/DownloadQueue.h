@@ -15,7 +15,8 @@
 // written at each change (`Library/DownloadSessions/<identifier>.json` in the data folder), so a run that
 // ends with tasks unfinished, killed or not, leaves them to the next queue made with the same identifier,
 // which lists them as restored and starts them again from the beginning (their partial files do not
-// outlive the run that wrote them), each with its description.
+// outlive the run that wrote them), each with its description. Tasks of a list that cannot be read whole
+// are not started again; the queue tells what could be read of them (`lostTasks`).
 
 #include <filesystem>
 #include <functional>
@@ -63,6 +64,14 @@ class DownloadQueue {
         std::string destinationFolderPath;
         std::string taskDescription;
     };
+    // The tasks of an earlier run that the list left to this queue held but that could not be read from
+    // it whole: how many (none when not even that can be told) and the descriptions that could be read.
+    struct LostTasks {
+        std::optional<std::size_t> count = 0;
+        std::vector<std::string> descriptions;
+        bool any() const { return !count || *count > 0; }
+    };
+    const LostTasks& lostTasks() const { return lost_; }
     // For tests: tasks that the next queue made with `identifier` finds as left from an earlier run
     // (they start downloading again), written where a run leaves them.
     static void seedTasksForTesting(const std::string& identifier, std::vector<Seed> seeds);
@@ -98,6 +107,7 @@ class DownloadQueue {
     std::shared_ptr<SessionDelegate> sessionDelegate_;
     std::shared_ptr<Foundation::URLSession> session_;
     std::vector<TaskPtr> tasks_;
+    LostTasks lost_;
     // Why a transfer that delivered its file still failed (a bad status, the file not placed), by task.
     std::vector<std::pair<const DownloadTaskModel*, Foundation::NSError>> endings_;
     std::vector<const DownloadTaskModel*> missingDestination_;

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -16,8 +15,9 @@
 #include <set>
 #include <utility>
 
-#include "avfoundation/MediaReader.h"
 #include "database/DatabaseConnection.h"
+#include "database/DownloadRecord.h"
+#include "database/MediaFileProbe.h"
 #include "database/OfflineSongService.h"
 #include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
@@ -49,7 +49,10 @@ struct State {
     // The retry on the main run loop now due, by its number; 0 when none is.
     std::uint64_t retry = 0;
     std::size_t takenBack = 0;
+    // The names of the files found this run that are not listed (not sound, or cut short).
+    std::vector<std::string> notListed;
     std::function<std::vector<std::string>()> filesInUse;
+    std::function<void(const SongEntity&)> fetchCover;
 };
 
 State& state() {
@@ -60,22 +63,32 @@ void logRecovery(const std::string& line) {
     Foundation::Log::info(kLogCategory, line);
 }
 
-// "mp3/./A.mp3" and "mp3/A.mp3" are the same file; surrounding blanks are not part of a stored path.
 std::string normalPath(const std::string& path) {
-    std::string text = fs::path(std::string(StringUtils::trimmed(path))).lexically_normal().generic_string();
-    if (text.rfind("./", 0) == 0)
-        text.erase(0, 2);
-    return text;
+    return DownloadRecovery::normalPath(path);
+}
+
+// --- Lists kept in the user defaults ---------------------------------------------------------------
+
+// The JSON value kept as text at `key`; null when there is none or it cannot be read.
+nlohmann::json keptList(const char* key) {
+    const auto text = Foundation::UserDefaults::standard().string(key);
+    return text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+}
+
+// Keeps `list` as text at `key`; an empty list removes the key.
+void keepList(const char* key, const nlohmann::json& list) {
+    auto& defaults = Foundation::UserDefaults::standard();
+    if (list.empty())
+        defaults.removeObject(key);
+    else
+        defaults.set(list.dump(), key);
 }
 
 // --- The files the listener removed -----------------------------------------------------------------
 
 std::vector<std::string> removedFiles() {
     std::vector<std::string> files;
-    const auto text = Foundation::UserDefaults::standard().string(DownloadRecovery::removedFilesKey);
-    if (!text)
-        return files;
-    const auto list = nlohmann::json::parse(*text, nullptr, false);
+    const auto list = keptList(DownloadRecovery::removedFilesKey);
     if (!list.is_array())
         return files;
     for (const auto& entry : list)
@@ -85,12 +98,7 @@ std::vector<std::string> removedFiles() {
 }
 
 void keepRemovedFiles(const std::vector<std::string>& files) {
-    auto& defaults = Foundation::UserDefaults::standard();
-    if (files.empty()) {
-        defaults.removeObject(DownloadRecovery::removedFilesKey);
-        return;
-    }
-    defaults.set(nlohmann::json(files).dump(), DownloadRecovery::removedFilesKey);
+    keepList(DownloadRecovery::removedFilesKey, nlohmann::json(files));
 }
 
 // The removed files that are still there; the list forgets the others.
@@ -107,53 +115,41 @@ std::set<std::string> removedFilesStillThere(const fs::path& documents) {
     return {kept.begin(), kept.end()};
 }
 
-// --- What a file carries ------------------------------------------------------------------------------
+// --- The files left alone ------------------------------------------------------------------------------
 
-struct Probe {
-    std::string title;
-    std::string artist;
-    std::string album;
-    std::optional<long long> seconds;
-    std::optional<long long> kbps;
-    bool video = false;
-};
+// The files of the downloads folder found not to be songs to list, by their size then: told once, and
+// not looked at again while they stay as they were. The user defaults' JSON object.
+std::map<std::string, std::uintmax_t> leftAloneFiles() {
+    std::map<std::string, std::uintmax_t> files;
+    const auto list = keptList(DownloadRecovery::leftAloneFilesKey);
+    if (!list.is_object())
+        return files;
+    for (const auto& [file, size] : list.items())
+        if (size.is_number_unsigned())
+            files.emplace(file, size.get<std::uintmax_t>());
+    return files;
+}
 
-// What the file tells of itself, when the player can open it as sound (its first sound decodes); none
-// otherwise.
-std::optional<Probe> probe(const fs::path& path) {
-    Foundation::NSError error;
-    auto reader = AVFoundation::MediaReader::openFile(path.string(), &error);
-    if (!reader || !reader->info().hasAudio)
-        return std::nullopt;
-    AVFoundation::PcmChunk chunk;
-    if (reader->next(chunk, &error) != AVFoundation::MediaReader::Result::chunk)
-        return std::nullopt;
-    const AVFoundation::MediaInfo& media = reader->info();
-    Probe found;
-    found.video = media.hasVideo;
-    const std::pair<const std::string*, std::string*> tags[] = {
-        {&AVFoundation::AVMetadataCommonKeyTitle, &found.title},
-        {&AVFoundation::AVMetadataCommonKeyArtist, &found.artist},
-        {&AVFoundation::AVMetadataCommonKeyAlbumName, &found.album},
-    };
-    for (const auto& item : media.metadata) {
-        if (!item || !item->commonKey())
-            continue;
-        for (const auto& [key, field] : tags) {
-            if (*item->commonKey() != *key || !field->empty())
-                continue;
-            if (auto text = item->stringValue())
-                *field = std::string(StringUtils::trimmed(*text));
-        }
-    }
-    if (std::isfinite(media.duration) && media.duration >= 0.5) {
-        found.seconds = std::llround(media.duration);
-        std::error_code ec;
-        const auto bytes = fs::file_size(path, ec);
-        if (!ec && bytes > 0)
-            found.kbps = std::llround(static_cast<double>(bytes) * 8 / media.duration / 1000);
-    }
-    return found;
+void keepLeftAloneFiles(const std::map<std::string, std::uintmax_t>& files) {
+    keepList(DownloadRecovery::leftAloneFilesKey, nlohmann::json(files));
+}
+
+std::optional<std::uintmax_t> sizeOf(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    return ec ? std::nullopt : std::optional<std::uintmax_t>(size);
+}
+
+// The left-alone files still there as they were; the list forgets the others.
+std::map<std::string, std::uintmax_t> leftAloneFilesAsTheyWere(const fs::path& documents) {
+    const auto listed = leftAloneFiles();
+    std::map<std::string, std::uintmax_t> kept;
+    for (const auto& [file, size] : listed)
+        if (sizeOf(documents / file) == size)
+            kept.emplace(file, size);
+    if (kept.size() != listed.size())
+        keepLeftAloneFiles(kept);
+    return kept;
 }
 
 // --- Damaged copies of the library ----------------------------------------------------------------------
@@ -354,7 +350,7 @@ bool fileThere(const std::string& relative) {
     return path && fs::is_regular_file(*path, ec);
 }
 
-SongEntity recordFromTags(const Probe& probe, const std::string& path) {
+SongEntity recordFromTags(const MediaFileProbe& probe, const std::string& path) {
     SongEntity song;
     song.catId = probe.video ? "1" : "";
     song.musicTitle = probe.title.empty() ? fs::path(path).stem().string() : probe.title;
@@ -374,7 +370,8 @@ std::vector<std::string> mediaFiles(const fs::path& documents) {
     for (const auto& entry : fs::directory_iterator(documents / DownloadRecovery::mediaFolder, ec)) {
         const std::string name = entry.path().filename().string();
         std::error_code fileError;
-        if (name.empty() || name[0] == '.' || !entry.is_regular_file(fileError))
+        if (name.empty() || name[0] == '.' || DownloadRecord::isRecordFileName(name) ||
+            !entry.is_regular_file(fileError))
             continue;
         files.push_back(std::string(DownloadRecovery::mediaFolder) + "/" + name);
     }
@@ -474,29 +471,72 @@ std::size_t DownloadRecovery::takeBack() {
 
     const auto copies = rowsOfDamagedCopies(documents, unclaimed);
     const auto covers = coversByStem(documents);
+    auto leftAlone = leftAloneFilesAsTheyWere(documents);
+    const std::size_t leftAloneBefore = leftAlone.size();
     std::size_t taken = 0;
     std::size_t notStored = 0;
     for (const std::string& file : unclaimed) {
-        const std::optional<Probe> media = probe(documents / file);
-        if (!media) {
-            logRecovery("A file no row claims is not a song the player can open; left alone: " + file);
+        // Told once: not looked at again while it stays as it was.
+        if (leftAlone.count(file))
+            continue;
+        const std::optional<SongEntity> record = DownloadRecord::read(file);
+        const MediaFileProbe media = MediaFileProbe::probe(documents / file);
+        if (media.verdict != MediaFileProbe::Verdict::sound) {
+            logRecovery(media.verdict == MediaFileProbe::Verdict::endsEarly
+                            ? "A file no row claims ends well before the length it announces; not listed, "
+                              "left alone: " +
+                                  file
+                            : "A file no row claims is not a song the player can open; left alone: " + file);
+            // By the title it is known by, else by its file's name.
+            std::string name = record ? record->musicTitle : "";
+            if (StringUtils::isBlank(name))
+                name = media.title;
+            if (StringUtils::isBlank(name))
+                name = fs::path(file).filename().string();
+            state().notListed.push_back(name);
+            if (const auto size = sizeOf(documents / file))
+                leftAlone[file] = *size;
             continue;
         }
         const auto copy = copies.find(file);
-        SongEntity song = copy != copies.end() ? copy->second : recordFromTags(*media, file);
+        const char* source = record                 ? "its own record"
+                             : copy != copies.end() ? "its row in a damaged copy"
+                                                    : "its tags";
+        SongEntity song = record                 ? *record
+                          : copy != copies.end() ? copy->second
+                                                 : recordFromTags(media, file);
+        if (record) {
+            // What the record cannot say, the file's tags tell.
+            const SongEntity tagged = recordFromTags(media, file);
+            for (auto member : {&SongEntity::musicTitle, &SongEntity::musicArtist, &SongEntity::musicAlbum,
+                                &SongEntity::musicLength, &SongEntity::musicBitrate})
+                if (StringUtils::isBlank(song.*member))
+                    song.*member = tagged.*member;
+        }
         song.localUrl = file;
+        // The cover its record names is fetched again when its file has gone.
+        const bool coverToFetch = record && !fileThere(song.localImg) &&
+                                  !StringUtils::isBlank(song.localImg) &&
+                                  !StringUtils::isBlank(song.coverUrl);
         if (!fileThere(song.localImg)) {
             const auto cover = covers.find(fs::path(file).stem().string());
-            song.localImg = cover != covers.end() ? cover->second : "";
+            if (cover != covers.end())
+                song.localImg = cover->second;
+            else if (!coverToFetch)
+                song.localImg.clear();
         }
         if (!songs->insert(song)) {
             ++notStored;
             continue;
         }
         ++taken;
-        logRecovery(std::string("A downloaded song no row claimed is listed again, from ") +
-                    (copy != copies.end() ? "its row in a damaged copy" : "its tags") + ": " + file);
+        logRecovery(std::string("A downloaded song no row claimed is listed again, from ") + source + ": " +
+                    file);
+        if (coverToFetch && !fileThere(song.localImg) && state().fetchCover)
+            state().fetchCover(song);
     }
+    if (leftAlone.size() != leftAloneBefore)
+        keepLeftAloneFiles(leftAlone);
     state().takenBack += taken;
     logRecovery("Downloaded songs listed again: " + std::to_string(taken) +
                 (notStored > 0 ? ", not stored yet: " + std::to_string(notStored) : ""));
@@ -509,6 +549,21 @@ std::size_t DownloadRecovery::takeBack() {
 
 std::size_t DownloadRecovery::takenBackThisRun() {
     return state().takenBack;
+}
+
+std::vector<std::string> DownloadRecovery::notListedThisRun() {
+    return state().notListed;
+}
+
+void DownloadRecovery::setCoverFetch(std::function<void(const SongEntity&)> fetch) {
+    state().fetchCover = std::move(fetch);
+}
+
+std::string DownloadRecovery::normalPath(const std::string& path) {
+    std::string text = fs::path(std::string(StringUtils::trimmed(path))).lexically_normal().generic_string();
+    if (text.rfind("./", 0) == 0)
+        text.erase(0, 2);
+    return text;
 }
 
 void DownloadRecovery::storeLater(std::shared_ptr<SongEntity> record,

@@ -3,11 +3,14 @@
 // lands under Documents/mp3 before its row is stored, and a row can be lost while its file stays: a
 // damaged library kept aside and started afresh, a finished download whose row could not be stored (a
 // full disk, a busy library), the app ended between the two. Such a file is listed again with what can
-// be read of it: its row in a damaged copy of the library ("LVT_database.sqlite3.damaged…" in
-// Documents, the newest first) where that row can still be read, else what the file carries (title,
-// singer and album from its tags, its length) and the picture of the same name under Documents/images.
-// It is then a stored song like any other and plays from its file. A file the player cannot open as
-// sound is left alone, never deleted; a file whose row the listener removed never comes back.
+// be read of it: its own record beside it (`DownloadRecord`: the row as it was stored, its cover fetched
+// again when its file has gone), else its row in a damaged copy of the library
+// ("LVT_database.sqlite3.damaged…" in Documents, the newest first) where that row can still be read, else
+// what the file carries (title, singer and album from its tags, its length) and the picture of the same
+// name under Documents/images. It is then a stored song like any other and plays from its file. A file
+// the player cannot open as sound, or cannot play to its end (cut short), is not listed: it is left where
+// it is, never deleted, logged and named once (`notListedThisRun`), and not looked at again while it
+// stays as it was. A file whose row the listener removed never comes back.
 //
 // `takeBack` runs at the start. A finished download whose row cannot be stored is handed to
 // `storeLater`. What could not be stored is tried again every `kRetrySeconds` on the main run loop
@@ -32,6 +35,9 @@ class DownloadRecovery {
     // The user defaults' list (JSON text) of the files whose rows the listener removed while the file
     // stayed; an entry goes once its file has gone.
     static constexpr const char* removedFilesKey = "LVTRemovedDownloadFiles";
+    // The user defaults' list (JSON text) of the files left alone, by their size then; an entry goes once
+    // its file has gone or changed.
+    static constexpr const char* leftAloneFilesKey = "LVTLeftAloneDownloadFiles";
 
     // Takes every file of the downloads folder that no row claims (but those in use) into the library:
     // the number of songs listed again. Opens the library only when the folder holds a file. What
@@ -39,6 +45,13 @@ class DownloadRecovery {
     static std::size_t takeBack();
     // The songs `takeBack` listed again since the start of the run.
     static std::size_t takenBackThisRun();
+    // The files `takeBack` found and did not list since the start of the run (not sound, or cut short),
+    // each by the title its record or tags give, else by its file's name; a file left alone at an earlier
+    // run is not among them.
+    static std::vector<std::string> notListedThisRun();
+
+    // Fetches the cover of a song taken back from its record whose cover file has gone.
+    static void setCoverFetch(std::function<void(const SongEntity&)> fetch);
 
     // A finished download whose row could not be stored: stored again every `kRetrySeconds` until it
     // is, and then `stored` runs with it. Its file is left to it meanwhile.
@@ -56,6 +69,8 @@ class DownloadRecovery {
 
     // Whether `path` (relative to Documents) lies in the downloads' media or cover folder.
     static bool isDownloadPath(const std::string& path);
+    // "mp3/./A.mp3" and "mp3/A.mp3" are the same file; surrounding blanks are not part of a stored path.
+    static std::string normalPath(const std::string& path);
 };
 
 }  // namespace lvt

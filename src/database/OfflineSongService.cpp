@@ -8,6 +8,7 @@
 
 #include "database/ArtistGroups.h"
 #include "database/DatabaseConnection.h"
+#include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
 #include "database/LibsMedia.h"
 #include "database/PlaylistDetailService.h"
@@ -225,6 +226,9 @@ int64_t OfflineSongService::deleteSong(std::optional<int64_t> id) {
     const auto owned = [&](const std::string& path) {
         return !StringUtils::isBlank(path) && (hasMusicId || DownloadRecovery::isDownloadPath(path));
     };
+    // A download's record goes with its row, whether or not its file can go.
+    if (owned(localUrl))
+        DownloadRecord::remove(localUrl);
     if (owned(localUrl) && !removeFile(localUrl)) {
         // The row is gone: its file, which stays, is never to be taken back into the library.
         DownloadRecovery::noteRemoved(localUrl);

@@ -32,9 +32,10 @@ class OfflineSongService : public TableService {
     virtual std::vector<std::shared_ptr<SongEntity>> getDownloadedSongs();
     virtual std::vector<std::shared_ptr<SongEntity>> getDownloadedVideos();
     // Removes the row, its playlist links, the history rows of its title and artist, and its media and
-    // cover files (those of a row with a song id, and those in the downloads' folders): the number of
-    // rows removed (0 without an id, for an unknown id, or on a failure). A media file that cannot be
-    // removed is noted, so that it is never taken back into the library (`DownloadRecovery`).
+    // cover files and download record (those of a row with a song id, and those in the downloads'
+    // folders): the number of rows removed (0 without an id, for an unknown id, or on a failure). A media
+    // file that cannot be removed is noted, so that it is never taken back into the library
+    // (`DownloadRecovery`).
     virtual int64_t deleteSong(std::optional<int64_t> id);
     // The stored device-library song with exactly this title and artist.
     virtual std::shared_ptr<SongEntity> checkExistediTunesSong(const std::string& title,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
 #include "database/OfflineSongService.h"
 #include "foundation/FileManager.h"
@@ -69,6 +70,11 @@ std::shared_ptr<DownloadQueue::DownloadQueue> DowloadingViewController::queue() 
                 for (const auto& record : screen->downloadingSongEntityArray)
                     files.push_back(record->localUrl);
             return files;
+        });
+        // A song taken back from its record whose cover file has gone gets it again.
+        DownloadRecovery::setCoverFetch([weak](const SongEntity& song) {
+            if (auto screen = weak.lock())
+                screen->fetchCover(song);
         });
     }
     return downloadManager_->queue();
@@ -163,6 +169,9 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
         if (matches(*record, *task))
             finished.push_back(record);
     for (const auto& record : finished) {
+        // The file carries its own record before its row is stored: whatever becomes of the row, the
+        // file alone tells which song it is.
+        DownloadRecord::write(*record, coverUrl(*record));
         auto rowId = OfflineSongService::shared()->insert(*record);
         if (rowId) {
             fetchCover(*record);

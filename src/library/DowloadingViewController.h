@@ -3,8 +3,9 @@
 // application delegate at launch. It keeps the records the download sheet prepared for admitted
 // downloads (`downloadingSongEntityArray`, matched to a transfer by file name), shows each transfer with
 // its progress and pause, resume and remove buttons, and turns a finished transfer into a stored song
-// whose cover it then fetches. A finished file whose row cannot be stored is kept, the listener is told
-// where it is, and its row is stored as soon as the library can store it (`DownloadRecovery`).
+// whose cover it then fetches. A finished file gets its own record beside it (`DownloadRecord`) before its
+// row is stored. A finished file whose row cannot be stored is kept, the listener is told where it is, and
+// its row is stored as soon as the library can store it (`DownloadRecovery`), at a later start too.
 
 #include <memory>
 #include <optional>

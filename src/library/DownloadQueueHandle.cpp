@@ -18,4 +18,9 @@ std::string DownloadQueueHandle::taskDescription(std::size_t index) const {
     return index < tasks.size() ? tasks[index]->taskDescription : std::string();
 }
 
+DownloadManagerBase::LostTransfers DownloadQueueHandle::lostTransfers() const {
+    const auto& lost = queue_->lostTasks();
+    return {lost.count, lost.descriptions};
+}
+
 }  // namespace lvt

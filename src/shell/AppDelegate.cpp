@@ -113,10 +113,14 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     processView->_is_stop_process = false;
     leftViewController->processView = processView;
     step("Overlay created over the root navigation");
-    if (unfinished.cancelled > 0) {
+    // Those a damaged list held count among them; without even their number, that is said.
+    const std::optional<std::size_t> leftUnfinished =
+        unfinished.lost ? std::optional<std::size_t>(unfinished.cancelled + *unfinished.lost) : std::nullopt;
+    if (leftUnfinished != std::size_t{0}) {
         Foundation::Log::error(kCategory, "Downloads of an earlier run did not finish: " +
-                                              std::to_string(unfinished.cancelled) + ", told once");
-        processView->showNotice(unfinishedDownloadsMessage(unfinished.cancelled, unfinished.titles), false, 0,
+                                              (leftUnfinished ? std::to_string(*leftUnfinished) : "unknown") +
+                                              ", told once");
+        processView->showNotice(unfinishedDownloadsMessage(leftUnfinished, unfinished.titles), false, 0,
                                 kNoticeSeconds);
     }
     tellUnwritableDataFolder();
@@ -155,32 +159,53 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     return true;
 }
 
-std::string AppDelegate::unfinishedDownloadsMessage(std::size_t count,
-                                                    const std::vector<std::string>& titles) {
+namespace {
+
+// The first few of `names` quoted, and how many of `count` are left unnamed: "A", "B" và "C"; with
+// more than those named: "A", "B", "C" và 2 bài khác (`others` names the rest).
+std::string namedFew(const std::vector<std::string>& names, std::size_t count, const std::string& others) {
     std::vector<std::string> named;
-    for (const std::string& title : titles)
-        if (named.size() < std::min(kNamedLeftovers, count) && !title.empty())
-            named.push_back("\"" + title + "\"");
+    for (const std::string& name : names)
+        if (named.size() < std::min(AppDelegate::kNamedLeftovers, count) && !name.empty())
+            named.push_back("\"" + name + "\"");
     std::string which;
     const std::size_t more = count - named.size();
     for (std::size_t i = 0; i < named.size(); ++i) {
-        // "A", "B" và "C"; with more than those named: "A", "B", "C" và 2 bài khác.
         if (i > 0)
             which += more == 0 && i + 1 == named.size() ? " và " : ", ";
         which += named[i];
     }
     if (!named.empty() && more > 0)
-        which += " và " + std::to_string(more) + " bài khác";
-    return "Có " + std::to_string(count) + " bài tải về chưa xong khi ứng dụng tắt lần trước" +
+        which += " và " + std::to_string(more) + " " + others;
+    return which;
+}
+
+}  // namespace
+
+std::string AppDelegate::unfinishedDownloadsMessage(std::optional<std::size_t> count,
+                                                    const std::vector<std::string>& titles) {
+    if (!count)
+        return "Có bài tải về chưa xong khi ứng dụng tắt lần trước, nhưng danh sách tải về bị hỏng nên không "
+               "biết là bài nào. Bạn có thể tải lại các bài mình cần.";
+    const std::string which = namedFew(titles, *count, "bài khác");
+    return "Có " + std::to_string(*count) + " bài tải về chưa xong khi ứng dụng tắt lần trước" +
            (which.empty() ? "" : ": " + which) + ". Bạn có thể tải lại các bài này.";
 }
 
-std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy, std::size_t foundAgain) {
+std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy, std::size_t foundAgain,
+                                                     const std::vector<std::string>& notListed) {
     // The path last, as before: nothing after it reads as a part of it.
     const std::string found = foundAgain > 0 ? ", đã tìm lại " + std::to_string(foundAgain) +
                                                    " bài hát đã tải về cho mục \"Nhạc trong máy\""
                                              : ", không tìm lại được bài hát đã tải về nào";
-    return "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới" + found +
+    const std::string notFound =
+        notListed.empty()
+            ? ""
+            : "; " + std::to_string(notListed.size()) +
+                  " tệp tải về bị hỏng hoặc không phát được đến hết nên không được đưa vào (tệp vẫn "
+                  "được giữ lại): " +
+                  namedFew(notListed, notListed.size(), "tệp khác");
+    return "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới" + found + notFound +
            ". Bản bị hỏng được giữ lại ở " + damagedCopy;
 }
 
@@ -210,13 +235,16 @@ void AppDelegate::observeLibrary() {
             // first opened for that; else it is done now.
             DownloadRecovery::takeBack();
             const std::size_t found = DownloadRecovery::takenBackThisRun();
-            Foundation::Log::error(
-                kCategory, "The local library started afresh; its damaged file is kept at " + where +
-                               ", downloaded songs found again: " + std::to_string(found) + ", told once");
+            const std::vector<std::string> notListed = DownloadRecovery::notListedThisRun();
+            Foundation::Log::error(kCategory,
+                                   "The local library started afresh; its damaged file is kept at " + where +
+                                       ", downloaded songs found again: " + std::to_string(found) +
+                                       ", downloaded files not listed: " + std::to_string(notListed.size()) +
+                                       ", told once");
             auto delegate = weak.lock();
             if (delegate && delegate->processView)
-                delegate->processView->showNotice(libraryStartedAfreshMessage(where, found), false, 0,
-                                                  kNoticeSeconds);
+                delegate->processView->showNotice(libraryStartedAfreshMessage(where, found, notListed), false,
+                                                  0, kNoticeSeconds);
         });
 }
 
@@ -241,6 +269,9 @@ AppDelegate::Leftovers AppDelegate::cancelLeftoverDownloads() {
         ++leftovers.cancelled;
     }
     step("Leftover downloads cancelled: " + std::to_string(leftovers.cancelled));
+    const auto lost = manager->lostTransfers();
+    leftovers.lost = lost.count;
+    leftovers.titles.insert(leftovers.titles.end(), lost.descriptions.begin(), lost.descriptions.end());
     return leftovers;
 }
 

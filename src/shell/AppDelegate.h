@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,15 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // Said once at the start when downloads of an earlier run were left unfinished (the app was killed,
     // or quit, mid-download): they are cancelled, as every leftover is, and can be asked for again. The
     // first few of `titles` (those of the leftovers that have one, in order) are named, and how many
-    // more there are.
-    static std::string unfinishedDownloadsMessage(std::size_t count,
+    // more there are. Without a count (the list of them could not be read at all) it says so.
+    static std::string unfinishedDownloadsMessage(std::optional<std::size_t> count,
                                                   const std::vector<std::string>& titles = {});
     static constexpr std::size_t kNamedLeftovers = 3;
     // Said once when the local library's file could not be read and a fresh one was started; the
-    // damaged copy is kept at `damagedCopy`, and of the downloaded songs `foundAgain` were listed again.
-    static std::string libraryStartedAfreshMessage(const std::string& damagedCopy, std::size_t foundAgain);
+    // damaged copy is kept at `damagedCopy`, and of the downloaded songs `foundAgain` were listed again;
+    // the downloaded files that could not be (not sound, or cut short: `notListed`, by name) are named.
+    static std::string libraryStartedAfreshMessage(const std::string& damagedCopy, std::size_t foundAgain,
+                                                   const std::vector<std::string>& notListed = {});
     // Said once at the start when no file can be made in the data folder `folder`: the app runs, but
     // keeps no download, local library or settings.
     static std::string unwritableDataFolderMessage(const std::string& folder);
@@ -116,6 +119,8 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
   private:
     struct Leftovers {
         std::size_t cancelled = 0;
+        // Those of a damaged list, not listed: how many, none when not even that can be told.
+        std::optional<std::size_t> lost = 0;
         // The descriptions (titles) of those that have one, in order.
         std::vector<std::string> titles;
     };

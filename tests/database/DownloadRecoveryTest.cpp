@@ -1,7 +1,7 @@
-// Downloaded files that no row of the library claims are taken back into it: from their rows in a
-// damaged copy where those can still be read, else from their tags and the picture of the same name; a
-// file that is not a song is left alone, a removed song never comes back, and what cannot be stored is
-// stored at a later try.
+// Downloaded files that no row of the library claims are taken back into it: from their own records, else
+// from their rows in a damaged copy where those can still be read, else from their tags and the picture of
+// the same name; a file that is not a song, or is cut short, is left alone and named once, a removed song
+// never comes back, and what cannot be stored is stored at a later try.
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
+#include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
 #include "database/OfflineSongService.h"
 #include "database/SongHistoryService.h"
+#include "database/SongRowFields.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
@@ -78,6 +81,28 @@ class DownloadRecoveryTest : public DatabaseTest {
 
     static std::vector<std::shared_ptr<SongEntity>> songs() {
         return OfflineSongService::shared()->getDownloadedSongs();
+    }
+    // A download's row with every text field its own ("<column> of <title>"), as the downloads screen
+    // stores it and writes its record.
+    static SongEntity fullRow(const std::string& localUrl, const std::string& title,
+                              const std::string& catId) {
+        SongEntity entry;
+        for (const SongTextField& field : SongRowFields::textFields())
+            entry.*field.member = std::string(field.column) + " của " + title;
+        entry.catId = catId;
+        entry.musicTitle = title;
+        entry.musicBitrate = "320";
+        entry.localUrl = localUrl;
+        entry.localImg = "images/" + fs::path(localUrl).stem().string() + ".png";
+        return entry;
+    }
+    // Files of the downloads folder as they are: name and bytes.
+    static std::map<std::string, std::string> mediaFolder() {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(documents() / "mp3"))
+            files[entry.path().filename().string()] =
+                *Foundation::FileManager::defaultManager().contentsOfFile(entry.path());
+        return files;
     }
     static std::shared_ptr<SongEntity> songAt(const std::string& localUrl) {
         for (const auto& s : songs())
@@ -259,6 +284,182 @@ TEST_F(DownloadRecoveryTest, WhatCannotBeStoredNowIsStoredAtALaterTry) {
     // Nothing is left to try.
     Foundation::RunLoop::main().advance(DownloadRecovery::kRetrySeconds * 3);
     EXPECT_EQ(songs().size(), 2u);
+}
+
+// With neither library, damaged copy nor settings left, a download's own record beside its file gives
+// the song back as its row was, every field (the service's id, the quality chosen, lyric, song page,
+// cover), and a video its title; a file without a record still comes back from its tags. A cover the
+// record names whose file has gone is fetched again. Removing the song removes its record with it.
+TEST_F(DownloadRecoveryTest, AFileWithItsOwnRecordComesBackAsItsRowWas) {
+    placeSongs();
+    const std::string video = "mp3/0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0.mp4";
+    fs::copy_file(fixturePath("media/clip.mp4"), documents() / video);
+    const SongEntity song = fullRow(kFirst, "Lạc Trôi (bản 320)", "2");
+    const SongEntity clip = fullRow(video, "Em Gái Mưa (MV)", "1");
+    ASSERT_TRUE(DownloadRecord::write(song, "https://media.example.vn/cover/1000123.jpg"));
+    ASSERT_TRUE(DownloadRecord::write(clip, "https://media.example.vn/cover/mv.jpg"));
+    std::vector<std::string> fetched;
+    DownloadRecovery::setCoverFetch(
+        [&](const SongEntity& s) { fetched.push_back(s.localImg + " from " + s.coverUrl); });
+    Foundation::LogCapture log;
+    EXPECT_EQ(DownloadRecovery::takeBack(), 3u);
+
+    const auto first = songAt(kFirst);
+    const auto videos = OfflineSongService::shared()->getDownloadedVideos();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(videos.size(), 1u);
+    for (const SongTextField& field : SongRowFields::textFields()) {
+        EXPECT_EQ((*first).*field.member, song.*field.member) << field.column;
+        EXPECT_EQ((*videos[0]).*field.member, clip.*field.member) << field.column;
+    }
+    EXPECT_NE(first->imageLocal, defaultBitmap) << "its cover";
+    EXPECT_EQ(fetched, std::vector<std::string>{"images/0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0.png from "
+                                                "https://media.example.vn/cover/mv.jpg"})
+        << "only the cover whose file has gone";
+    EXPECT_EQ(songAt(kSecond)->musicTitle, "Em Của Ngày Hôm Qua") << "no record: its tags";
+    EXPECT_TRUE(
+        log.contains("A downloaded song no row claimed is listed again, from its own record: " + kFirst));
+
+    ASSERT_EQ(OfflineSongService::shared()->deleteSong(std::stoll(first->id)), 1);
+    EXPECT_FALSE(fs::exists(documents() / kFirst));
+    EXPECT_FALSE(fs::exists(documents() / *DownloadRecord::pathFor(kFirst)));
+    EXPECT_TRUE(fs::exists(documents() / *DownloadRecord::pathFor(video)));
+}
+
+// A record is read as text anyone could have written: what it cannot say is read from the file's tags,
+// the file it belongs to is the one it lies beside, and a cover path outside the cover folder or a cover
+// address that is not on the web never steers what is read, written or fetched.
+TEST_F(DownloadRecoveryTest, ARecordIsReadAsUntrustedText) {
+    struct Case {
+        const char* what;
+        std::string record;
+        std::string title;
+        std::string localImg;
+        std::vector<std::string> fetched;
+    };
+    const std::string cover = "images/" + fs::path(kFirst).stem().string() + ".png";
+    const Case cases[] = {
+        {"cut short", R"({"kind": "song", "musicTitle": "Bài từ bản ghi)", "Lạc Trôi", cover, {}},
+        {"another shape", R"(["musicTitle", "Bài từ bản ghi"])", "Lạc Trôi", cover, {}},
+        {"fields of other types",
+         R"({"musicTitle": 5, "musicId": ["1"], "musicArtist": "Ca sĩ của bản ghi", "localImg": {}})",
+         "Lạc Trôi",
+         cover,
+         {}},
+        {"another file and a cover outside its folder",
+         R"({"musicTitle": "Bài từ bản ghi", "localUrl": "mp3/7C9E6679-7425-40DE-944B-E07FC1F90AE7.mp3",
+             "localImg": "images/../LVT_database.sqlite3", "coverUrl": "https://media.example.vn/a.jpg"})",
+         "Bài từ bản ghi",
+         cover,
+         {}},
+        {"a cover elsewhere to fetch",
+         R"({"musicTitle": "Bài từ bản ghi", "localImg": "mp3/3F2504E0-4F89-11D3-9A0C-0305E82C3301.mp3",
+             "coverUrl": "https://media.example.vn/a.jpg"})",
+         "Bài từ bản ghi",
+         cover,
+         {}},
+        {"an address not on the web",
+         R"({"musicTitle": "Bài từ bản ghi", "localImg": "images/gone.png", "coverUrl": "file:///etc/passwd"})",
+         "Bài từ bản ghi",
+         cover,
+         {}},
+        {"a cover of its folder to fetch",
+         R"({"musicTitle": "Bài từ bản ghi", "localImg": "images/./gone.png",
+             "coverUrl": "https://media.example.vn/a.jpg"})",
+         "Bài từ bản ghi",
+         "images/gone.png",
+         {"images/gone.png"}},
+        {"too large to be a record",
+         R"({"musicTitle": "Bài từ bản ghi", "musicLyric": ")" + std::string(DownloadRecord::maxBytes, 'l') +
+             R"("})",
+         "Lạc Trôi",
+         cover,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        fs::remove_all(documents());
+        placeSongs();
+        fs::remove(documents() / kSecond);
+        if (c.localImg != cover)
+            fs::remove(documents() / cover);
+        writeFile(documents() / *DownloadRecord::pathFor(kFirst), c.record);
+        std::vector<std::string> fetched;
+        DownloadRecovery::setCoverFetch([&](const SongEntity& s) { fetched.push_back(s.localImg); });
+        const auto before = mediaFolder();
+        ASSERT_EQ(DownloadRecovery::takeBack(), 1u);
+        const auto first = songAt(kFirst);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->musicTitle, c.title);
+        EXPECT_EQ(first->localUrl, kFirst);
+        EXPECT_EQ(first->localImg, c.localImg);
+        EXPECT_EQ(fetched, c.fetched);
+        EXPECT_EQ(mediaFolder(), before);
+    }
+}
+
+// A file that cannot be played to its end (cut short: its sound ends well before the length it
+// announces) is not listed, nor is one that is not sound: each stays as it is and is named, by its
+// record's title, else its tags', else its file's name. Each is logged and named once, not at the next
+// start; one that changes is looked at again.
+TEST_F(DownloadRecoveryTest, FilesCutShortOrNotSoundAreLeftAloneAndNamedOnce) {
+    placeSongs();
+    const auto song = [](const char* name) {
+        return *Foundation::FileManager::defaultManager().contentsOfFile(stubCatalogue() / "media/songs" /
+                                                                         name);
+    };
+    const std::string whole = song("1000125.mp3");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string bytes;
+        std::optional<std::string> recordTitle;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"the first 1,000 bytes of a song, with its record", "mp3/A0.mp3",
+         song("1000124.mp3").substr(0, 1000), "Em Của Ngày Hôm Qua (bản 320)",
+         "Em Của Ngày Hôm Qua (bản 320)"},
+        {"half a song", "mp3/B1.mp3", whole.substr(0, whole.size() / 2), std::nullopt, "Người Lạ Ơi"},
+        {"not sound", "mp3/C2.mp3", "Lời bài hát: không có âm thanh ở đây.", std::nullopt, "C2.mp3"},
+    };
+    std::vector<std::string> names;
+    for (const auto& c : cases) {
+        writeFile(documents() / c.file, c.bytes);
+        if (c.recordTitle) {
+            ASSERT_TRUE(DownloadRecord::write(fullRow(c.file, *c.recordTitle, "2"), ""));
+        }
+        names.push_back(c.name);
+    }
+    const auto before = mediaFolder();
+    {
+        Foundation::LogCapture log;
+        EXPECT_EQ(DownloadRecovery::takeBack(), 2u) << "the two whole songs";
+        EXPECT_EQ(songs().size(), 2u);
+        EXPECT_EQ(DownloadRecovery::notListedThisRun(), names);
+        EXPECT_EQ(mediaFolder(), before);
+        EXPECT_TRUE(
+            log.contains("A file no row claims ends well before the length it announces; not listed, left "
+                         "alone: mp3/A0.mp3"));
+        EXPECT_TRUE(
+            log.contains("A file no row claims ends well before the length it announces; not listed, left "
+                         "alone: mp3/B1.mp3"));
+        EXPECT_TRUE(
+            log.contains("A file no row claims is not a song the player can open; left alone: mp3/C2.mp3"));
+    }
+    restart();
+    {
+        Foundation::LogCapture log;
+        EXPECT_EQ(DownloadRecovery::takeBack(), 0u);
+        EXPECT_TRUE(DownloadRecovery::notListedThisRun().empty());
+        EXPECT_FALSE(log.contains("left alone"));
+    }
+    // Made whole again, it is listed.
+    writeFile(documents() / "mp3/B1.mp3", whole);
+    EXPECT_EQ(DownloadRecovery::takeBack(), 1u);
+    EXPECT_EQ(songAt("mp3/B1.mp3")->musicTitle, "Người Lạ Ơi");
+    EXPECT_TRUE(DownloadRecovery::notListedThisRun().empty());
 }
 
 TEST(DownloadRecoveryPaths, OnlyTheDownloadsFoldersAreDownloadPaths) {

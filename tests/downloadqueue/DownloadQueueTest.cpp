@@ -1,5 +1,6 @@
 // The download queue against the local stub: a transfer from start to file, pause and resume by range,
-// the ways a transfer fails, cancelling by index, and tasks left from an earlier run.
+// the ways a transfer fails, cancelling by index, and tasks left from an earlier run, also by a list
+// that cannot be read whole.
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,73 @@ TEST_F(DownloadQueueTest, AnUnreadableListOfUnfinishedTasksIsDropped) {
     DownloadQueue::DownloadQueue next("vn.test.cut", recorder, nullptr);
     EXPECT_TRUE(next.downloadingArray().empty());
     EXPECT_FALSE(std::filesystem::exists(list));
+}
+
+// A list of unfinished tasks that cannot be read whole still tells what it can of the tasks it held (how
+// many, where that can be told, and the descriptions that can be read); those tasks are not started again,
+// so no partial file of theirs is made, and the damaged list goes. Tasks read whole from it start again.
+TEST_F(DownloadQueueTest, ADamagedListOfUnfinishedTasksTellsWhatItHeld) {
+    queue.reset();
+    stub->setFault("GET", "/media/song.mp3", Fault::trickle(20000));
+    const std::string url = stub->baseUrl() + "media/song.mp3";
+    const auto entry = [&](const std::string& file, const std::string& description) {
+        return R"({"description":")" + description + R"(","file":")" + file + R"(","folder":")" +
+               folder.string() + R"(","url":")" + url + R"("})";
+    };
+    const std::string whole = "[" + entry("1.mp3", "Hà Nội mùa thu") + "," + entry("2.mp3", "Lạc Trôi") +
+                              "," + entry("3.mp3", "Bạc Phận") + "]";
+    std::string randomBytes(2048, '\0');
+    for (std::size_t i = 0; i < randomBytes.size(); ++i)
+        randomBytes[i] = static_cast<char>((i * 131 + i / 7 * 17 + 5) % 256);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<std::size_t> lost;
+        std::vector<std::string> descriptions;
+        std::size_t restored;
+    };
+    const Case cases[] = {
+        {"cut in half", whole.substr(0, whole.size() / 2), 2, {"Hà Nội mùa thu", "Lạc Trôi"}, 0},
+        {"cut inside the first description", whole.substr(0, 22), 1, {}, 0},
+        {"random bytes", randomBytes, std::nullopt, {}, 0},
+        {"empty", "", std::nullopt, {}, 0},
+        {"an object around the tasks",
+         R"({"tasks": )" + whole + "}",
+         3,
+         {"Hà Nội mùa thu", "Lạc Trôi", "Bạc Phận"},
+         0},
+        {"fields of other types",
+         R"([{"file": 5, "url": "u", "folder": "f", "description": "Hồng Nhan"}, {"file": "4.mp3", "url": ")" +
+             url + R"(", "folder": ")" + folder.string() + R"(", "description": ["Bạc Phận"]}, )" +
+             entry("5.mp3", "Lạc Trôi") + "]",
+         2,
+         {"Hồng Nhan"},
+         1},
+        {"entries that are not tasks", "[1, \"Lạc Trôi\", null]", 3, {}, 0},
+        {"another JSON value", "\"Lạc Trôi\"", std::nullopt, {}, 0},
+    };
+    const auto list =
+        lvt::testing::testDataFolder() / "Library" / "DownloadSessions" / "vn.test.damaged.json";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(list.parent_path());
+        std::ofstream(list, std::ios::binary | std::ios::trunc) << c.text;
+        auto restored = std::make_shared<Recorder>();
+        auto next = std::make_unique<DownloadQueue::DownloadQueue>("vn.test.damaged", restored, nullptr);
+        EXPECT_EQ(next->lostTasks().count, c.lost);
+        EXPECT_EQ(next->lostTasks().descriptions, c.descriptions);
+        EXPECT_TRUE(next->lostTasks().any());
+        ASSERT_EQ(next->downloadingArray().size(), c.restored);
+        if (c.restored > 0) {
+            EXPECT_EQ(next->downloadingArray()[0]->fileName, "5.mp3");
+            EXPECT_EQ(next->downloadingArray()[0]->taskDescription, "Lạc Trôi");
+            next->cancelTaskAtIndex(0);
+            ASSERT_TRUE(waitFor([&] { return next->downloadingArray().empty(); }, "the cancel"));
+        }
+        EXPECT_FALSE(std::filesystem::exists(list)) << "nothing of the damaged list is kept";
+        next.reset();
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/AppScreens.h"
 #include "coretelephony/CTTelephonyNetworkInfo.h"
 #include "database/DatabaseConnection.h"
+#include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistService.h"
@@ -21,6 +22,8 @@
 #include "downloadqueue/DownloadQueue.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/ProcessReset.h"
 #include "foundation/UserDefaults.h"
 #include "library/DowloadingViewController.h"
 #include "library/DownLoadTableViewCell.h"
@@ -32,6 +35,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/BaseViewController.h"
 #include "shell/MainViewController.h"
+#include "shell/Service.h"
 #include "shell/SwipeNavigationController.h"
 #include "support/AwaitTransfers.h"
 #include "systemconfiguration/InjectedReachabilityProvider.h"
@@ -158,6 +162,46 @@ class DownloadsTest : public testing::ServiceStubTest {
     }
     void damagedLibraryTakenBack(const std::function<void(const std::filesystem::path&)>& damage,
                                  const std::vector<std::string>& titles);
+    // Whether the stored song plays from its file, started from the list `songs`.
+    bool playsFromItsFile(const std::shared_ptr<SongEntity>& stored,
+                          const std::vector<std::shared_ptr<SongEntity>>& songs);
+    // "Lạc Trôi" as the service lists it, whose files (128 and 320 kbps) are the catalogue's sound, and a
+    // music video whose 360p file is a clip with sound.
+    std::shared_ptr<SongEntity> lacTroi() {
+        route("GET", "/dl/lac-troi.mp3", fileBytes(testing::stubCatalogue() / "media/songs/1000123.mp3"));
+        auto s = song("1000123");
+        s->musicTitle = "Lạc Trôi";
+        s->musicArtist = "Sơn Tùng M-TP";
+        s->musicLyric = "Ngày em đến, trời xanh hơn...";
+        s->fullUrl = "https://lyravontel.vn/bai-hat/lac-troi-1000123.html";
+        s->fileUrls = {file("128kbps", stub->baseUrl() + "dl/lac-troi.mp3?q=128"),
+                       file("320kbps", stub->baseUrl() + "dl/lac-troi.mp3")};
+        return s;
+    }
+    std::shared_ptr<SongEntity> musicVideo() {
+        route("GET", "/dl/mv.mp4", fileBytes(testing::fixturePath("media/clip.mp4")));
+        auto s = song("2000456", "1");
+        s->musicTitle = "Em Gái Mưa (MV)";
+        s->musicArtist = "Hương Tràm";
+        s->fileUrls = {file("360p", stub->baseUrl() + "dl/mv.mp4")};
+        return s;
+    }
+    // Ends the run as quitting the app does, runs `whileQuit`, and starts the app again on what its
+    // data folder holds then.
+    void relaunch(const std::function<void()>& whileQuit = {}) {
+        opener.reset();
+        screen.reset();
+        app.reset();
+        Foundation::ProcessReset::resetAll();
+        Foundation::NotificationCenter::defaultCenter().removeAllObservers();
+        Foundation::UserDefaults::resetStandard();
+        if (whileQuit)
+            whileQuit();
+        Foundation::UserDefaults::resetStandard();
+        SystemConfiguration::ReachabilityProvider::setCurrent(reachability);
+        AppScreens::install();
+        launch();
+    }
     void showDownloads() {
         app->rootViewController->pushViewController(screen, false);
         settle();
@@ -601,9 +645,11 @@ TEST_F(DownloadsTest, AStoreThatFailsKeepsTheFileAndTellsWhereItIs) {
     ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the transfer to end"));
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(documents() / "mp3"))
-        files.push_back(entry.path());
+        if (!DownloadRecord::isRecordFileName(entry.path().filename().string()))
+            files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     const auto kept = files[0];
+    EXPECT_TRUE(DownloadRecord::read("mp3/" + kept.filename().string())) << "the file carries its record";
     EXPECT_EQ(fileBytes(kept), media) << "the file the listener asked for stays";
     EXPECT_TRUE(toastSays(DowloadingViewController::notStoredMessage("Hà Nội mùa thu", kept.string())));
     EXPECT_TRUE(log.contains("The downloaded song could not be stored; its file is kept: " + kept.string()));
@@ -689,25 +735,32 @@ void DownloadsTest::damagedLibraryTakenBack(const std::function<void(const std::
     for (const auto& s : songs)
         listed.push_back(s->musicTitle);
     EXPECT_EQ(listed, titles);
-    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
-    ASSERT_TRUE(player);
     for (const auto& stored : songs) {
         SCOPED_TRACE(stored->musicTitle);
-        opener->playSong(stored, ListentType::clickItemMp3, songs, false, true);
-        const auto file = Foundation::URL::fileURLWithPath((documents() / stored->localUrl).string());
-        const auto playingItsFile = [&] {
-            auto item = player->playerAudio->currentItem();
-            if (!item || !player->playerAudio->state().is(AudioPlayerState::Kind::playing)) {
-                Foundation::RunLoop::main().advance(0.1);
-                return false;
-            }
-            const auto& urls = item->soundURLs();
-            return std::any_of(urls.begin(), urls.end(),
-                               [&](const auto& entry) { return entry.second.path() == file.path(); });
-        };
-        EXPECT_TRUE(waitFor(playingItsFile, "the song playing from its file"));
+        EXPECT_TRUE(playsFromItsFile(stored, songs));
     }
+}
+
+bool DownloadsTest::playsFromItsFile(const std::shared_ptr<SongEntity>& stored,
+                                     const std::vector<std::shared_ptr<SongEntity>>& songs) {
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    if (!player)
+        return false;
+    opener->playSong(stored, ListentType::clickItemMp3, songs, false, true);
+    const auto file = Foundation::URL::fileURLWithPath((documents() / stored->localUrl).string());
+    const auto playingItsFile = [&] {
+        auto item = player->playerAudio->currentItem();
+        if (!item || !player->playerAudio->state().is(AudioPlayerState::Kind::playing)) {
+            Foundation::RunLoop::main().advance(0.1);
+            return false;
+        }
+        const auto& urls = item->soundURLs();
+        return std::any_of(urls.begin(), urls.end(),
+                           [&](const auto& entry) { return entry.second.path() == file.path(); });
+    };
+    const bool playing = waitFor(playingItsFile, "the song playing from its file");
     player->playerAudio->stop();
+    return playing;
 }
 
 TEST_F(DownloadsTest, ALibraryThatIsNotADatabaseHasItsDownloadsListedAgainFromTheirTags) {
@@ -769,6 +822,161 @@ TEST_F(DownloadsTest, ALibraryWithATornPageHasItsDownloadsListedAgainFromItsRows
             std::ofstream(library, std::ios::binary | std::ios::trunc) << bytes;
         },
         {"Em Của Ngày Hôm Qua (đã tải)", "Lạc Trôi (đã tải)"});
+}
+
+// A song and a video downloaded, then everything of the data folder removed but the downloads' files and
+// covers (no library, no damaged copy, no settings): the next start lists them as their rows were, from
+// the records their files carry: the song with the service's id (its like, lyric and page), at the
+// quality chosen and with its cover, the video under its title; and the song plays.
+TEST_F(DownloadsTest, DownloadsTakenBackFromTheirFilesAloneAreTheSongsTheyWere) {
+    launch();
+    download(lacTroi(), "MP3 320kbps");
+    download(musicVideo(), "MP4 360p");
+    ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "both to be stored"));
+    const auto before = OfflineSongService::shared()->getDownloadedSongs();
+    const auto videosBefore = OfflineSongService::shared()->getDownloadedVideos();
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(videosBefore.size(), 1u);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return std::filesystem::exists(documents() / before[0]->localImg) &&
+                   std::filesystem::exists(documents() / videosBefore[0]->localImg);
+        },
+        "the covers"));
+
+    relaunch([&] {
+        for (const auto& entry : std::filesystem::directory_iterator(testing::testDataFolder()))
+            if (entry.path().filename() != "Documents")
+                std::filesystem::remove_all(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(documents()))
+            if (entry.path().filename() != "mp3" && entry.path().filename() != "images")
+                std::filesystem::remove_all(entry.path());
+    });
+    const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    const auto videos = OfflineSongService::shared()->getDownloadedVideos();
+    ASSERT_EQ(songs.size(), 1u);
+    ASSERT_EQ(videos.size(), 1u);
+    const auto& song = *songs[0];
+    EXPECT_EQ(song.musicId, "1000123");
+    EXPECT_EQ(song.musicTitle, "Lạc Trôi");
+    EXPECT_EQ(song.musicArtist, "Sơn Tùng M-TP");
+    EXPECT_EQ(Service::bitrateText(song.musicBitrate), "320kbps");
+    EXPECT_EQ(song.musicLength, "245");
+    EXPECT_EQ(song.musicLyric, "Ngày em đến, trời xanh hơn...");
+    EXPECT_EQ(song.fullUrl, "https://lyravontel.vn/bai-hat/lac-troi-1000123.html");
+    EXPECT_EQ(song.localUrl, before[0]->localUrl);
+    EXPECT_EQ(song.localImg, before[0]->localImg);
+    EXPECT_NE(song.imageLocal, nullptr);
+    const auto& video = *videos[0];
+    EXPECT_EQ(video.musicTitle, "Em Gái Mưa (MV)");
+    EXPECT_EQ(video.musicId, "2000456");
+    EXPECT_EQ(video.catId, "1");
+    EXPECT_EQ(video.localImg, videosBefore[0]->localImg);
+    EXPECT_TRUE(playsFromItsFile(songs[0], songs));
+}
+
+// The library refuses a finished download's row (no room) and the app quits while the store waits: the
+// next start stores the song as it was, from the record its file carries, and fetches its cover.
+TEST_F(DownloadsTest, AStoreWaitingForRoomWhenTheAppQuitsIsStoredAtTheNextStartWithItsCover) {
+    launch();
+    OfflineSongService::shared();
+    ASSERT_TRUE(DatabaseConnection::shared()->execute(
+        "CREATE TRIGGER refuse_songs BEFORE INSERT ON OfflineSong BEGIN SELECT RAISE(ABORT, 'full'); END"));
+    download(lacTroi(), "MP3 320kbps");
+    ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the transfer to end"));
+    EXPECT_EQ(DownloadRecovery::waitingCount(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(documents() / "images")) << "no cover while the song is not stored";
+
+    relaunch([&] {
+        SQLite::Database db((documents() / DatabaseConnection::databaseFileName).string(),
+                            SQLite::OPEN_READWRITE);
+        db.exec("DROP TRIGGER refuse_songs");
+    });
+    const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0]->musicId, "1000123");
+    EXPECT_EQ(songs[0]->musicTitle, "Lạc Trôi");
+    EXPECT_EQ(songs[0]->musicBitrate, "320");
+    EXPECT_EQ(songs[0]->musicLength, "245");
+    EXPECT_EQ(songs[0]->coverImg, stub->baseUrl() + "images/covers/cover-1.png");
+    EXPECT_TRUE(
+        waitFor([&] { return std::filesystem::exists(documents() / songs[0]->localImg); }, "the cover"));
+}
+
+// A damaged library whose downloads folder holds a song cut short (its first 1,000 bytes): the whole
+// song is listed again, the cut one is not, stays as it is, and the notice names it.
+TEST_F(DownloadsTest, ADownloadCutShortIsNotListedAndTheNoticeNamesIt) {
+    const std::string whole = "mp3/3F2504E0-4F89-11D3-9A0C-0305E82C3301.mp3";
+    const std::string cut = "mp3/7C9E6679-7425-40DE-944B-E07FC1F90AE7.mp3";
+    std::filesystem::create_directories(documents() / "mp3");
+    std::filesystem::copy_file(testing::stubCatalogue() / "media/songs/1000123.mp3", documents() / whole);
+    const std::string cutBytes =
+        fileBytes(testing::stubCatalogue() / "media/songs/1000124.mp3").substr(0, 1000);
+    std::ofstream(documents() / cut, std::ios::binary) << cutBytes;
+    std::ofstream(documents() / DatabaseConnection::databaseFileName, std::ios::binary)
+        << std::string(8192, 'z');
+    launch();
+    const auto aside = documents() / "LVT_database.sqlite3.damaged";
+    EXPECT_TRUE(
+        toastSays(AppDelegate::libraryStartedAfreshMessage(aside.string(), 1, {"Em Của Ngày Hôm Qua"})));
+    const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0]->musicTitle, "Lạc Trôi");
+    EXPECT_EQ(fileBytes(documents() / cut), cutBytes);
+}
+
+// The list of unfinished downloads is damaged when the app starts again: the listener is still told that
+// downloads did not finish, from what the list still tells (their titles where they can be read, else
+// their number, else that there were some); none of them is downloaded again.
+TEST_F(DownloadsTest, ADamagedListOfUnfinishedDownloadsStillLeadsToTheNotice) {
+    const std::string url = stub->baseUrl() + "dl/song.mp3";
+    const std::string folder = (documents() / "mp3").string();
+    const auto list = testing::testDataFolder() / "Library" / "DownloadSessions" /
+                      (DowloadingViewController::kSessionIdentifier + ".json");
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"cut in half", [](const std::string& text) { return text.substr(0, text.size() / 2); },
+         AppDelegate::unfinishedDownloadsMessage(2, {"Hà Nội mùa thu", "Lạc Trôi"})},
+        {"random bytes",
+         [](const std::string& text) {
+             std::string bytes(text.size(), '\0');
+             for (std::size_t i = 0; i < bytes.size(); ++i)
+                 bytes[i] = static_cast<char>((i * 151 + i / 5 * 29 + 3) % 256);
+             return bytes;
+         },
+         AppDelegate::unfinishedDownloadsMessage(std::nullopt)},
+        {"JSON of another shape",
+         [](const std::string& text) { return R"({"version": 2, "tasks": )" + text + "}"; },
+         AppDelegate::unfinishedDownloadsMessage(3, {"Hà Nội mùa thu", "Lạc Trôi", "Bạc Phận"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto leftDamaged = [&] {
+            DownloadQueue::DownloadQueue::seedTasksForTesting(DowloadingViewController::kSessionIdentifier,
+                                                              {{"1.mp3", url, folder, "Hà Nội mùa thu"},
+                                                               {"2.mp3", url, folder, "Lạc Trôi"},
+                                                               {"3.mp3", url, folder, "Bạc Phận"}});
+            const std::string damaged = c.damage(fileBytes(list));
+            std::ofstream(list, std::ios::binary | std::ios::trunc) << damaged;
+        };
+        Foundation::LogCapture log;
+        if (app) {
+            relaunch(leftDamaged);
+        } else {
+            leftDamaged();
+            launch();
+        }
+        EXPECT_TRUE(toastSays(c.notice)) << c.notice;
+        EXPECT_TRUE(log.contains("Downloads of an earlier run did not finish"));
+        EXPECT_TRUE(screen->queue()->downloadingArray().empty());
+        EXPECT_FALSE(std::filesystem::exists(list)) << "nothing of the damaged list is kept";
+        settle();
+        EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder));
+    }
 }
 
 TEST_F(DownloadsTest, LeftoverTasksAreAllCancelledAtLaunch) {

@@ -211,6 +211,55 @@ TEST_F(LaunchTest, LeftoverTransfersAreNamedInTheNotice) {
     EXPECT_TRUE(log.contains("Downloads of an earlier run did not finish: 5, told once"));
 }
 
+// Transfers that a damaged list could not give back count among the unfinished ones, named by the titles
+// that could be read; when not even their number can be told, the notice says there were some.
+TEST_F(LaunchTest, TransfersADamagedListLostAreToldWithTheOthers) {
+    struct Case {
+        const char* what;
+        int listed;
+        std::vector<std::string> titles;
+        DownloadManagerBase::LostTransfers lost;
+        std::string notice;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"listed and lost",
+         1,
+         {"Hà Nội mùa thu"},
+         {2, {"Lạc Trôi"}},
+         "Có 3 bài tải về chưa xong khi ứng dụng tắt lần trước: \"Hà Nội mùa thu\", \"Lạc Trôi\" và 1 bài "
+         "khác. "
+         "Bạn có thể tải lại các bài này.",
+         "3"},
+        {"lost, their number told",
+         0,
+         {},
+         {2, {}},
+         "Có 2 bài tải về chưa xong khi ứng dụng tắt lần trước. Bạn có thể tải lại các bài này.",
+         "2"},
+        {"lost, not even their number told",
+         0,
+         {},
+         {std::nullopt, {}},
+         "Có bài tải về chưa xong khi ứng dụng tắt lần trước, nhưng danh sách tải về bị hỏng nên không biết "
+         "là bài "
+         "nào. Bạn có thể tải lại các bài mình cần.",
+         "unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        queueLeftovers = c.listed;
+        queueTitles = c.titles;
+        queueLost = c.lost;
+        LogCapture log;
+        launch();
+        auto hud = ProcessView::sharedHud();
+        ASSERT_TRUE(hud);
+        EXPECT_NE(hud->dump().find(c.notice), std::string::npos) << hud->dump();
+        EXPECT_TRUE(log.contains("Downloads of an earlier run did not finish: " + c.logged + ", told once"));
+    }
+}
+
 TEST_F(LaunchTest, NothingIsToldWhenNoDownloadWasLeft) {
     queueLeftovers = 0;
     LogCapture log;

@@ -157,6 +157,9 @@ struct RecordingQueue : DownloadManagerBase {
     std::string taskDescription(std::size_t index) const override {
         return index < descriptions.size() ? descriptions[index] : "";
     }
+    LostTransfers lostTransfers() const override { return lost; }
+    // What a damaged list of an earlier run's transfers could not give back.
+    LostTransfers lost;
 };
 
 struct RecordingDownloads : DowloadingViewControllerBase {
@@ -191,6 +194,7 @@ class ShellTest : public ::testing::Test {
             downloads = UIKit::make<RecordingDownloads>();
             downloads->queue = std::make_shared<RecordingQueue>(queueLeftovers, queueTitles);
             downloads->queue->removesAtOnce = queueRemovesAtOnce;
+            downloads->queue->lost = queueLost;
             return downloads;
         };
         factory.songLikeService = [this] {
@@ -258,6 +262,8 @@ class ShellTest : public ::testing::Test {
     int queueLeftovers = 0;
     // Their descriptions (the songs' titles), in order; none when shorter.
     std::vector<std::string> queueTitles;
+    // The transfers a damaged list of them could not give back.
+    DownloadManagerBase::LostTransfers queueLost;
     int playersMade = 0;
     int favouritesMade = 0;
 };

@@ -1,0 +1,44 @@
+#pragma once
+// A download's own record, kept beside its file in Documents/mp3 so that the file alone tells which song
+// it is, whatever becomes of the library, its copies and the settings: the song's row (its text fields:
+// the service's id, title, singer, album, the quality chosen, lyric, song page, cover file, …), its kind
+// (song or video) and the address its cover is fetched from. `mp3/<name>.<extension>` has its record at
+// `mp3/<name>.record.json`.
+//
+// It is written whole (through a temporary file and a rename) before the row is stored, so that a run
+// ended between the two leaves it; it goes when the song is removed. A record is read as text anyone
+// could have written: a field of another type is not read, the media file it belongs to is the one it
+// lies beside (never a path it names), a cover outside the downloads' cover folder and a cover address
+// that is not http(s) are dropped.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "service/model/SongEntity.h"
+
+namespace lvt {
+
+class DownloadRecord {
+  public:
+    static constexpr const char* suffix = ".record.json";
+    // A record larger than this is not a record.
+    static constexpr std::size_t maxBytes = 1024 * 1024;
+
+    // The record's path (relative to Documents) of the media file at `localUrl`; none for a path that
+    // does not lie in the downloads' media folder.
+    static std::optional<std::string> pathFor(const std::string& localUrl);
+    // Whether a file of the media folder is a record (or a record being written), not media.
+    static bool isRecordFileName(const std::string& fileName);
+
+    // Writes the record of `song` (its `localUrl` names its file) with the address its cover comes from:
+    // false when it could not be written whole.
+    static bool write(const SongEntity& song, const std::string& coverUrl);
+    // The song the record of the media file at `localUrl` tells, with `localUrl` as its file and
+    // `coverUrl` as the address its cover comes from; none without a readable record.
+    static std::optional<SongEntity> read(const std::string& localUrl);
+    // Removes the record of the media file at `localUrl`; true when none is left.
+    static bool remove(const std::string& localUrl);
+};
+
+}  // namespace lvt

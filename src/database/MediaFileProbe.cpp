@@ -1,0 +1,68 @@
+#include "database/MediaFileProbe.h"
+
+#include <cmath>
+#include <system_error>
+#include <utility>
+
+#include "avfoundation/MediaReader.h"
+#include "service/StringUtils.h"
+
+namespace lvt {
+
+namespace {
+
+// Whether the file's sound reaches `reached` seconds: a seek a little further lands no earlier (on the
+// last packet there is, for a file cut short) and sound decodes there.
+bool soundReaches(AVFoundation::MediaReader& reader, double reached) {
+    const auto landed = reader.seek(reached + (reader.info().duration - reached) / 2, false);
+    if (!landed || *landed < reached)
+        return false;
+    AVFoundation::PcmChunk chunk;
+    Foundation::NSError error;
+    return reader.next(chunk, &error) == AVFoundation::MediaReader::Result::chunk;
+}
+
+}  // namespace
+
+MediaFileProbe MediaFileProbe::probe(const std::filesystem::path& file) {
+    MediaFileProbe found;
+    Foundation::NSError error;
+    auto reader = AVFoundation::MediaReader::openFile(file.string(), &error);
+    if (!reader || !reader->info().hasAudio)
+        return found;
+    const AVFoundation::MediaInfo& media = reader->info();
+    const std::pair<const std::string*, std::string*> tags[] = {
+        {&AVFoundation::AVMetadataCommonKeyTitle, &found.title},
+        {&AVFoundation::AVMetadataCommonKeyArtist, &found.artist},
+        {&AVFoundation::AVMetadataCommonKeyAlbumName, &found.album},
+    };
+    for (const auto& item : media.metadata) {
+        if (!item || !item->commonKey())
+            continue;
+        for (const auto& [key, field] : tags) {
+            if (*item->commonKey() != *key || !field->empty())
+                continue;
+            if (auto text = item->stringValue())
+                *field = std::string(StringUtils::trimmed(*text));
+        }
+    }
+    AVFoundation::PcmChunk chunk;
+    if (reader->next(chunk, &error) != AVFoundation::MediaReader::Result::chunk)
+        return found;
+    found.video = media.hasVideo;
+    if (std::isfinite(media.duration) && media.duration >= 0.5) {
+        found.seconds = std::llround(media.duration);
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(file, ec);
+        if (!ec && bytes > 0)
+            found.kbps = std::llround(static_cast<double>(bytes) * 8 / media.duration / 1000);
+        if (!soundReaches(*reader, media.duration * kShareReached)) {
+            found.verdict = Verdict::endsEarly;
+            return found;
+        }
+    }
+    found.verdict = Verdict::sound;
+    return found;
+}
+
+}  // namespace lvt
