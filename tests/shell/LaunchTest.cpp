@@ -257,6 +257,8 @@ TEST_F(LaunchTest, TransfersADamagedListLostAreToldWithTheOthers) {
         ASSERT_TRUE(hud);
         EXPECT_NE(hud->dump().find(c.notice), std::string::npos) << hud->dump();
         EXPECT_TRUE(log.contains("Downloads of an earlier run did not finish: " + c.logged + ", told once"));
+        // The notice has had its time before the next launch's comes.
+        settle(AppDelegate::kNoticeSeconds + 1);
     }
 }
 
