@@ -210,8 +210,8 @@ TEST_F(SongInDeviceTest, BothPagesFillFromDownloadsHistoryOrFavourites) {
 }
 
 // The library's file cannot be read at the start: a fresh library starts, and the listener is told so
-// once, with where the damaged copy is kept and that no song was found again (the one file of the
-// downloads folder is not a song); the downloaded files stay.
+// once, with where the damaged copy is kept, that no song was found again and which file could not be
+// (the one file of the downloads folder is not a song); the downloaded files stay.
 TEST_F(SongInDeviceTest, ADamagedLibraryIsToldOnceWithWhereItsCopyIsAndItsFilesStay) {
     const auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
     std::filesystem::create_directories(documents / "mp3");
@@ -219,7 +219,7 @@ TEST_F(SongInDeviceTest, ADamagedLibraryIsToldOnceWithWhereItsCopyIsAndItsFilesS
     std::ofstream(documents / DatabaseConnection::databaseFileName, std::ios::binary)
         << std::string(8192, 'z');
     const auto aside = documents / "LVT_database.sqlite3.damaged";
-    const std::string notice = AppDelegate::libraryStartedAfreshMessage(aside.string(), 0);
+    const std::string notice = AppDelegate::libraryStartedAfreshMessage(aside.string(), 0, {"A1B2.mp3"});
 
     const auto shown = [&] {
         auto hud = ProcessView::sharedHud();
