@@ -265,11 +265,24 @@ class ScreenDumpNumbersTest : public ScreenDumpTest {
         table->reloadData();
         window->layoutIfNeeded();
     }
-    // The number of each element by its first words (the list by its name).
+    // The first title or label text in the view.
+    static std::string firstText(const UIView& view) {
+        if (auto label = dynamic_cast<const UILabel*>(&view))
+            return label->text().value_or("");
+        if (auto button = dynamic_cast<const UIButton*>(&view))
+            return button->currentTitle().value_or("");
+        for (const auto& sub : view.subviews())
+            if (auto text = firstText(*sub); !text.empty())
+                return text;
+        return {};
+    }
+    // The number of each element by its first text (the list by its name).
     static std::map<std::string, long> numbers(const lvt::ScreenDump& dump) {
         std::map<std::string, long> found;
-        for (long n : dump.numbers())
-            found[std::dynamic_pointer_cast<UITableView>(dump.element(n)) ? "the list" : dump.textOf(n)] = n;
+        for (long n : dump.numbers()) {
+            const auto view = dump.element(n);
+            found[std::dynamic_pointer_cast<UITableView>(view) ? "the list" : firstText(*view)] = n;
+        }
         return found;
     }
 
@@ -336,20 +349,27 @@ TEST_F(ScreenDumpNumbersTest, NumbersStayWithTheirElementsThroughChanges) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
         SetUp();
+        // Each screen, and its numbers by text as it was made.
         std::vector<lvt::ScreenDump> dumps;
+        std::vector<std::map<std::string, long>> numbered;
         dumps.reserve(3);
-        dumps.emplace_back(window);
+        const auto look = [&] {
+            dumps.emplace_back(window,
+                               lvt::ScreenDump::Options{.previous = dumps.empty() ? nullptr : &dumps.back()});
+            numbered.push_back(numbers(dumps.back()));
+        };
+        look();
         c.make();
-        dumps.emplace_back(window, lvt::ScreenDump::Options{.previous = &dumps.back()});
+        look();
         if (c.undo) {
             c.undo();
-            dumps.emplace_back(window, lvt::ScreenDump::Options{.previous = &dumps.back()});
+            look();
         }
-        const auto before = numbers(dumps.front());
+        const auto& before = numbered.front();
         ASSERT_EQ(before.size(), 6u) << dumps.front().text();
         // Screen after screen: a number shown on both is the same element's.
         for (std::size_t i = 1; i < dumps.size(); ++i) {
-            const auto was = numbers(dumps[i - 1]), is = numbers(dumps[i]);
+            const auto &was = numbered[i - 1], &is = numbered[i];
             for (const auto& [text, n] : is) {
                 if (auto old = was.find(text); old != was.end()) {
                     EXPECT_EQ(n, old->second) << "\"" << text << "\"\n" << dumps[i].text();
@@ -361,8 +381,7 @@ TEST_F(ScreenDumpNumbersTest, NumbersStayWithTheirElementsThroughChanges) {
         }
         // From the first screen to the last: what is still there kept its number, even through a screen
         // that covered it.
-        const auto after = numbers(dumps.back());
-        for (const auto& [text, n] : after) {
+        for (const auto& [text, n] : numbered.back()) {
             if (auto old = before.find(text); old != before.end()) {
                 EXPECT_EQ(n, old->second) << "\"" << text << "\"\n" << dumps.back().text();
             }
