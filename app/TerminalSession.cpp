@@ -243,6 +243,7 @@ std::shared_ptr<UIKit::UIView> TerminalSession::numbered(const std::string& argu
 
 TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
     std::shared_ptr<UIKit::UIView> view;
+    std::string touched;  // the element a part of its text named
     if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
         const auto text = argument.substr(1, argument.size() - 2);
         const auto now = dumpNow();
@@ -266,7 +267,7 @@ TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
             view = now.elementWithText(text);
         else {
             view = found.elements.front().view;
-            answer("touched " + quoted(found.elements.front()));
+            touched = "touched " + quoted(found.elements.front());
         }
     } else if (auto n = number<long>(argument)) {
         view = numbered(argument, *n);
@@ -276,10 +277,13 @@ TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
         answer("tap takes an element's number or its text in quotes.");
         return {};
     }
-    if (!ScreenActions::tap(view))
+    if (!ScreenActions::tap(view)) {
         answer("The tap reached nothing (the screen is busy or the element has gone).");
-    else
-        due();
+        return {};
+    }
+    if (!touched.empty())
+        answer(touched);
+    due();
     return {};
 }
 
