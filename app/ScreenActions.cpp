@@ -1,5 +1,6 @@
 #include "ScreenActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UISlider.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITextView.h"
 #include "uikit/UITouchInjection.h"
@@ -102,6 +104,31 @@ bool ScreenActions::scroll(CGPoint point, CGPoint delta) {
         return true;
     }
     return false;
+}
+
+bool ScreenActions::slide(const std::shared_ptr<UIKit::UISlider>& slider, float value) {
+    auto w = slider ? slider->window() : nullptr;
+    const float range = slider ? slider->maximumValue() - slider->minimumValue() : 0;
+    if (!w || range <= 0)
+        return false;
+    const auto bounds = slider->bounds();
+    const auto track = slider->trackRect(bounds);
+    const auto thumb = slider->thumbRect(bounds, track, slider->value());
+    // On the thumb, within the slider (the thumb of a slider at either end reaches out of it).
+    const CGPoint press{std::clamp(thumb.midX(), bounds.minX() + 1, bounds.maxX() - 1),
+                        std::clamp(thumb.midY(), bounds.minY() + 1, bounds.maxY() - 1)};
+    const double distance = (value - slider->value()) / range * track.size.width;
+    UIKit::TouchSequence touch(slider->convertPointTo(press, nullptr), w);
+    const auto hit = touch.hitView();
+    if (!touch.isActive() || !hit || (hit != slider && !hit->isDescendant(slider.get()))) {
+        touch.cancel();
+        return false;
+    }
+    constexpr int steps = 5;
+    for (int i = 1; i <= steps; ++i)
+        touch.moveBy({distance * i / steps, 0});
+    touch.end();
+    return true;
 }
 
 namespace {

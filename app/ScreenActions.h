@@ -12,6 +12,7 @@
 
 namespace UIKit {
 class TouchSequence;
+class UISlider;
 class UIView;
 class UIWindow;
 }  // namespace UIKit
@@ -45,6 +46,10 @@ class ScreenActions {
     // Moves the content of the innermost scroll view under `point` that can move along the delta by
     // `delta` points (positive: towards the end of the content), as a drag would.
     static bool scroll(UIKit::CGPoint point, UIKit::CGPoint delta);
+    // Drags the slider's thumb along its track until the slider reads `value` (within its range), as a
+    // finger would: the slider sends what it sends for a drag (its value changes as the touch moves, and
+    // once more as it ends). False when the touch did not reach the slider.
+    static bool slide(const std::shared_ptr<UIKit::UISlider>& slider, float value);
     static bool type(const std::string& text);
     // Deletes the character before the end of the focused field, as Backspace does; false when it is
     // empty, refuses or nothing is focused.

@@ -6,12 +6,16 @@
 
 #include "ui/CheckboxButton.h"
 #include "uikit/UIAccessibility.h"
+#include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UICollectionViewCell.h"
 #include "uikit/UIControl.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
+#include "uikit/UIPageControl.h"
+#include "uikit/UIProgressView.h"
+#include "uikit/UISlider.h"
 #include "uikit/UISwitch.h"
 #include "uikit/UITableViewCell.h"
 #include "uikit/UITextField.h"
@@ -38,34 +42,110 @@ bool isButtonPart(const UIKit::UIView& view) {
     return button && (button->imageView().get() == &view || button->titleLabel().get() == &view);
 }
 
+bool isCell(const UIKit::UIView& view) {
+    return dynamic_cast<const UIKit::UITableViewCell*>(&view) ||
+           dynamic_cast<const UIKit::UICollectionViewCell*>(&view);
+}
+
 // What the view is called on the screen, as a person would name it: its own text (a button's title),
-// else its label, else the picture it shows.
-std::optional<std::string> nameOf(const UIKit::UIView& view) {
+// else its label, else the picture it shows. `word` tells a text a person reads from the name of a
+// picture or a value shown (a slider's, a progress bar's, a switch's, page dots', a spinner's).
+struct Name {
+    std::string text;
+    bool word = true;
+};
+
+std::optional<Name> nameOf(const UIKit::UIView& view) {
     const auto button = dynamic_cast<const UIKit::UIButton*>(&view);
     const bool pictureOnly =
         button ? !button->currentTitle() : dynamic_cast<const UIKit::UIImageView*>(&view) != nullptr;
     auto content = view.dumpText();
     if (!accessibilityLabel(view).empty() && (pictureOnly || !content))
-        return accessibilityLabel(view);
-    if (button && pictureOnly)
+        return Name{accessibilityLabel(view)};
+    if (button && pictureOnly) {
         if (auto image = button->currentImage(); image && !image->name().empty())
-            return "image " + image->name();
-    return content;
+            return Name{"image " + image->name(), false};
+        return std::nullopt;
+    }
+    if (!content)
+        return std::nullopt;
+    const bool value = pictureOnly || dynamic_cast<const UIKit::UISlider*>(&view) ||
+                       dynamic_cast<const UIKit::UIProgressView*>(&view) ||
+                       dynamic_cast<const UIKit::UISwitch*>(&view) ||
+                       dynamic_cast<const UIKit::UIPageControl*>(&view) ||
+                       dynamic_cast<const UIKit::UIActivityIndicatorView*>(&view);
+    return Name{*content, !value};
 }
 
-void collectTexts(const UIKit::UIView& view, const CGRect& clip, std::string& out) {
+// The names of the view and of what it holds, that show within `clip` (null: wherever they are), in the
+// order of the lines; `words`: only the texts a person reads.
+void collectTexts(const UIKit::UIView& view, const CGRect* clip, bool words, std::vector<std::string>& out) {
     if (!shown(view))
         return;
     const auto rect = inWindow(view);
-    const bool onScreen = rect.intersects(clip);
-    if (onScreen) {
-        if (auto name = nameOf(view))
-            out += *name + "\n";
+    if (!clip || rect.intersects(*clip)) {
+        if (auto name = nameOf(view); name && (name->word || !words))
+            out.push_back(name->text);
     }
-    const auto inner = view.clipsToBounds() ? rect.intersection(clip) : clip;
+    std::optional<CGRect> inner;
+    if (clip)
+        inner = view.clipsToBounds() ? rect.intersection(*clip) : *clip;
     for (const auto& sub : view.subviews())
         if (!isButtonPart(*sub))
-            collectTexts(*sub, inner, out);
+            collectTexts(*sub, inner ? &*inner : nullptr, words, out);
+}
+
+// The words of the view and of what it holds, on the screen or not, one per line.
+std::string wordsOf(const UIKit::UIView& view) {
+    std::vector<std::string> texts;
+    collectTexts(view, nullptr, true, texts);
+    std::string words;
+    for (const auto& text : texts)
+        words += text + "\n";
+    return words;
+}
+
+// How a view is named in the path of the views inside it: its class, and a cell by its first words (a
+// row moves as rows come and go above it), any other view by its frame.
+std::string pathStep(const UIKit::UIView& view) {
+    if (isCell(view)) {
+        const auto words = wordsOf(view);
+        return view.className() + "{" + words.substr(0, words.find('\n')) + "}";
+    }
+    return view.className() + CoreGraphics::toString(view.frame());
+}
+
+// Whether more than half of the lines of `before` are still among those of `after`.
+bool mostKept(const std::string& before, const std::string& after) {
+    std::multiset<std::string> left;
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; (end = after.find('\n', at)) != std::string::npos; at = end + 1)
+        left.insert(after.substr(at, end - at));
+    std::size_t kept = 0;
+    for (std::size_t at = 0, end; (end = before.find('\n', at)) != std::string::npos; at = end + 1, ++lines) {
+        if (auto it = left.find(before.substr(at, end - at)); it != left.end()) {
+            left.erase(it);
+            ++kept;
+        }
+    }
+    return lines > 0 && 2 * kept > lines;
+}
+
+// White space and line breaks folded: each run of them one space, none at the ends.
+std::string folded(const std::string& text) {
+    std::string out;
+    bool space = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            space = !out.empty();
+            continue;
+        }
+        if (space)
+            out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
 }
 
 // The part of the window `view` may show in: the window within every clipping view around it.
@@ -82,8 +162,7 @@ CGRect clipAround(const UIKit::UIView& view, const CGRect& windowBounds) {
 bool reacts(const UIKit::UIView& view) {
     if (!view.acceptsHits())
         return false;
-    if (dynamic_cast<const UIKit::UITableViewCell*>(&view) ||
-        dynamic_cast<const UIKit::UICollectionViewCell*>(&view))
+    if (isCell(view))
         return true;
     if (auto control = dynamic_cast<const UIKit::UIControl*>(&view); control && control->isEnabled())
         return true;
@@ -97,7 +176,7 @@ ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Opt
     : window_(window), onScreenOnly_(options.onScreenOnly) {
     if (!window_)
         return;
-    add(window_, 0, window_->bounds());
+    add(window_, 0, window_->bounds(), "");
     number(options.previous);
     for (const auto& line : lines_) {
         text_.append(line.depth * 2, ' ');
@@ -126,7 +205,7 @@ std::string ScreenDump::describe(const UIKit::UIView& view) {
     if (view.tag() != 0)
         text += " tag=" + std::to_string(view.tag());
     if (auto name = nameOf(view))
-        text += " \"" + *name + "\"";
+        text += " \"" + name->text + "\"";
     if (auto box = dynamic_cast<const CheckboxButton*>(&view))
         text += box->on() ? " [x]" : " [ ]";
     else if (auto control = dynamic_cast<const UIKit::UIControl*>(&view);
@@ -137,7 +216,8 @@ std::string ScreenDump::describe(const UIKit::UIView& view) {
     return text;
 }
 
-void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t depth, const CGRect& clip) {
+void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t depth, const CGRect& clip,
+                     const std::string& path) {
     if (!shown(*view) || isButtonPart(*view))
         return;
     const auto rect = inWindow(*view);
@@ -148,23 +228,24 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
         Element element;
         element.view = view;
         element.identity = view.get();
-        collectTexts(*view, clip, element.texts);
-        // All its texts, on the screen or not: a row partly scrolled off is still the same row.
-        collectTexts(*view, CGRect{-1e9, -1e9, 2e9, 2e9}, element.allTexts);
+        collectTexts(*view, &clip, false, element.texts);
+        // All its words, on the screen or not: a row partly scrolled off is still the same row.
+        element.words = wordsOf(*view);
         element.wholly = clip.contains(rect);
-        element.isCell = std::dynamic_pointer_cast<UIKit::UITableViewCell>(view) ||
-                         std::dynamic_pointer_cast<UIKit::UICollectionViewCell>(view);
-        element.look =
-            view->className() + " " + CoreGraphics::toString(view->frame()) + "\n" + element.allTexts;
+        element.isCell = isCell(*view);
+        element.kind = view->className();
+        element.path = path;
+        element.place = view->frame();
         if (auto field = std::dynamic_pointer_cast<UIKit::UITextField>(view); field && field->placeholder)
-            element.placeholder = *field->placeholder + "\n(" + *field->placeholder + ")\n";
+            element.placeholder = {*field->placeholder, "(" + *field->placeholder + ")"};
         element.line = at;
         lines_[at].element = static_cast<long>(elements_.size());
         elements_.push_back(std::move(element));
     }
     const auto inner = view->clipsToBounds() ? rect.intersection(clip) : clip;
+    const auto innerPath = path + "/" + pathStep(*view);
     for (const auto& sub : view->subviews())
-        add(sub, depth + 1, inner);
+        add(sub, depth + 1, inner, innerPath);
     // Off the screen with nothing inside it on the screen: left out.
     if (onScreenOnly_ && !onScreen && lines_.size() == at + 1) {
         if (lines_[at].element >= 0)
@@ -174,35 +255,62 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
 }
 
 void ScreenDump::number(const ScreenDump* previous) {
-    std::set<long> taken;
+    std::vector<const Element*> before;
     if (previous) {
-        for (auto& element : elements_) {
-            for (const auto& before : previous->elements_) {
-                if (before.identity == element.identity && !before.view.expired() &&
-                    (!element.isCell || before.allTexts == element.allTexts)) {
-                    element.number = before.number;
-                    taken.insert(before.number);
-                    break;
-                }
+        for (const auto* list : {&previous->elements_, &previous->held_})
+            for (const auto& element : *list) {
+                before.push_back(&element);
+                givenBefore_.push_back(element.number);
             }
-        }
-        // A view put where an earlier one was, looking the same (a row remade by its table's reload, a
-        // button of a rebuilt bar), is the same element to whoever reads the screen.
+    }
+    std::vector<bool> used(before.size());
+    const auto claim = [&](Element& element, std::size_t i) {
+        element.number = before[i]->number;
+        used[i] = true;
+    };
+    const auto unmatched = [&](const auto& accept) {
         for (auto& element : elements_) {
             if (element.number != 0)
                 continue;
-            for (const auto& before : previous->elements_) {
-                if (before.look == element.look && !taken.count(before.number)) {
-                    element.number = before.number;
-                    taken.insert(before.number);
-                    break;
-                }
-            }
+            std::optional<std::size_t> best;
+            for (std::size_t i = 0; i < before.size(); ++i)
+                if (!used[i] && accept(element, *before[i], best ? before[*best] : nullptr))
+                    best = i;
+            if (best)
+                claim(element, *best);
         }
-        // A number the earlier screen gave another element is not given again at once.
-        for (const auto& before : previous->elements_)
-            taken.insert(before.number);
-    }
+    };
+    const auto sameView = [](const Element& now, const Element& was) {
+        return was.identity == now.identity && !was.view.expired();
+    };
+    // The same view; a cell only while it shows the same row.
+    unmatched([&](const Element& now, const Element& was, const Element* found) {
+        return !found && sameView(now, was) && (!now.isCell || was.words == now.words);
+    });
+    // A row of the same list with the same words, moved or remade: the nearest to where it was.
+    const auto distance = [](const Element& a, const Element& b) {
+        return std::abs(a.place.origin.x - b.place.origin.x) + std::abs(a.place.origin.y - b.place.origin.y);
+    };
+    unmatched([&](const Element& now, const Element& was, const Element* found) {
+        return now.isCell && was.isCell && !now.words.empty() && was.words == now.words &&
+               was.kind == now.kind && was.path == now.path &&
+               (!found || distance(was, now) < distance(*found, now));
+    });
+    // In its place: a view remade with the same words, or the same cell with most of its words kept.
+    unmatched([&](const Element& now, const Element& was, const Element* found) {
+        return !found && was.kind == now.kind && was.path == now.path && was.place == now.place &&
+               (was.words == now.words || (sameView(now, was) && mostKept(was.words, now.words)));
+    });
+
+    std::vector<const Element*> left;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (!used[i])
+            left.push_back(before[i]);
+    hold(left);
+
+    std::set<long> taken(givenBefore_.begin(), givenBefore_.end());
+    for (const auto& element : held_)
+        taken.insert(element.number);
     long next = 1;
     for (auto& element : elements_) {
         if (element.number != 0)
@@ -214,11 +322,62 @@ void ScreenDump::number(const ScreenDump* previous) {
     }
 }
 
-std::shared_ptr<UIKit::UIView> ScreenDump::element(long number) const {
+void ScreenDump::hold(const std::vector<const Element*>& unmatched) {
+    for (const auto* was : unmatched) {
+        auto view = was->view.lock();
+        if (!view || view->window() != window_)
+            continue;
+        const bool numbered = std::any_of(elements_.begin(), elements_.end(),
+                                          [&](const Element& e) { return e.identity == view.get(); });
+        if (numbered || (was->isCell && wordsOf(*view) != was->words))
+            continue;
+        held_.push_back(*was);
+    }
+}
+
+const ScreenDump::Element* ScreenDump::find(long number) const {
     for (const auto& element : elements_)
         if (element.number == number)
-            return element.view.lock();
+            return &element;
     return nullptr;
+}
+
+std::shared_ptr<UIKit::UIView> ScreenDump::element(long number) const {
+    const auto* found = find(number);
+    return found ? found->view.lock() : nullptr;
+}
+
+std::string ScreenDump::textOf(long number) const {
+    const auto* found = find(number);
+    if (!found) {
+        for (const auto& element : held_)
+            if (element.number == number)
+                found = &element;
+    }
+    if (!found)
+        return {};
+    if (!found->words.empty())
+        return found->words.substr(0, found->words.find('\n'));
+    return found->texts.empty() ? std::string() : found->texts.front();
+}
+
+ScreenDump::Absence ScreenDump::absence(long number) const {
+    if (find(number))
+        return Absence::none;
+    for (const auto& element : held_) {
+        if (element.number != number)
+            continue;
+        auto view = element.view.lock();
+        if (!view || !window_)
+            return Absence::gone;
+        bool shownAll = true;
+        for (auto v = view; v && shownAll; v = v->superview())
+            shownAll = shown(*v);
+        const auto centre = UIKit::TouchInjector::centerInWindow(view);
+        return shownAll && clipAround(*view, window_->bounds()).contains(centre) ? Absence::covered
+                                                                                 : Absence::offScreen;
+    }
+    return Absence::gone;
 }
 
 bool ScreenDump::takesItsTouch(const std::shared_ptr<UIKit::UIView>& view) const {
@@ -253,22 +412,6 @@ bool ScreenDump::somethingCameOver() const {
     return false;
 }
 
-bool ScreenDump::isStillThere(long number) const {
-    for (const auto& element : elements_) {
-        if (element.number != number)
-            continue;
-        auto view = element.view.lock();
-        if (!view || !window_ || view->window() != window_ || !reactsToTouches(view))
-            return false;
-        if (!element.isCell)
-            return true;
-        std::string texts;
-        collectTexts(*view, clipAround(*view, window_->bounds()), texts);
-        return texts == element.texts;
-    }
-    return false;
-}
-
 std::vector<long> ScreenDump::numbers() const {
     std::vector<long> all;
     for (const auto& element : elements_)
@@ -287,51 +430,65 @@ bool ScreenDump::sameElements(const ScreenDump& other) const {
     return true;
 }
 
-std::shared_ptr<UIKit::UIView> ScreenDump::elementWithText(const std::string& text) const {
-    if (text.empty())
-        return nullptr;
+ScreenDump::Search ScreenDump::search(const std::string& text) const {
+    const auto wanted = folded(text);
+    if (wanted.empty())
+        return {};
     // An element holds the texts of all it contains (a drawer that closes on a tap holds the whole menu,
     // a list holds its rows), so of the elements that match, one that holds another that matches is
     // never the one meant: a row rather than the list around it, even when the list shows nothing more
     // than its one row. Only an element that a touch at its centre would act on counts: not a screen
-    // slid aside by the drawer, whose centre lies on the cover that closes the drawer. Of the rest, the
-    // one wholly on the screen, then the one holding the fewest texts, then the first.
-    const auto best = [this](const auto& matches) -> std::shared_ptr<UIKit::UIView> {
-        std::vector<std::pair<const Element*, std::shared_ptr<UIKit::UIView>>> candidates;
+    // slid aside by the drawer, whose centre lies on the cover that closes the drawer.
+    const auto matching = [&](bool whole) {
+        std::vector<Reading> found;
         for (const auto& element : elements_) {
-            auto view = element.view.lock();
-            if ((matches(element.texts) || (!element.placeholder.empty() && matches(element.placeholder))) &&
-                takesItsTouch(view))
-                candidates.emplace_back(&element, std::move(view));
-        }
-        const Element* found = nullptr;
-        std::shared_ptr<UIKit::UIView> foundView;
-        long fewest = 0;
-        for (const auto& candidate : candidates) {
-            const Element* element = candidate.first;
-            const auto& view = candidate.second;
-            const bool holdsAnother =
-                std::any_of(candidates.begin(), candidates.end(), [&](const auto& other) {
-                    return other.second != view && other.second->isDescendant(view.get());
-                });
-            if (holdsAnother)
+            const auto reads = [&](const std::vector<std::string>& texts) -> std::optional<std::string> {
+                for (const auto& candidate : texts) {
+                    const auto f = folded(candidate);
+                    if (whole ? f == wanted : f.find(wanted) != std::string::npos)
+                        return candidate;
+                }
+                return std::nullopt;
+            };
+            auto read = reads(element.texts);
+            if (!read)
+                read = reads(element.placeholder);
+            if (!read)
                 continue;
-            const long lines = std::count(element->texts.begin(), element->texts.end(), '\n');
-            if (!found || (element->wholly && !found->wholly) ||
-                (element->wholly == found->wholly && lines < fewest)) {
-                found = element;
-                foundView = view;
-                fewest = lines;
-            }
+            if (auto view = element.view.lock(); takesItsTouch(view))
+                found.push_back({element.number, std::move(view), *read});
         }
-        return foundView;
+        std::vector<Reading> innermost;
+        for (const auto& outer : found) {
+            if (std::none_of(found.begin(), found.end(), [&](const Reading& inner) {
+                    return inner.view != outer.view && inner.view->isDescendant(outer.view.get());
+                }))
+                innermost.push_back(outer);
+        }
+        return innermost;
     };
-    const std::string line = text + "\n";
-    if (auto exact = best([&](const std::string& texts) {
-            return texts.compare(0, line.size(), line) == 0 || texts.find("\n" + line) != std::string::npos;
-        }))
-        return exact;
-    return best([&](const std::string& texts) { return texts.find(text) != std::string::npos; });
+    if (auto whole = matching(true); !whole.empty())
+        return {true, std::move(whole)};
+    return {false, matching(false)};
+}
+
+std::shared_ptr<UIKit::UIView> ScreenDump::elementWithText(const std::string& text) const {
+    const auto found = search(text);
+    if (!found.whole)
+        return found.elements.size() == 1 ? found.elements.front().view : nullptr;
+    // Of several that read it whole: the one wholly on the screen, then the one holding the fewest
+    // texts, then the first.
+    const Element* best = nullptr;
+    std::shared_ptr<UIKit::UIView> view;
+    for (const auto& reading : found.elements) {
+        const auto* element = find(reading.number);
+        if (!best || (element->wholly && !best->wholly) ||
+            (element->wholly == best->wholly && element->texts.size() < best->texts.size())) {
+            best = element;
+            view = reading.view;
+        }
+    }
+    return view;
 }
 
 }  // namespace lvt

@@ -6,13 +6,24 @@
 // its centre reaches. A button is named by its title, else its accessibility label, else its image; a
 // check box, a switch and a selected control show their state, and the focused field says so.
 //
-// Numbers count from 1 in the order of the lines. Made after an earlier dump, an element that was in it
-// keeps its number there (a cell only while it holds the same texts, as a reused cell shows another
-// row), as does a view that took the place of one of its elements with the same class, frame in its
-// parent and texts (a row remade by a reload, or by a list or carousel that scrolled), and new elements take
-// the lowest numbers the earlier dump did not use, so that a number read from one screen never means another
-// element on the next. `onScreenOnly` leaves out the views that lie wholly outside the window (or outside a
-// view that clips them), unless something inside them shows.
+// Numbers count from 1 in the order of the lines. Made after an earlier dump, an element keeps the
+// number it had there for as long as it stays in the window, whatever a picture or a value shows in it
+// (a cover arriving, a progress moving):
+// - the same view keeps its number, a cell only while it shows the same row (a cell reused for
+//   another row is another element);
+// - a row is found again by its words in the same list (moved by a row added or taken away above it,
+//   remade by a reload), the one nearest its old place first;
+// - in its old place (same class, place in its parent and path of parents), a view remade with the
+//   same words is the same element, as is the same cell with more than half of its words kept (a
+//   download's progress told in words);
+// - an element covered for a while (by a sheet, an alert) or moved off the screen holds its number
+//   while its view stays in the window, and takes it back when it shows again.
+// New elements take the lowest numbers neither held nor given by the earlier dump, so that a number
+// read from one screen never means another element on the next. The words of an element are the texts
+// a person reads in it (titles, labels, accessibility labels), not the names of its pictures nor the
+// values of its sliders, progress bars, switches and page dots. `onScreenOnly` leaves out the views
+// that lie wholly outside the window (or outside a view that clips them), unless something inside them
+// shows.
 
 #include <map>
 #include <memory>
@@ -36,6 +47,21 @@ class ScreenDump {
         const ScreenDump* previous = nullptr;  // the numbers to keep
     };
 
+    // An element that reads a text, and the text of it that does.
+    struct Reading {
+        long number = 0;
+        std::shared_ptr<UIKit::UIView> view;
+        std::string text;
+    };
+    // What reads a text on the screen: the element whose whole text it is, else every element that
+    // holds it as a part.
+    struct Search {
+        bool whole = false;
+        std::vector<Reading> elements;
+    };
+    // Why an element of an earlier dump is not on this one.
+    enum class Absence { none, covered, offScreen, gone };
+
     explicit ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window) : ScreenDump(window, Options{}) {}
     ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Options& options);
 
@@ -43,18 +69,23 @@ class ScreenDump {
     std::size_t elementCount() const { return elements_.size(); }
     // Element `number`, or null when there is none or it has gone.
     std::shared_ptr<UIKit::UIView> element(long number) const;
-    // Whether element `number` is still where this dump saw it: a touch at its centre reaches it, and a
-    // cell still shows the texts it showed (not another row's).
-    bool isStillThere(long number) const;
+    // The first words of element `number` (of this dump, or held by it), else the first text it shows,
+    // or "".
+    std::string textOf(long number) const;
+    // Why `number`, not among this dump's elements, is not: its view is in the window but covered, or
+    // off the screen, or it has gone; none when it is an element here.
+    Absence absence(long number) const;
     // The numbers given, in the order of the lines.
     std::vector<long> numbers() const;
-    // The element whose text, or a text inside it, is `text`; else one that contains it; a text field is
-    // also found by its placeholder (bare or in brackets, as an empty field shows it), whatever it holds.
-    // Of several, the
-    // innermost (a row rather than the list around it, whatever the list holds besides), then the one
-    // wholly on the screen, then the one holding the fewest texts, then the first. Only the texts on the
-    // screen count, and only elements that a touch at their centre acts on (none under a drawer or a
-    // presented screen, nor one whose centre lies on another element inside it).
+    // What reads `text` (white space and line breaks folded, in the text and in the screen's texts): the
+    // elements with a text that reads it whole (a text field also by its placeholder, bare or in
+    // brackets as an empty field shows it, whatever it holds), else those with a text that holds it.
+    // Of elements that hold one another (a list and its row), only the innermost counts. Only the texts
+    // on the screen count, and only elements that a touch at their centre acts on (none under a drawer
+    // or a presented screen, nor one whose centre lies on another element inside it).
+    Search search(const std::string& text) const;
+    // The element to touch for `text`: of those that read it whole, the one wholly on the screen, then
+    // the one holding the fewest texts, then the first; else the only one that holds it; else null.
     std::shared_ptr<UIKit::UIView> elementWithText(const std::string& text) const;
     // Whether both dumps number the same elements alike.
     bool sameElements(const ScreenDump& other) const;
@@ -68,10 +99,12 @@ class ScreenDump {
         long number = 0;
         std::weak_ptr<UIKit::UIView> view;
         const UIKit::UIView* identity = nullptr;  // compared only, never followed
-        std::string texts;                        // its texts on the screen, one per line
-        std::string allTexts;                     // all its texts, on the screen or not
-        std::string placeholder;                  // a text field's, bare and in brackets, one per line
-        std::string look;                         // class, frame in its parent and texts
+        std::vector<std::string> texts;           // its texts on the screen, each whole
+        std::string words;                        // its words, on the screen or not, one per line
+        std::vector<std::string> placeholder;     // a text field's, bare and in brackets
+        std::string kind;                         // its class
+        std::string path;                         // its parents up to the window
+        UIKit::CGRect place;                      // its frame in its parent
         bool wholly = false;                      // wholly on the screen
         bool isCell = false;
         std::size_t line = 0;
@@ -83,13 +116,18 @@ class ScreenDump {
     };
 
     // `clip`: the part of the window the view may show in (the window within every clipping view around
-    // it), in window coordinates.
-    void add(const std::shared_ptr<UIKit::UIView>& view, std::size_t depth, const UIKit::CGRect& clip);
+    // it), in window coordinates; `path`: its parents, as Element::path.
+    void add(const std::shared_ptr<UIKit::UIView>& view, std::size_t depth, const UIKit::CGRect& clip,
+             const std::string& path);
     bool reactsToTouches(const std::shared_ptr<UIKit::UIView>& view) const;
     // Whether a touch at the view's centre would act on the view itself, not on another view that reacts
     // to touches on top of it or inside it.
     bool takesItsTouch(const std::shared_ptr<UIKit::UIView>& view) const;
     void number(const ScreenDump* previous);
+    // The elements of the earlier dump (and those it held) that this one holds: in the window, not
+    // among its elements, a cell still showing its row.
+    void hold(const std::vector<const Element*>& unmatched);
+    const Element* find(long number) const;
     static std::string describe(const UIKit::UIView& view);
 
     std::shared_ptr<UIKit::UIWindow> window_;
@@ -97,6 +135,8 @@ class ScreenDump {
     std::string text_;
     std::vector<Line> lines_;
     std::vector<Element> elements_;
+    std::vector<Element> held_;
+    std::vector<long> givenBefore_;  // the numbers the earlier dump gave or held
 };
 
 }  // namespace lvt

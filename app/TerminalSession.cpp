@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <istream>
 #include <limits>
@@ -23,7 +24,7 @@ namespace lvt {
 namespace {
 
 const char* const helpText =
-    "Commands: tap N | tap \"text\" | type TEXT | delete [N] | clear | return | back | "
+    "Commands: tap N | tap \"text\" | slide N VALUE[%] | type TEXT | delete [N] | clear | return | back | "
     "swipe left|right|up|down | scroll N (points, negative: up) | shot FILE.png | wait SECONDS | show | quit";
 
 std::string trim(const std::string& s) {
@@ -67,6 +68,13 @@ void appendLook(const UIKit::UIView& view, std::string& look) {
     look += "\n";
     for (const auto& sub : view.subviews())
         appendLook(*sub, look);
+}
+
+// A value as a person writes it: 245, 0.5.
+std::string shortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 // The focused text field or view, or null.
@@ -214,34 +222,106 @@ Foundation::TimeInterval TerminalSession::nextLook() const {
     return -1;
 }
 
+std::shared_ptr<UIKit::UIView> TerminalSession::numbered(const std::string& argument, long number) {
+    const auto numbers = shownDump().numbers();
+    if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) {
+        answer("There is no element " + argument + " on the screen printed last.");
+        return nullptr;
+    }
+    // The screen as it is now numbers the element alike, wherever it has moved, whatever view now shows it.
+    const auto now = dumpNow();
+    if (auto view = now.element(number))
+        return view;
+    const auto text = shownDump().textOf(number);
+    const auto named = "Element " + argument + (text.empty() ? std::string() : " (\"" + text + "\")");
+    if (now.absence(number) == ScreenDump::Absence::covered)
+        answer(named + " is covered by what has come over it: show prints the screen as it is.");
+    else
+        answer(named + " has left the screen: show prints it as it is.");
+    return nullptr;
+}
+
 TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
     std::shared_ptr<UIKit::UIView> view;
+    std::string touched;  // the element a part of its text named
     if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
         const auto text = argument.substr(1, argument.size() - 2);
-        view = dumpNow().elementWithText(text);
-        if (!view) {
+        const auto now = dumpNow();
+        const auto found = now.search(text);
+        if (found.elements.empty()) {
             answer("Nothing to touch on the screen reads \"" + text + "\".");
             return {};
         }
+        const auto quoted = [](const ScreenDump::Reading& r) {
+            return "[" + std::to_string(r.number) + "] \"" + r.text + "\"";
+        };
+        if (!found.whole && found.elements.size() > 1) {
+            std::string list;
+            for (const auto& reading : found.elements)
+                list += (list.empty() ? "" : ", ") + quoted(reading);
+            answer("Nothing touched: \"" + text + "\" is part of several texts: " + list +
+                   ". Tap one by its number or its whole text.");
+            return {};
+        }
+        if (found.whole)
+            view = now.elementWithText(text);
+        else {
+            view = found.elements.front().view;
+            touched = "touched " + quoted(found.elements.front());
+        }
     } else if (auto n = number<long>(argument)) {
-        const auto numbers = shownDump().numbers();
-        if (std::find(numbers.begin(), numbers.end(), *n) == numbers.end()) {
-            answer("There is no element " + argument + " on the screen printed last.");
+        view = numbered(argument, *n);
+        if (!view)
             return {};
-        }
-        // Remade alike in its place since (a view rebuilt after a reload that failed again): the screen
-        // as it is now gives the new view the same number.
-        view = shownDump().isStillThere(*n) ? shownDump().element(*n) : dumpNow().element(*n);
-        if (!view) {
-            answer("Element " + argument + " has left the screen or is covered: show prints it as it is.");
-            return {};
-        }
     } else {
         answer("tap takes an element's number or its text in quotes.");
         return {};
     }
-    if (!ScreenActions::tap(view))
+    if (!ScreenActions::tap(view)) {
         answer("The tap reached nothing (the screen is busy or the element has gone).");
+        return {};
+    }
+    if (!touched.empty())
+        answer(touched);
+    due();
+    return {};
+}
+
+TerminalSession::Outcome TerminalSession::slide(const std::string& argument) {
+    const auto space = argument.find(' ');
+    const auto which = argument.substr(0, space);
+    const auto valueText = space == std::string::npos ? std::string() : trim(argument.substr(space + 1));
+    const bool percent = !valueText.empty() && valueText.back() == '%';
+    const auto n = number<long>(which);
+    const auto value = number<double>(percent ? valueText.substr(0, valueText.size() - 1) : valueText);
+    if (!n || !value || !std::isfinite(*value)) {
+        answer(
+            "slide takes a slider's number and a value, in its own units or as a percentage (slide 7 "
+            "50%).");
+        return {};
+    }
+    auto view = numbered(which, *n);
+    if (!view)
+        return {};
+    auto slider = std::dynamic_pointer_cast<UIKit::UISlider>(view);
+    if (!slider) {
+        answer("Element " + which + " is not a slider.");
+        return {};
+    }
+    const double low = slider->minimumValue(), high = slider->maximumValue();
+    const double target = percent ? low + *value / 100 * (high - low) : *value;
+    if (high <= low) {
+        answer("Slider " + which + " cannot move now (it goes from " + shortNumber(low) + " to " +
+               shortNumber(high) + ").");
+        return {};
+    }
+    if ((percent && (*value < 0 || *value > 100)) || (!percent && (target < low || target > high))) {
+        answer("Slider " + which + " goes from " + shortNumber(low) + " to " + shortNumber(high) +
+               " (0% to 100%).");
+        return {};
+    }
+    if (!ScreenActions::slide(slider, static_cast<float>(target)))
+        answer("The slide reached nothing (the screen is busy or the slider has gone).");
     else
         due();
     return {};
@@ -278,6 +358,8 @@ TerminalSession::Outcome TerminalSession::execute(const std::string& input) {
     }
     if (command == "tap")
         return tap(argument);
+    if (command == "slide")
+        return slide(argument);
     if (command == "type") {
         // The text as typed: only the one space after the command is not part of it.
         auto text = space == std::string::npos ? std::string() : line.substr(space + 1);

@@ -1,8 +1,8 @@
 #pragma once
 // The app at a terminal: the screen printed as its numbered text dump (what lies on the screen), and
 // commands that act on it:
-//   tap N | tap "text" | type TEXT | delete [N] | clear | return | back | swipe left|right|up|down
-//   scroll N | shot FILE.png | wait SECONDS | show | quit | help
+//   tap N | tap "text" | slide N VALUE[%] | type TEXT | delete [N] | clear | return | back
+//   swipe left|right|up|down | scroll N | shot FILE.png | wait SECONDS | show | quit | help
 // The screen is printed once it has settled (no animation running and nothing changed for settleTime,
 // or longestSettle at the most; a slider or progress bar moving on as something plays is no change) at
 // the start and after each command that acts on it (and after a `wait`), and at once on `show`; a
@@ -13,10 +13,13 @@
 // before what it causes (what is typed into a secure field as dots).
 //
 // Numbers refer to the screen printed last; an element keeps its number while it stays on the screen
-// (see ScreenDump). `tap N` touches that element only while a touch at its centre still reaches it, or
-// the view that has taken its place looking the same (its class, frame in its parent and texts).
-// `tap "text"` looks at the screen as it is now (see ScreenDump::elementWithText; a text field also by its
-// placeholder). `delete [N]` deletes
+// (see ScreenDump). `tap N` touches the element the screen as it is now numbers N (moved, or remade
+// alike in its place), and is refused once it has left the screen or while something covers it, the
+// answer saying which. `tap "text"` looks at the screen as it is now (see ScreenDump::search): an element
+// that reads the text whole is touched; else the only one that holds it as a part, and a line names it
+// (`touched [6] "Phát ngẫu nhiên"`); of several, none, and the line lists them with their numbers.
+// `slide N VALUE` drags slider N's thumb to the value, in the slider's units or with `%` as a
+// percentage of its range, as a finger would (it sends what a drag sends). `delete [N]` deletes
 // N characters (1 when not given) from the end of the focused field as Backspace does, and `clear` all
 // it holds. A command that cannot be carried out (unknown, a number out of range, a text that matches
 // nothing, nothing focused) gets a one-line answer and changes nothing.
@@ -75,6 +78,11 @@ class TerminalSession {
     void print(ScreenDump dump);
     void due(double after = 0);
     Outcome tap(const std::string& argument);
+    // `slide N VALUE`: slider N dragged to the value (in its own units, or a percentage of its range).
+    Outcome slide(const std::string& argument);
+    // Element `number` of the screen printed last (`argument` as typed) as the screen is now, or null
+    // once it has left the screen or is covered, said in one line.
+    std::shared_ptr<UIKit::UIView> numbered(const std::string& argument, long number);
     // `delete [N]` (N characters back from the end of the focused field) and `clear` (all of them).
     Outcome deleteBackward(const std::string& command, const std::string& argument);
     void echo(const std::string& line, const std::string& command);

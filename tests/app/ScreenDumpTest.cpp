@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ScreenDump.h"
 #include "ui/CheckboxButton.h"
@@ -9,8 +13,12 @@
 #include "uikit/UIButton.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UIProgressView.h"
 #include "uikit/UISwitch.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
@@ -183,6 +191,202 @@ TEST_F(ScreenDumpTest, AViewRemadeAlikeInThePlaceOfAnElementKeepsItsNumber) {
     auto retitled = titled("Thích", 10);
     const lvt::ScreenDump last(window, {.previous = &after});
     EXPECT_NE(numberOf(last, retitled), numberOf(after, remade));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace UIKit;
+
+// A list of songs, each row its cover, its title and singer, and while it downloads a progress bar with
+// its percentage in words.
+class SongList : public UITableViewDataSource {
+  public:
+    struct Song {
+        std::string title;
+        std::string singer;
+        bool coverLoaded = false;
+        std::optional<int> percent;
+    };
+    std::vector<Song> songs;
+
+    long numberOfRowsInSection(UITableView&, long) override { return static_cast<long>(songs.size()); }
+    std::shared_ptr<UITableViewCell> cellForRowAt(UITableView& table, const IndexPath& indexPath) override {
+        auto cell = table.dequeueReusableCell("song", indexPath);
+        auto content = cell->contentView();
+        if (!content->viewWithTag(1)) {
+            content->addSubview(make<UIImageView>(CGRect{8, 4, 48, 48}));
+            content->addSubview(make<UILabel>(CGRect{64, 4, 190, 24}));
+            content->addSubview(make<UILabel>(CGRect{64, 28, 190, 20}));
+            content->addSubview(make<UIProgressView>(CGRect{64, 52, 190, 2}));
+            content->addSubview(make<UILabel>(CGRect{262, 4, 50, 24}));
+            for (int tag = 1; tag <= 5; ++tag)
+                content->subviews()[static_cast<std::size_t>(tag - 1)]->setTag(tag);
+        }
+        const auto& song = songs[static_cast<std::size_t>(indexPath.row)];
+        std::static_pointer_cast<UIImageView>(content->viewWithTag(1))
+            ->setImage(song.coverLoaded ? UIImage::filled({48, 48}, UIColor::white(0.5))
+                                        : UIImage::named("img_default_song"));
+        std::static_pointer_cast<UILabel>(content->viewWithTag(2))->setText(song.title);
+        std::static_pointer_cast<UILabel>(content->viewWithTag(3))->setText(song.singer);
+        auto bar = std::static_pointer_cast<UIProgressView>(content->viewWithTag(4));
+        auto percent = std::static_pointer_cast<UILabel>(content->viewWithTag(5));
+        bar->setHidden(!song.percent);
+        percent->setHidden(!song.percent);
+        bar->setProgress(static_cast<float>(song.percent.value_or(0)) / 100);
+        percent->setText(std::to_string(song.percent.value_or(0)) + "%");
+        return cell;
+    }
+};
+
+// The list under a "Tải tất cả" button.
+class ScreenDumpNumbersTest : public ScreenDumpTest {
+  protected:
+    void SetUp() override {
+        ScreenDumpTest::SetUp();
+        UIImage::registerNamed("img_default_song", UIImage::filled({48, 48}, UIColor::black()));
+        auto all = make<UIButton>(CGRect{16, 20, 120, 30});
+        all->setTitle("Tải tất cả");
+        view->addSubview(all);
+        list->songs = {song("Lạc Trôi", "Sơn Tùng M-TP"), song("Hồng Nhan", "Jack"), song("Bạc Phận", "Jack"),
+                       song("Em Của Ngày Hôm Qua", "Sơn Tùng M-TP"), song("Sóng Gió", "Jack")};
+        table = make<UITableView>(CGRect{0, 60, 320, 420});
+        table->setRowHeight(60);
+        table->registerClass<UITableViewCell>("song");
+        table->setDataSource(list);
+        view->addSubview(table);
+        refresh();
+    }
+    static SongList::Song song(const std::string& title, const std::string& singer) {
+        return {title, singer, false, std::nullopt};
+    }
+    void refresh() {
+        table->reloadData();
+        window->layoutIfNeeded();
+    }
+    // The first title or label text in the view.
+    static std::string firstText(const UIView& view) {
+        if (auto label = dynamic_cast<const UILabel*>(&view))
+            return label->text().value_or("");
+        if (auto button = dynamic_cast<const UIButton*>(&view))
+            return button->currentTitle().value_or("");
+        for (const auto& sub : view.subviews())
+            if (auto text = firstText(*sub); !text.empty())
+                return text;
+        return {};
+    }
+    // The number of each element by its first text (the list by its name).
+    static std::map<std::string, long> numbers(const lvt::ScreenDump& dump) {
+        std::map<std::string, long> found;
+        for (long n : dump.numbers()) {
+            const auto view = dump.element(n);
+            found[std::dynamic_pointer_cast<UITableView>(view) ? "the list" : firstText(*view)] = n;
+        }
+        return found;
+    }
+
+    std::shared_ptr<SongList> list = std::make_shared<SongList>();
+    std::shared_ptr<UITableView> table;
+};
+
+// What changes in a row or around it leaves the numbers with their elements: one that stays keeps its
+// number, one that comes takes a number the screen before did not give, and the number of one that
+// went is given to no other. A sheet over the screen takes new numbers, and the elements it covered take
+// theirs back once it has gone.
+TEST_F(ScreenDumpNumbersTest, NumbersStayWithTheirElementsThroughChanges) {
+    std::shared_ptr<UIView> sheet;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::function<void()> undo;  // after a screen between, when given
+    } cases[] = {
+        {"a cover arrives",
+         [&] {
+             list->songs[1].coverLoaded = true;
+             refresh();
+         },
+         nullptr},
+        {"a download starts and its progress moves",
+         [&] {
+             list->songs[2].percent = 40;
+             refresh();
+         },
+         [&] {
+             list->songs[2].percent = 45;
+             refresh();
+         }},
+        {"the list reloaded with the same rows", [&] { refresh(); }, nullptr},
+        {"a row added above, the list reloaded",
+         [&] {
+             list->songs.insert(list->songs.begin() + 1, song("Chạy Ngay Đi", "Sơn Tùng M-TP"));
+             refresh();
+         },
+         nullptr},
+        {"a row inserted above",
+         [&] {
+             list->songs.insert(list->songs.begin(), song("Chạy Ngay Đi", "Sơn Tùng M-TP"));
+             table->insertRows({IndexPath::forRow(0, 0)}, UITableViewRowAnimation::none);
+             window->layoutIfNeeded();
+         },
+         nullptr},
+        {"a row removed",
+         [&] {
+             list->songs.erase(list->songs.begin() + 1);
+             refresh();
+         },
+         nullptr},
+        {"a sheet over the screen and gone",
+         [&] {
+             sheet = make<UIView>(window->bounds());
+             auto close = make<UIButton>(CGRect{16, 400, 120, 40});
+             close->setTitle("Đóng");
+             sheet->addSubview(close);
+             window->addSubview(sheet);
+         },
+         [&] { sheet->removeFromSuperview(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        SetUp();
+        // Each screen, and its numbers by text as it was made.
+        std::vector<lvt::ScreenDump> dumps;
+        std::vector<std::map<std::string, long>> numbered;
+        dumps.reserve(3);
+        const auto look = [&] {
+            dumps.emplace_back(window,
+                               lvt::ScreenDump::Options{.previous = dumps.empty() ? nullptr : &dumps.back()});
+            numbered.push_back(numbers(dumps.back()));
+        };
+        look();
+        c.make();
+        look();
+        if (c.undo) {
+            c.undo();
+            look();
+        }
+        const auto& before = numbered.front();
+        ASSERT_EQ(before.size(), 6u) << dumps.front().text();
+        // Screen after screen: a number shown on both is the same element's.
+        for (std::size_t i = 1; i < dumps.size(); ++i) {
+            const auto &was = numbered[i - 1], &is = numbered[i];
+            for (const auto& [text, n] : is) {
+                if (auto old = was.find(text); old != was.end()) {
+                    EXPECT_EQ(n, old->second) << "\"" << text << "\"\n" << dumps[i].text();
+                    continue;
+                }
+                for (const auto& [oldText, m] : was)
+                    EXPECT_NE(n, m) << "\"" << text << "\" took the number of \"" << oldText << "\"";
+            }
+        }
+        // From the first screen to the last: what is still there kept its number, even through a screen
+        // that covered it.
+        for (const auto& [text, n] : numbered.back()) {
+            if (auto old = before.find(text); old != before.end()) {
+                EXPECT_EQ(n, old->second) << "\"" << text << "\"\n" << dumps.back().text();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "account/SongLikeService.h"
 #include "adsclient/AdView.h"
 #include "database/OfflineSongService.h"
+#include "engine/AudioPlayer.h"
 #include "foundation/FileManager.h"
 #include "library/PopupDowloadViewController.h"
 #include "players/PlayerMp3ViewController.h"
@@ -33,6 +35,7 @@
 #include "uikit/UIImage.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
+#include "uikit/UISlider.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
@@ -352,6 +355,197 @@ TEST_F(TerminalSessionTest, ATextFieldIsTappedByItsPlaceholderWhateverItHolds) {
     }
 }
 
+// A tap by text touches only what was named: a text read whole first (white space and line breaks
+// folded), else a part of a text held by one element alone, named in a line; a part held by several
+// touches nothing and lists them with their numbers.
+TEST_F(TerminalSessionTest, ATapByTextTouchesOnlyWhatWasNamed) {
+    const struct {
+        std::vector<std::string> titles;
+        const char* text;
+        const char* touched;  // "" for none
+        std::vector<std::string> listed;
+        const char* answer;
+    } cases[] = {
+        {{"Phát ngẫu nhiên", "Phát"}, "Phát", "Phát", {}, ""},
+        {{"Thêm vào playlist \nonline", "Thêm vào playlist \noffline"},
+         "Thêm vào  playlist offline",
+         "Thêm vào playlist \noffline",
+         {},
+         ""},
+        {{"Tạm dừng", "Phát ngẫu nhiên", "Lặp lại"},
+         "Phát",
+         "Phát ngẫu nhiên",
+         {"Phát ngẫu nhiên"},
+         "touched ["},
+        {{"Phát ngẫu nhiên", "Tạm dừng", "Phát tất cả"},
+         "Phát",
+         "",
+         {"Phát ngẫu nhiên", "Phát tất cả"},
+         "Nothing touched"},
+        {{"Tạm dừng", "Lặp lại"}, "Phát", "", {}, "Nothing to touch on the screen reads \"Phát\""},
+    };
+    auto root = delegate->window->rootViewController()->view();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // A panel over the screen with a button for each title, each saying on the status line that it
+        // was touched.
+        auto panel = UIKit::make<UIKit::UIView>(UIKit::CGRect{0, 152, 320, 328});
+        std::map<std::string, std::shared_ptr<UIKit::UIButton>> buttons;
+        double y = 0;
+        std::weak_ptr<UIKit::UILabel> statusLine = delegate->status();
+        for (const auto& title : c.titles) {
+            auto button = UIKit::make<UIKit::UIButton>(UIKit::CGRect{16, y, 288, 48});
+            button->setTitle(title);
+            button->addAction(
+                [statusLine, title](UIKit::UIControl&, const UIKit::UIEvent*) {
+                    if (auto label = statusLine.lock())
+                        label->setText("Bấm: " + title);
+                },
+                UIKit::UIControlEventTouchUpInside);
+            panel->addSubview(button);
+            buttons[title] = button;
+            y += 56;
+        }
+        root->addSubview(panel);
+        delegate->status()->setText("Sẵn sàng");
+        out.str("");
+        session.showScreen();
+        const auto shown = lvt::testing::printedScreens(out.str());
+        ASSERT_EQ(shown.size(), 1u);
+        out.str("");
+        run(std::string("tap \"") + c.text + "\"\n");
+        EXPECT_EQ(status(), *c.touched ? std::string("Bấm: ") + c.touched : "Sẵn sàng") << out.str();
+        const auto answer = out.str().substr(0, out.str().find('\n'));
+        EXPECT_NE(answer.find(c.answer), std::string::npos) << out.str();
+        if (!*c.answer) {
+            EXPECT_EQ(answer.rfind("---- screen", 0), 0u) << "only the screen printed: " << out.str();
+        }
+        for (const auto& title : c.listed) {
+            long number = 0;
+            for (const auto& [n, element] : shown[0].elements)
+                if (element.text == title)
+                    number = n;
+            ASSERT_NE(number, 0) << title;
+            EXPECT_NE(answer.find("[" + std::to_string(number) + "] \"" + title + "\""), std::string::npos)
+                << answer;
+        }
+        panel->removeFromSuperview();
+    }
+}
+
+// A number is refused only while its element is not there, and the answer says why: it has left the
+// screen, or something has come over it (and once that has gone, the number reaches it again).
+TEST_F(TerminalSessionTest, ARefusedNumberSaysWhetherItsElementHasLeftOrIsCovered) {
+    auto root = delegate->window->rootViewController()->view();
+    auto cover = UIKit::make<UIKit::UIView>(UIKit::CGRect{0, 0, 320, 480});
+    cover->addGestureRecognizer(std::make_shared<UIKit::UITapGestureRecognizer>());
+    // The number printed for the second row.
+    const auto printedRow = [&] {
+        const auto screens = lvt::testing::printedScreens(out.str());
+        for (const auto& [n, element] : screens.at(0).elements)
+            if (element.text == "Bài hát 2")
+                return n;
+        return 0L;
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const char* answer;
+        const char* notAnswer;
+        std::function<void()> undo;
+    } cases[] = {
+        {"scrolled away",
+         [&] {
+             list()->setContentOffset({0, 600});
+         },
+         "has left the screen", "covered",
+         [&] {
+             list()->setContentOffset({0, 0});
+         }},
+        {"covered", [&] { root->addSubview(cover); }, "is covered", "has left",
+         [&] { cover->removeFromSuperview(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        out.str("");
+        session.showScreen();
+        const auto row = printedRow();
+        ASSERT_NE(row, 0) << out.str();
+        // Not by a command: the screen printed last still shows the row.
+        c.make();
+        Foundation::RunLoop::main().runUntilIdle();
+        out.str("");
+        run("tap " + std::to_string(row) + "\n");
+        EXPECT_NE(out.str().find(c.answer), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("\"Bài hát 2\""), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find(c.notAnswer), std::string::npos) << out.str();
+        EXPECT_EQ(status(), "Sẵn sàng");
+        c.undo();
+        Foundation::RunLoop::main().runUntilIdle();
+    }
+    // Uncovered, the row is reached by the number printed before the cover came.
+    out.str("");
+    session.showScreen();
+    const auto row = printedRow();
+    root->addSubview(cover);
+    run("show\n");
+    cover->removeFromSuperview();
+    run("show\ntap " + std::to_string(row) + "\n");
+    EXPECT_EQ(status(), "Đang phát: Bài hát 2") << out.str();
+}
+
+// `slide N VALUE` moves a slider as a finger would, to a value in its units or a percentage of its range:
+// here a volume slider that sets a player's volume as it moves.
+TEST_F(TerminalSessionTest, SlideSetsASliderAsADragDoes) {
+    auto player = lvt::AudioPlayer::make();
+    auto volume = UIKit::make<UIKit::UISlider>(UIKit::CGRect{160, 24, 144, 31});
+    volume->setValue(1);
+    std::weak_ptr<lvt::AudioPlayer> weakPlayer = player;
+    int moves = 0;
+    volume->addAction(
+        [weakPlayer, &moves](UIKit::UIControl& sender, const UIKit::UIEvent*) {
+            ++moves;
+            if (auto p = weakPlayer.lock())
+                p->setVolume(static_cast<UIKit::UISlider&>(sender).value());
+        },
+        UIKit::UIControlEventValueChanged);
+    delegate->window->rootViewController()->view()->addSubview(volume);
+    const auto slider = std::to_string(numberOf("UISlider"));
+    const auto field = std::to_string(numberOf("UITextField"));
+    const struct {
+        std::string command;
+        float volume;
+        const char* answer;  // "" when it moves the slider
+    } cases[] = {
+        {"slide " + slider + " 0.25", 0.25f, ""},
+        {"slide " + slider + " 80%", 0.8f, ""},
+        {"slide " + slider + " 0", 0, ""},
+        {"slide " + slider + " 100%", 1, ""},
+        {"slide " + slider + " 1.5", 1, "goes from 0 to 1"},
+        {"slide " + slider + " -10%", 1, "goes from 0 to 1"},
+        {"slide " + slider, 1, "slide takes"},
+        {"slide " + slider + " loud", 1, "slide takes"},
+        {"slide " + field + " 50%", 1, "is not a slider"},
+        {"slide 999 50%", 1, "There is no element 999"},
+    };
+    run("show\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        out.str("");
+        moves = 0;
+        run(c.command + "\n");
+        EXPECT_NEAR(player->volume(), c.volume, 1e-4);
+        EXPECT_NEAR(volume->value(), c.volume, 1e-4);
+        if (*c.answer) {
+            EXPECT_EQ(count(out.str(), "\n"), 1u) << out.str();
+            EXPECT_NE(out.str().find(c.answer), std::string::npos) << out.str();
+            EXPECT_EQ(moves, 0);
+        } else {
+            EXPECT_GT(moves, 1) << "the value changes as the finger moves";
+        }
+    }
+}
+
 // A mouse drag on the list is one touch: it scrolls the list and touches no row on the way.
 TEST_F(TerminalSessionTest, APressMovedAndReleasedDragsTheListWithoutTappingARow) {
     lvt::ScreenActions actions;
@@ -657,6 +851,73 @@ TEST_F(TerminalAppTest, ATapOnThePlayersSliderLeavesItsTimeGoingOn) {
     command("show");
     EXPECT_GE(first, 4) << lastScreen();
     EXPECT_GE(elapsed(), first + 3) << lastScreen();
+}
+
+// `slide` drags the player's time slider as a finger would: the song seeks to the seconds given, or to the
+// part of its length given as a percentage, and plays on from there.
+TEST_F(TerminalAppTest, SlideSeeksTheSongOnThePlayersTimeSlider) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    command(
+        "tap \"Lạc Trôi\"", [] { return playing("Lạc Trôi"); }, "the song playing");
+    ASSERT_TRUE(until([] { return player()->sliderTime.lock()->maximumValue() > 10; }, "the song's length"));
+    command("show");
+    const auto slider = numberOf(out.str(), "UISlider");
+    ASSERT_NE(slider, 0) << lastScreen();
+    const double length = player()->sliderTime.lock()->maximumValue();
+    const struct {
+        const char* value;
+        double seconds;
+    } cases[] = {{"20", 20}, {"25%", length / 4}, {"0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto answered = command("slide " + std::to_string(slider) + " " + c.value);
+        EXPECT_EQ(answered.find("---- screen"), answered.find('\n') + 1) << "only the screen: " << answered;
+        EXPECT_FALSE(player()->isSliderMoving);
+        const auto elapsed = player()->playerAudio->itemElapsedSeconds();
+        ASSERT_TRUE(elapsed);
+        // The screen printed once it settled: the song has played on a little since.
+        EXPECT_GE(*elapsed, c.seconds - 0.1);
+        EXPECT_LT(*elapsed, c.seconds + 1.5);
+        EXPECT_TRUE(playing("Lạc Trôi"));
+    }
+}
+
+// The covers of the home come a second after its lists: the first screen is printed without them.
+class TerminalAppWithSlowCoversTest : public TerminalAppTest {
+  protected:
+    void beforeLaunch() override {
+        lvt::testing::answerWithoutPrerollAds(*stub);
+        stub->setFault("GET", "/media-host/*.jpg", lvt::stub::Fault::delay(1));
+    }
+    // The number of the element whose lines show `text` on the screen printed last, and the line just
+    // before that text (a row's cover).
+    std::pair<long, std::string> rowShowing(const std::string& text) const {
+        std::istringstream screen(lastScreen());
+        long number = 0;
+        std::string previous;
+        for (std::string line; std::getline(screen, line); previous = line) {
+            const auto start = line.find_first_not_of(' ');
+            if (start != std::string::npos && line[start] == '[')
+                number = std::stol(line.substr(start + 1));
+            if (line.find("\"" + text + "\"") != std::string::npos)
+                return {number, previous};
+        }
+        return {0, ""};
+    }
+};
+
+// The number printed for a home row on the first screen still opens it once its cover has come.
+TEST_F(TerminalAppWithSlowCoversTest, AHomeRowKeepsTheNumberFirstPrintedAsItsCoverComes) {
+    const auto [row, cover] = rowShowing("Lạc Trôi");
+    ASSERT_NE(row, 0) << lastScreen();
+    ASSERT_NE(cover.find("img_default_song_album"), std::string::npos) << "the cover has come already";
+    ASSERT_TRUE(until([] { return !shows("\"image img_default_song_album\""); }, "the covers"));
+    command("wait 3");
+    const auto [after, coverAfter] = rowShowing("Lạc Trôi");
+    EXPECT_EQ(coverAfter.find("img_default_song_album"), std::string::npos) << lastScreen();
+    EXPECT_EQ(after, row) << lastScreen();
+    command(
+        "tap " + std::to_string(row), [] { return playing("Lạc Trôi"); }, "the song playing");
 }
 
 // Each swipe through the middle of the screen does what the drag it names does: up and down the home
