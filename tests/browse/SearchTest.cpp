@@ -77,8 +77,9 @@ class SearchTest : public BrowseTest {
         return shown;
     }
 
-    static std::vector<Shown> fullReply() {
-        return {{false, 190, 22, 3}, {false, 70, 22, 1}, {false, 70, 22, 1}, {false, 70, 22, 1}};
+    // What the catalogue holds of Sơn Tùng M-TP: three songs, an album, two videos and the singer.
+    static std::vector<Shown> sonTung() {
+        return {{false, 190, 22, 3}, {false, 70, 22, 1}, {false, 130, 22, 2}, {false, 70, 22, 1}};
     }
     static std::vector<Shown> nothing() { return {4, Shown{true, 0, 0, 0}}; }
 
@@ -106,27 +107,27 @@ TEST_F(SearchTest, EachEditAsksForSuggestionsAndTheLatestReplyIsShown) {
     EXPECT_TRUE(field(*screen)->isFirstResponder());
     EXPECT_EQ(groups(*screen), nothing());
 
-    // "a" is sent; "ab" replaces it while both replies are slow. The cancelled request's end must leave the
-    // overlay to the request of "ab" and must not empty the groups.
+    // "s" is sent; "so" replaces it while both replies are slow. The cancelled request's end must leave the
+    // overlay to the request of "so" and must not empty the groups.
     stub->setFault("GET", "/api/search*", stub::Fault::delay(0.4));
-    field(*screen)->simulateTyping("a");
-    ASSERT_TRUE(pollFor([&] { return requestsTo(kSearch) == 1; }, "the request for a"));
-    field(*screen)->simulateTyping("b");
-    ASSERT_TRUE(pollFor([&] { return requestsTo(kSearch) == 2; }, "the request for ab"));
+    field(*screen)->simulateTyping("s");
+    ASSERT_TRUE(pollFor([&] { return requestsTo(kSearch) == 1; }, "the request for s"));
+    field(*screen)->simulateTyping("o");
+    ASSERT_TRUE(pollFor([&] { return requestsTo(kSearch) == 2; }, "the request for so"));
     settle(0.1);
-    EXPECT_NE(ProcessView::sharedHud(), nullptr) << "the overlay waits for ab";
-    ASSERT_TRUE(waitFor([&] { return !screen->isRequesting(); }, "the suggestions for ab"));
+    EXPECT_NE(ProcessView::sharedHud(), nullptr) << "the overlay waits for so";
+    ASSERT_TRUE(waitFor([&] { return !screen->isRequesting(); }, "the suggestions for so"));
     settle();
     stub->clearFaults();
     auto sent = sentTo(kSearch);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].queryValue("q"), "a");
-    EXPECT_EQ(sent[1].queryValue("q"), "ab");
+    EXPECT_EQ(sent[0].queryValue("q"), "s");
+    EXPECT_EQ(sent[1].queryValue("q"), "so");
     for (const auto& r : sent) {
         EXPECT_EQ(keys(r), (std::vector<std::string>{"q", "code", "rows"}));
         EXPECT_EQ(r.queryValue("rows"), "3");
     }
-    EXPECT_EQ(groups(*screen), fullReply());
+    EXPECT_EQ(groups(*screen), sonTung());
     EXPECT_EQ(ProcessView::sharedHud(), nullptr);
     EXPECT_FALSE(noInternetToastShown());
 
@@ -163,13 +164,45 @@ TEST_F(SearchTest, EachEditAsksForSuggestionsAndTheLatestReplyIsShown) {
 
 TEST_F(SearchTest, ALostConnectionShowsTheToastAndEmptiesTheGroups) {
     auto screen = openSearch();
-    type(*screen, "em");
-    ASSERT_EQ(groups(*screen), fullReply());
+    type(*screen, "son");
+    ASSERT_EQ(groups(*screen), sonTung());
     stub->setFault("GET", "/api/search*", stub::Fault::drop());
     type(*screen, "x");
     EXPECT_TRUE(noInternetToastShown());
     EXPECT_EQ(groups(*screen), nothing());
     EXPECT_EQ(ProcessView::sharedHud(), nullptr);
+}
+
+// The words typed find what the catalogue holds under them, accents or not; words that name nothing get
+// the service's empty reply, and the screen shows no group, as for a failure, without a toast.
+TEST_F(SearchTest, TheWordsTypedFindWhatTheyNameAndNothingFoundShowsNoGroup) {
+    auto screen = openSearch();
+    const std::vector<Shown> song = {
+        {false, 70, 22, 1}, {true, 0, 0, 0}, {false, 70, 22, 1}, {true, 0, 0, 0}};
+    struct Case {
+        const char* words;
+        std::vector<Shown> groups;
+        std::vector<std::string> songs;
+    } cases[] = {
+        {"hong nhan", song, {"Hồng Nhan"}},
+        {"xyz", nothing(), {}},
+        {"Sơn Tùng", sonTung(), {"Lạc Trôi", "Em Của Ngày Hôm Qua", "Có Chắc Yêu Là Đây"}},
+        {"hồng nhan xyz", nothing(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        field(*screen)->setText("");
+        field(*screen)->simulatePaste(c.words);
+        waitFor([&] { return !screen->isRequesting(); }, "the suggestions");
+        settle(0.1);
+        EXPECT_EQ(groups(*screen), c.groups);
+        std::vector<std::string> titles;
+        for (const auto& entry : screen->songEntityArray)
+            titles.push_back(entry->musicTitle);
+        EXPECT_EQ(titles, c.songs);
+        EXPECT_EQ(ProcessView::sharedHud(), nullptr);
+        EXPECT_FALSE(noInternetToastShown());
+    }
 }
 
 TEST_F(SearchTest, TypedTextIsOneQueryValue) {
@@ -236,7 +269,7 @@ TEST_F(SearchTest, ATapPlaysOpensOrStartsTheArtist) {
     auto video =
         std::dynamic_pointer_cast<PlayerVideoViewController>(app->rootViewController->topViewController());
     ASSERT_TRUE(video);
-    EXPECT_EQ(video->songEntity->musicId, "1000124");
+    EXPECT_EQ(video->songEntity->musicId, "1000123");
     EXPECT_EQ(video->listentType, ListentType::clickItemVideoSingle);
     EXPECT_EQ(video->trackList.size(), 1u) << "the video alone";
 }
@@ -267,6 +300,15 @@ class SearchResultsTest : public SearchTest {
         return std::dynamic_pointer_cast<TabAlbumViewController>(r.tabViewController.at(1));
     }
 
+    // Every search is answered with one page of every kind (a catalogue file of eight songs, an album, a
+    // video and an artist): a page of albums adds songs too, and the songs' page is taller than the screen.
+    void serveTheSamePageForEverySearch() {
+        stub::Route pages;
+        pages.path = kSearch;
+        pages.file = "api/search_page_all.json";
+        stub->addRoute(pages);
+    }
+
     // A finger drag up on `view` that ends with the end of the content in view.
     static void dragUp(const std::shared_ptr<UIView>& view) {
         TouchInjector::pan(view, {{0, -20}, {0, -40}, {0, -60}});
@@ -274,20 +316,28 @@ class SearchResultsTest : public SearchTest {
 };
 
 TEST_F(SearchResultsTest, TheFirstRequestAsksForTheSongsFirstPage) {
-    for (const std::string text : {"abc", ""}) {
-        SCOPED_TRACE(text);
-        auto results = openResults(text);
+    struct Case {
+        std::string text;
+        std::size_t songs, albums, videos, artists;
+    } cases[] = {
+        {"sơn tùng", 3, 1, 2, 1},
+        {"xyz", 0, 0, 0, 0},  // nothing found: every page empty
+        {"", 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto results = openResults(c.text);
         auto sent = sentTo(kSearch);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(keys(sent[0]), (std::vector<std::string>{"q", "code", "rows", "page_music"}));
-        EXPECT_EQ(sent[0].queryValue("q"), text);
+        EXPECT_EQ(sent[0].queryValue("q"), c.text);
         EXPECT_EQ(sent[0].queryValue("rows"), "50");
         EXPECT_EQ(sent[0].queryValue("page_music"), "0");
-        EXPECT_EQ(results->strSearch, text);
-        EXPECT_EQ(list(*results, 0)->songEntityArray.size(), 8u);
-        EXPECT_EQ(albums(*results)->albumEntityArray.size(), 1u);
-        EXPECT_EQ(list(*results, 2)->songEntityArray.size(), 1u);
-        EXPECT_EQ(list(*results, 3)->songEntityArray.size(), 1u);
+        EXPECT_EQ(results->strSearch, c.text);
+        EXPECT_EQ(list(*results, 0)->songEntityArray.size(), c.songs);
+        EXPECT_EQ(albums(*results)->albumEntityArray.size(), c.albums);
+        EXPECT_EQ(list(*results, 2)->songEntityArray.size(), c.videos);
+        EXPECT_EQ(list(*results, 3)->songEntityArray.size(), c.artists);
         EXPECT_EQ(results->parentTabViewController->currentIndex(), 0);
         app->rootViewController->popViewController(false);
         settle();
@@ -328,6 +378,7 @@ TEST_F(SearchResultsTest, LeavingWhileSuggestionsAreOnTheirWayLeavesNoOverlay) {
 }
 
 TEST_F(SearchResultsTest, ScrollingAPageToItsEndAsksForItsNextPageOnce) {
+    serveTheSamePageForEverySearch();
     auto results = openResults("em");
     results->parentTabViewController->moveToViewController(1, false);
     settle();
@@ -364,6 +415,7 @@ TEST_F(SearchResultsTest, ScrollingAPageToItsEndAsksForItsNextPageOnce) {
 }
 
 TEST_F(SearchResultsTest, ComingBackFromAVideoAndPullingDownSendNothing) {
+    serveTheSamePageForEverySearch();
     auto results = openResults("em");
     results->parentTabViewController->moveToViewController(2, false);
     settle();

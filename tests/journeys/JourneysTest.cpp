@@ -421,8 +421,8 @@ TEST_F(Journeys, ANotifiedSongPlaysAndTheMiniPlayerOpensThePlayer) {
     step("closed");
 }
 
-// The home header's search button opens the search; typing a title shows suggestions; Return opens the
-// full results, where a tapped song starts playing in the player.
+// The home header's search button opens the search; typing a singer's name shows what the catalogue holds
+// of the singer; Return opens the full results, where a tapped song starts playing in the player.
 TEST_F(Journeys, SearchATitleAndPlayAResult) {
     using namespace lvt;
     auto app = AppDelegate::shared();
@@ -431,7 +431,7 @@ TEST_F(Journeys, SearchATitleAndPlayAResult) {
 
     tapAt(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnSearch.lock()));
     settle(1);
-    type("Lạc");
+    type("Sơn");
     ASSERT_TRUE(waitFor(
         [&] {
             settle(0.1);
@@ -442,15 +442,15 @@ TEST_F(Journeys, SearchATitleAndPlayAResult) {
     EXPECT_TRUE(shows("Sky Tour"));
     step("suggestions");
 
-    type(" Trôi", true);
+    type(" Tùng", true);
     settle(1);
     ASSERT_TRUE(waitFor(
         [&] {
             settle(0.1);
-            return shows("Người Lạ Ơi");
+            return shows("Artist") && shows("Em Của Ngày Hôm Qua");
         },
         "the results"));
-    EXPECT_TRUE(shows("Artist"));
+    EXPECT_FALSE(shows("Hồng Nhan")) << "a song of another singer";
     step("results");
 
     tap("Lạc Trôi");
@@ -1075,9 +1075,9 @@ TEST_F(Journeys, ATerminalRunPrintsOneScreenPerCommandWithSteadyNumbers) {
         "tap \"Đóng\"", [&] { return !player()->isShowPlayerMp3; }, "the player closed");
     command("tap \"Tìm kiếm\"");
     command(
-        "type Lạc Trôi", [&] { return shows("Nghệ sĩ"); }, "the suggestions");
+        "type Sơn Tùng", [&] { return shows("Nghệ sĩ"); }, "the suggestions");
     command(
-        "return", [&] { return shows("Người Lạ Ơi"); }, "the results");
+        "return", [&] { return shows("Artist") && shows("Em Của Ngày Hôm Qua"); }, "the results");
     command("back");
     command(
         "tap \"Menu\"", [&] { return shows("Đăng nhập"); }, "the menu");

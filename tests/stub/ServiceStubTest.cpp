@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "foundation/URLEncoding.h"
 #include "network/URLSession.h"
 #include "service-stub/ServiceStub.h"
 #include "support/OddReplies.h"
@@ -369,6 +371,187 @@ TEST_F(CatalogueStub, ABurstOfConnectionsFindsRoomInTheListeningQueue) {
     ASSERT_EQ(::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length), 0);
     // For a listening socket the kernel gives the queue's length here.
     EXPECT_GE(info.tcpi_sacked, 64u);
+}
+
+// The stub's search of its catalogue, asked as the app asks (see ConstantsJson): the reply, and the titles of
+// each kind found, in order.
+struct Found {
+    nlohmann::json reply;
+    std::vector<std::string> music, album, video, artist;
+    bool has(const std::string& kind) const { return reply["data"].contains(kind); }
+};
+
+Found search(const ServiceStub& stub, const std::string& words, const std::string& more) {
+    const auto reply =
+        get(stub.apiBaseUrl() + "search?q=" + percentEncodeComponent(words) + "&code=ABC" + more);
+    Found found{nlohmann::json::parse(reply.body, nullptr, false), {}, {}, {}, {}};
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.response ? reply.response->mimeType() : "", "application/json") << reply.body;
+    const std::pair<const char*, std::vector<std::string>*> kinds[] = {
+        {"music", &found.music}, {"album", &found.album}, {"video", &found.video}, {"artist", &found.artist}};
+    for (const auto& [kind, titles] : kinds) {
+        const auto group = found.reply["data"].value(kind, nlohmann::json::object());
+        for (const auto& item : group.value("data", nlohmann::json::array())) {
+            titles->push_back(
+                item.value("music_title", item.value("music_album", item.value("artist_nickname", ""))));
+            EXPECT_EQ(item.dump().find("https://media.lyravontel.vn/"), std::string::npos) << "rewritten";
+        }
+    }
+    return found;
+}
+
+using Titles = std::vector<std::string>;
+
+// The suggestions as the listener types: for each kind, what the words name, closest first, at most 3.
+TEST_F(CatalogueStub, SearchesFindWhatTheWordsNameInEachKind) {
+    struct Case {
+        const char* words;
+        Titles music, album, video, artist;
+    } cases[] = {
+        {"hong nhan", {"Hồng Nhan"}, {}, {"Hồng Nhan"}, {}},
+        {"HỒNG nhan", {"Hồng Nhan"}, {}, {"Hồng Nhan"}, {}},
+        {"son tung",
+         {"Lạc Trôi", "Em Của Ngày Hôm Qua", "Có Chắc Yêu Là Đây"},
+         {"Sky Tour"},
+         {"Lạc Trôi", "Em Của Ngày Hôm Qua"},
+         {"Sơn Tùng M-TP"}},
+        {"jack", {"Hồng Nhan", "Bạc Phận"}, {}, {"Hồng Nhan"}, {"Jack"}},
+        {"em", {"Em Của Ngày Hôm Qua"}, {"Mùa Hè Của Em"}, {"Em Của Ngày Hôm Qua"}, {}},
+        {"duc phuc", {"Ánh Nắng Của Anh"}, {}, {}, {"Đức Phúc"}},
+        {"sai gon dau", {}, {"Sài Gòn Đau Lòng Quá"}, {}, {}},
+        {"divide", {}, {"÷ (Divide)"}, {}, {}},
+        {"xyz", {}, {}, {}, {}},
+        {"  ", {}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const auto found = search(*stub, c.words, "&rows=3");
+        EXPECT_EQ(found.reply.value("code", 0), 200);
+        EXPECT_EQ(found.reply["data"].value("q", ""), c.words);
+        EXPECT_EQ(found.music, c.music);
+        EXPECT_EQ(found.album, c.album);
+        EXPECT_EQ(found.video, c.video);
+        EXPECT_EQ(found.artist, c.artist);
+        for (const char* kind : {"music", "album", "video", "artist"}) {
+            const auto group = found.reply["data"][kind];
+            ASSERT_TRUE(group.is_object()) << kind << ": every kind, found or not";
+            EXPECT_EQ(group.value("rows", 0), 3);
+            EXPECT_EQ(group.value("page", -1), 0);
+            EXPECT_EQ(group.value("row_total", -1), static_cast<int>(group["data"].size()));
+        }
+    }
+}
+
+// Every song can be found by its title typed without accents (its address's name), first among the songs.
+TEST_F(CatalogueStub, EverySongOfTheSampleCatalogueCanBeFound) {
+    for (int id = 1000123; id <= 1000130; ++id) {
+        SCOPED_TRACE(id);
+        std::ifstream in(lvt::testing::stubCatalogue() / "api/listen" /
+                         ("music-" + std::to_string(id) + ".json"));
+        const auto song = nlohmann::json::parse(in)["data"]["music"];
+        std::string words = song.value("music_title_url", "");
+        std::replace(words.begin(), words.end(), '-', ' ');
+        ASSERT_FALSE(words.empty());
+        const auto found = search(*stub, words, "&rows=3");
+        ASSERT_FALSE(found.music.empty()) << words;
+        EXPECT_EQ(found.music[0], song.value("music_title", ""));
+        const auto& first = found.reply["data"]["music"]["data"][0]["music_id"];
+        EXPECT_EQ(first.is_string() ? first.get<std::string>() : first.dump(), std::to_string(id));
+    }
+}
+
+// The results screen asks for one kind's page at a time (pages counted from 0): the first reply brings
+// every kind's first page, a later page its kind alone.
+TEST_F(CatalogueStub, SearchResultsComePageByPage) {
+    const std::vector<std::string> all = {"music", "album", "video", "artist"};
+    const Titles songs = {"Lạc Trôi", "Em Của Ngày Hôm Qua", "Có Chắc Yêu Là Đây"};
+    const Titles videos = {"Lạc Trôi", "Em Của Ngày Hôm Qua"};
+    struct Case {
+        const char* more;
+        const char* asked;  // the kind whose page was asked for
+        int page;
+        std::vector<std::string> kinds;  // those in the reply
+        Titles music, album, video, artist;
+    } cases[] = {
+        {"&rows=2&page_music=0",
+         "music",
+         0,
+         all,
+         {songs[0], songs[1]},
+         {"Sky Tour"},
+         videos,
+         {"Sơn Tùng M-TP"}},
+        {"&rows=2&page_music=1", "music", 1, {"music"}, {songs[2]}, {}, {}, {}},
+        {"&rows=2&page_music=2", "music", 2, {"music"}, {}, {}, {}, {}},
+        {"&rows=2&page_music=18446744073709551615", "music", 2147483647, {"music"}, {}, {}, {}, {}},
+        {"&rows=2&page_video=1", "video", 1, {"video"}, {}, {}, {}, {}},
+        {"&rows=1&page_album=0", "album", 0, all, {songs[0]}, {"Sky Tour"}, {videos[0]}, {"Sơn Tùng M-TP"}},
+        {"&rows=50&", "music", 0, all, songs, {"Sky Tour"}, videos, {"Sơn Tùng M-TP"}},
+        {"&rows=x&page_music=y", "music", 0, all, songs, {"Sky Tour"}, videos, {"Sơn Tùng M-TP"}},
+    };
+    const std::map<std::string, int> totals = {{"music", 3}, {"album", 1}, {"video", 2}, {"artist", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.more);
+        const auto found = search(*stub, "son tung", c.more);
+        EXPECT_EQ(found.music, c.music);
+        EXPECT_EQ(found.album, c.album);
+        EXPECT_EQ(found.video, c.video);
+        EXPECT_EQ(found.artist, c.artist);
+        std::vector<std::string> kinds;
+        for (const auto& kind : all)
+            if (found.has(kind))
+                kinds.push_back(kind);
+        EXPECT_EQ(kinds, c.kinds);
+        const auto& asked = found.reply["data"][c.asked];
+        EXPECT_EQ(asked.value("page", -1), c.page);
+        EXPECT_EQ(asked.value("row_total", -1), totals.at(c.asked));
+    }
+}
+
+// A catalogue that names a file for a search answers with it; one whose index cannot be read does not start.
+TEST(ServiceStubSearch, ARouteNamingAFileForASearchStillAnswersWithIt) {
+    ServiceStub::Options options;
+    options.catalogue = lvt::testing::testDataFolder() / "searching";
+    std::filesystem::create_directories(options.catalogue);
+    std::ofstream(options.catalogue / "fixed.json") << R"({"code":200,"data":{"q":"fixed"}})";
+    std::ofstream(options.catalogue / "index.json")
+        << R"({"music":[{"music_id":"1","music_title":"Hồng Nhan","music_artist":"Jack"}]})";
+    std::ofstream(options.catalogue / "routes.json") << R"({"routes":[
+        {"path": "/api/search", "query": {"q": "fixed*"}, "file": "fixed.json"},
+        {"path": "/api/search", "search": "index.json"}]})";
+    ServiceStub stub(options);
+    ASSERT_TRUE(stub.start()) << stub.failure();
+    EXPECT_EQ(get(stub.apiBaseUrl() + "search?q=fixed+words&rows=3").body,
+              R"({"code":200,"data":{"q":"fixed"}})");
+    EXPECT_EQ(search(stub, "hong", "&rows=3").music, Titles{"Hồng Nhan"});
+    EXPECT_EQ(search(stub, "hong", "&rows=3").album, Titles{}) << "a kind the index lacks has nothing";
+
+    lvt::stub::Route file;
+    file.path = "/api/search";
+    file.file = "fixed.json";
+    stub.addRoute(file);
+    EXPECT_EQ(get(stub.apiBaseUrl() + "search?q=hong&rows=3").body, R"({"code":200,"data":{"q":"fixed"}})");
+    stub.stop();
+
+    struct Broken {
+        const char* index;
+        const char* reason;
+    } broken[] = {
+        {nullptr, "cannot be read"},
+        {"{not json", "not a JSON object"},
+        {R"({"music": {}})", R"("music" is not a list)"},
+        {R"({"album": [1]})", R"(an item of its "album" is not an object)"},
+    };
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.reason);
+        std::filesystem::remove(options.catalogue / "index.json");
+        if (b.index)
+            std::ofstream(options.catalogue / "index.json") << b.index;
+        ServiceStub refused(options);
+        EXPECT_FALSE(refused.start());
+        EXPECT_NE(refused.failure().find("index.json"), std::string::npos) << refused.failure();
+        EXPECT_NE(refused.failure().find(b.reason), std::string::npos) << refused.failure();
+    }
 }
 
 TEST(ServiceStubPatterns, StarsMatchAnyRun) {

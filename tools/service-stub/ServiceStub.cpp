@@ -14,11 +14,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "foundation/Log.h"
+#include "service-stub/SearchReplies.h"
 
 namespace lvt::stub {
 
@@ -212,6 +214,8 @@ struct ServiceStub::Impl {
     std::vector<std::shared_ptr<const Route>> catalogueRoutes;
     std::vector<Mount> mounts;
     std::vector<std::pair<std::string, std::string>> rewrites;  // in text replies of routes: from, to
+    // The search indexes that routes name, by their file's name in the catalogue.
+    std::map<std::string, std::shared_ptr<const SearchReplies>> searches;
     std::vector<FaultRule> faults;
     std::vector<LoggedRequest> log;
     std::size_t inFlight = 0;
@@ -233,7 +237,41 @@ struct ServiceStub::Impl {
             failure = "the catalogue's route table " + file.string() + " cannot be read";
             return false;
         }
-        return readRouteTable(*text, file.string());
+        if (!readRouteTable(*text, file.string()))
+            return false;
+        for (const auto& route : catalogueRoutes) {
+            if (auto why = route->search.empty() ? std::nullopt : loadSearch(route->search)) {
+                failure = *why;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Reads the catalogue's search index `name` once: why it cannot be read, or none.
+    std::optional<std::string> loadSearch(const std::string& name) {
+        {
+            std::lock_guard lock(mutex);
+            if (searches.contains(name))
+                return std::nullopt;
+        }
+        const auto file = options.catalogue / name;
+        const auto text = readFile(file);
+        if (!text)
+            return "the catalogue's search index " + file.string() + " cannot be read";
+        std::string reason;
+        auto replies = SearchReplies::read(*text, reason);
+        if (!replies)
+            return "the catalogue's search index " + file.string() + " is not one: " + reason;
+        std::lock_guard lock(mutex);
+        searches.emplace(name, std::make_shared<const SearchReplies>(std::move(*replies)));
+        return std::nullopt;
+    }
+
+    std::shared_ptr<const SearchReplies> searchOf(const std::string& name) const {
+        std::lock_guard lock(mutex);
+        const auto it = searches.find(name);
+        return it == searches.end() ? nullptr : it->second;
     }
 
     // False, with the reason in `failure`, when `text` is not a table of routes (`name` says whose).
@@ -256,6 +294,7 @@ struct ServiceStub::Impl {
                         pairs->emplace_back(name, value.get<std::string>());
                 }
                 route.file = r.value("file", "");
+                route.search = r.value("search", "");
                 if (r.contains("body"))
                     route.body = r.at("body").get<std::string>();
                 route.status = r.value("status", 200);
@@ -421,6 +460,17 @@ struct ServiceStub::Impl {
                 body = *route->body;
                 contentType =
                     route->contentType.empty() ? "application/json; charset=utf-8" : route->contentType;
+            } else if (!route->search.empty()) {
+                if (auto search = searchOf(route->search)) {
+                    body = search->reply(request.query);
+                    contentType =
+                        route->contentType.empty() ? "application/json; charset=utf-8" : route->contentType;
+                    rewrite(body);
+                } else {
+                    status = 500;
+                    body = "unreadable search index";
+                    contentType = "text/plain";
+                }
             } else if (auto bytes = readFile(options.catalogue / route->file)) {
                 body = std::move(*bytes);
                 contentType = route->contentType.empty() ? contentTypeFor(route->file) : route->contentType;
@@ -618,6 +668,9 @@ std::string ServiceStub::apiBaseUrl() const {
 }
 
 void ServiceStub::addRoute(Route route) {
+    // An index that cannot be read leaves the route answering that it is unreadable.
+    if (!route.search.empty())
+        impl_->loadSearch(route.search);
     std::lock_guard lock(impl_->mutex);
     impl_->addedRoutes.insert(impl_->addedRoutes.begin(), std::make_shared<const Route>(std::move(route)));
 }

@@ -9,7 +9,8 @@
 //       {"method": "POST", "path": "/api/auth/login", "form": {"email": "a", "password": "b"}, "file":
 //       "..."},
 //       {"method": "GET", "target": "/api/listen_info_music?sid=s&music_id=1type=music", "file": "...",
-//        "status": 200, "contentType": "application/json; charset=utf-8"}
+//        "status": 200, "contentType": "application/json; charset=utf-8"},
+//       {"method": "GET", "path": "/api/search", "search": "api/search_index.json"}
 //     ],
 //     "mounts": [{"prefix": "/images/", "dir": "static/images"}, {"prefix": "/media/", "dir": "..."}],
 //     "rewrite": [{"from": "https://media.example.vn/", "to": "{base}media-host/"}]
@@ -17,8 +18,10 @@
 // Routes are tried in order (routes added by tests first). "target" matches the raw request target
 // exactly; "path" matches the raw path (before "?"), where "*" stands for any run of characters; every
 // "query" key must be present with a decoded value that matches its pattern, and so must every "form" key
-// in the request's body read as a URL-encoded form. Method "*" takes any. Paths of
-// files are relative to the catalogue folder. Mounts serve files below a prefix, with byte ranges; names with
+// in the request's body read as a URL-encoded form. Method "*" takes any. A route answers with a file, a
+// "body" of its own, or what a "search" finds in a search index (see SearchReplies.h), read when the stub
+// starts: a route naming a file for a search still answers with that file. Paths of files are relative to
+// the catalogue folder. Mounts serve files below a prefix, with byte ranges; names with
 // ".." are refused. Everything else is 404.
 //
 // Every request is logged (method, raw target, path, decoded query, headers, body). Faults can be set
@@ -54,9 +57,11 @@ struct Route {
     std::string path;    // pattern of the raw path, or empty
     std::vector<std::pair<std::string, std::string>> query;
     std::vector<std::pair<std::string, std::string>> form;  // fields of a URL-encoded body, as patterns
-    // The reply: a file of the catalogue, or the body itself.
+    // The reply: a file of the catalogue, the body itself, or the results of a search in the catalogue's
+    // search index of that name (see SearchReplies).
     std::string file;
     std::optional<std::string> body;
+    std::string search;
     int status = 200;
     std::string contentType;                                   // by the file's extension when empty
     std::vector<std::pair<std::string, std::string>> headers;  // added to the reply
