@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <utility>
@@ -203,17 +204,18 @@ void PlayerMp3ViewController::placePlayingIndex(QueueChange change) {
         const auto& queued = track_list[static_cast<std::size_t>(i)];
         return queued && isCurrentSong(*queued);
     };
-    const auto firstPlaceFrom = [&](int from) -> std::optional<int> {
-        for (int i = std::max(from, 0); i < count; ++i)
-            if (holdsSong(i))
-                return i;
-        return std::nullopt;
-    };
     if (!inside || !holdsSong(indexPlaying)) {
-        if (change == QueueChange::started || !inside)
-            indexPlaying = firstPlaceFrom(0).value_or(-1);
-        else if (auto later = firstPlaceFrom(indexPlaying + 1))
-            indexPlaying = *later;
+        // The song's place nearest the one to keep (the later of two as near): from the start of a queue
+        // started afresh, else from the place the listener moved to.
+        const int from = change == QueueChange::started ? 0 : indexPlaying;
+        std::optional<int> own;
+        for (int i = 0; i < count; ++i)
+            if (holdsSong(i) && (!own || std::abs(i - from) <= std::abs(*own - from)))
+                own = i;
+        if (own)
+            indexPlaying = *own;
+        else if (change == QueueChange::started || !inside)
+            indexPlaying = -1;
     }
     markPlayingEntry();
 }

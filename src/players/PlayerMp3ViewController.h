@@ -220,10 +220,10 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     };
     // Points indexPlaying at the current song in the queue. The place it holds stays when the song is
     // there. In a queue started afresh the song's first place is taken, else the index goes before the
-    // first song. Otherwise the place the listener moved to stays: the song's first place after it is
-    // taken, never one before it, so that playing on moves down the queue rather than back to songs just
-    // played; an index outside the queue goes to the song's first place, or before the first song. Then
-    // marks the one playing entry.
+    // first song. Otherwise the song's place is taken, where it stands more than once the one nearest the
+    // place the listener moved to (the later of two as near), so that playing on goes on after the song
+    // itself; a queue without the song keeps the place moved to, or an index outside the queue goes
+    // before the first song. Then marks the one playing entry.
     void placePlayingIndex(QueueChange change);
     // Marks the entry at indexPlaying as playing (when it is the current song) and no other.
     void markPlayingEntry();

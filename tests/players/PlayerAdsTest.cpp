@@ -28,10 +28,11 @@ class PlayerAdsTest : public PlayerTest {
         return list;
     }
     bool runUntil(const std::function<bool()>& done, const std::string& what) {
-        // An ad's clip is decoded in real time beside the clock: a loaded machine may take long for it. The
-        // clock keeps to real time meanwhile, so that the song under the ad does not run out before the clip
-        // (and start the next song's ad) only because the clip's decoder fell behind.
-        return runClockUntil(done, what, 60, 0.01);
+        // An ad's clip is decoded beside the clock: a loaded machine may take long for it. The songs under
+        // the ads last long enough that the clock may run ten times as fast as real time meanwhile: the
+        // song does not run out before the clip (and start the next song's ad) even when the clip's
+        // decoder falls behind.
+        return runClockUntil(done, what, 60, 0.1);
     }
     std::shared_ptr<UIKit::UIView> adView() const {
         auto manager = player->prerollAds->adsManager();
@@ -40,6 +41,7 @@ class PlayerAdsTest : public PlayerTest {
 };
 
 TEST_F(PlayerAdsTest, EachSongOfASignedOutListenerBringsAnAdOverThePlayingPlayer) {
+    songFile = "media/songs/1000123.mp3";
     auto songs = album(3);
     screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, true, true);
     for (std::size_t song = 1; song <= 3; ++song) {

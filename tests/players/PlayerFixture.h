@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,27 @@ class PlayerTest : public ::testing::Test {
             "song " + id + " playing");
     }
     static void settle(double seconds = 1.0) { Foundation::RunLoop::main().advance(seconds); }
+    // What the playing song has left to play, at least a tenth of a second (a tenth while none plays).
+    double timeLeft() const {
+        const auto& audio = *player->playerAudio;
+        const auto duration = audio.itemDurationSeconds();
+        const auto elapsed = audio.itemElapsedSeconds();
+        if (!audio.state().is(AudioPlayerState::Kind::playing) || !duration || !elapsed)
+            return 0.1;
+        return std::max(0.1, *duration - *elapsed + 0.01);
+    }
+    // Waits until `condition` holds while songs play out: each look that finds it false moves the clock
+    // to the end of the playing song at once, rather than at the pace of the waits.
+    bool playUntil(const std::function<bool()>& condition, const std::string& what, double realTimeout = 10) {
+        return waitFor(
+            [&] {
+                if (condition())
+                    return true;
+                settle(timeLeft());
+                return condition();
+            },
+            what, realTimeout);
+    }
 
     std::unique_ptr<stub::ServiceStub> stub;
     // The file of every song of the listen replies, below the stub's address.

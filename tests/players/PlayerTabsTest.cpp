@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "PlayerFixture.h"
 #include "analytics/GAI.h"
@@ -412,6 +413,8 @@ TEST_F(PlayerTabsTest, TheSliderShowsADragAndSeeksOnReleaseAlsoWhenPaused) {
 // A touch on the slider that moves no thumb, on the track or on the thumb, ends as every touch ends: the
 // reports move the time and the slider on, for this song and the next.
 TEST_F(PlayerTabsTest, ATapOnTheSliderLeavesTheTimeMoving) {
+    // Songs of half a minute: the time moves on for several seconds without running out.
+    songFile = "media/songs/1000123.mp3";
     auto songs = album(2);
     screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, true, true);
     ASSERT_TRUE(playing("501"));
@@ -427,12 +430,14 @@ TEST_F(PlayerTabsTest, ATapOnTheSliderLeavesTheTimeMoving) {
             slider->thumbRect(slider->bounds(), slider->trackRect(slider->bounds()), slider->value());
         return slider->convertPointTo({thumb.midX(), thumb.midY()}, nullptr);
     };
+    // Each look moves the clock just past the song's next whole second, where its time label changes.
     const auto timeMovesOn = [&](const std::string& what) {
         const std::string before = label->text().value_or("");
         const float value = slider->value();
         return waitFor(
             [&] {
-                settle(0.25);
+                const auto elapsed = player->playerAudio->itemElapsedSeconds();
+                settle(elapsed ? std::floor(*elapsed) + 1.05 - *elapsed : 0.25);
                 return label->text().value_or("") != before && slider->value() > value;
             },
             what);
