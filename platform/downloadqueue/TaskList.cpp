@@ -12,7 +12,7 @@ namespace DownloadQueue {
 
 namespace {
 
-constexpr const char* kLogCategory = "platform.downloadqueue";
+constexpr const char* kListLogCategory = "platform.downloadqueue";
 constexpr const char* kFile = "file";
 constexpr const char* kUrl = "url";
 constexpr const char* kFolder = "folder";
@@ -111,7 +111,7 @@ TaskList::Contents TaskList::read(const std::filesystem::path& file) {
     Contents contents = parse(*text);
     if (contents.lost.any()) {
         Foundation::Log::error(
-            kLogCategory,
+            kListLogCategory,
             "The list of unfinished tasks cannot be read whole; tasks lost: " +
                 (contents.lost.count ? std::to_string(*contents.lost.count) : "an unknown number"));
     }
@@ -162,7 +162,7 @@ void TaskList::write(const std::filesystem::path& file, const std::vector<Downlo
     }
     files.createDirectory(file.parent_path(), true);
     if (!files.writeAtomically(file, list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
-        Foundation::Log::error(kLogCategory, "The list of unfinished tasks could not be written");
+        Foundation::Log::error(kListLogCategory, "The list of unfinished tasks could not be written");
 }
 
 }  // namespace DownloadQueue

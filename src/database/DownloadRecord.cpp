@@ -17,11 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLogCategory = "database";
+constexpr const char* kRecordLogCategory = "database";
 constexpr const char* kKind = "kind";
 constexpr const char* kCoverUrl = "coverUrl";
 constexpr const char* kVideo = "video";
 constexpr const char* kSong = "song";
+// The category of a music video.
+constexpr const char* kVideoCatId = "1";
 
 bool inFolder(const fs::path& normal, const char* folder) {
     return !normal.empty() && normal.begin()->string() == folder;
@@ -58,12 +60,12 @@ bool DownloadRecord::write(const SongEntity& song, const std::string& coverUrl) 
     const auto relative = pathFor(song.localUrl);
     const auto path = relative ? resolved(*relative) : std::nullopt;
     if (!path) {
-        Foundation::Log::error(kLogCategory,
+        Foundation::Log::error(kRecordLogCategory,
                                "A download's record has no place beside its file: " + song.localUrl);
         return false;
     }
     nlohmann::json record = nlohmann::json::object();
-    record[kKind] = song.catId == "1" ? kVideo : kSong;
+    record[kKind] = song.catId == kVideoCatId ? kVideo : kSong;
     for (const SongTextField& field : SongRowFields::textFields())
         record[field.column] = std::string(StringUtils::trimmed(song.*field.member));
     if (isWebAddress(coverUrl))
@@ -72,8 +74,8 @@ bool DownloadRecord::write(const SongEntity& song, const std::string& coverUrl) 
     const std::string text = record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     Foundation::NSError error;
     if (!Foundation::FileManager::defaultManager().writeAtomically(*path, text, &error)) {
-        Foundation::Log::error(kLogCategory, "A download's record could not be written (" +
-                                                 error.localizedDescription + "): " + *relative);
+        Foundation::Log::error(kRecordLogCategory, "A download's record could not be written (" +
+                                                       error.localizedDescription + "): " + *relative);
         return false;
     }
     return true;
@@ -103,10 +105,8 @@ std::optional<SongEntity> DownloadRecord::read(const std::string& localUrl) {
     // The kind decides whether it is a video, whatever the fields say.
     if (const auto kind = record.find(kKind); kind != record.end() && kind->is_string()) {
         const bool video = kind->get_ref<const std::string&>() == kVideo;
-        if (video)
-            song.catId = "1";
-        else if (song.catId == "1")
-            song.catId.clear();
+        if (video != (song.catId == kVideoCatId))
+            song.catId = video ? std::string(kVideoCatId) : std::string();
     }
     // The file is the one the record lies beside; a cover only in the downloads' cover folder.
     song.localUrl = DownloadRecovery::normalPath(localUrl);
