@@ -882,12 +882,13 @@ TEST_F(TerminalAppTest, SlideSeeksTheSongOnThePlayersTimeSlider) {
     }
 }
 
-// The covers of the home come a second after its lists: the first screen is printed without them.
+// The covers of the home are held back until the test lets them go: the first screen is printed without
+// them.
 class TerminalAppWithSlowCoversTest : public TerminalAppTest {
   protected:
     void beforeLaunch() override {
         lvt::testing::answerWithoutPrerollAds(*stub);
-        stub->setFault("GET", "/media-host/*.jpg", lvt::stub::Fault::delay(1));
+        stub->setFault("GET", "/media-host/*.jpg", lvt::stub::Fault::delay(60));
     }
     // The number of the element whose lines show `text` on the screen printed last, and the line just
     // before that text (a row's cover).
@@ -911,6 +912,8 @@ TEST_F(TerminalAppWithSlowCoversTest, AHomeRowKeepsTheNumberFirstPrintedAsItsCov
     const auto [row, cover] = rowShowing("Lạc Trôi");
     ASSERT_NE(row, 0) << lastScreen();
     ASSERT_NE(cover.find("img_default_song_album"), std::string::npos) << "the cover has come already";
+    stub->clearFaults();
+    stub->releaseHeldReplies();
     ASSERT_TRUE(until([] { return !shows("\"image img_default_song_album\""); }, "the covers"));
     command("wait 3");
     const auto [after, coverAfter] = rowShowing("Lạc Trôi");
