@@ -440,6 +440,10 @@ TEST_F(CatalogueStub, SearchesFindWhatTheWordsNameInEachKind) {
             EXPECT_EQ(group.value("row_total", -1), static_cast<int>(group["data"].size()));
         }
     }
+    // Words that are not UTF-8 find nothing, and the reply still reads as JSON.
+    const auto odd = search(*stub, "h\xff", "&rows=3");
+    EXPECT_EQ(odd.reply["data"].value("q", ""), "h\uFFFD");
+    EXPECT_TRUE(odd.music.empty());
 }
 
 // Every song can be found by its title typed without accents (its address's name), first among the songs.
