@@ -123,11 +123,12 @@ TEST_F(VideoTest, ASingleVideoIgnoresTheListAndStartsAgainAtItsEndFromWhatItHas)
     stub->clearRequests();
     const auto item = layerOf(*shown)->player()->currentItem();
     settle(3.2);
+    // Moving on from its start again, once the seek back there has settled.
     ASSERT_TRUE(waitFor(
         [&] {
             settle(0.01);
-            return CoreMedia::CMTimeGetSeconds(item->currentTime()) < 0.5 &&
-                   item->status() == AVFoundation::AVPlayerItemStatus::readyToPlay;
+            const double at = CoreMedia::CMTimeGetSeconds(item->currentTime());
+            return at > 0 && at < 0.5;
         },
         "the video from its start"));
     settle(0.5 - CoreMedia::CMTimeGetSeconds(item->currentTime()));
