@@ -160,6 +160,15 @@ void PlayerControlView::play(const std::shared_ptr<SongEntity>& song) {
         SongHistoryService::shared()->insert(*song);
 }
 
+bool PlayerControlView::playAgain() {
+    if (!playerVideo || !playerVideo->player() || !isLoadded || isFailed)
+        return false;
+    playerVideo->setCurrentTime(0);
+    playerVideo->setRate(1.0f);
+    setPlayPauseImage(false);
+    return true;
+}
+
 void PlayerControlView::stopVideo() {
     if (!playerVideo)
         return;
@@ -337,7 +346,7 @@ void PlayerControlView::videoFailed(const std::string& why) {
     showSpinnerInPlace(processLoading.lock(), btnPlayPause.lock(), false);
     setPlayPauseImage(true);
     if (processView)
-        processView->showMessage(PlayerMp3ViewController::kBadFileMessage, false, 0, 3);
+        processView->showMessage(kBadFileMessage, false, 0, 3);
 }
 
 void PlayerControlView::durationDidChange(PlayerView&, double duration) {

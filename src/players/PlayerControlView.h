@@ -43,6 +43,9 @@ class PlayerControlView : public BaseView,
     static constexpr UIKit::CGFloat kDownloadWidth = 38;
     static constexpr UIKit::CGFloat kQualityRowHeight = 30;
     static constexpr const char* kNotSignedInMessage = "Bạn chưa đăng nhập";
+    // What a video without a file, or whose file cannot be played, tells.
+    static constexpr const char* kBadFileMessage =
+        "File video không tồn tại hoặc bị hư, Không thể phát được video này.";
     // The row label of a quality index ("" outside 0 to 3).
     static const char* qualityLabel(int index);
     // The file of a quality index: the 180p, 360p, 720p or 1080p accessor.
@@ -86,6 +89,9 @@ class PlayerControlView : public BaseView,
     // the loading state; records it in the history when history keeping is on. A video without an
     // address stops the one before and is told as a file that cannot be played.
     void play(const std::shared_ptr<SongEntity>& song);
+    // Plays the loaded video again from its start, with nothing asked for again; false when there is
+    // none (not loaded yet, or failed).
+    bool playAgain();
     void updateLoadingState();
     void refreshLikeButton();
 

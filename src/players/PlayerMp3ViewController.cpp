@@ -21,6 +21,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ConstantsColor.h"
 #include "shell/Libs.h"
+#include "shell/ScreenPlayback.h"
 #include "shell/Service.h"
 #include "shell/ShellFactory.h"
 #include "shell/SongLikeServiceBase.h"
@@ -556,6 +557,9 @@ void PlayerMp3ViewController::stopPlayback() {
     playerItem.reset();
     setPlayPauseImage(true);
     showMiniPlayImage(true);
+    // Nothing left for the mini player to show: it closes.
+    if (auto shown = BaseViewController::currentBaseViewController())
+        shown->playback()->updateMiniPlayerVisibility();
 }
 
 void PlayerMp3ViewController::actionPlayMediaCenter() {

@@ -137,6 +137,7 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void remotePause() override;
     void remotePlay() override;
     void stopPlayback() override;
+    bool holdsSong() const override { return playerItem != nullptr; }
     void refreshShuffleRepeat();
     void refreshLikeButton();
     // "00:00", "mm:ss" or "hh:mm:ss" of whole seconds; "00:00" for a time that is not a 32-bit count.

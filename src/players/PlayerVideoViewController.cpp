@@ -309,7 +309,14 @@ void PlayerVideoViewController::playNextVideo() {
     if (trackList.empty())
         return;
     indexPlaying = (indexPlaying + 1) % static_cast<int>(trackList.size());
-    playVideo(trackList[static_cast<std::size_t>(indexPlaying)], false);
+    const auto& next = trackList[static_cast<std::size_t>(indexPlaying)];
+    // The video on show again (a single video, a list of one): it starts again from what the screen
+    // has, without asking the service for it or fetching its file again.
+    const auto shown = songListenEntity && songListenEntity->data ? songListenEntity->data->music : nullptr;
+    if (next && shown && next->keyId() == shown->keyId() && playerControlView &&
+        playerControlView->playAgain())
+        return;
+    playVideo(next, false);
 }
 
 // --- Full screen and leaving ----------------------------------------------------------------------------

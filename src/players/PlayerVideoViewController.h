@@ -3,8 +3,9 @@
 // appearance, the one before it stopped and removed), the title, singer and count lines with share and
 // download, and a pager of the video tabs (playlist, lyric, and for an online video same singer and same
 // kind). It pauses the audio player when it loads, asks the service for each online video's listen
-// information, plays the next entry of its list when a video ends (wrapping to the first), and turns
-// the video area into a rotated full screen and back. It prepares its own ads objects but asks for no ad.
+// information, plays the next entry of its list when a video ends (wrapping to the first; the video on
+// show starts again from what it has), and turns the video area into a rotated full screen and back. It
+// prepares its own ads objects but asks for no ad.
 //
 //   auto screen = make<PlayerVideoViewController>(video, ListentType::clickItemVideoHavePlaylist, rows);
 //   navigation->pushViewController(screen, true);

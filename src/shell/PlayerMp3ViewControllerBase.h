@@ -35,6 +35,10 @@ class PlayerMp3ViewControllerBase : public BaseViewController {
     virtual void playPrevious() = 0;
     // Stops the song and lets go of it (the queue has nothing left to play).
     virtual void stopPlayback() = 0;
+    // Whether a song is loaded or on its way (one the engine could not play too, which its play button
+    // tries again); none before the first song starts or once the player let go of it. The mini player
+    // shows only while one is.
+    virtual bool holdsSong() const = 0;
 
     // Replaces the queue; the play type decides what happens to shuffle and repeat.
     virtual void setTrackList(const std::vector<std::shared_ptr<SongEntity>>& list, ListentType type) = 0;

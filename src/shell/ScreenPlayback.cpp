@@ -217,12 +217,12 @@ void ScreenPlayback::startSong(bool online, bool presentPlayer, bool rebuildShuf
     if (!player || !player->songListenEntity || !player->songListenEntity->data ||
         !player->songListenEntity->data->music)
         return;
-    updateMiniPlayerVisibility();
     auto song = player->songListenEntity->data->music;
     song->isOnline = online;
     if (GlobalEntity::isCheckSaveHistory())
         SongHistoryService::shared()->insert(*song);
     player->playCurrent();
+    updateMiniPlayerVisibility();
     if (presentPlayer)
         this->presentPlayer();
     if (rebuildShuffle)
@@ -308,7 +308,8 @@ void ScreenPlayback::updateMiniPlayerVisibility() {
     if (!slot)
         return;
     auto constraint = slot->constraintWithIdentifier(BaseViewController::kMiniPlayerHeightConstraint);
-    if (!isPlaybackStarted()) {
+    auto player = sharedPlayer();
+    if (!isPlaybackStarted() || !player || !player->holdsSong()) {
         if (constraint)
             constraint->setConstant(0);
         slot->setHidden(true);

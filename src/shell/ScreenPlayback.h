@@ -5,7 +5,7 @@
 //
 // Follow a tap on a song row: the screen's playSong → ScreenPlayback::playSong → (for an online song)
 // the listen-information reply in onPlaySongReply, which sets the player's queue → startSong, which
-// shows the mini player, records the history and asks the player to playCurrent.
+// records the history, asks the player to playCurrent and shows the mini player.
 
 #include <memory>
 #include <optional>
@@ -54,7 +54,8 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     static void createMiniPlayer();
     // Moves the mini player into the screen's slot, with this screen as the bar's delegate.
     void attachMiniPlayer();
-    // The slot is shown, at the bar's height, once anything has played.
+    // The slot is shown, at the bar's height, while the player holds a song (loaded or on its way), else
+    // closed.
     void updateMiniPlayerVisibility();
     void presentPlayer();
     // Plays the queue's next song (wrapping to the first) through the play-song flow.
@@ -67,7 +68,7 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     // Points the player's playing index at `entry` itself where the queue holds it (the place it is at
     // stays when it stands there more than once).
     static void moveToEntry(PlayerMp3ViewControllerBase& player, const std::shared_ptr<SongEntity>& entry);
-    // Plays the player's current song: opens the slot, marks it online or not, records it in the history.
+    // Plays the player's current song: marks it online or not, records it in the history, opens the slot.
     void startSong(bool online, bool presentPlayer, bool rebuildShuffle);
 
     std::weak_ptr<BaseViewController> screen_;

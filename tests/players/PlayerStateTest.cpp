@@ -1,12 +1,15 @@
 // The audio player shows what plays: a song whose bytes have not come shows it is loading, on the
-// player and on the mini player, until it plays or fails; and pausing or resuming with nothing loaded
-// (before any song, after a video, after a song that failed) leaves the play buttons as they are.
+// player and on the mini player, until it plays or fails; pausing or resuming with nothing loaded
+// (before any song, after a video, after a song that failed) leaves the play buttons as they are; and
+// the mini player shows only while a song is loaded or on its way.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "VideoFixture.h"
+#include "support/AwaitTransfers.h"
+#include "uikit/NSLayoutConstraint.h"
 #include "uikit/UIAccessibility.h"
 
 namespace lvt::testing {
@@ -132,6 +135,55 @@ TEST_F(PlayerStateTest, PauseAndResumeWithNothingLoadedLeaveThePlayButtons) {
             EXPECT_EQ(player->playerAudio->state().kind(), state) << "the engine as it was";
         }
     }
+}
+
+// The mini player stays closed after a first song without a file to play, also once a video watched
+// meanwhile has been closed; it shows a song the engine could not play (its play button tries it
+// again) and one that plays, and closes once the player lets go of its song.
+TEST_F(PlayerStateTest, TheMiniPlayerShowsOnlyWhileASongIsLoadedOrOnItsWay) {
+    auto slot = screen->miniPlayerSlot();
+    ASSERT_TRUE(slot);
+    const auto shows = [&] {
+        auto height = slot->constraintWithIdentifier(BaseViewController::kMiniPlayerHeightConstraint);
+        return !slot->isHidden() && height && height->constant() > 0;
+    };
+    EXPECT_FALSE(shows()) << "before any song";
+
+    stub::Route noFile = stub::Route::withBody(
+        "*", "/api/listen_info_music",
+        R"({"code": 200, "message": "", "data": {"music": {"music_id": "7301", "music_title": "Không file",)"
+        R"( "file_urls": [{"url": "", "label": "128kbps"}]}}})");
+    noFile.query = {{"music_id", "7301type=music"}};
+    stub->addRoute(noFile);
+    auto first = std::make_shared<SongEntity>();
+    first->musicId = "7301";
+    screen->playSong(first, ListentType::clickItemSingle, std::nullopt, true, true);
+    ASSERT_TRUE(pollFor([&] { return listenRequests().size() == 1; }, "the listen request"));
+    awaitTransfers();
+    settle(0.5);
+    EXPECT_FALSE(shows()) << "after a first song without a file";
+    auto clip = videos({"9301"});
+    auto shown = open(clip[0], ListentType::clickItemVideoSingle, std::nullopt);
+    ASSERT_TRUE(ready(*shown, "9301"));
+    app->rootViewController->popViewController(false);
+    settle(0.5);
+    ASSERT_EQ(app->rootViewController->topViewController(), screen);
+    EXPECT_FALSE(shows()) << "after a video watched and closed";
+
+    auto failing = onlineSong("7302");
+    stub->setFault("GET", "/" + songFile + "*", stub::Fault::withStatus(403));
+    screen->playSong(failing, ListentType::clickItemSingle, SongList{failing}, false, true);
+    ASSERT_TRUE(reaches(Kind::failed, "the song failing"));
+    stub->clearFaults();
+    EXPECT_TRUE(shows()) << "a song the engine could not play";
+
+    auto song = onlineSong("7303");
+    screen->playSong(song, ListentType::clickItemSingle, SongList{song}, false, true);
+    ASSERT_TRUE(playing("7303"));
+    EXPECT_TRUE(shows()) << "a song playing";
+    player->stopPlayback();
+    EXPECT_FALSE(shows()) << "once the player let go of its song";
+    settle(3);  // the toast's time
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
 #include "shell/Libs.h"
+#include "support/AwaitTransfers.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIScreen.h"
 
@@ -110,15 +111,34 @@ TEST_F(VideoTest, TheEndOfEachClipPlaysTheNextAndTheLastWrapsToTheFirst) {
     }
 }
 
-TEST_F(VideoTest, ASingleVideoIgnoresTheListAndStartsAgainAtItsEnd) {
+// At its end a single video starts again from what the screen has: nothing is asked of the service, no
+// file fetched again.
+TEST_F(VideoTest, ASingleVideoIgnoresTheListAndStartsAgainAtItsEndFromWhatItHas) {
     auto list = videos({"9001", "9002"});
     auto shown = open(list[1], ListentType::clickItemVideoSingle, list);
     ASSERT_EQ(shown->trackList.size(), 1u);
     ASSERT_TRUE(ready(*shown, "9002"));
+    ASSERT_TRUE(showsPictureAt(*shown, 0));
+    awaitTransfers();
     stub->clearRequests();
-    settle(3.5);
-    ASSERT_TRUE(pollFor([&] { return !videoRequests().empty(); }, "the request again"));
-    EXPECT_EQ(videoRequests().front(), "POST 9002");
+    const auto item = layerOf(*shown)->player()->currentItem();
+    settle(3.2);
+    // Moving on from its start again, once the seek back there has settled.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.01);
+            const double at = CoreMedia::CMTimeGetSeconds(item->currentTime());
+            return at > 0 && at < 0.5;
+        },
+        "the video from its start"));
+    settle(0.5 - CoreMedia::CMTimeGetSeconds(item->currentTime()));
+    ASSERT_TRUE(showsPictureAt(*shown, 0.5));
+    EXPECT_EQ(colourShown(*shown), "red");
+    EXPECT_EQ(layerOf(*shown)->player()->currentItem(), item);
+    EXPECT_NE(shown->playerControlView->playerVideo->rate(), 0);
+    EXPECT_EQ(imageName(shown->playerControlView->btnPlayPause), "img_pause_mp3_white");
+    awaitTransfers();
+    EXPECT_EQ(stub->requests().size(), 0u) << "nothing asked for again";
 }
 
 TEST_F(VideoTest, TheSameKindTabPlaysWithoutRefreshingTheRelatedListsThePlaylistTabRefreshes) {
@@ -224,7 +244,9 @@ TEST_F(VideoTest, AVideoWithoutAFileLoadsNothingStopsItsSpinnerAndIsTold) {
         EXPECT_TRUE(overlay->processLoading.lock()->isHidden());
         EXPECT_FALSE(overlay->processLoading.lock()->isAnimating());
         EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
-        EXPECT_NE(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
+        // In a video's words, not a song's.
+        EXPECT_NE(overlay->dump().find(PlayerControlView::kBadFileMessage), std::string::npos);
+        EXPECT_EQ(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
         app->rootViewController->popViewController(false);
         settle(0.1);
     }
@@ -293,7 +315,9 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
             EXPECT_FALSE(before && overlay->playerVideo->rate() != 0) << "the video before stopped";
             EXPECT_TRUE(overlay->processLoading.lock()->isHidden());
             EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
-            EXPECT_NE(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
+            // In a video's words, not a song's.
+            EXPECT_NE(overlay->dump().find(PlayerControlView::kBadFileMessage), std::string::npos);
+            EXPECT_EQ(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
             EXPECT_TRUE(log.contains(std::string("The video 9002 cannot be played: ") + c.cause))
                 << log.text();
             stub->clearFaults();

@@ -59,6 +59,9 @@ struct RecordingPlayer : PlayerMp3ViewControllerBase {
     void togglePlayPause() override { calls.push_back("togglePlayPause"); }
     void playPrevious() override { calls.push_back("playPrevious"); }
     void stopPlayback() override { calls.push_back("stopPlayback"); }
+    // Holds a song unless a test says otherwise.
+    bool loaded = true;
+    bool holdsSong() const override { return loaded; }
 
     // The queue operations record their call and do what the shell relies on.
     static std::string typeName(ListentType type) { return std::to_string(static_cast<int>(type)); }
