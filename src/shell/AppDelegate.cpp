@@ -113,6 +113,11 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     processView->_is_stop_process = false;
     leftViewController->processView = processView;
     step("Overlay created over the root navigation");
+
+    window->setRootViewController(drawer);
+    window->makeKeyAndVisible();
+    step("Window key and visible");
+    // Told once the window shows: a notice is then drawn above whatever comes over the screen later.
     if (unfinished.cancelled > 0) {
         Foundation::Log::error(kCategory, "Downloads of an earlier run did not finish: " +
                                               std::to_string(unfinished.cancelled) + ", told once");
@@ -120,10 +125,6 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
                                 kNoticeSeconds);
     }
     tellUnwritableDataFolder();
-
-    window->setRootViewController(drawer);
-    window->makeKeyAndVisible();
-    step("Window key and visible");
 
     auto& prompt = VersionPrompt::AppStoreVersionPrompt::shared();
     prompt.alertType = VersionPrompt::AlertType::option;

@@ -19,6 +19,7 @@
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
 #include "shell/Libs.h"
+#include "support/ToastLayer.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIScreen.h"
 
@@ -224,7 +225,7 @@ TEST_F(VideoTest, AVideoWithoutAFileLoadsNothingStopsItsSpinnerAndIsTold) {
         EXPECT_TRUE(overlay->processLoading.lock()->isHidden());
         EXPECT_FALSE(overlay->processLoading.lock()->isAnimating());
         EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
-        EXPECT_NE(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
+        EXPECT_NE(toastLayerText(overlay).find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
         app->rootViewController->popViewController(false);
         settle(0.1);
     }
@@ -293,7 +294,8 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
             EXPECT_FALSE(before && overlay->playerVideo->rate() != 0) << "the video before stopped";
             EXPECT_TRUE(overlay->processLoading.lock()->isHidden());
             EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
-            EXPECT_NE(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
+            EXPECT_NE(toastLayerText(overlay).find(PlayerMp3ViewController::kBadFileMessage),
+                      std::string::npos);
             EXPECT_TRUE(log.contains(std::string("The video 9002 cannot be played: ") + c.cause))
                 << log.text();
             stub->clearFaults();
