@@ -206,11 +206,14 @@ std::string ScreenDump::describe(const UIKit::UIView& view) {
         text += " tag=" + std::to_string(view.tag());
     if (auto name = nameOf(view))
         text += " \"" + name->text + "\"";
+    const auto control = dynamic_cast<const UIKit::UIControl*>(&view);
     if (auto box = dynamic_cast<const CheckboxButton*>(&view))
         text += box->on() ? " [x]" : " [ ]";
-    else if (auto control = dynamic_cast<const UIKit::UIControl*>(&view);
-             control && control->isSelected() && !dynamic_cast<const UIKit::UISwitch*>(&view))
+    else if (control && control->isSelected() && !dynamic_cast<const UIKit::UISwitch*>(&view))
         text += " selected";
+    // Drawn dimmed, and a touch on it does nothing.
+    if (control && !control->isEnabled())
+        text += " disabled";
     if (view.isFirstResponder())
         text += " focused";
     return text;

@@ -4,6 +4,7 @@
 
 #include "foundation/ProcessReset.h"
 #include "uikit/UIActivityIndicatorView.h"
+#include "uikit/UIWindow.h"
 
 namespace HUD {
 
@@ -74,7 +75,8 @@ void ToastManager::show(const std::shared_ptr<UIView>& view, const std::shared_p
     toast->setCenter(
         centerFor(*view, toast->bounds().size, toast->position(), toast->style().verticalPadding));
     UIView::performWithoutAnimation([&] { toast->setAlpha(0); });
-    view->addSubview(toast);
+    // Read above whatever is presented over the view.
+    UIKit::UIWindow::addAboveEverything(view, toast);
     UIView::animate(toast->style().fadeDuration, 0, UIKit::UIViewAnimationOptionCurveEaseOut,
                     [&] { toast->setAlpha(1); });
     std::weak_ptr<UIView> weakView = view;

@@ -1,7 +1,9 @@
 #pragma once
 // Toasts on any view: one toast shown at a time per view, later ones queued in order; each stays for
 // its duration on the run loop's clock, fades out and lets the next one in. Apart from the toasts, a
-// view may show one toast activity indicator (a spinner in a dark square). Main thread only.
+// view may show one toast activity indicator (a spinner in a dark square). A toast is placed on its view's
+// part of the window, in the window's top layer (above whatever is presented over the view); the
+// activity indicator stays in the view. Main thread only.
 //
 //   HUD::makeToast(navigationView, "Kiểm tra kết nối internet", 3, HUD::ToastPosition::center, "Thông báo");
 //   HUD::makeToastActivity(navigationView, HUD::ToastPosition::center);

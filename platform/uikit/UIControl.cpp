@@ -38,9 +38,21 @@ void UIControl::sendActions(unsigned events, const UIEvent* event) {
 
 void UIControl::setEnabled(bool e) {
     enabled_ = e;
+    dimWhileDisabled();
     if (!e && tracking_)
         cancelTracking(nullptr);
 }
+
+void UIControl::setAlpha(CGFloat alpha) {
+    UIView::setAlpha(alpha);
+    dimWhileDisabled();
+}
+
+void UIControl::dimWhileDisabled() {
+    if (layer())
+        layer()->setOpacity(static_cast<float>(alpha() * (enabled_ ? 1 : kDisabledOpacity)));
+}
+
 void UIControl::setSelected(bool s) {
     selected_ = s;
 }
@@ -112,6 +124,8 @@ void UIControl::touchesEnded(const UITouchSet& touches, const UIEvent& event) {
 
 void UIControl::touchesCancelled(const UITouchSet&, const UIEvent& event) {
     auto keep = selfAs<UIControl>();
+    if (!enabled_ && !tracking_)
+        return;  // a touch it never took
     setHighlighted(false);
     if (tracking_)
         cancelTracking(&event);

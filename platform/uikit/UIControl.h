@@ -1,9 +1,10 @@
 #pragma once
-// The control base: target-action by event kind, and touch tracking. A disabled control takes no
-// touches (it ignores them; they do not pass to views beneath). Tracking: touch down highlights and
-// sends .touchDown; moves send .touchDragInside/.touchDragOutside (with enter/exit), highlighted while
-// inside; the end sends .touchUpInside when it ends inside the bounds, else .touchUpOutside; a
-// cancellation sends .touchCancel.
+// The control base: target-action by event kind, and touch tracking. A disabled control is drawn dimmed
+// (at kDisabledOpacity of its alpha) and a touch on it does nothing: it ignores it, and neither the
+// views beneath nor the recognizers around it see it (only a scroll view's drag). Tracking: touch down
+// highlights and sends .touchDown; moves send .touchDragInside/.touchDragOutside (with enter/exit),
+// highlighted while inside; the end sends .touchUpInside when it ends inside the bounds, else
+// .touchUpOutside; a cancellation sends .touchCancel.
 
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ class UIControl : public UIView {
   public:
     // The event is null when actions are sent from code.
     using Action = std::function<void(UIControl& sender, const UIEvent* event)>;
+
+    // How much of its alpha a disabled control is drawn with.
+    static constexpr CGFloat kDisabledOpacity = 0.4;
 
     using UIView::UIView;
 
@@ -106,7 +110,12 @@ class UIControl : public UIView {
     void touchesEnded(const UITouchSet& touches, const UIEvent& event) override;
     void touchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
 
+    // The layer is drawn at the alpha, dimmed while disabled.
+    void setAlpha(CGFloat alpha) override;
+
   private:
+    void dimWhileDisabled();
+
     struct Entry {
         Action action;
         unsigned events;

@@ -8,10 +8,23 @@ std::shared_ptr<UIScrollView> UIRefreshControl::scrollView() const {
     return std::dynamic_pointer_cast<UIScrollView>(superview());
 }
 
+void UIRefreshControl::didInit() {
+    UIControl::didInit();
+    spinner_ = make<UIActivityIndicatorView>(UIActivityIndicatorViewStyle::gray);
+    spinner_->setFrame({0, 0, 20, 20});
+    addSubview(spinner_);
+}
+
+void UIRefreshControl::layoutSubviews() {
+    UIControl::layoutSubviews();
+    spinner_->setCenter(bounds().center());
+}
+
 void UIRefreshControl::beginRefreshing() {
     if (refreshing_)
         return;
     refreshing_ = true;
+    spinner_->startAnimating();
     if (auto sv = scrollView())
         sv->setRefreshInset(height);
 }
@@ -21,11 +34,23 @@ void UIRefreshControl::endRefreshing() {
         return;
     refreshing_ = false;
     auto sv = scrollView();
-    if (!sv)
+    if (!sv) {
+        spinner_->stopAnimating();
         return;
+    }
     sv->setRefreshInset(0);
     if (!sv->isDragging() && sv->contentOffset().y < sv->minimumContentOffset().y)
         sv->setContentOffset(sv->clampedContentOffset(sv->contentOffset()));
+    showSpinnerWhilePulled();
+}
+
+void UIRefreshControl::showSpinnerWhilePulled() {
+    auto sv = scrollView();
+    const bool pulled = sv && sv->contentOffset().y < sv->minimumContentOffset().y;
+    if (refreshing_ || (pulled && isEnabled() && !isHidden()))
+        spinner_->startAnimating();
+    else
+        spinner_->stopAnimating();
 }
 
 void UIRefreshControl::willMoveToSuperview(const std::shared_ptr<UIView>& newSuperview) {

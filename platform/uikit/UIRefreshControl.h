@@ -5,11 +5,13 @@
 // While refreshing, the scroll view's top edge is lowered by the control's height, so the content comes
 // to rest with the control in view; endRefreshing gives that room back (and brings the content back
 // into range when it rests above the edge and no drag is under way). Code calling begin/end sends no
-// event.
+// event. Its spinner, in its middle, turns from the pull on: while the content is pulled down past its
+// top edge, and while refreshing, until endRefreshing.
 
 #include <optional>
 #include <string>
 
+#include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIControl.h"
 
 namespace UIKit {
@@ -30,6 +32,10 @@ class UIRefreshControl : public UIControl {
 
     void willMoveToSuperview(const std::shared_ptr<UIView>& superview) override;
     void didMoveToSuperview() override;
+    void layoutSubviews() override;
+
+  protected:
+    void didInit() override;
 
   private:
     friend class UIScrollView;
@@ -37,8 +43,11 @@ class UIRefreshControl : public UIControl {
     void placeInScrollView(UIScrollView& scrollView);
     // The scroll view's content moved during a drag.
     void scrollViewWasPulled(UIScrollView& scrollView);
+    // The scroll view's content moved (by a drag, a glide or code): the spinner follows.
+    void showSpinnerWhilePulled();
 
     bool refreshing_ = false;
+    std::shared_ptr<UIActivityIndicatorView> spinner_;
 };
 
 }  // namespace UIKit

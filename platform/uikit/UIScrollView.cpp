@@ -211,6 +211,8 @@ void UIScrollView::boundsDidChange(const CGRect& old) {
     if (old.origin == bounds().origin)
         return;
     setNeedsLayout();
+    if (auto rc = refreshControl())
+        rc->showSpinnerWhilePulled();
     if (auto d = delegate())
         d->scrollViewDidScroll(*this);
 }

@@ -23,8 +23,10 @@ TouchSequence::TouchSequence(CGPoint windowPoint, std::shared_ptr<UIWindow> wind
     touch_->setView(hit_);
     touch_->setWindow(window_);
 
+    // A control keeps the touch from the recognizers around it: an enabled one tracks it, a disabled one
+    // lets it do nothing (also its own recognizers see nothing).
     auto control = std::dynamic_pointer_cast<UIControl>(hit_);
-    bool controlTracks = control && control->isEnabled();
+    const bool disabledControl = control && !control->isEnabled();
     auto offer = [this](const std::shared_ptr<UIGestureRecognizer>& r) {
         if (!r || !r->isEnabled())
             return;
@@ -36,7 +38,7 @@ TouchSequence::TouchSequence(CGPoint windowPoint, std::shared_ptr<UIWindow> wind
         // A scroll view's pan sees the touch also when a control tracks it: a drag there scrolls.
         if (auto scrollView = std::dynamic_pointer_cast<UIScrollView>(v))
             offer(scrollView->panGestureRecognizer());
-        if (controlTracks && v != hit_)
+        if (control && (disabledControl || v != hit_))
             continue;
         for (const auto& r : v->gestureRecognizers())
             offer(r);

@@ -4,10 +4,11 @@
 // (a scroll view's own pan before the recognizers added to it), and to the hit view (its touchesBegan...
 // through the responder chain). When the hit view is an enabled control, it tracks the touch itself and
 // only the pans of the scroll views around it see the touch besides (buttons beat ancestor taps; a drag
-// that begins on a button still scrolls). Touches are dropped while the application ignores interaction
-// events (during transitions). Injection runs synchronously; event timestamps step by `stepDuration`
-// from the run loop's clock, or are the clock's time when it has moved further (for a touch made in real
-// time, or one held while a test advances the clock).
+// that begins on a button still scrolls); on a disabled control, only those pans see it (a tap there does
+// nothing at all). Touches are dropped while the application ignores interaction events (during
+// transitions). Injection runs synchronously; event timestamps step by `stepDuration` from the run
+// loop's clock, or are the clock's time when it has moved further (for a touch made in real time, or one
+// held while a test advances the clock).
 
 #include <memory>
 #include <vector>

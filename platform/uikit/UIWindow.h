@@ -1,6 +1,12 @@
 #pragma once
 // A window: the root of a view tree, the hit-test root and the home of one first responder. Making it
 // key and visible registers it with the application and installs its root controller's view.
+//
+// Its top layer holds what must be read above everything the window shows (toasts, notices): it stays
+// above every other view of the window (the root's view, the containers of the controllers presented,
+// also those presented after it), so it is drawn last and listed last. It fills the window, takes no
+// touch itself (a touch goes to what lies under it unless one of its views takes it) and is hidden
+// while it holds nothing.
 
 #include <memory>
 
@@ -30,6 +36,13 @@ class UIWindow : public UIView {
     std::shared_ptr<UIViewController> topViewController() const;
 
     void layoutSubviews() override;
+    void didAddSubview(const std::shared_ptr<UIView>& subview) override;
+
+    // Adds `view` above everything `host`'s window shows, over the place of `host` it is framed at:
+    // `view`'s frame, given in `host`'s coordinates, is moved into the window's top layer, and into the
+    // window's bounds where it lies partly outside them (a host slid aside by the menu). While `host` is
+    // in no window, `view` goes into `host` as it is.
+    static void addAboveEverything(const std::shared_ptr<UIView>& host, const std::shared_ptr<UIView>& view);
 
     // The window's picture as it stands: its bounds at `scale` pixels per point (RGBA, not
     // premultiplied). A scale that is not positive and finite, or a window too large for a bitmap,
@@ -45,6 +58,8 @@ class UIWindow : public UIView {
 
     std::shared_ptr<UIViewController> root_;
     std::weak_ptr<UIResponder> firstResponder_;
+    // Made on first use.
+    std::shared_ptr<UIView> topLayer_;
 };
 
 }  // namespace UIKit

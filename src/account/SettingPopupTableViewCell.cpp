@@ -10,8 +10,9 @@ using namespace UIKit;
 
 void SettingPopupTableViewCell::awakeFromNib() {
     UITableViewCell::awakeFromNib();
+    // The radio button shows the row's choice, drawn as it is; a touch on it goes to the row.
     if (auto button = radio.lock())
-        button->setEnabled(false);
+        button->setUserInteractionEnabled(false);
 }
 
 void SettingPopupTableViewCell::configure(const MusicBitrateEntity& entity) {

@@ -158,7 +158,7 @@ void BXHViewController::showChartPages(const std::shared_ptr<TopEntity>& reply) 
 }
 
 void BXHViewController::onReloadData() {
-    PagerScreen::removeCheckConnect(*this);
+    removeCheckConnectViewForRetry();
     loadData();
 }
 

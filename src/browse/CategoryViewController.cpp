@@ -196,7 +196,7 @@ void CategoryViewController::onTabChanged(int, int) {
 }
 
 void CategoryViewController::onReloadData() {
-    PagerScreen::removeCheckConnect(*this);
+    removeCheckConnectViewForRetry();
     loadData();
 }
 

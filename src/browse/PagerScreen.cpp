@@ -37,10 +37,4 @@ void PagerScreen::showCheckConnect(BaseViewController& screen, const std::shared
         screen.checkConnectView->onReloadDataProtocol = receiver;
 }
 
-void PagerScreen::removeCheckConnect(BaseViewController& screen) {
-    if (screen.checkConnectView)
-        screen.checkConnectView->removeFromSuperview();
-    screen.checkConnectView = nullptr;
-}
-
 }  // namespace lvt

@@ -25,8 +25,6 @@ struct PagerScreen {
     // Takes the loading indicator off and shows the no-connection view over `host`, once.
     static void showCheckConnect(BaseViewController& screen, const std::shared_ptr<UIKit::UIView>& host,
                                  const std::shared_ptr<OnReloadDataProtocol>& receiver);
-    // Takes the no-connection view away.
-    static void removeCheckConnect(BaseViewController& screen);
 };
 
 }  // namespace lvt

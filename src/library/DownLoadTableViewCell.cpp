@@ -25,8 +25,9 @@ void DownLoadTableViewCell::awakeFromNib() {
     UITableViewCell::awakeFromNib();
     backGroundview = make<UIView>();
     backGroundview->setBackgroundColor(UIColor::clear());
+    // The radio button shows the row's choice, drawn as it is; a touch on it goes to the row.
     if (auto radio = radioButton.lock())
-        radio->setEnabled(false);
+        radio->setUserInteractionEnabled(false);
 }
 
 void DownLoadTableViewCell::setSelected(bool selected, bool animated) {

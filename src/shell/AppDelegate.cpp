@@ -113,6 +113,11 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     processView->_is_stop_process = false;
     leftViewController->processView = processView;
     step("Overlay created over the root navigation");
+
+    window->setRootViewController(drawer);
+    window->makeKeyAndVisible();
+    step("Window key and visible");
+    // Told once the window shows: a notice is then drawn above whatever comes over the screen later.
     // Those a damaged list held count among them; without even their number, that is said.
     const std::optional<std::size_t> leftUnfinished =
         unfinished.lost ? std::optional<std::size_t>(unfinished.cancelled + *unfinished.lost) : std::nullopt;
@@ -124,10 +129,6 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
                                 kNoticeSeconds);
     }
     tellUnwritableDataFolder();
-
-    window->setRootViewController(drawer);
-    window->makeKeyAndVisible();
-    step("Window key and visible");
 
     auto& prompt = VersionPrompt::AppStoreVersionPrompt::shared();
     prompt.alertType = VersionPrompt::AlertType::option;

@@ -1,6 +1,7 @@
 #include "shell/BaseViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
@@ -480,6 +481,16 @@ void BaseViewController::showCheckConnectView(const std::shared_ptr<UIView>& hos
     host->addSubview(checkConnectView);
     checkConnectView->setTranslatesAutoresizingMaskIntoConstraints(false);
     NSLayoutConstraint::pinEdgesToSuperview(checkConnectView);
+    if (std::exchange(retryingConnection_, false) && processView)
+        processView->showMessage(kRetryFailedText, false, 2, 2);
+}
+
+void BaseViewController::removeCheckConnectViewForRetry() {
+    if (!checkConnectView)
+        return;
+    checkConnectView->removeFromSuperview();
+    checkConnectView = nullptr;
+    retryingConnection_ = true;
 }
 
 void BaseViewController::pushLoginOnMainQueue() {

@@ -196,7 +196,12 @@ class BaseViewController : public UIKit::UIViewController,
     virtual void animateViewFrame(bool up);
 
     // --- Other screens --------------------------------------------------------------------------------
+    // Shows the no-connection view over `view`; when it comes back after its retry failed, a short
+    // toast tells the listener so (the view alone would look as before the tap).
     void showCheckConnectView(const std::shared_ptr<UIKit::UIView>& view);
+    // Takes the no-connection view away for a load its "Thử lại" asked for.
+    void removeCheckConnectViewForRetry();
+    static constexpr const char* kRetryFailedText = "Vẫn chưa có kết nối internet, vui lòng thử lại sau";
     void pushLoginOnMainQueue();
 
     // --- Upgrade check --------------------------------------------------------------------------------
@@ -228,6 +233,8 @@ class BaseViewController : public UIKit::UIViewController,
     // The listen information the action sheet was last opened with.
     std::shared_ptr<SongListenEntity> songListenEntityDownload;
     UIKit::CGFloat topSafeHeight = 0;
+    // The no-connection view went for a retry: should it come back, the retry failed.
+    bool retryingConnection_ = false;
 
     // The shared player when it is on screen (by the flag given), else this screen.
     std::shared_ptr<UIKit::UIViewController> popupPresenter(bool byDidAppear);

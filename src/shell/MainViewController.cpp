@@ -178,9 +178,7 @@ void MainViewController::handleTopicReply(const Tasks::Task<std::string>& task) 
 }
 
 void MainViewController::onReloadData() {
-    if (checkConnectView)
-        checkConnectView->removeFromSuperview();
-    checkConnectView = nullptr;
+    removeCheckConnectViewForRetry();
     loadData();
 }
 

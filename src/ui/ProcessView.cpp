@@ -8,6 +8,7 @@
 #include "foundation/ProcessReset.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
 
 namespace lvt {
 
@@ -180,7 +181,8 @@ std::shared_ptr<HUD::HUDView> ProcessView::presentMessage(const std::string& tex
     s.sharedIsLoading = false;
     hud->setUserInteractionEnabled(takesTouches);
     styleBezel(*hud);
-    host->addSubview(hud);
+    // A toast is read above whatever is presented over its host (the player, a sheet, the left menu).
+    UIWindow::addAboveEverything(host, hud);
     hud->setMode(HUD::HUDMode::customView);
 
     const CGFloat width = UIScreen::main().bounds().size.width - kMessageSideSpace;

@@ -4,7 +4,9 @@
 // notice: a toast the listener must be able to read (the disk is full), told once. It stays its whole
 // time, and what is asked for meanwhile (a toast, a loading indicator) waits until it has gone: only the
 // latest ask waits, as asks replace each other (a notice is never dropped for a later one), and hide()
-// drops what waits but leaves the notice.
+// drops what waits but leaves the notice. A toast or notice covers its host's place in the window's top
+// layer, above whatever is presented over the host (the player, a sheet, the left menu); a loading
+// indicator stays in its host.
 //
 //   auto overlay = std::make_shared<ProcessView>(screen->view());
 //   overlay->showLoading("");

@@ -150,9 +150,11 @@ class ActionSheetTest : public BrowseTest {
     }
 
     // The view the overlay's message is over.
-    static std::shared_ptr<UIView> messageHost() {
+    // Whether the overlay's message is drawn above everything `screen`'s window shows.
+    static bool messageAbove(UIViewController& screen) {
         auto hud = ProcessView::sharedHud();
-        return hud ? hud->superview() : nullptr;
+        auto layer = hud ? hud->superview() : nullptr;
+        return layer && layer->className() == "UIWindowTopLayer" && hud->window() == screen.view()->window();
     }
 
     static fs::path documents() { return Foundation::FileManager::defaultManager().documentsDirectory(); }
@@ -567,7 +569,7 @@ TEST_F(ActionSheetTest, ADeletionReloadsTheLibraryPagesOfItsKind) {
     answer("OK");
     EXPECT_EQ(list(0), (Titles{"Muộn"}));
     EXPECT_EQ(message(), "Xóa bài hát thành công!");
-    EXPECT_EQ(messageHost(), player->view());
+    EXPECT_TRUE(messageAbove(*player));
 }
 
 TEST_F(ActionSheetTest, DeletingOverThePlayerUpdatesTheQueue) {
@@ -612,7 +614,7 @@ TEST_F(ActionSheetTest, DeletingOverThePlayerUpdatesTheQueue) {
         answer("OK");
         EXPECT_EQ(dialogParent, player->view());
         EXPECT_EQ(message(), "Xóa bài hát thành công!");
-        EXPECT_EQ(messageHost(), player->view());
+        EXPECT_TRUE(messageAbove(*player));
 
         std::string after;
         for (const auto& entry : player->track_list)

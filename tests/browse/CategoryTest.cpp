@@ -173,6 +173,22 @@ TEST_F(CategoryTest, AReplyGoesToThePageItWasAskedForAndTheCoverComesFirst) {
     EXPECT_EQ(asked().size(), 2u);
 }
 
+// A "Thử lại" that fails again brings the check view back with a short toast saying so.
+TEST_F(CategoryTest, ARetryThatFailsAgainIsTold) {
+    stub->setFault("POST", "/api/tab_category*", stub::Fault::drop().only(2));
+    auto screen = openCategory(CategoryId::CATETGORY_US_UK, "4");
+    ASSERT_TRUE(screen->checkConnectView);
+    EXPECT_EQ(message(), "");
+    TouchInjector::tap(findView<UIButton>(screen->checkConnectView));
+    ASSERT_TRUE(waitFor([&] { return screen->checkConnectView != nullptr; }, "the check view back"));
+    EXPECT_EQ(message(), "Vẫn chưa có kết nối internet, vui lòng thử lại sau");
+    TouchInjector::tap(findView<UIButton>(screen->checkConnectView));
+    ASSERT_TRUE(waitFor([&] { return screen->lastReply() != nullptr; }, "the reload"));
+    settle(3);
+    EXPECT_FALSE(screen->checkConnectView);
+    EXPECT_EQ(message(), "");
+}
+
 TEST_F(CategoryTest, AFirstFailureOrUnreadableReplyShowsTheCheckViewAndLaterOnesNothing) {
     stub->setFault("POST", "/api/tab_category*", stub::Fault::drop().only(1));
     auto screen = openCategory(CategoryId::CATETGORY_US_UK, "4");

@@ -27,6 +27,8 @@
 #include "shell/Constants.h"
 #include "shell/ConstantsSize.h"
 #include "shell/MainViewController.h"
+#include "support/FindView.h"
+#include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIScreen.h"
 
 namespace lvt::testing {
@@ -377,8 +379,9 @@ TEST_F(MainPagesTest, ThePageControlAndSwipesMoveTheSliderTogether) {
     EXPECT_EQ(control->currentPage(), 2) << "a slider that settles marks its page";
 }
 
-// Pulling any page: not far enough does nothing; far enough begins the indicator, and settling 60
-// points down reloads the three lists, whose home reply ends the indicator.
+// Pulling any page: not far enough does nothing; far enough begins the indicator, whose spinner turns,
+// and settling 60 points down reloads the three lists, whose home reply ends the indicator and stops
+// the spinner.
 TEST_F(MainPagesTest, PullingAnyPageReloadsTheMainPager) {
     struct Page {
         const char* name;
@@ -409,11 +412,16 @@ TEST_F(MainPagesTest, PullingAnyPageReloadsTheMainPager) {
         scroll->simulateDragMove({0, 120});
         scroll->simulateEndDragging();
         EXPECT_TRUE(pages[i].control->isRefreshing());
+        const auto spinner = findView<UIActivityIndicatorView>(pages[i].control);
+        ASSERT_TRUE(spinner) << "the refresh control's spinner";
+        EXPECT_TRUE(spinner->isAnimating());
         scroll->setContentOffset({0, -60});
         scroll->simulateEndDecelerating();
+        EXPECT_TRUE(spinner->isAnimating()) << "while the lists reload";
         for (const char* path : {"/api/home", "/api/album.php", "/api/chu-de/danh-sach-chu-de"})
             EXPECT_FALSE(sentTo(path).empty()) << path;
         EXPECT_TRUE(waitFor([&] { return !pages[i].control->isRefreshing(); }, "the end of the refresh"));
+        EXPECT_FALSE(spinner->isAnimating());
     }
 }
 

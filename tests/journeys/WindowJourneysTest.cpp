@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,16 @@
 #include "ScreenDump.h"
 #include "WindowPicture.h"
 #include "foundation/RunLoop.h"
+#include "library/PopupDowloadViewController.h"
 #include "players/PlayerMp3ViewController.h"
 #include "shell/AppDelegate.h"
+#include "shell/LeftMenuViewController.h"
+#include "shell/MainViewController.h"
 #include "sidedrawer/SideDrawerController.h"
 #include "support/DesktopMouse.h"
 #include "support/PrerollAdWait.h"
 #include "support/VirtualDisplay.h"
+#include "ui/ProcessView.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIPageControl.h"
@@ -201,9 +206,89 @@ class WindowJourneys : public lvt::testing::JourneyTest {
         return until([&] { return !scroll->isDecelerating() && !scroll->isDragging(); }, what);
     }
 
+    // Whether the toast reading `text` is drawn over what covers the screen: of the pixels of its box in
+    // the window's picture, most change when it is taken away.
+    bool drawnOnTop(const std::shared_ptr<UIKit::UIView>& box) {
+        look(0);
+        const auto shown = window->picture();
+        box->setHidden(true);
+        const auto without = lvt::WindowPicture::paint(*lvt::ScreenActions::window(), window->scale());
+        box->setHidden(false);
+        const auto at = inWindow(box);
+        const double scale = window->scale();
+        int changed = 0, all = 0;
+        for (int y = static_cast<int>(at.minY() * scale); y < static_cast<int>(at.maxY() * scale); ++y)
+            for (int x = static_cast<int>(at.minX() * scale); x < static_cast<int>(at.maxX() * scale); ++x) {
+                ++all;
+                changed += shown->pixel(x, y) != without->pixel(x, y) ? 1 : 0;
+            }
+        return all > 0 && changed > all / 2;
+    }
+    // Whether the terminal prints `text` after `covered` (a text of what covers the screen): in the
+    // window's last part, after the part holding the last `covered`.
+    static bool printedAfter(const std::string& text, const std::string& covered) {
+        std::vector<std::string> lines;
+        std::istringstream in(lvt::ScreenDump(lvt::ScreenActions::window()).text());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        long textAt = -1, coveredAt = -1, lastPart = -1;
+        for (long i = 0; i < static_cast<long>(lines.size()); ++i) {
+            const auto& line = lines[static_cast<std::size_t>(i)];
+            if (line.rfind("  ", 0) == 0 && line.rfind("   ", 0) != 0)
+                lastPart = i;  // a view of the window itself
+            if (line.find(text) != std::string::npos)
+                textAt = i;
+            if (line.find(covered) != std::string::npos)
+                coveredAt = i;
+        }
+        return coveredAt >= 0 && coveredAt < lastPart && textAt > lastPart;
+    }
+
     lvt::testing::VirtualDisplay xvfb;
     std::shared_ptr<lvt::DesktopWindow> window;
 };
+
+// A download asked from the open player is confirmed over the player, and a message shown while the
+// menu is open over the menu: each drawn in the window above what covers the screen and printed after it.
+TEST_F(WindowJourneys, ToastsShowOverTheOpenPlayerAndTheMenu) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    ASSERT_TRUE(until([&] { return label("Lạc Trôi") != nullptr; }, "the home page"));
+    click(UIKit::TouchInjector::centerInWindow(label("Lạc Trôi")));
+    auto mp3 = player();
+    ASSERT_TRUE(mp3);
+    ASSERT_TRUE(until([&] { return mp3->isShowPlayerMp3 && !mp3->isBeingPresented(); }, "the player open"));
+    click(UIKit::TouchInjector::centerInWindow(mp3->btnDownload.lock()));
+    ASSERT_TRUE(until([&] { return label("Tải về") != nullptr; }, "the download sheet"));
+    look(1);
+    click(UIKit::TouchInjector::centerInWindow(label("Tải về")));
+    const auto& queued = lvt::PopupDowloadViewController::kQueued;
+    ASSERT_TRUE(until([&] { return label(queued) != nullptr; }, "the confirmation"));
+    look(0.5);
+    shown("download-confirmed-over-the-player");
+    ASSERT_TRUE(mp3->isShowPlayerMp3);
+    EXPECT_TRUE(drawnOnTop(lvt::ProcessView::sharedHud()->bezelView())) << "the confirmation over the player";
+    EXPECT_TRUE(printedAfter(queued, "Sơn Tùng M-TP"))
+        << lvt::ScreenDump(lvt::ScreenActions::window()).text();
+
+    click(UIKit::TouchInjector::centerInWindow(mp3->btnClosePlayerMp3TouchUpInside.lock()));
+    ASSERT_TRUE(until([&] { return !mp3->isShowPlayerMp3; }, "the player closed"));
+    look(3);
+    auto app = lvt::AppDelegate::shared();
+    click(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnMenu.lock()));
+    ASSERT_TRUE(until(
+        [&] {
+            auto drawer = app->sideDrawerController();
+            return drawer &&
+                   drawer->leftViewState() == SideDrawer::SideDrawerController::LeftViewState::shown;
+        },
+        "the menu open"));
+    const auto& text = lvt::LeftMenuViewController::kSignInRequiredText;
+    app->processView->showMessage(text, false, 0, 2);
+    look(0.5);
+    shown("message-over-the-menu");
+    EXPECT_TRUE(drawnOnTop(lvt::ProcessView::sharedHud()->bezelView())) << "the message over the menu";
+    EXPECT_TRUE(printedAfter(text, "Bảng Xếp Hạng")) << lvt::ScreenDump(lvt::ScreenActions::window()).text();
+}
 
 // By the mouse alone, with the window's picture at each step: the wheel moves the home and the window
 // shows it at once, so that a click plays the song drawn under it, one that was below the screen at first;

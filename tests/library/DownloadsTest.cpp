@@ -38,6 +38,7 @@
 #include "shell/Service.h"
 #include "shell/SwipeNavigationController.h"
 #include "support/AwaitTransfers.h"
+#include "support/ToastLayer.h"
 #include "systemconfiguration/InjectedReachabilityProvider.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
@@ -145,7 +146,7 @@ class DownloadsTest : public testing::ServiceStubTest {
     }
     // A toast on the opener, or the overlay's HUD while it is on screen, reads `text`.
     bool toastSays(const std::string& text) const {
-        if (opener->view()->dump().find(text) != std::string::npos)
+        if (testing::toastLayerText(opener->view()).find(text) != std::string::npos)
             return true;
         auto hud = ProcessView::sharedHud();
         return hud && hud->superview() && hud->dump().find(text) != std::string::npos;

@@ -12,6 +12,7 @@
 #include "players/SongTypePlayListMp3TableViewCell.h"
 #include "players/TabPlaylistMp3ViewController.h"
 #include "support/AwaitTransfers.h"
+#include "support/ToastLayer.h"
 #include "uikit/UIImage.h"
 
 namespace lvt::testing {
@@ -105,7 +106,7 @@ TEST_F(PlayerBrokenFileTest, ASongWhoseFileCannotBeReadIsToldLoggedAndLeavesTheP
         settle(0.5);
 
         // Told on the player, with the reason in the log.
-        EXPECT_EQ(occurrences(player->view()->dump(), PlayerMp3ViewController::kBadFileMessage), 1u);
+        EXPECT_EQ(occurrences(toastLayerText(player->view()), PlayerMp3ViewController::kBadFileMessage), 1u);
         bool logged = false;
         for (const auto& line : log.messages("players"))
             logged |= line.find("song " + id + " cannot be played") != std::string::npos &&
@@ -178,7 +179,8 @@ TEST_F(PlayerBrokenFileTest, ASongWithoutAFileTappedWhileAListPlaysChangesNothin
             awaitTransfers();
             settle(0.2);
 
-            EXPECT_NE(player->view()->dump().find(c.told), std::string::npos) << player->view()->dump();
+            EXPECT_NE(toastLayerText(player->view()).find(c.told), std::string::npos)
+                << toastLayerText(player->view());
             EXPECT_EQ(songPlaying(), "962");
             std::vector<std::string> queue;
             for (const auto& song : player->track_list)

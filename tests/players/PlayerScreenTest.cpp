@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "PlayerFixture.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -10,8 +12,10 @@
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
 #include "support/FindView.h"
+#include "support/ToastLayer.h"
 #include "uikit/UIAccessibility.h"
 #include "uikit/UIImage.h"
+#include "uikit/UITouchInjection.h"
 
 namespace lvt::testing {
 namespace {
@@ -314,7 +318,7 @@ TEST_F(PlayerTest, ADownloadedSongPlaysFromItsFileAndAnEscapingPathDoesNot) {
     screen->playSong(escaping, ListentType::clickItemMp3, std::nullopt, false, false);
     EXPECT_EQ(PlayerMp3ViewController::localFileUrl(*escaping), "");
     // Told on the screen the listener sees (the player is not up); the song from its file plays on.
-    EXPECT_EQ(occurrences(BaseViewController::currentBaseViewController()->view()->dump(),
+    EXPECT_EQ(occurrences(toastLayerText(BaseViewController::currentBaseViewController()->view()),
                           PlayerMp3ViewController::kBadFileMessage),
               1u);
     EXPECT_EQ(player->songListenEntity->data->music->localUrl, local->localUrl);
@@ -360,6 +364,53 @@ TEST_F(PlayerTest, TheMiniPlayerMirrorsTheQueueAndHandsItsTapsToItsHost) {
     bar->btnPlayPause.lock()->sendActions(UIKit::UIControlEventTouchUpInside);
     bar->btnNext.lock()->sendActions(UIKit::UIControlEventTouchUpInside);
     EXPECT_EQ(host->calls, (std::vector<std::string>{"previous", "playPause", "next"}));
+}
+
+// With one song in the queue the mini player's previous and next are disabled: drawn dimmed, and a
+// touch on them does nothing, neither a step in the queue nor the full player the bar opens.
+TEST_F(PlayerTest, TheMiniPlayersDisabledButtonsLookDimmedAndDoNothing) {
+    auto songs = album(1);
+    screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, true, true);
+    ASSERT_TRUE(playing("501"));
+    settle(1);
+    player->dismiss(false);
+    settle(1);
+    ASSERT_FALSE(player->isShowPlayerMp3);
+    auto window = app->window;
+    // How strongly the button is drawn: its pixels' distance from what the window shows without it.
+    const auto strength = [&](const std::shared_ptr<UIKit::UIButton>& button) {
+        window->layoutIfNeeded();
+        const auto drawn = window->snapshot(2);
+        button->setHidden(true);
+        const auto without = window->snapshot(2);
+        button->setHidden(false);
+        const auto at = button->convertRectTo(button->bounds(), nullptr);
+        double sum = 0;
+        for (int y = static_cast<int>(2 * at.minY()); y < static_cast<int>(2 * at.maxY()); ++y)
+            for (int x = static_cast<int>(2 * at.minX()); x < static_cast<int>(2 * at.maxX()); ++x) {
+                const auto p = drawn->pixel(x, y), q = without->pixel(x, y);
+                sum += std::abs(p.red - q.red) + std::abs(p.green - q.green) + std::abs(p.blue - q.blue);
+            }
+        return sum;
+    };
+    for (const auto& weak : {bar->btnPrev, bar->btnNext}) {
+        auto button = weak.lock();
+        ASSERT_TRUE(button && button->window());
+        SCOPED_TRACE(button->currentImage() ? button->currentImage()->name() : "");
+        EXPECT_FALSE(button->isEnabled());
+        const double dimmed = strength(button);
+        button->setEnabled(true);
+        const double whole = strength(button);
+        button->setEnabled(false);
+        EXPECT_GT(whole, 0);
+        EXPECT_LT(dimmed, 0.6 * whole) << "drawn dimmed";
+        stub->clearRequests();
+        EXPECT_TRUE(UIKit::TouchInjector::tap(button));
+        settle(1);
+        EXPECT_FALSE(player->isShowPlayerMp3) << "the full player stays closed";
+        EXPECT_TRUE(listenRequests().empty());
+        EXPECT_EQ(songPlaying(), "501");
+    }
 }
 
 TEST_F(PlayerTest, TheMiniPlayerCoverIsAsHighAsTheBar) {

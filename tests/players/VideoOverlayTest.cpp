@@ -7,6 +7,7 @@
 #include "coretelephony/CTTelephonyNetworkInfo.h"
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
+#include "support/ToastLayer.h"
 #include "systemconfiguration/InjectedReachabilityProvider.h"
 #include "systemconfiguration/ReachabilityProvider.h"
 #include "uikit/UIViewAnimation.h"
@@ -140,7 +141,7 @@ TEST_F(VideoOverlayTest, LikingNeedsASignInAndAnUnlikeSendsTheKeyId) {
     stub->clearRequests();
     overlay->btnLikeTouchUpInside(*overlay->btnLike.lock());
     settle(0.5);
-    EXPECT_NE(overlay->dump().find(PlayerControlView::kNotSignedInMessage), std::string::npos);
+    EXPECT_NE(toastLayerText(overlay).find(PlayerControlView::kNotSignedInMessage), std::string::npos);
     EXPECT_FALSE(overlay->songEntityPlay->isLike);
     settle(2.0);
     EXPECT_EQ(overlay->dump().find(PlayerControlView::kNotSignedInMessage), std::string::npos)
@@ -186,7 +187,7 @@ TEST_F(VideoOverlayTest, AnUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
     ASSERT_TRUE(waitFor([&] { return overlay->songEntityPlay->isLike; }, "the heart back"));
     EXPECT_TRUE(overlay->btnLike.lock()->isSelected());
     EXPECT_TRUE(SongLikeService::shared()->isLiked(overlay->songEntityPlay->keyId()));
-    EXPECT_NE(overlay->dump().find(SongLikeServiceBase::kFailedText), std::string::npos);
+    EXPECT_NE(toastLayerText(overlay).find(SongLikeServiceBase::kFailedText), std::string::npos);
 }
 
 TEST_F(VideoOverlayTest, TheFileFollowsTheNetworkAndTheSetting) {

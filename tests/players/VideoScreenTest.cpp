@@ -20,6 +20,7 @@
 #include "service/model/UserEntity.h"
 #include "shell/Libs.h"
 #include "support/AwaitTransfers.h"
+#include "support/ToastLayer.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIScreen.h"
 
@@ -245,8 +246,8 @@ TEST_F(VideoTest, AVideoWithoutAFileLoadsNothingStopsItsSpinnerAndIsTold) {
         EXPECT_FALSE(overlay->processLoading.lock()->isAnimating());
         EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
         // In a video's words, not a song's.
-        EXPECT_NE(overlay->dump().find(PlayerControlView::kBadFileMessage), std::string::npos);
-        EXPECT_EQ(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
+        EXPECT_NE(toastLayerText(overlay).find(PlayerControlView::kBadFileMessage), std::string::npos);
+        EXPECT_EQ(toastLayerText(overlay).find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
         app->rootViewController->popViewController(false);
         settle(0.1);
     }
@@ -316,8 +317,8 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
             EXPECT_TRUE(overlay->processLoading.lock()->isHidden());
             EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
             // In a video's words, not a song's.
-            EXPECT_NE(overlay->dump().find(PlayerControlView::kBadFileMessage), std::string::npos);
-            EXPECT_EQ(overlay->dump().find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
+            EXPECT_NE(toastLayerText(overlay).find(PlayerControlView::kBadFileMessage), std::string::npos);
+            EXPECT_EQ(toastLayerText(overlay).find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
             EXPECT_TRUE(log.contains(std::string("The video 9002 cannot be played: ") + c.cause))
                 << log.text();
             stub->clearFaults();

@@ -171,6 +171,33 @@ TEST_F(MainPagerTest, AFailedFirstLoadShowsTheNoConnectionViewAndItsButtonLoadsA
     expectEachRequestedOnce();
 }
 
+// The no-connection view alone looks the same before and after a "Thử lại" that fails again: each such
+// retry is told by a short toast; the first failure and the retry that loads say nothing more.
+TEST_F(MainPagerTest, EachRetryThatFailsAgainIsTold) {
+    stub->setFault("GET", "/api/home", stub::Fault::drop());
+    launch();
+    screen = app->mainViewController;
+    ASSERT_TRUE(waitFor([&] { return screen->checkConnectView != nullptr; }, "the no-connection view"));
+    settle();
+    EXPECT_EQ(message(), "");
+    for (int retry = 1; retry <= 2; ++retry) {
+        SCOPED_TRACE(retry);
+        UIButton button;
+        screen->checkConnectView->btnReloadData(button);
+        EXPECT_FALSE(screen->checkConnectView);
+        ASSERT_TRUE(waitFor([&] { return screen->checkConnectView != nullptr; }, "the view back"));
+        EXPECT_EQ(message(), "Vẫn chưa có kết nối internet, vui lòng thử lại sau");
+        settle(3);
+        EXPECT_EQ(message(), "") << "a short toast";
+    }
+    awaitTransfers();
+    stub->clearFaults();
+    UIButton button;
+    screen->checkConnectView->btnReloadData(button);
+    ASSERT_TRUE(waitFor([&] { return screen->homeReply() != nullptr; }, "the home reply"));
+    EXPECT_EQ(message(), "");
+}
+
 TEST_F(MainPagerTest, AnUnreadableFirstHomeReplyShowsTheNoConnectionViewAndLaterOnesNothing) {
     // An HTML error page sent as the reply: the failure view, as for a failed request.
     stub->setFault("GET", "/api/home",

@@ -5,7 +5,10 @@
 #include <functional>
 
 #include "WindowFixture.h"
+#include "hud/ToastManager.h"
+#include "ui/Presenter.h"
 #include "uikit/UIButton.h"
+#include "uikit/UILabel.h"
 #include "uikit/UITouchInjection.h"
 
 namespace lvt {
@@ -23,12 +26,14 @@ class ProcessViewTest : public testing::WindowTest {
         host->addSubview(button);
         overlay = std::make_shared<ProcessView>(host);
     }
-    int hudsOnScreen() const {
+    // The HUDs shown in the window (toasts above everything, loading indicators on the host).
+    int hudsOnScreen() const { return hudsUnder(window); }
+    static int hudsUnder(const std::shared_ptr<UIView>& view) {
+        if (auto hud = std::dynamic_pointer_cast<HUD::HUDView>(view))
+            return hud->state() == HUD::HUDView::State::visible ? 1 : 0;
         int n = 0;
-        for (const auto& v : host->subviews())
-            if (auto hud = std::dynamic_pointer_cast<HUD::HUDView>(v);
-                hud && hud->state() == HUD::HUDView::State::visible)
-                ++n;
+        for (const auto& v : view->subviews())
+            n += hudsUnder(v);
         return n;
     }
 
@@ -108,6 +113,106 @@ TEST_F(ProcessViewTest, HidingTheLoadingIndicatorLeavesAMessage) {
         overlay->hide();
         settle(3);
     }
+}
+
+// Every kind of toast shown on a screen under the player (a full-screen screen presented over it) or
+// under a sheet is drawn over them, at its host's place, and listed after them; a loading indicator
+// stays on its screen.
+TEST_F(ProcessViewTest, EveryToastIsDrawnAndListedAboveWhatIsPresented) {
+    const std::string text = "Đã thêm bài hát vào danh sách tải";
+    // A view of the screen, lower down, whose own overlay shows a toast at its centre.
+    auto inner = make<UIView>(CGRect{0, 300, 375, 200});
+    host->addSubview(inner);
+    struct Source {
+        const char* name;
+        std::function<void()> show;
+        // The toast's text as drawn, once shown.
+        std::function<std::shared_ptr<UIView>()> label;
+        CGPoint centre;  // in the window
+    };
+    const auto hudLabel = []() -> std::shared_ptr<UIView> { return ProcessView::sharedHud()->customView(); };
+    const Source sources[] = {
+        {"a message", [&] { overlay->showMessage(text, false, 0, 2); }, hudLabel, {187.5, 333.5}},
+        {"a notice", [&] { overlay->showNotice(text, false, 0, 4); }, hudLabel, {187.5, 333.5}},
+        {"a message with a task",
+         [&] { overlay->showMessageTask(text, false, 0, 2); },
+         hudLabel,
+         {187.5, 333.5}},
+        {"a view's own overlay",
+         [&] { ProcessView(inner).showMessage(text, false, 0, 2); },
+         hudLabel,
+         {187.5, 400}},
+        {"a toast",
+         [&] { HUD::makeToast(host, text, 3, HUD::ToastPosition::center, "Thông báo"); },
+         [&]() -> std::shared_ptr<UIView> {
+             const auto toasts = HUD::ToastManager::shared().activeToasts(host);
+             return toasts.empty() ? nullptr : toasts.front()->messageLabel();
+         },
+         {187.5, 333.5}},
+    };
+    struct Cover {
+        const char* name;
+        std::function<std::shared_ptr<UIViewController>()> present;
+    };
+    // Each carries a label read in the dump before the toast's.
+    const auto marked = [](const std::shared_ptr<UIViewController>& screen) {
+        auto mark = make<UILabel>(CGRect{20, 20, 200, 30});
+        mark->setText("Màn trên");
+        screen->view()->addSubview(mark);
+        return screen;
+    };
+    const Cover covers[] = {
+        {"the player",
+         [&] {
+             auto player = marked(make<UIViewController>());
+             player->view()->setBackgroundColor(UIColor::red());
+             root->present(player, false);
+             return player;
+         }},
+        {"a sheet",
+         [&] {
+             auto sheet = marked(make<UIViewController>());
+             sheet->view()->setBackgroundColor(UIColor::blue());
+             Presenter::bottomSheet(500)->presentViewController(root, sheet, false);
+             return sheet;
+         }},
+    };
+    for (const auto& cover : covers) {
+        for (const auto& source : sources) {
+            SCOPED_TRACE(std::string(source.name) + " under " + cover.name);
+            auto shown = cover.present();
+            settle(0.5);
+            source.show();
+            settle(0.5);
+            auto label = source.label();
+            ASSERT_TRUE(label);
+            const CGRect at = label->convertRectTo(label->bounds(), nullptr);
+            EXPECT_NEAR(at.midX(), source.centre.x, 1);
+            EXPECT_NEAR(at.midY(), source.centre.y, 30);
+            // The text is white on the toast's dark box: drawn over the cover (red, or blue under the
+            // sheet's dimming), it shows white.
+            window->layoutIfNeeded();
+            const auto picture = window->snapshot(2);
+            int white = 0;
+            for (int y = static_cast<int>(2 * at.minY()); y < static_cast<int>(2 * at.maxY()); ++y)
+                for (int x = static_cast<int>(2 * at.minX()); x < static_cast<int>(2 * at.maxX()); ++x) {
+                    const auto p = picture->pixel(x, y);
+                    white += p.red > 0.9 && p.green > 0.9 && p.blue > 0.9 ? 1 : 0;
+                }
+            EXPECT_GT(white, 50) << "the toast's text drawn over " << cover.name;
+            const auto dump = window->dump();
+            EXPECT_GT(dump.find(text), dump.find("Màn trên")) << dump;
+            shown->dismiss(false);
+            settle(5);
+            HUD::hideAllToasts(host);
+            settle(1);
+        }
+    }
+    auto player = covers[0].present();
+    overlay->showLoading("");
+    EXPECT_EQ(ProcessView::sharedHud()->superview(), host) << "a loading indicator stays on its screen";
+    overlay->hide();
+    player->dismiss(false);
 }
 
 TEST_F(ProcessViewTest, HideForgetsTheHud) {

@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
@@ -274,6 +275,81 @@ TEST_F(Controllers, UnanimatedPresentThenDismissAtOnceLeavesNothingOnScreen) {
     EXPECT_EQ(screen(), before);
     EXPECT_FALSE(nav->presentedViewController());
     EXPECT_FALSE(UIApplication::shared().isIgnoringInteractionEvents());
+}
+
+// What is put above everything (a toast) is drawn over the screens presented before it and after it,
+// at its host's place, and listed after them; it takes a touch only where it takes touches itself, and
+// the layer holding it is hidden once it has gone. A host in no window keeps it.
+TEST_F(Controllers, WhatIsPutAboveEverythingStaysOverWhatIsPresentedAndLetsTouchesThrough) {
+    const auto black = CoreGraphics::CGColor{0, 0, 0, 1};
+    const auto red = CoreGraphics::CGColor{1, 0, 0, 1};
+    root->view()->setBackgroundColor(UIColor::white());
+    auto host = make<UIView>(CGRect{0, 100, 375, 400});
+    root->view()->addSubview(host);
+    const auto toastOn = [&](const std::shared_ptr<UIView>& on) {
+        auto toast = make<UILabel>(CGRect{100, 100, 175, 40});  // at (100, 200) of the window
+        toast->setBackgroundColor(UIColor::black());
+        toast->setText("Đã thêm bài hát vào danh sách tải");
+        toast->setUserInteractionEnabled(false);
+        UIWindow::addAboveEverything(on, toast);
+        return toast;
+    };
+    // A full-screen red screen with a button where the toast lies.
+    const auto player = [&] {
+        auto screen = make<Screen>("player", log);
+        screen->view()->setBackgroundColor(UIColor::red());
+        auto button = make<UIButton>(CGRect{100, 200, 175, 40});
+        button->addAction([this](UIControl&, const UIEvent*) { log->push_back("player button"); },
+                          UIControlEventTouchUpInside);
+        screen->view()->addSubview(button);
+        return screen;
+    };
+    const auto listedAfter = [&](const std::string& text, const std::string& before) {
+        const auto dump = screen();
+        return dump.find(before) != std::string::npos && dump.find(text) > dump.rfind(before);
+    };
+
+    for (const bool toastFirst : {true, false}) {
+        SCOPED_TRACE(toastFirst ? "the toast, then the player" : "the player, then the toast");
+        auto modal = player();
+        std::shared_ptr<UILabel> toast;
+        if (toastFirst)
+            toast = toastOn(host);
+        root->present(modal, false);
+        if (!toastFirst)
+            toast = toastOn(host);
+        EXPECT_EQ(toast->frame(), (CGRect{100, 200, 175, 40})) << "at its place in the window";
+        EXPECT_EQ(toast->superview(), window->subviews().back()) << "in the window's last view";
+        window->layoutIfNeeded();
+        auto picture = window->snapshot(1);
+        EXPECT_EQ(picture->pixel(102, 238), black) << "the toast over the player";
+        EXPECT_EQ(picture->pixel(50, 238), red) << "the player around it";
+        EXPECT_TRUE(listedAfter("Đã thêm bài hát vào danh sách tải", "UITransitionView")) << screen();
+
+        // A touch on the toast reaches the player's button under it, unless the toast takes touches.
+        log->clear();
+        TouchInjector::tap(CGPoint{190, 220}, window);
+        toast->setUserInteractionEnabled(true);
+        TouchInjector::tap(CGPoint{190, 220}, window);
+        EXPECT_EQ(*log, (Lines{"player button"}));
+
+        toast->removeFromSuperview();
+        modal->dismiss(false);
+        EXPECT_EQ(window->snapshot(1)->pixel(102, 238), (CoreGraphics::CGColor{1, 1, 1, 1}));
+        EXPECT_EQ(screen().find("Đã thêm"), std::string::npos);
+    }
+
+    // A host slid partly out of the window (by the menu) has its toast moved onto the screen.
+    host->setFrame({250, 100, 375, 400});
+    auto slid = toastOn(host);
+    EXPECT_EQ(slid->frame(), (CGRect{200, 200, 175, 40}));
+    slid->removeFromSuperview();
+
+    // A host in no window keeps what it is given, as it is.
+    auto loose = make<UIView>(CGRect{0, 0, 375, 667});
+    auto kept = toastOn(loose);
+    EXPECT_EQ(kept->superview(), loose);
+    EXPECT_EQ(kept->frame(), (CGRect{100, 100, 175, 40}));
 }
 
 TEST_F(Controllers, InvalidPresentationsAreLoggedNoOps) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "support/TestSupport.h"
+#include "uikit/UIButton.h"
 #include "uikit/UIGraphics.h"
 #include "uikit/UIGraphicsImageRenderer.h"
 #include "uikit/UIImage.h"
@@ -85,6 +86,38 @@ TEST(Render, PixelsAtChosenPointsFollowTheViewTree) {
          10,
          10,
          {1, 0.5, 0.5, 1}},
+        {"a disabled control is drawn dimmed",
+         [] {
+             auto button = make<UIButton>(CGRect{0, 0, 20, 20});
+             button->setBackgroundColor(UIColor::red());
+             button->setEnabled(false);
+             return windowWith({20, 20}, {button});
+         },
+         10,
+         10,
+         {1, 0.6, 0.6, 1}},
+        {"a disabled control's alpha dims it further",
+         [] {
+             auto control = make<UIControl>(CGRect{0, 0, 20, 20});
+             control->setBackgroundColor(UIColor::red());
+             control->setEnabled(false);
+             control->setAlpha(0.5);
+             return windowWith({20, 20}, {control});
+         },
+         10,
+         10,
+         {1, 0.8, 0.8, 1}},
+        {"a control enabled again is drawn whole",
+         [] {
+             auto button = make<UIButton>(CGRect{0, 0, 20, 20});
+             button->setBackgroundColor(UIColor::red());
+             button->setEnabled(false);
+             button->setEnabled(true);
+             return windowWith({20, 20}, {button});
+         },
+         10,
+         10,
+         {1, 0, 0, 1}},
         {"a hidden view draws nothing",
          [] {
              auto v = box({0, 0, 20, 20}, UIColor::red());

@@ -54,13 +54,17 @@ TEST_F(TouchScreen, DisabledHiddenAndTransitionBlockedTouchesDoNothing) {
     auto panelTap =
         std::make_shared<UITapGestureRecognizer>([&](UIGestureRecognizer&) { log.push_back("panel"); });
     panel->addGestureRecognizer(panelTap);
+    auto ownTap =
+        std::make_shared<UITapGestureRecognizer>([&](UIGestureRecognizer&) { log.push_back("own tap"); });
+    button->addGestureRecognizer(ownTap);
     button->setEnabled(false);
     TouchInjector::tap(button);
-    EXPECT_EQ(log, (std::vector<std::string>{"panel"})) << "a disabled button takes no touch";
+    EXPECT_TRUE(log.empty()) << "a touch on a disabled button does nothing, not even to the panel under it";
+    button->removeGestureRecognizer(ownTap);
     button->setEnabled(true);
     button->setHidden(true);
     TouchInjector::tap(CGPoint{30, 130});
-    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(log, (std::vector<std::string>{"panel"})) << "a hidden button lets the panel take the touch";
     button->setHidden(false);
     UIApplication::shared().beginIgnoringInteractionEvents();
     EXPECT_FALSE(TouchInjector::tap(button));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "uikit/UIActivityIndicatorView.h"
 #include "uikit/UIButton.h"
 #include "uikit/UICollectionView.h"
 #include "uikit/UICollectionViewFlowLayout.h"
@@ -140,6 +141,66 @@ TEST_F(ScrollViewTest, RefreshingBegunAtTheEndOfADragKeepsTheRoomForTheControl) 
     scroll->simulateDrag({0, 80});
     EXPECT_TRUE(refresh->isRefreshing());
     EXPECT_EQ(scroll->contentOffset().y, -60);
+}
+
+// The refresh control's spinner turns from the pull on: while the content is held down past its top
+// (drawn in the room the pull opens, listed as turning), through the refresh a long pull begins, until
+// the refresh ends; after a short pull it stops once the content is back at its top.
+TEST_F(ScrollViewTest, TheRefreshSpinnerTurnsFromThePullUntilTheRefreshEnds) {
+    auto window = make<UIWindow>(CGRect{0, 0, 100, 200});
+    window->setBackgroundColor(UIColor::white());
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+    auto refresh = make<UIRefreshControl>();
+    scroll->addSubview(refresh);
+    std::shared_ptr<UIActivityIndicatorView> spinner;
+    for (const auto& view : refresh->subviews())
+        if (auto found = std::dynamic_pointer_cast<UIActivityIndicatorView>(view))
+            spinner = found;
+    ASSERT_TRUE(spinner) << "the refresh control's spinner";
+    // The pixels of the spinner's place in the window that are not the white background.
+    const auto drawn = [&] {
+        window->layoutIfNeeded();
+        const auto picture = window->snapshot(1);
+        const CGRect at = spinner->convertRectTo(spinner->bounds(), nullptr).intersection(window->bounds());
+        int marks = 0;
+        for (int y = static_cast<int>(at.minY()); y < static_cast<int>(at.maxY()); ++y)
+            for (int x = static_cast<int>(at.minX()); x < static_cast<int>(at.maxX()); ++x)
+                marks += picture->pixel(x, y) != CoreGraphics::CGColor{1, 1, 1, 1} ? 1 : 0;
+        return marks;
+    };
+    const auto listedTurning = [&] {
+        return window->dump().find("UIActivityIndicatorView") != std::string::npos &&
+               window->dump().find("\"animating\"") != std::string::npos;
+    };
+    EXPECT_FALSE(spinner->isAnimating());
+    EXPECT_FALSE(listedTurning());
+
+    {
+        TouchSequence pull(CGPoint{50, 20}, window);
+        pull.moveBy({0, 20});
+        pull.moveBy({0, 50});
+        EXPECT_LT(scroll->contentOffset().y, -20);
+        EXPECT_TRUE(spinner->isAnimating()) << "held down";
+        EXPECT_TRUE(listedTurning()) << window->dump();
+        EXPECT_GT(drawn(), 10);
+    }
+    EXPECT_FALSE(refresh->isRefreshing()) << "too short for a refresh";
+    Foundation::RunLoop::main().advance(2);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    EXPECT_FALSE(spinner->isAnimating()) << "back at the top";
+    EXPECT_FALSE(listedTurning());
+
+    TouchInjector::pan(CGPoint{50, 20}, {{0, 50}, {0, 120}}, TouchEnd::ended, window);
+    Foundation::RunLoop::main().advance(2);
+    ASSERT_TRUE(refresh->isRefreshing());
+    EXPECT_EQ(scroll->contentOffset().y, -60);
+    EXPECT_TRUE(spinner->isAnimating()) << "while refreshing";
+    EXPECT_TRUE(listedTurning());
+    EXPECT_GT(drawn(), 10);
+    refresh->endRefreshing();
+    EXPECT_FALSE(spinner->isAnimating()) << "the refresh ended";
+    EXPECT_EQ(drawn(), 0);
 }
 
 TEST_F(ScrollViewTest, TouchesDragTheContentAndCanPullToRefresh) {
@@ -340,6 +401,17 @@ TEST_F(ScrollByTouch, ADragThatBeginsOnAControlScrollsUnlessASliderThumbFollowsI
 
     TouchInjector::tap(button);
     EXPECT_EQ(buttonEvents.back(), "up") << "a touch that does not move is the button's";
+
+    // A disabled button takes no tap, yet a drag that begins on it still scrolls.
+    list->setContentOffset({0, 0});
+    advance(2);
+    buttonEvents.clear();
+    button->setEnabled(false);
+    TouchInjector::tap(button);
+    stroke({100, 270}, {0, -40});
+    EXPECT_EQ(list->contentOffset().y, 40);
+    EXPECT_TRUE(buttonEvents.empty());
+    button->setEnabled(true);
 
     list->setContentOffset({0, 0});
     advance(2);
