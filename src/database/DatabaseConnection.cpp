@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "database/DownloadRecovery.h"
+#include "database/LibraryBackup.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -98,6 +100,18 @@ std::optional<fs::path> keepAside(const fs::path& path) {
     return std::nullopt;
 }
 
+// Puts the damaged file kept at `aside` back at `path`, in the place of the fresh one started there.
+void putBack(const fs::path& path, const fs::path& aside) {
+    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        fs::path companion = path;
+        companion += suffix;
+        files.removeItem(companion);
+    }
+    if (files.moveItem(aside, path))
+        DatabaseConnection::print("The damaged library is put back, to be taken back at the next start");
+}
+
 // The open database, or none. `keptAside` is where a damaged file found there went.
 std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::path>& keptAside) {
     const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
@@ -111,7 +125,15 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::p
             return nullptr;
         DatabaseConnection::print("Database file damaged, kept aside as " + keptAside->filename().string());
         db = std::make_shared<SQLite::Database>(path.string(), flags);
-        return isDamaged(*db) ? nullptr : db;
+        if (isDamaged(*db))
+            return nullptr;
+        if (!DownloadRecovery::restoreLibrary(db->getHandle(), *keptAside, LibraryBackup::copyPath(path))) {
+            db.reset();
+            putBack(path, *keptAside);
+            keptAside.reset();
+            return nullptr;
+        }
+        return db;
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -123,12 +145,21 @@ std::shared_ptr<DatabaseConnection> DatabaseConnection::shared() {
     return SharedInstance<DatabaseConnection>::get("lvt.DatabaseConnection");
 }
 
+std::shared_ptr<DatabaseConnection> DatabaseConnection::ifOpen() {
+    return SharedInstance<DatabaseConnection>::existing();
+}
+
 DatabaseConnection::DatabaseConnection() {
     path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
     std::optional<fs::path> keptAside;
     connection_ = open(path_, keptAside);
     if (!connection_)
         print("Can not connect to Database");
+    if (connection_) {
+        // Open sound: copied as it is now.
+        backup_ = std::make_shared<LibraryBackup>(connection_->getHandle(), path_);
+        backup_->copySoon();
+    }
     if (connection_ && keptAside) {
         // On a later turn: the first statement of the run is not the place to run the shell's answer.
         Foundation::RunLoop::main().async([aside = *keptAside] {
@@ -139,8 +170,9 @@ DatabaseConnection::DatabaseConnection() {
 }
 
 DatabaseConnection::~DatabaseConnection() {
-    // Statements go before the connection they belong to.
+    // Statements and the copy's backup go before the connection they belong to.
     statements_.clear();
+    backup_.reset();
 }
 
 void DatabaseConnection::print(const std::string& line) {

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 #include <strings.h>
 #include <nlohmann/json.hpp>
 
@@ -10,15 +11,18 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "avfoundation/MediaReader.h"
+#include "database/DamagedLibraryReader.h"
 #include "database/DatabaseConnection.h"
 #include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
+#include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
 #include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -34,8 +38,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLogCategory = "database";
-// Statements one damaged copy may take: reading past torn pages is bounded.
-constexpr int kMaxStatementsPerCopy = 4000;
 
 struct Waiting {
     std::shared_ptr<SongEntity> record;
@@ -49,6 +51,7 @@ struct State {
     // The retry on the main run loop now due, by its number; 0 when none is.
     std::uint64_t retry = 0;
     std::size_t takenBack = 0;
+    DownloadRecovery::Recovered recovered;
     std::function<std::vector<std::string>()> filesInUse;
 };
 
@@ -158,22 +161,6 @@ std::optional<Probe> probe(const fs::path& path) {
 
 // --- Damaged copies of the library ----------------------------------------------------------------------
 
-// `file:` URI of a path, for SQLite: every byte but the unreserved ones and '/' escaped.
-std::string fileUri(const fs::path& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (const unsigned char c : path.string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        }
-    }
-    return uri;
-}
-
 // The copies that the library kept aside when it found its file damaged, newest first.
 std::vector<fs::path> damagedCopies(const fs::path& documents) {
     const std::string prefix = std::string(DatabaseConnection::databaseFileName) + ".damaged";
@@ -200,134 +187,252 @@ std::vector<fs::path> damagedCopies(const fs::path& documents) {
     return paths;
 }
 
-class CopyReader {
-  public:
-    explicit CopyReader(SQLite::Database& db) : db_(db) {}
-
-    // Every row of the offline-song table that can still be read, by rowid. A torn page ends a scan;
-    // the next readable rowid past it is found by seeking further and further (a seek into a torn page
-    // fails, one past it lands on the next page), then back to the first rowid of that page.
-    std::vector<SongEntity> rows() {
-        std::vector<SongEntity> found;
-        // Row ids start at 1.
-        std::int64_t after = 0;
-        while (statements_ < kMaxStatementsPerCopy) {
-            if (scanAfter(after, found))
-                return found;
-            const auto next = firstReadableAfter(after);
-            if (!next)
-                return found;
-            // A row the seek reaches but the scan cannot read is passed over.
-            after = *next - 1 > after ? *next - 1 : *next;
-        }
-        return found;
-    }
-
-  private:
-    // True when the scan read to the end.
-    bool scanAfter(std::int64_t& after, std::vector<SongEntity>& found) {
-        ++statements_;
-        try {
-            SQLite::Statement scan(db_, "SELECT * FROM \"OfflineSong\" WHERE \"id\" > ? ORDER BY \"id\"");
-            scan.bind(1, after);
-            int idColumn = -1;
-            for (int i = 0; i < scan.getColumnCount(); ++i)
-                if (::strcasecmp(scan.getColumnName(i), "id") == 0)
-                    idColumn = i;
-            if (idColumn < 0)
-                return true;
-            SongRowFields::Reader reader;
-            while (scan.executeStep()) {
-                SongEntity song;
-                reader.read(scan, song);
-                after = scan.getColumn(idColumn).getInt64();
-                found.push_back(std::move(song));
-            }
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-
-    // The first row id from `from` on; none past the end, or when the seek fails (`failed`).
-    std::optional<std::int64_t> seek(std::int64_t from, bool& failed) {
-        ++statements_;
-        failed = false;
-        try {
-            SQLite::Statement first(
-                db_, "SELECT \"id\" FROM \"OfflineSong\" WHERE \"id\" >= ? ORDER BY \"id\" LIMIT 1");
-            first.bind(1, from);
-            if (first.executeStep())
-                return first.getColumn(0).getInt64();
-        } catch (const std::exception&) {
-            failed = true;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<std::int64_t> firstReadableAfter(std::int64_t after) {
-        std::int64_t failing = after;
-        std::int64_t passing = after;
-        std::optional<std::int64_t> landed;
-        bool passed = false;
-        for (int k = 0; k < 62 && !passed && statements_ < kMaxStatementsPerCopy; ++k) {
-            const std::int64_t step = std::int64_t{1} << k;
-            if (after > std::numeric_limits<std::int64_t>::max() - step)
-                break;
-            const std::int64_t probe = after + step;
-            bool failed = false;
-            landed = seek(probe, failed);
-            if (failed)
-                failing = probe;
-            else
-                passing = probe;
-            passed = !failed;
-        }
-        if (!passed)
-            return std::nullopt;
-        // Between the last failing seek and the first that did not fail lies the torn part's end: the
-        // first row past it may come before the one that seek reached.
-        while (passing - failing > 1 && statements_ < kMaxStatementsPerCopy) {
-            const std::int64_t middle = failing + (passing - failing) / 2;
-            bool failed = false;
-            const auto at = seek(middle, failed);
-            if (failed) {
-                failing = middle;
-                continue;
-            }
-            passing = middle;
-            if (at)
-                landed = landed ? std::min(*landed, *at) : *at;
-        }
-        return landed;
-    }
-
-    SQLite::Database& db_;
-    int statements_ = 0;
-};
-
 // The rows of the damaged copies, by their media file's path; the newest copy's row first.
 std::map<std::string, SongEntity> rowsOfDamagedCopies(const fs::path& documents,
                                                       const std::set<std::string>& wanted) {
     std::map<std::string, SongEntity> rows;
     for (const fs::path& copy : damagedCopies(documents)) {
         std::size_t read = 0;
-        try {
-            // Immutable: the copy is only read, its journal never rolled back into it.
-            SQLite::Database db(fileUri(copy) + "?immutable=1", SQLite::OPEN_READONLY | SQLite::OPEN_URI);
-            for (SongEntity& song : CopyReader(db).rows()) {
-                const std::string path = normalPath(song.localUrl);
-                if (!wanted.count(path) || rows.count(path))
-                    continue;
-                rows.emplace(path, std::move(song));
-                ++read;
-            }
-        } catch (const std::exception&) {
-        }
+        DamagedLibraryReader reader(copy);
+        SongRowFields::Reader fields;
+        reader.read(OfflineSongService::tblOfflineSong, DamagedLibraryReader::kEveryId,
+                    [&](std::int64_t, sqlite3_stmt* row) {
+                        SongEntity song;
+                        fields.read(row, song);
+                        const std::string path = normalPath(song.localUrl);
+                        if (wanted.count(path) && !rows.count(path)) {
+                            rows.emplace(path, std::move(song));
+                            ++read;
+                        }
+                        return true;
+                    });
         logRecovery("Rows read from the damaged copy " + copy.filename().string() + ": " +
                     std::to_string(read));
     }
     return rows;
+}
+
+// --- Taking a damaged library's tables back ------------------------------------------------------------
+
+using IdRange = DamagedLibraryReader::IdRange;
+using IdRanges = DamagedLibraryReader::IdRanges;
+
+int runSql(sqlite3* db, const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Whether a failure of a statement is the row's own (it breaks a rule of the table), rather than the
+// file's (it cannot be written).
+bool isRowsOwnFault(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
+}
+
+// Stores rows read from another file into one table of the fresh library, matching columns by name; a
+// column the row lacks takes the empty value of its type. A row whose id the table holds already is left
+// out: the first file to give a row wins.
+class RowCopier {
+  public:
+    RowCopier(sqlite3* db, const std::string& table) : db_(db) {
+        sqlite3_stmt* info = nullptr;
+        if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + DamagedLibraryReader::quoted(table) + ")").c_str(),
+                               -1, &info, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(info);
+            return;
+        }
+        std::vector<int> keys;
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            Column column;
+            column.name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
+            std::string upper = type ? type : "";
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            column.integer = upper.find("INT") != std::string::npos;
+            column.notNull = sqlite3_column_int(info, 3) != 0;
+            if (sqlite3_column_int(info, 5) > 0)
+                keys.push_back(static_cast<int>(columns_.size()));
+            column.rowIdAlias = upper == "INTEGER";
+            columns_.push_back(std::move(column));
+        }
+        sqlite3_finalize(info);
+        // Only a lone INTEGER PRIMARY KEY is the row id itself.
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            columns_[i].rowIdAlias =
+                keys.size() == 1 && keys[0] == static_cast<int>(i) && columns_[i].rowIdAlias;
+        std::string names;
+        std::string values = "?";
+        const auto alias =
+            std::find_if(columns_.begin(), columns_.end(), [](const Column& c) { return c.rowIdAlias; });
+        names = alias != columns_.end() ? DamagedLibraryReader::quoted(alias->name) : "rowid";
+        for (const Column& column : columns_) {
+            if (column.rowIdAlias)
+                continue;
+            names += ", " + DamagedLibraryReader::quoted(column.name);
+            values += ", ?";
+        }
+        if (columns_.empty() ||
+            sqlite3_prepare_v2(db,
+                               ("INSERT OR IGNORE INTO " + DamagedLibraryReader::quoted(table) + " (" +
+                                names + ") VALUES (" + values + ")")
+                                   .c_str(),
+                               -1, &insert_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(insert_);
+            insert_ = nullptr;
+        }
+    }
+    ~RowCopier() { sqlite3_finalize(insert_); }
+    RowCopier(const RowCopier&) = delete;
+    RowCopier& operator=(const RowCopier&) = delete;
+
+    bool ready() const { return insert_ != nullptr; }
+    // The first failure to write, which ends the restore.
+    int failure() const { return failure_; }
+    std::size_t copied() const { return copied_; }
+
+    // False when the row is damaged (a column that is never empty reads as nothing): it is left out.
+    bool copy(std::int64_t id, sqlite3_stmt* row) {
+        if (failure_ != SQLITE_OK)
+            return true;
+        if (row != source_)
+            match(row);
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (sourceColumns_[i] >= 0 && columns_[i].notNull && !columns_[i].rowIdAlias &&
+                sqlite3_column_type(row, sourceColumns_[i]) == SQLITE_NULL)
+                return false;
+        sqlite3_bind_int64(insert_, 1, id);
+        int index = 2;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const Column& column = columns_[i];
+            if (column.rowIdAlias)
+                continue;
+            const int from = sourceColumns_[i];
+            if (from >= 0)
+                sqlite3_bind_value(insert_, index, sqlite3_column_value(row, from));
+            else if (column.integer)
+                sqlite3_bind_int64(insert_, index, 0);
+            else
+                sqlite3_bind_text(insert_, index, "", 0, SQLITE_STATIC);
+            ++index;
+        }
+        const int rc = sqlite3_step(insert_);
+        sqlite3_reset(insert_);
+        if (rc == SQLITE_DONE) {
+            if (sqlite3_changes(db_) > 0)
+                ++copied_;
+        } else if (!isRowsOwnFault(rc)) {
+            failure_ = rc;
+        }
+        return true;
+    }
+
+  private:
+    struct Column {
+        std::string name;
+        bool integer = false;
+        bool notNull = false;
+        bool rowIdAlias = false;
+    };
+
+    // Which column of the source statement fills each column of the table (column 0 is the row id).
+    void match(sqlite3_stmt* row) {
+        source_ = row;
+        sourceColumns_.assign(columns_.size(), -1);
+        const int count = sqlite3_column_count(row);
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            for (int c = 1; c < count; ++c)
+                if (const char* name = sqlite3_column_name(row, c);
+                    name && ::strcasecmp(name, columns_[i].name.c_str()) == 0) {
+                    sourceColumns_[i] = c;
+                    break;
+                }
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* insert_ = nullptr;
+    std::vector<Column> columns_;
+    sqlite3_stmt* source_ = nullptr;
+    std::vector<int> sourceColumns_;
+    std::size_t copied_ = 0;
+    int failure_ = SQLITE_OK;
+};
+
+// `ranges` with every id past `last` left out.
+IdRanges upTo(const IdRanges& ranges, std::int64_t last) {
+    IdRanges kept;
+    for (const IdRange& range : ranges)
+        if (range.first <= last)
+            kept.push_back({range.first, std::min(range.last, last)});
+    return kept;
+}
+
+// Whether some id of `ranges` lies outside `known`.
+bool reachesPast(const IdRanges& ranges, const IdRanges& known) {
+    for (const IdRange& range : ranges)
+        if (!DamagedLibraryReader::complement(known, range).empty())
+            return true;
+    return false;
+}
+
+// How much of a table may be lost: the ids the damaged file had given (up to its counter) that neither
+// it nor the copy could tell of.
+DownloadRecovery::Loss lossOf(const IdRanges& unknown, const IdRanges& knownFromCopy,
+                              std::optional<std::int64_t> counter, std::size_t cameBack) {
+    // The row ids given start at 1; without its counter the damaged file may have given any.
+    const IdRanges given =
+        upTo(DamagedLibraryReader::complement(IdRanges{{INT64_MIN, 0}}, DamagedLibraryReader::kEveryId),
+             counter.value_or(INT64_MAX));
+    IdRanges asked;
+    for (const IdRange& range : given)
+        for (const IdRange& part : unknown)
+            if (part.first <= range.last && range.first <= part.last)
+                asked.push_back({std::max(part.first, range.first), std::min(part.last, range.last)});
+    if (!reachesPast(asked, knownFromCopy))
+        return DownloadRecovery::Loss::none;
+    return cameBack > 0 ? DownloadRecovery::Loss::some : DownloadRecovery::Loss::all;
+}
+
+// Raises the fresh library's counter of row ids of `table` to `counter`, so that no id is given twice.
+void keepCounter(sqlite3* db, const std::string& table, std::int64_t counter) {
+    sqlite3_stmt* raise = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO sqlite_sequence (\"name\", \"seq\") SELECT ?1, ?2 WHERE NOT EXISTS"
+                           " (SELECT 1 FROM sqlite_sequence WHERE \"name\" = ?1)",
+                           -1, &raise, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(raise, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(raise, 2, counter);
+        sqlite3_step(raise);
+    }
+    sqlite3_finalize(raise);
+    raise = nullptr;
+    if (sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET \"seq\" = ?2 WHERE \"name\" = ?1 AND \"seq\" < ?2",
+                           -1, &raise, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(raise, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(raise, 2, counter);
+        sqlite3_step(raise);
+    }
+    sqlite3_finalize(raise);
+}
+
+// The playlists of the fresh library linked to songs it does not hold, with how many such links each.
+std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs(sqlite3* db) {
+    std::vector<std::pair<std::string, std::size_t>> playlists;
+    sqlite3_stmt* query = nullptr;
+    const std::string sql =
+        std::string("SELECT p.\"name\", count(*) FROM \"") + PlaylistDetailService::tblPlaylistDetail +
+        "\" d JOIN \"" + PlaylistService::tblPlaylist +
+        "\" p ON p.\"id\" = d.\"playlist_id\" WHERE d.\"song_id\" > 0 AND NOT EXISTS (SELECT 1 FROM \"" +
+        OfflineSongService::tblOfflineSong +
+        "\" s WHERE s.\"id\" = d.\"song_id\") GROUP BY p.\"id\" ORDER BY p.\"id\"";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+            playlists.emplace_back(name ? name : "",
+                                   static_cast<std::size_t>(sqlite3_column_int64(query, 1)));
+        }
+    }
+    sqlite3_finalize(query);
+    return playlists;
 }
 
 // --- Taking a file back -----------------------------------------------------------------------------------
@@ -498,6 +603,7 @@ std::size_t DownloadRecovery::takeBack() {
                     (copy != copies.end() ? "its row in a damaged copy" : "its tags") + ": " + file);
     }
     state().takenBack += taken;
+    state().recovered.songs += taken;
     logRecovery("Downloaded songs listed again: " + std::to_string(taken) +
                 (notStored > 0 ? ", not stored yet: " + std::to_string(notStored) : ""));
     if (notStored > 0) {
@@ -505,6 +611,155 @@ std::size_t DownloadRecovery::takeBack() {
         scheduleRetry();
     }
     return taken;
+}
+
+bool DownloadRecovery::restoreLibrary(sqlite3* fresh, const fs::path& damaged, const fs::path& lastGoodCopy) {
+    DamagedLibraryReader newer(damaged);
+    std::optional<DamagedLibraryReader> older;
+    std::error_code ec;
+    if (fs::is_regular_file(lastGoodCopy, ec))
+        older.emplace(lastGoodCopy);
+    logRecovery(std::string("The damaged library's tables ") +
+                (!newer.isReadable()    ? "cannot be read"
+                 : newer.headerRemade() ? "are read with its header made afresh"
+                                        : "are read") +
+                "; the last good copy " +
+                (!older                ? "is not there"
+                 : older->isReadable() ? "is read for what the damaged file cannot tell"
+                                       : "cannot be read either"));
+
+    // Every table of either file, by name: the damaged file's statement first.
+    std::vector<std::pair<std::string, std::vector<std::string>>> tables;
+    for (const DamagedLibraryReader* reader : {&newer, older ? &*older : nullptr}) {
+        if (!reader)
+            continue;
+        for (const DamagedLibraryReader::Table& table : reader->tables()) {
+            auto known = std::find_if(tables.begin(), tables.end(),
+                                      [&](const auto& t) { return t.first == table.name; });
+            if (known == tables.end())
+                tables.push_back({table.name, {table.sql}});
+            else
+                known->second.push_back(table.sql);
+        }
+    }
+
+    if (runSql(fresh, "BEGIN IMMEDIATE") != SQLITE_OK)
+        return false;
+    Recovered recovered;
+    int failure = SQLITE_OK;
+    for (const auto& [name, statements] : tables) {
+        const bool made = std::any_of(statements.begin(), statements.end(), [&](const std::string& sql) {
+            return !sql.empty() && runSql(fresh, sql) == SQLITE_OK;
+        });
+        if (!made) {
+            logRecovery("The table " + name + " cannot be made again; its rows are left in the damaged file");
+            continue;
+        }
+        RowCopier copier(fresh, name);
+        if (!copier.ready())
+            continue;
+        // A downloaded song whose file is gone cannot be played: its row is not taken back.
+        const bool songs = name == OfflineSongService::tblOfflineSong;
+        sqlite3_stmt* source = nullptr;
+        int urlColumn = -1;
+        int titleColumn = -1;
+        const auto copy = [&](std::int64_t id, sqlite3_stmt* row) {
+            if (songs && row != source) {
+                source = row;
+                urlColumn = titleColumn = -1;
+                for (int i = 0; i < sqlite3_column_count(row); ++i) {
+                    const char* column = sqlite3_column_name(row, i);
+                    if (column && ::strcasecmp(column, "localUrl") == 0)
+                        urlColumn = i;
+                    else if (column && ::strcasecmp(column, "musicTitle") == 0)
+                        titleColumn = i;
+                }
+            }
+            if (songs && urlColumn >= 0) {
+                const auto* url = reinterpret_cast<const char*>(sqlite3_column_text(row, urlColumn));
+                if (url && isDownloadPath(url) && !fileThere(url)) {
+                    const auto* title =
+                        titleColumn >= 0
+                            ? reinterpret_cast<const char*>(sqlite3_column_text(row, titleColumn))
+                            : nullptr;
+                    recovered.songsMissingFiles.push_back(
+                        title && *title ? title : fs::path(url).filename().string());
+                    return true;
+                }
+            }
+            return copier.copy(id, row);
+        };
+        const IdRanges readWhole = newer.read(name, DamagedLibraryReader::kEveryId, copy);
+        const std::size_t fromDamaged = copier.copied();
+        const IdRanges unknown = DamagedLibraryReader::complement(readWhole);
+        IdRanges knownFromCopy;
+        std::optional<std::int64_t> copyCounter;
+        if (older && !unknown.empty()) {
+            std::int64_t highest = INT64_MIN;
+            for (const IdRange& range : unknown) {
+                const IdRanges read = older->read(name, range, [&](std::int64_t id, sqlite3_stmt* row) {
+                    highest = std::max(highest, id);
+                    return copy(id, row);
+                });
+                knownFromCopy.insert(knownFromCopy.end(), read.begin(), read.end());
+            }
+            // What the copy was read through holds every row it knew; its counter tells which ids it had
+            // given when it was made.
+            copyCounter = older->sequenceOf(name);
+            knownFromCopy = upTo(knownFromCopy, copyCounter.value_or(highest));
+        }
+        if ((failure = copier.failure()) != SQLITE_OK)
+            break;
+        for (const DamagedLibraryReader* reader : {&newer, older ? &*older : nullptr}) {
+            if (!reader)
+                continue;
+            for (const std::string& index : reader->indexesOf(name))
+                runSql(fresh, index);
+        }
+        std::optional<std::int64_t> counter = newer.sequenceOf(name);
+        if (!counter && older && older->isReadable() && !newer.isReadable())
+            // Nothing tells what the damaged file held past the copy: nothing is said lost.
+            counter = copyCounter;
+        if (const auto highest = std::max(counter.value_or(0), copyCounter.value_or(0)); highest > 0)
+            keepCounter(fresh, name, highest);
+
+        logRecovery("Rows of " + name + " taken back: " + std::to_string(fromDamaged) +
+                    " from the damaged file, " + std::to_string(copier.copied() - fromDamaged) +
+                    " from the last good copy");
+        const Loss loss = lossOf(unknown, knownFromCopy, counter, copier.copied());
+        if (name == OfflineSongService::tblOfflineSong) {
+            recovered.songs = copier.copied();
+        } else if (name == PlaylistService::tblPlaylist) {
+            recovered.playlists = copier.copied();
+            recovered.playlistsLost = loss;
+        } else if (name == PlaylistDetailService::tblPlaylistDetail) {
+            recovered.playlistSongsLost = loss;
+        } else if (name == SongHistoryService::tblSongHistory) {
+            recovered.historyRows = copier.copied();
+            recovered.historyLost = loss;
+        }
+    }
+    if (!newer.isReadable() && !(older && older->isReadable())) {
+        // Nothing tells what the library held.
+        recovered.playlistsLost = Loss::all;
+        recovered.historyLost = Loss::all;
+    }
+    if (failure == SQLITE_OK) {
+        recovered.playlistsMissingSongs = playlistsMissingSongs(fresh);
+        failure = runSql(fresh, "COMMIT");
+    }
+    if (failure != SQLITE_OK) {
+        runSql(fresh, "ROLLBACK");
+        logRecovery("The damaged library's rows cannot be written into the new library (" +
+                    std::string(sqlite3_errstr(failure)) + ")");
+        return false;
+    }
+    state().recovered = std::move(recovered);
+    return true;
+}
+
+const DownloadRecovery::Recovered& DownloadRecovery::recoveredThisRun() {
+    return state().recovered;
 }
 
 std::size_t DownloadRecovery::takenBackThisRun() {
