@@ -172,13 +172,16 @@ class TableScan {
     }
 
   private:
-    void cover(std::int64_t first, std::int64_t last) {
+    // Ids from `first` to `last` read whole, `rows` rows among them.
+    void cover(std::int64_t first, std::int64_t last, std::int64_t rows = 0) {
         if (first > last)
             return;
-        if (!covered_.empty() && covered_.back().last != INT64_MAX && covered_.back().last + 1 == first)
+        if (!covered_.empty() && covered_.back().last != INT64_MAX && covered_.back().last + 1 == first) {
             covered_.back().last = last;
-        else
-            covered_.push_back({first, last});
+            covered_.back().rows += rows;
+        } else {
+            covered_.push_back({first, last, rows});
+        }
     }
 
     // The scan's result code: SQLITE_DONE when it read to the end of the range. The ids it went
@@ -199,8 +202,8 @@ class TableScan {
                 rc = SQLITE_CORRUPT;
                 break;
             }
-            if (visit(id, scan))
-                cover(next, id);
+            if (!visit || visit(id, scan))
+                cover(next, id, 1);
             else
                 cover(next, id - 1);
             lastRead = id;
@@ -282,7 +285,7 @@ std::string DamagedLibraryReader::quoted(const std::string& name) {
     return text + "\"";
 }
 
-DamagedLibraryReader::DamagedLibraryReader(const fs::path& file) {
+DamagedLibraryReader::DamagedLibraryReader(const fs::path& file) : file_(file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         return;
@@ -385,15 +388,59 @@ std::optional<std::int64_t> DamagedLibraryReader::sequenceOf(const std::string& 
     return rc == SQLITE_DONE ? value : std::nullopt;
 }
 
+bool DamagedLibraryReader::hasTable(const std::string& table) const {
+    return db_ && std::any_of(
+                      tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; });
+}
+
 DamagedLibraryReader::IdRanges DamagedLibraryReader::read(const std::string& table, IdRange within,
                                                           const RowVisitor& row) {
-    if (!db_ || within.first > within.last ||
-        std::none_of(tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; }))
+    if (!hasTable(table) || within.first > within.last)
         return {};
     TableScan scan(db_, table);
     if (!scan.ready())
         return {};
     return scan.read(within, row);
+}
+
+DamagedLibraryReader::IdRanges DamagedLibraryReader::cover(const std::string& table, IdRange within) {
+    if (!hasTable(table) || within.first > within.last)
+        return {};
+    TableScan scan(db_, table);
+    if (!scan.ready())
+        return {};
+    return scan.read(within, {});
+}
+
+std::vector<std::string> DamagedLibraryReader::columnsOf(const std::string& table) const {
+    std::vector<std::string> columns;
+    if (!hasTable(table))
+        return columns;
+    OwnedStatement info(db_, "PRAGMA table_info(" + quoted(table) + ")");
+    while (info && sqlite3_step(info.get()) == SQLITE_ROW)
+        columns.push_back(textOf(info.get(), 1));
+    return columns;
+}
+
+bool DamagedLibraryReader::attach(sqlite3* db, const std::string& schema) const {
+    if (!db_)
+        return false;
+    // Read as leniently there as here.
+    sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    OwnedStatement attach(db, "ATTACH ?1 AS " + quoted(schema));
+    if (!attach)
+        return false;
+    const std::string uri = image_.empty() ? fileUri(file_) + "?immutable=1" : std::string(":memory:");
+    sqlite3_bind_text(attach.get(), 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(attach.get()) != SQLITE_DONE)
+        return false;
+    if (image_.empty())
+        return true;
+    // The bytes with the header made afresh, shared: neither side writes them.
+    auto* bytes = const_cast<unsigned char*>(image_.data());
+    return sqlite3_deserialize(db, schema.c_str(), bytes, static_cast<sqlite3_int64>(image_.size()),
+                               static_cast<sqlite3_int64>(image_.size()),
+                               SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
 }
 
 DamagedLibraryReader::IdRanges DamagedLibraryReader::complement(const IdRanges& ranges, IdRange within) {

@@ -29,14 +29,15 @@ namespace lvt {
 
 class DamagedLibraryReader {
   public:
-    // A closed range of row ids.
+    // A closed range of row ids, and how many rows there are in it when a reading tells (-1 else).
     struct IdRange {
         std::int64_t first;
         std::int64_t last;
+        std::int64_t rows = -1;
         bool operator==(const IdRange&) const = default;
     };
     using IdRanges = std::vector<IdRange>;
-    static constexpr IdRange kEveryId{INT64_MIN, INT64_MAX};
+    static constexpr IdRange kEveryId{INT64_MIN, INT64_MAX, -1};
 
     struct Table {
         std::string name;
@@ -72,13 +73,23 @@ class DamagedLibraryReader {
     // A name written into a statement: in double quotes, a double quote in it doubled.
     static std::string quoted(const std::string& name);
 
+    // The same without a visitor: the ranges of ids where every row there was read.
+    IdRanges cover(const std::string& table, IdRange within);
+    // The names of the table's columns, in order.
+    std::vector<std::string> columnsOf(const std::string& table) const;
+    // Attaches the file, as it is read here, to the connection `db` as `schema` (leniently, as here):
+    // false when it cannot be.
+    bool attach(sqlite3* db, const std::string& schema) const;
+
     // `ranges` taken from `within`: what is left, in order.
     static IdRanges complement(const IdRanges& ranges, IdRange within = kEveryId);
 
   private:
+    bool hasTable(const std::string& table) const;
     bool readSchema();
     bool openRemadeHeader(const std::filesystem::path& file);
 
+    std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     // The file's bytes, when it is read from memory (they must outlive the connection).
     std::vector<unsigned char> image_;

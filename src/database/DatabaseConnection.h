@@ -4,9 +4,9 @@
 // service returns its empty result. A file that is not a database or is damaged is moved aside (never
 // overwritten) and a fresh database starts in its place, holding what `DownloadRecovery` takes back
 // from the damaged file and the last good copy; that is posted once, on a later turn of the main run
-// loop, as `libraryStartedAfreshNotification`, for the shell to tell the listener. When what is taken
-// back cannot be written (a full disk), the damaged file is put back in its place, to be taken back at
-// the next start, and the library stays absent for the run.
+// loop, as `libraryStartedAfreshNotification`, for the shell to tell the listener. The fresh database is
+// written whole beside the damaged one before it takes its place; when it cannot be (a full disk), the
+// damaged file stays, to be taken back at the next start, and the library is absent for the run.
 //
 // A library open sound is copied beside it, and again after its changes (`LibraryBackup`).
 //

@@ -14,11 +14,13 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "avfoundation/MediaReader.h"
 #include "database/DamagedLibraryReader.h"
 #include "database/DatabaseConnection.h"
+#include "database/LibraryTableCopier.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -220,142 +222,6 @@ using IdRanges = DamagedLibraryReader::IdRanges;
 int runSql(sqlite3* db, const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
-
-// Whether a failure of a statement is the row's own (it breaks a rule of the table), rather than the
-// file's (it cannot be written).
-bool isRowsOwnFault(int rc) {
-    const int primary = rc & 0xFF;
-    return primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
-}
-
-// Stores rows read from another file into one table of the fresh library, matching columns by name; a
-// column the row lacks takes the empty value of its type. A row whose id the table holds already is left
-// out: the first file to give a row wins.
-class RowCopier {
-  public:
-    RowCopier(sqlite3* db, const std::string& table) : db_(db) {
-        sqlite3_stmt* info = nullptr;
-        if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + DamagedLibraryReader::quoted(table) + ")").c_str(),
-                               -1, &info, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(info);
-            return;
-        }
-        std::vector<int> keys;
-        while (sqlite3_step(info) == SQLITE_ROW) {
-            Column column;
-            column.name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
-            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
-            std::string upper = type ? type : "";
-            for (char& c : upper)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            column.integer = upper.find("INT") != std::string::npos;
-            column.notNull = sqlite3_column_int(info, 3) != 0;
-            if (sqlite3_column_int(info, 5) > 0)
-                keys.push_back(static_cast<int>(columns_.size()));
-            column.rowIdAlias = upper == "INTEGER";
-            columns_.push_back(std::move(column));
-        }
-        sqlite3_finalize(info);
-        // Only a lone INTEGER PRIMARY KEY is the row id itself.
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            columns_[i].rowIdAlias =
-                keys.size() == 1 && keys[0] == static_cast<int>(i) && columns_[i].rowIdAlias;
-        std::string names;
-        std::string values = "?";
-        const auto alias =
-            std::find_if(columns_.begin(), columns_.end(), [](const Column& c) { return c.rowIdAlias; });
-        names = alias != columns_.end() ? DamagedLibraryReader::quoted(alias->name) : "rowid";
-        for (const Column& column : columns_) {
-            if (column.rowIdAlias)
-                continue;
-            names += ", " + DamagedLibraryReader::quoted(column.name);
-            values += ", ?";
-        }
-        if (columns_.empty() ||
-            sqlite3_prepare_v2(db,
-                               ("INSERT OR IGNORE INTO " + DamagedLibraryReader::quoted(table) + " (" +
-                                names + ") VALUES (" + values + ")")
-                                   .c_str(),
-                               -1, &insert_, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(insert_);
-            insert_ = nullptr;
-        }
-    }
-    ~RowCopier() { sqlite3_finalize(insert_); }
-    RowCopier(const RowCopier&) = delete;
-    RowCopier& operator=(const RowCopier&) = delete;
-
-    bool ready() const { return insert_ != nullptr; }
-    // The first failure to write, which ends the restore.
-    int failure() const { return failure_; }
-    std::size_t copied() const { return copied_; }
-
-    // False when the row is damaged (a column that is never empty reads as nothing): it is left out.
-    bool copy(std::int64_t id, sqlite3_stmt* row) {
-        if (failure_ != SQLITE_OK)
-            return true;
-        if (row != source_)
-            match(row);
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (sourceColumns_[i] >= 0 && columns_[i].notNull && !columns_[i].rowIdAlias &&
-                sqlite3_column_type(row, sourceColumns_[i]) == SQLITE_NULL)
-                return false;
-        sqlite3_bind_int64(insert_, 1, id);
-        int index = 2;
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            const Column& column = columns_[i];
-            if (column.rowIdAlias)
-                continue;
-            const int from = sourceColumns_[i];
-            if (from >= 0)
-                sqlite3_bind_value(insert_, index, sqlite3_column_value(row, from));
-            else if (column.integer)
-                sqlite3_bind_int64(insert_, index, 0);
-            else
-                sqlite3_bind_text(insert_, index, "", 0, SQLITE_STATIC);
-            ++index;
-        }
-        const int rc = sqlite3_step(insert_);
-        sqlite3_reset(insert_);
-        if (rc == SQLITE_DONE) {
-            if (sqlite3_changes(db_) > 0)
-                ++copied_;
-        } else if (!isRowsOwnFault(rc)) {
-            failure_ = rc;
-        }
-        return true;
-    }
-
-  private:
-    struct Column {
-        std::string name;
-        bool integer = false;
-        bool notNull = false;
-        bool rowIdAlias = false;
-    };
-
-    // Which column of the source statement fills each column of the table (column 0 is the row id).
-    void match(sqlite3_stmt* row) {
-        source_ = row;
-        sourceColumns_.assign(columns_.size(), -1);
-        const int count = sqlite3_column_count(row);
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            for (int c = 1; c < count; ++c)
-                if (const char* name = sqlite3_column_name(row, c);
-                    name && ::strcasecmp(name, columns_[i].name.c_str()) == 0) {
-                    sourceColumns_[i] = c;
-                    break;
-                }
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* insert_ = nullptr;
-    std::vector<Column> columns_;
-    sqlite3_stmt* source_ = nullptr;
-    std::vector<int> sourceColumns_;
-    std::size_t copied_ = 0;
-    int failure_ = SQLITE_OK;
-};
 
 // `ranges` with every id past `last` left out.
 IdRanges upTo(const IdRanges& ranges, std::int64_t last) {
@@ -613,40 +479,26 @@ std::size_t DownloadRecovery::takeBack() {
     return taken;
 }
 
-bool DownloadRecovery::restoreLibrary(sqlite3* fresh, const fs::path& damaged, const fs::path& lastGoodCopy) {
-    DamagedLibraryReader newer(damaged);
-    std::optional<DamagedLibraryReader> older;
-    std::error_code ec;
-    if (fs::is_regular_file(lastGoodCopy, ec))
-        older.emplace(lastGoodCopy);
-    logRecovery(std::string("The damaged library's tables ") +
-                (!newer.isReadable()    ? "cannot be read"
-                 : newer.headerRemade() ? "are read with its header made afresh"
-                                        : "are read") +
-                "; the last good copy " +
-                (!older                ? "is not there"
-                 : older->isReadable() ? "is read for what the damaged file cannot tell"
-                                       : "cannot be read either"));
+namespace {
 
-    // Every table of either file, by name: the damaged file's statement first.
-    std::vector<std::pair<std::string, std::vector<std::string>>> tables;
-    for (const DamagedLibraryReader* reader : {&newer, older ? &*older : nullptr}) {
-        if (!reader)
-            continue;
-        for (const DamagedLibraryReader::Table& table : reader->tables()) {
-            auto known = std::find_if(tables.begin(), tables.end(),
-                                      [&](const auto& t) { return t.first == table.name; });
-            if (known == tables.end())
-                tables.push_back({table.name, {table.sql}});
-            else
-                known->second.push_back(table.sql);
-        }
-    }
+// The names the damaged file and the last good copy are attached under.
+const std::string kDamagedSchema = "damaged";
+const std::string kLastCopySchema = "lastcopy";
 
-    if (runSql(fresh, "BEGIN IMMEDIATE") != SQLITE_OK)
-        return false;
-    Recovered recovered;
-    int failure = SQLITE_OK;
+// Makes the tables in `fresh` and takes their rows back from `newer` and `older`, in one transaction:
+// `failure` tells why it was rolled back.
+DownloadRecovery::Recovered takeBackTables(
+    sqlite3* fresh, const std::vector<std::pair<std::string, std::vector<std::string>>>& tables,
+    DamagedLibraryReader& newer, DamagedLibraryReader* older, bool byRanges, int& failure) {
+    using Loss = DownloadRecovery::Loss;
+    DownloadRecovery::Recovered recovered;
+    failure = runSql(fresh, "BEGIN");
+    if (failure != SQLITE_OK)
+        return recovered;
+    // The downloaded songs whose files are gone, by row id: such a song cannot be played, and its row is
+    // not taken back.
+    std::map<std::int64_t, std::string> filesGone;
+    std::unordered_set<std::string> present;
     for (const auto& [name, statements] : tables) {
         const bool made = std::any_of(statements.begin(), statements.end(), [&](const std::string& sql) {
             return !sql.empty() && runSql(fresh, sql) == SQLITE_OK;
@@ -655,58 +507,39 @@ bool DownloadRecovery::restoreLibrary(sqlite3* fresh, const fs::path& damaged, c
             logRecovery("The table " + name + " cannot be made again; its rows are left in the damaged file");
             continue;
         }
-        RowCopier copier(fresh, name);
+        LibraryTableCopier copier(fresh, name, byRanges);
         if (!copier.ready())
             continue;
-        // A downloaded song whose file is gone cannot be played: its row is not taken back.
-        const bool songs = name == OfflineSongService::tblOfflineSong;
-        sqlite3_stmt* source = nullptr;
-        int urlColumn = -1;
-        int titleColumn = -1;
-        const auto copy = [&](std::int64_t id, sqlite3_stmt* row) {
-            if (songs && row != source) {
-                source = row;
-                urlColumn = titleColumn = -1;
-                for (int i = 0; i < sqlite3_column_count(row); ++i) {
-                    const char* column = sqlite3_column_name(row, i);
-                    if (column && ::strcasecmp(column, "localUrl") == 0)
-                        urlColumn = i;
-                    else if (column && ::strcasecmp(column, "musicTitle") == 0)
-                        titleColumn = i;
-                }
-            }
-            if (songs && urlColumn >= 0) {
-                const auto* url = reinterpret_cast<const char*>(sqlite3_column_text(row, urlColumn));
-                if (url && isDownloadPath(url) && !fileThere(url)) {
-                    const auto* title =
-                        titleColumn >= 0
-                            ? reinterpret_cast<const char*>(sqlite3_column_text(row, titleColumn))
-                            : nullptr;
-                    recovered.songsMissingFiles.push_back(
-                        title && *title ? title : fs::path(url).filename().string());
+        if (name == OfflineSongService::tblOfflineSong) {
+            // The files of the downloads' folder are listed once; another path is looked at itself.
+            const auto files = mediaFiles(Foundation::FileManager::defaultManager().documentsDirectory());
+            present.insert(files.begin(), files.end());
+            copier.leaveOut(
+                {"localUrl", "musicTitle"}, [&](std::int64_t id, const std::vector<std::string>& row) {
+                    const std::string& url = row[0];
+                    if (present.count(url) || !DownloadRecovery::isDownloadPath(url) || fileThere(url))
+                        return false;
+                    filesGone[id] = row[1].empty() ? fs::path(url).filename().string() : row[1];
                     return true;
-                }
-            }
-            return copier.copy(id, row);
-        };
-        const IdRanges readWhole = newer.read(name, DamagedLibraryReader::kEveryId, copy);
+                });
+        }
+        const IdRanges readWhole =
+            copier.copy(newer, kDamagedSchema, newer.cover(name, DamagedLibraryReader::kEveryId));
         const std::size_t fromDamaged = copier.copied();
         const IdRanges unknown = DamagedLibraryReader::complement(readWhole);
         IdRanges knownFromCopy;
         std::optional<std::int64_t> copyCounter;
         if (older && !unknown.empty()) {
-            std::int64_t highest = INT64_MIN;
+            IdRanges inCopy;
             for (const IdRange& range : unknown) {
-                const IdRanges read = older->read(name, range, [&](std::int64_t id, sqlite3_stmt* row) {
-                    highest = std::max(highest, id);
-                    return copy(id, row);
-                });
-                knownFromCopy.insert(knownFromCopy.end(), read.begin(), read.end());
+                const IdRanges covered = older->cover(name, range);
+                inCopy.insert(inCopy.end(), covered.begin(), covered.end());
             }
             // What the copy was read through holds every row it knew; its counter tells which ids it had
             // given when it was made.
             copyCounter = older->sequenceOf(name);
-            knownFromCopy = upTo(knownFromCopy, copyCounter.value_or(highest));
+            knownFromCopy =
+                upTo(copier.copy(*older, kLastCopySchema, inCopy), copyCounter.value_or(INT64_MAX));
         }
         if ((failure = copier.failure()) != SQLITE_OK)
             break;
@@ -744,12 +577,68 @@ bool DownloadRecovery::restoreLibrary(sqlite3* fresh, const fs::path& damaged, c
         recovered.playlistsLost = Loss::all;
         recovered.historyLost = Loss::all;
     }
+    for (auto& [id, title] : filesGone)
+        recovered.songsMissingFiles.push_back(std::move(title));
     if (failure == SQLITE_OK) {
         recovered.playlistsMissingSongs = playlistsMissingSongs(fresh);
         failure = runSql(fresh, "COMMIT");
     }
-    if (failure != SQLITE_OK) {
+    if (failure != SQLITE_OK && !sqlite3_get_autocommit(fresh))
         runSql(fresh, "ROLLBACK");
+    return recovered;
+}
+
+}  // namespace
+
+bool DownloadRecovery::restoreLibrary(sqlite3* fresh, const fs::path& damaged, const fs::path& lastGoodCopy) {
+    DamagedLibraryReader newer(damaged);
+    std::optional<DamagedLibraryReader> older;
+    std::error_code ec;
+    if (fs::is_regular_file(lastGoodCopy, ec))
+        older.emplace(lastGoodCopy);
+    logRecovery(std::string("The damaged library's tables ") +
+                (!newer.isReadable()    ? "cannot be read"
+                 : newer.headerRemade() ? "are read with its header made afresh"
+                                        : "are read") +
+                "; the last good copy " +
+                (!older                ? "is not there"
+                 : older->isReadable() ? "is read for what the damaged file cannot tell"
+                                       : "cannot be read either"));
+
+    // Every table of either file, by name: the damaged file's statement first.
+    std::vector<std::pair<std::string, std::vector<std::string>>> tables;
+    for (const DamagedLibraryReader* reader : {&newer, older ? &*older : nullptr}) {
+        if (!reader)
+            continue;
+        for (const DamagedLibraryReader::Table& table : reader->tables()) {
+            auto known = std::find_if(tables.begin(), tables.end(),
+                                      [&](const auto& t) { return t.first == table.name; });
+            if (known == tables.end())
+                tables.push_back({table.name, {table.sql}});
+            else
+                known->second.push_back(table.sql);
+        }
+    }
+
+    // Each file is attached for copying whole ranges; a range a statement cannot read is read row by row.
+    const bool newerAttached = newer.attach(fresh, kDamagedSchema);
+    const bool olderAttached = older && older->attach(fresh, kLastCopySchema);
+    const auto detach = [&] {
+        if (newerAttached)
+            runSql(fresh, "DETACH " + kDamagedSchema);
+        if (olderAttached)
+            runSql(fresh, "DETACH " + kLastCopySchema);
+    };
+    Recovered recovered;
+    // A statement meeting a damaged part may end the transaction: then it is done again row by row.
+    int failure = SQLITE_OK;
+    for (const bool byRanges : {true, false}) {
+        recovered = takeBackTables(fresh, tables, newer, older ? &*older : nullptr, byRanges, failure);
+        if (failure == SQLITE_OK || LibraryTableCopier::isWritingFault(failure))
+            break;
+    }
+    detach();
+    if (failure != SQLITE_OK) {
         logRecovery("The damaged library's rows cannot be written into the new library (" +
                     std::string(sqlite3_errstr(failure)) + ")");
         return false;

@@ -56,11 +56,11 @@ class DownloadRecovery {
         Loss playlistSongsLost = Loss::none;
         Loss historyLost = Loss::none;
         // Playlists some of whose songs are not in the library any more, by name, with how many.
-        std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs;
+        std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs{};
         // Downloaded songs whose rows came back but whose files are gone (they are not listed), by title.
-        std::vector<std::string> songsMissingFiles;
+        std::vector<std::string> songsMissingFiles{};
         // Downloaded files not listed, by the song's title where known, else the file's name.
-        std::vector<std::string> filesNotListed;
+        std::vector<std::string> filesNotListed{};
     };
 
     // The library was found damaged and kept aside as `damaged`; `fresh` is the library started in its
