@@ -94,10 +94,14 @@ void zeroPage(std::string& bytes, std::size_t page) {
               bytes.begin() + static_cast<long>(std::min(bytes.size(), from + kPage)), '\0');
 }
 
-Damage tornPageOf(const char* name, const std::string& table, const std::string& text = "") {
-    return {name, [table, text](const fs::path& file, const Stored& stored) {
+// The pages holding `texts` torn; without a text, the table's root.
+Damage tornPageOf(const char* name, const std::string& table, const std::vector<std::string>& texts = {}) {
+    return {name, [table, texts](const fs::path& file, const Stored& stored) {
                 std::string bytes = bytesOf(file);
-                zeroPage(bytes, text.empty() ? stored.rootPages.at(table) : pageHolding(bytes, text));
+                if (texts.empty())
+                    zeroPage(bytes, stored.rootPages.at(table));
+                for (const std::string& text : texts)
+                    zeroPage(bytes, pageHolding(bytes, text));
                 writeBytes(file, bytes);
             }};
 }
@@ -115,8 +119,8 @@ const Damage kCutShort{"CutShort", [](const fs::path& file, const Stored&) {
                            fs::resize_file(file,
                                            (pageHolding(bytesOf(file), "mp3/lac-troi-128.mp3") - 1) * kPage);
                        }};
-const Damage kTornSongPage = tornPageOf("TornSongPage", "OfflineSong", "mp3/lac-troi-320.mp3");
-const Damage kTornHistoryPage = tornPageOf("TornHistoryPage", "SongHistory", "Đã nghe 14");
+const Damage kTornSongPage = tornPageOf("TornSongPage", "OfflineSong", {"mp3/lac-troi-320.mp3"});
+const Damage kTornHistoryPage = tornPageOf("TornHistoryPage", "SongHistory", {"Đã nghe 14"});
 
 struct Case {
     std::vector<Damage> damages;  // one per start
@@ -339,6 +343,8 @@ std::vector<Case> cases() {
     const std::vector<std::vector<Damage>> damages = {
         {kFirstBytes},
         {kTornSongPage},
+        // Two pages apart: the rows of the pages between them are read too.
+        {tornPageOf("TwoTornSongPages", "OfflineSong", {"mp3/song-5.mp3", "mp3/song-24.mp3"})},
         {kTornHistoryPage},
         {tornPageOf("TornPlaylistPage", "Playlist")},
         {tornPageOf("TornPlaylistSongsPage", "PlaylistDetail")},
@@ -355,6 +361,41 @@ std::vector<Case> cases() {
 
 INSTANTIATE_TEST_SUITE_P(Damage, LibraryRecoveryTest, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return nameOf(info.param); });
+
+// What is taken back cannot be written (the disk is full): the damaged file stays where it is, the
+// library is absent for the run, and the next start with room takes every row back.
+TEST_F(DatabaseTest, ALibraryThatCannotBeTakenBackNowIsTakenBackAtTheNextStart) {
+    auto playlists = PlaylistService::shared();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(playlists->insert("Playlist " + std::to_string(i) + std::string(200, 'p')));
+    Foundation::ProcessReset::resetAll();
+    std::string bytes = bytesOf(databaseFile());
+    std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+    writeBytes(databaseFile(), bytes);
+    {
+        FileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(DatabaseConnection::shared()->connection());
+    }
+    EXPECT_EQ(bytesOf(databaseFile()), bytes) << "left as it was";
+    EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3.damaged"));
+    EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3-restoring"));
+
+    Foundation::ProcessReset::resetAll();
+    UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    EXPECT_EQ(PlaylistService::shared()->listWithCounts().size(), 200u);
+    EXPECT_EQ(bytesOf(documents() / "LVT_database.sqlite3.damaged"), bytes);
+}
+
+// The run ended after the damaged file was kept aside and before the library made afresh took its
+// place: the next start takes it.
+TEST_F(DatabaseTest, ALibraryMadeAfreshWholeTakesItsPlaceAfterARunEndedBetween) {
+    PlaylistService::shared()->insert("Đã tìm lại");
+    Foundation::ProcessReset::resetAll();
+    fs::rename(databaseFile(), documents() / "LVT_database.sqlite3-restoring");
+    EXPECT_EQ(field(PlaylistService::shared()->listWithCounts(), &PlaylistEntity::name),
+              std::vector<std::string>{"Đã tìm lại"});
+    EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3-restoring"));
+}
 
 }  // namespace
 }  // namespace lvt::testing
