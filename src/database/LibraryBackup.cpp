@@ -132,7 +132,9 @@ void LibraryBackup::finishNow() {
     due_ = 0;
     if (!backup_ && (!pending_ || !startBackup()))
         return;
+    // The loop has stopped: the rest in one step.
     const int rc = sqlite3_backup_step(backup_, -1);
+    ++slices_.count;
     endBackup(rc == SQLITE_DONE, true);
 }
 
@@ -175,6 +177,8 @@ bool LibraryBackup::startBackup() {
     pending_ = false;
     changedDuringCopy_ = false;
     slices_ = {};
+    // Each copy starts with a small slice and sizes the next ones to the machine as it is now.
+    slicePages_ = kFirstSlicePages;
     return true;
 }
 
