@@ -3,7 +3,14 @@
 // on a file of the same tables. Both sides are timed in processor time, with their files in memory
 // (/dev/shm where there is one): a disk's syncs are the machine's, not either side's work, and would make
 // each run last many seconds on a busy disk.
+//
+// Then a library of 10,000 downloaded songs, 100 playlists of ten songs and 10,000 plays of history: its
+// last good copy, made a slice a turn on the main loop, against one bare online backup of it; the longest
+// slice of that copy (the main loop is never held longer than a frame); and the start after a damage (a
+// torn page amid the songs and one amid the history, the last good copy beside it), which takes every row
+// back, against reading every row of the sound library with bare statements.
 
+#include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -11,6 +18,7 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -18,10 +26,15 @@
 #include <vector>
 
 #include "database/DatabaseConnection.h"
+#include "database/LibraryBackup.h"
 #include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
+#include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
 #include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
 #include "foundation/ProcessReset.h"
+#include "foundation/RunLoop.h"
 
 namespace {
 
@@ -168,6 +181,11 @@ class Bare {
         return list;
     }
 
+    static std::string text(sqlite3_stmt* statement, int index) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+        return bytes ? std::string(bytes, sqlite3_column_bytes(statement, index)) : std::string();
+    }
+
   private:
     void exec(const std::string& sql) {
         check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK, db_);
@@ -178,10 +196,6 @@ class Bare {
         if (!statements_[slot])
             check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statements_[slot], nullptr), SQLITE_OK, db_);
         return statements_[slot];
-    }
-    static std::string text(sqlite3_stmt* statement, int index) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-        return bytes ? std::string(bytes, sqlite3_column_bytes(statement, index)) : std::string();
     }
 
     sqlite3* db_ = nullptr;
@@ -259,13 +273,248 @@ double listBare() {
     });
 }
 
+// --- A large library: its last good copy, and its start after a damage ------------------------------------
+
+constexpr int kLibrarySongs = 10000;
+constexpr int kPlaylists = 100;
+constexpr int kSongsPerPlaylist = 10;
+constexpr int kHistoryRows = 10000;
+
+void exec(sqlite3* db, const std::string& sql) {
+    check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK, db);
+}
+
+// The large library, made once with bare statements in the services' tables: its file and its media
+// folder (a file per song, as downloads leave them).
+struct LargeLibrary {
+    fs::path file;
+    fs::path media;
+};
+
+const LargeLibrary& largeLibrary() {
+    static const LargeLibrary library = [] {
+        LargeLibrary made{benchFolder() / "large" / "LVT_database.sqlite3", benchFolder() / "large-media"};
+        fs::create_directories(made.file.parent_path());
+        fs::create_directories(made.media);
+        sqlite3* db = nullptr;
+        check(sqlite3_open(made.file.c_str(), &db), SQLITE_OK, db);
+        for (const lvt::TableSchema* schema :
+             {&lvt::PlaylistService::schema(), &lvt::PlaylistDetailService::schema(),
+              &lvt::SongHistoryService::schema(), &lvt::OfflineSongService::schema()})
+            exec(db, schema->createStatement());
+        exec(db, "BEGIN");
+        const auto insertAll = [db](const lvt::TableSchema& schema, int rows,
+                                    const std::function<std::string(const std::string&, int)>& value) {
+            sqlite3_stmt* statement = nullptr;
+            const std::string sql = "INSERT INTO \"" + schema.table() + "\" (" + schema.valueColumns() +
+                                    ") VALUES (" + schema.placeholders() + ")";
+            check(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK, db);
+            for (int row = 0; row < rows; ++row) {
+                int index = 1;
+                for (const lvt::TableColumn& column : schema.columns()) {
+                    if (column.name == "id")
+                        continue;
+                    const std::string text = value(column.name, row);
+                    if (column.type == "INTEGER")
+                        sqlite3_bind_int64(statement, index++, std::stoll(text.empty() ? "0" : text));
+                    else
+                        sqlite3_bind_text(statement, index++, text.data(), static_cast<int>(text.size()),
+                                          SQLITE_TRANSIENT);
+                }
+                check(sqlite3_step(statement), SQLITE_DONE, db);
+                sqlite3_reset(statement);
+            }
+            sqlite3_finalize(statement);
+        };
+        const auto songField = [](const std::string& column, int row) -> std::string {
+            const SongEntity& song = songs()[static_cast<std::size_t>(row) % songs().size()];
+            if (column == "localUrl")
+                return "mp3/song-" + std::to_string(row) + ".mp3";
+            if (column == "musicId" || column == "song_id")
+                return std::to_string(100000 + row);
+            if (column == "isOnlineSong")
+                return std::to_string(row % 2);
+            for (const auto& field : SongRowFields::textFields())
+                if (column == field.column)
+                    return song.*field.member;
+            return "";
+        };
+        insertAll(lvt::OfflineSongService::schema(), kLibrarySongs, songField);
+        insertAll(lvt::SongHistoryService::schema(), kHistoryRows, songField);
+        insertAll(lvt::PlaylistService::schema(), kPlaylists,
+                  [](const std::string&, int row) { return "Playlist " + std::to_string(row); });
+        insertAll(lvt::PlaylistDetailService::schema(), kPlaylists * kSongsPerPlaylist,
+                  [](const std::string& column, int row) {
+                      return column == "playlist_id" ? std::to_string(row / kSongsPerPlaylist + 1)
+                                                     : std::to_string((row * 37) % kLibrarySongs + 1);
+                  });
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+        for (int row = 0; row < kLibrarySongs; ++row)
+            std::ofstream(made.media / ("song-" + std::to_string(row) + ".mp3")) << "sound";
+        return made;
+    }();
+    return library;
+}
+
+// A fresh data folder holding a copy of the large library, open through the services' connection, its
+// first copy written.
+std::shared_ptr<lvt::LibraryBackup> openLargeLibrary() {
+    const fs::path folder = freshFolder();
+    const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    fs::copy_file(largeLibrary().file, documents / lvt::DatabaseConnection::databaseFileName);
+    auto backup = lvt::DatabaseConnection::shared()->lastGoodCopy();
+    backup->finishNow();
+    return backup;
+}
+
+// One copy made as the app makes it: a slice a turn, the main loop's clock moved a frame between two.
+double copySliced(lvt::LibraryBackup& backup) {
+    const std::size_t written = backup.copiesWritten();
+    auto& loop = Foundation::RunLoop::main();
+    return lvt::bench::cpuSeconds([&] {
+        backup.copySoon();
+        loop.runUntilIdle();
+        while (backup.isCopying())
+            loop.advance(lvt::LibraryBackup::kSliceInterval);
+        loop.runUntil([&] { return backup.copiesWritten() > written; }, 30);
+    });
+}
+
+// The large library kept open for the copies (the connection before its copy, which goes first).
+struct OpenLibrary {
+    std::shared_ptr<lvt::DatabaseConnection> connection;
+    std::shared_ptr<lvt::LibraryBackup> backup;
+};
+
+OpenLibrary& openLibrary() {
+    static OpenLibrary library;
+    return library;
+}
+
+std::shared_ptr<lvt::LibraryBackup>& openedBackup() {
+    OpenLibrary& library = openLibrary();
+    if (!library.backup) {
+        library.backup = openLargeLibrary();
+        library.connection = lvt::DatabaseConnection::shared();
+    }
+    return library.backup;
+}
+
+double lastGoodCopy() {
+    auto& backup = openedBackup();
+    const double seconds = copySliced(*backup);
+    return backup->copiesWritten() > 0 ? seconds : -1;
+}
+
+double bareBackup() {
+    const fs::path target = benchFolder() / "bare-backup.sqlite3";
+    fs::remove(target);
+    sqlite3* source = nullptr;
+    check(sqlite3_open_v2(largeLibrary().file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK,
+          source);
+    const double seconds = lvt::bench::cpuSeconds([&] {
+        sqlite3* copy = nullptr;
+        check(sqlite3_open(target.c_str(), &copy), SQLITE_OK, copy);
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        check(sqlite3_backup_step(backup, -1), SQLITE_DONE, copy);
+        sqlite3_backup_finish(backup);
+        sqlite3_close(copy);
+    });
+    sqlite3_close(source);
+    return seconds;
+}
+
+double longestSlice() {
+    auto& backup = openedBackup();
+    copySliced(*backup);
+    return backup->slices().longestSeconds;
+}
+
+// The large library with a torn page amid its songs and one amid its history, and its last good copy,
+// made once.
+const fs::path& damagedLargeLibrary() {
+    static const fs::path damaged = [] {
+        const fs::path file = benchFolder() / "damaged" / "LVT_database.sqlite3";
+        fs::create_directories(file.parent_path());
+        fs::copy_file(largeLibrary().file, file, fs::copy_options::overwrite_existing);
+        fs::copy_file(largeLibrary().file, lvt::LibraryBackup::copyPath(file),
+                      fs::copy_options::overwrite_existing);
+        std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string zeros(4096, '\0');
+        const auto pages = fs::file_size(file) / 4096;
+        for (const auto page : {pages / 4, pages * 3 / 4}) {
+            bytes.seekp(static_cast<std::streamoff>(page * 4096));
+            bytes.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        }
+        return file;
+    }();
+    return damaged;
+}
+
+// The start after the damage: the library opened, found damaged, kept aside, and every row taken back.
+double takeBackAfterDamage() {
+    static fs::path media = largeLibrary().media;
+    const fs::path folder = freshFolder();
+    const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    fs::copy_file(damagedLargeLibrary(), documents / lvt::DatabaseConnection::databaseFileName);
+    fs::copy_file(lvt::LibraryBackup::copyPath(damagedLargeLibrary()),
+                  lvt::LibraryBackup::copyPath(documents / lvt::DatabaseConnection::databaseFileName));
+    // The downloads' files, moved from run to run.
+    fs::rename(media, documents / "mp3");
+    media = documents / "mp3";
+    QuietConsole quiet;
+    std::shared_ptr<lvt::DatabaseConnection> connection;
+    const double seconds = lvt::bench::cpuSeconds([&] { connection = lvt::DatabaseConnection::shared(); });
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(connection->connection()->getHandle(), "SELECT count(*) FROM \"OfflineSong\"", -1,
+                       &count, nullptr);
+    const bool taken = sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) == kLibrarySongs;
+    sqlite3_finalize(count);
+    return taken ? seconds : -1;
+}
+
+// Every row of every table of the sound library, each column read as the services read them.
+double readRowsBare() {
+    sqlite3* db = nullptr;
+    check(sqlite3_open_v2(largeLibrary().file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK, db);
+    std::size_t bytes = 0;
+    const double seconds = lvt::bench::cpuSeconds([&] {
+        for (const char* table : {"Playlist", "PlaylistDetail", "SongHistory", "OfflineSong"}) {
+            sqlite3_stmt* statement = nullptr;
+            check(sqlite3_prepare_v2(db, ("SELECT * FROM \"" + std::string(table) + "\"").c_str(), -1,
+                                     &statement, nullptr),
+                  SQLITE_OK, db);
+            std::vector<std::string> row;
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                row.clear();
+                for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                    row.push_back(Bare::text(statement, i));
+                bytes += row.size();
+            }
+            sqlite3_finalize(statement);
+        }
+    });
+    sqlite3_close(db);
+    benchmark::DoNotOptimize(bytes);
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     lvt::bench::add(
         {"database: store 5,000 songs one statement each", insertThroughServices, insertBare, 1.05});
     lvt::bench::add({"database: list by title, artist and album", listThroughServices, listBare, 1.25});
+    Foundation::RunLoop::main().useVirtualClock(0);
+    lvt::bench::add({"database: last good copy of 10,000 songs, 100 playlists, 10,000 plays", lastGoodCopy,
+                     bareBackup, 1.5});
+    lvt::bench::add({"database: longest slice of that copy", longestSlice, {}, 16.7});
+    lvt::bench::add(
+        {"database: start after a damage, every row taken back", takeBackAfterDamage, readRowsBare, 3.0});
     const int status = lvt::bench::runMain(argc, argv);
+    openLibrary().backup.reset();
+    openLibrary().connection.reset();
     Foundation::ProcessReset::resetAll();
     std::error_code ignored;
     fs::remove_all(benchFolder(), ignored);

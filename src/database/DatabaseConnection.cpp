@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "database/DownloadRecovery.h"
+#include "database/LibraryBackup.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -71,47 +73,86 @@ bool isDamaged(SQLite::Database& db) {
     }
 }
 
-// Moves the damaged file, with its journal files, to the first free "<name>.damaged[-n]".
-std::optional<fs::path> keepAside(const fs::path& path) {
+fs::path withSuffix(const fs::path& path, const std::string& suffix) {
+    fs::path named = path;
+    named += suffix;
+    return named;
+}
+
+// The first free "<name>.damaged[-n]" beside `path`.
+std::optional<fs::path> asideName(const fs::path& path) {
     const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
     for (int n = 1; n < 1000; ++n) {
-        fs::path aside = path;
-        aside += n == 1 ? ".damaged" : ".damaged-" + std::to_string(n);
-        if (files.fileExists(aside))
-            continue;
-        if (!files.moveItem(path, aside))
-            return std::nullopt;
-        for (const char* suffix : {"-journal", "-wal"}) {
-            fs::path companion = path;
-            companion += suffix;
-            if (files.fileExists(companion)) {
-                fs::path companionAside = aside;
-                companionAside += suffix;
-                files.moveItem(companion, companionAside);
-            }
-        }
-        fs::path shm = path;
-        shm += "-shm";
-        files.removeItem(shm);
-        return aside;
+        const fs::path aside = withSuffix(path, n == 1 ? ".damaged" : ".damaged-" + std::to_string(n));
+        if (!files.fileExists(aside))
+            return aside;
     }
     return std::nullopt;
+}
+
+// Moves the damaged file, with its journal files, to `aside`.
+bool keepAside(const fs::path& path, const fs::path& aside) {
+    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
+    if (!files.moveItem(path, aside))
+        return false;
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const fs::path companion = withSuffix(path, suffix);
+        if (files.fileExists(companion))
+            files.moveItem(companion, withSuffix(aside, suffix));
+    }
+    files.removeItem(withSuffix(path, "-shm"));
+    return true;
+}
+
+void removeWithJournal(const fs::path& path) {
+    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
+    files.removeItem(path);
+    files.removeItem(withSuffix(path, "-journal"));
+}
+
+// The library made afresh from the damaged one at `path`, written whole beside it (in "…-restoring")
+// before the damaged file is kept aside and the new one takes its place. False when it cannot be written:
+// the damaged file then stays, to be taken back at the next start.
+bool startAfresh(const fs::path& path, const fs::path& aside) {
+    const fs::path restoring = withSuffix(path, "-restoring");
+    removeWithJournal(restoring);
+    sqlite3* fresh = nullptr;
+    const bool restored =
+        sqlite3_open_v2(restoring.c_str(), &fresh,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        DownloadRecovery::restoreLibrary(fresh, path, LibraryBackup::copyPath(path));
+    sqlite3_close(fresh);
+    if (!restored || !keepAside(path, aside)) {
+        removeWithJournal(restoring);
+        DatabaseConnection::print("The damaged library stays in place, to be taken back at the next start");
+        return false;
+    }
+    return Foundation::FileManager::defaultManager().moveItem(restoring, path);
 }
 
 // The open database, or none. `keptAside` is where a damaged file found there went.
 std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::path>& keptAside) {
     const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
+    // A library made afresh whole, whose run ended before it took the damaged one's place, takes it now.
+    if (const fs::path restoring = withSuffix(path, "-restoring");
+        !files.fileExists(path) && files.fileExists(restoring) &&
+        !files.fileExists(withSuffix(restoring, "-journal")))
+        files.moveItem(restoring, path);
     try {
         auto db = std::make_shared<SQLite::Database>(path.string(), flags);
         if (!isDamaged(*db))
             return db;
         db.reset();
-        keptAside = keepAside(path);
-        if (!keptAside)
+        const auto aside = asideName(path);
+        if (!aside)
             return nullptr;
-        DatabaseConnection::print("Database file damaged, kept aside as " + keptAside->filename().string());
-        db = std::make_shared<SQLite::Database>(path.string(), flags);
-        return isDamaged(*db) ? nullptr : db;
+        DatabaseConnection::print("Database file damaged, kept aside as " + aside->filename().string());
+        if (!startAfresh(path, *aside))
+            return nullptr;
+        keptAside = aside;
+        // Written whole in one transaction just now: not checked again.
+        return std::make_shared<SQLite::Database>(path.string(), flags);
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -123,12 +164,21 @@ std::shared_ptr<DatabaseConnection> DatabaseConnection::shared() {
     return SharedInstance<DatabaseConnection>::get("lvt.DatabaseConnection");
 }
 
+std::shared_ptr<DatabaseConnection> DatabaseConnection::ifOpen() {
+    return SharedInstance<DatabaseConnection>::existing();
+}
+
 DatabaseConnection::DatabaseConnection() {
     path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
     std::optional<fs::path> keptAside;
     connection_ = open(path_, keptAside);
     if (!connection_)
         print("Can not connect to Database");
+    if (connection_) {
+        // Open sound: copied as it is now.
+        backup_ = std::make_shared<LibraryBackup>(connection_->getHandle(), path_);
+        backup_->copySoon();
+    }
     if (connection_ && keptAside) {
         // On a later turn: the first statement of the run is not the place to run the shell's answer.
         Foundation::RunLoop::main().async([aside = *keptAside] {
@@ -139,8 +189,9 @@ DatabaseConnection::DatabaseConnection() {
 }
 
 DatabaseConnection::~DatabaseConnection() {
-    // Statements go before the connection they belong to.
+    // Statements and the copy's backup go before the connection they belong to.
     statements_.clear();
+    backup_.reset();
 }
 
 void DatabaseConnection::print(const std::string& line) {

@@ -2,8 +2,13 @@
 // The single connection to the local library, "LVT_database.sqlite3" in the Documents folder. It opens at
 // the first database call of the run; when that fails it stays absent for the run and every table
 // service returns its empty result. A file that is not a database or is damaged is moved aside (never
-// overwritten) and a fresh database starts in its place; that is posted once, on a later turn of the
-// main run loop, as `libraryStartedAfreshNotification`, for the shell to tell the listener.
+// overwritten) and a fresh database starts in its place, holding what `DownloadRecovery` takes back
+// from the damaged file and the last good copy; that is posted once, on a later turn of the main run
+// loop, as `libraryStartedAfreshNotification`, for the shell to tell the listener. The fresh database is
+// written whole beside the damaged one before it takes its place; when it cannot be (a full disk), the
+// damaged file stays, to be taken back at the next start, and the library is absent for the run.
+//
+// A library open sound is copied beside it, and again after its changes (`LibraryBackup`).
 //
 // A table that could not be made when its service started (its CREATE failed, or a column of its
 // migration could not be added: a full disk) is made again before each later statement until it is whole,
@@ -32,6 +37,8 @@ class Statement;
 
 namespace lvt {
 
+class LibraryBackup;
+
 using SqlValue = std::variant<int64_t, std::string>;
 using SqlValues = std::vector<SqlValue>;
 
@@ -44,11 +51,15 @@ class DatabaseConnection {
     static constexpr const char* damagedCopyKey = "damagedCopy";
 
     static std::shared_ptr<DatabaseConnection> shared();
+    // The connection when the library has been opened in this run; none else (nothing is opened).
+    static std::shared_ptr<DatabaseConnection> ifOpen();
     virtual ~DatabaseConnection();
 
     // The open database, or none when opening failed.
     const std::shared_ptr<SQLite::Database>& connection() const { return connection_; }
     std::filesystem::path databasePath() const { return path_; }
+    // The last good copy of the open library; none without a connection.
+    const std::shared_ptr<LibraryBackup>& lastGoodCopy() const { return backup_; }
 
     // Adds every column of `columnArr` that the table lacks, with the type at the same position. False
     // only when the table's column list cannot be read; true without a connection.
@@ -131,6 +142,7 @@ class DatabaseConnection {
 
     std::filesystem::path path_;
     std::shared_ptr<SQLite::Database> connection_;
+    std::shared_ptr<LibraryBackup> backup_;
     std::map<std::string, std::shared_ptr<Prepared>> statements_;
     std::vector<PendingTable> pendingTables_;
 };

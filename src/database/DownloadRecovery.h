@@ -1,10 +1,16 @@
 #pragma once
-// The downloaded files that no row of the local library claims, taken into it again. A download's file
-// lands under Documents/mp3 before its row is stored, and a row can be lost while its file stays: a
-// damaged library kept aside and started afresh, a finished download whose row could not be stored (a
-// full disk, a busy library), the app ended between the two. Such a file is listed again with what can
-// be read of it: its own record beside it (`DownloadRecord`: the row as it was stored, its cover fetched
-// again when its file has gone), else its row in a damaged copy of the library
+// What comes back after the local library was found damaged, and from where. The damaged file is kept
+// aside and a fresh library started (`DatabaseConnection`); then
+// - every table's rows come back from the damaged file where they can still be read (they are the
+//   newest), and from the last good copy (`LibraryBackup`) for the rest: a row of the copy whose id the
+//   damaged file was read through without finding it was removed since, and stays removed;
+// - then the downloaded files that no row claims are taken into the library again.
+//
+// A download's file lands under Documents/mp3 before its row is stored, and a row can be lost while its file
+// stays: a damaged library kept aside and started afresh, a finished download whose row could not be stored
+// (a full disk, a busy library), the app ended between the two. Such a file is listed again with what can be
+// read of it: its own record beside it (`DownloadRecord`: the row as it was stored, its cover fetched again
+// when its file has gone), else its row in a damaged copy of the library
 // ("LVT_database.sqlite3.damaged…" in Documents, the newest first) where that row can still be read, else
 // what the file carries (title, singer and album from its tags, its length) and the picture of the same
 // name under Documents/images. It is then a stored song like any other and plays from its file. A file
@@ -17,12 +23,15 @@
 // until it is, so that it is listed once there is room again, without a restart.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "service/model/SongEntity.h"
+
+struct sqlite3;
 
 namespace lvt {
 
@@ -38,6 +47,37 @@ class DownloadRecovery {
     // The user defaults' list (JSON text) of the files left alone, by their size then; an entry goes once
     // its file has gone or changed.
     static constexpr const char* leftAloneFilesKey = "LVTLeftAloneDownloadFiles";
+
+    // How much of a part of the library could not be taken back.
+    enum class Loss { none, some, all };
+    // What a start after a damage took back, and what it could not, for the listener's notice.
+    struct Recovered {
+        // Downloaded songs and videos listed again: their rows, and the files no row claimed.
+        std::size_t songs = 0;
+        std::size_t playlists = 0;
+        std::size_t historyRows = 0;
+        // Rows that neither the damaged file nor the last good copy could give back, as far as is known
+        // (the ids the damaged file had given).
+        Loss playlistsLost = Loss::none;
+        Loss playlistSongsLost = Loss::none;
+        Loss historyLost = Loss::none;
+        // Playlists some of whose songs are not in the library any more, by name, with how many.
+        std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs{};
+        // Downloaded songs whose rows came back but whose files are gone (they are not listed), by title.
+        std::vector<std::string> songsMissingFiles{};
+        // Downloaded files not listed, by the song's title where known, else the file's name.
+        std::vector<std::string> filesNotListed{};
+    };
+
+    // The library was found damaged and kept aside as `damaged`; `fresh` is the library started in its
+    // place, still empty. Makes every table of the damaged file or of the last good copy at
+    // `lastGoodCopy` in it, with the rows of both: the damaged file's where it can be read, the copy's
+    // for the ids it cannot tell. All in one transaction: false, with nothing written, when it cannot
+    // be written (a full disk). What came back is kept for `recoveredThisRun`.
+    static bool restoreLibrary(sqlite3* fresh, const std::filesystem::path& damaged,
+                               const std::filesystem::path& lastGoodCopy);
+    // What the library's restore and `takeBack` brought back since the start of the run.
+    static Recovered recoveredThisRun();
 
     // Takes every file of the downloads folder that no row claims (but those in use) into the library:
     // the number of songs listed again. Opens the library only when the folder holds a file. What

@@ -22,6 +22,9 @@ class SharedInstance {
         return slot();
     }
 
+    // The instance when it has been created, else none (nothing is created).
+    static std::shared_ptr<T> existing() { return slot(); }
+
   private:
     static std::shared_ptr<T>& slot() {
         static std::shared_ptr<T> instance;

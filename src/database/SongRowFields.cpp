@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <strings.h>
 
@@ -53,23 +54,35 @@ std::string SongRowFields::selectList(const std::string& prefix) {
     return text;
 }
 
-void SongRowFields::Reader::read(SQLite::Statement& row, SongEntity& song) {
-    if (!ready_) {
-        const int columnCount = row.getColumnCount();
-        for (int i = 0; i < columnCount; ++i) {
-            const char* name = row.getColumnName(i);
-            for (const SongTextField& field : textFields()) {
-                // Names of columns are the same column in any case of their ASCII letters.
-                if (::strcasecmp(name, field.column) == 0) {
-                    columns_.emplace_back(i, field.member);
-                    break;
-                }
+void SongRowFields::Reader::find(int columnCount, const std::function<const char*(int)>& nameOf) {
+    for (int i = 0; i < columnCount; ++i) {
+        const char* name = nameOf(i);
+        for (const SongTextField& field : textFields()) {
+            // Names of columns are the same column in any case of their ASCII letters.
+            if (name && ::strcasecmp(name, field.column) == 0) {
+                columns_.emplace_back(i, field.member);
+                break;
             }
         }
-        ready_ = true;
     }
+    ready_ = true;
+}
+
+void SongRowFields::Reader::read(SQLite::Statement& row, SongEntity& song) {
+    if (!ready_)
+        find(row.getColumnCount(), [&row](int i) { return row.getColumnName(i); });
     for (const auto& [index, member] : columns_)
         song.*member = row.getColumn(index).getString();
+}
+
+void SongRowFields::Reader::read(sqlite3_stmt* row, SongEntity& song) {
+    if (!ready_)
+        find(sqlite3_column_count(row), [row](int i) { return sqlite3_column_name(row, i); });
+    for (const auto& [index, member] : columns_) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index));
+        song.*member = text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(row, index)))
+                            : std::string();
+    }
 }
 
 }  // namespace lvt

@@ -3,11 +3,14 @@
 // `SongEntity` of the same name, and the reading of those columns from a result row by their names.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "database/TableSchema.h"
 #include "service/model/SongEntity.h"
+
+struct sqlite3_stmt;
 
 namespace SQLite {
 class Statement;
@@ -35,8 +38,12 @@ class SongRowFields {
     class Reader {
       public:
         void read(SQLite::Statement& row, SongEntity& song);
+        // The same from a bare statement.
+        void read(sqlite3_stmt* row, SongEntity& song);
 
       private:
+        void find(int columnCount, const std::function<const char*(int)>& nameOf);
+
         std::vector<std::pair<int, std::string SongEntity::*>> columns_;
         bool ready_ = false;
     };

@@ -10,6 +10,7 @@
 #include "avfoundation/AVAudioSession.h"
 #include "database/DatabaseConnection.h"
 #include "database/DownloadRecovery.h"
+#include "database/LibraryBackup.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
@@ -42,6 +43,29 @@ constexpr const char* kCategory = "shell";
 
 void step(const std::string& text) {
     Foundation::Log::info(kCategory, text);
+}
+
+// "A", "A và B", "A, B và C".
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " và " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// The first few of `names` (the empty ones left out) in quotes, and how many more there are of `count`,
+// which `others` names: "\"A\", \"B\" và 2 bài khác".
+std::string namedFew(const std::vector<std::string>& names, std::size_t count, const std::string& others) {
+    std::vector<std::string> items;
+    for (const std::string& name : names)
+        if (items.size() < std::min(AppDelegate::kNamedLeftovers, count) && !name.empty())
+            items.push_back("\"" + name + "\"");
+    if (!items.empty() && count > items.size())
+        items.push_back(std::to_string(count - items.size()) + " " + others);
+    return joined(items);
 }
 }  // namespace
 
@@ -160,29 +184,6 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     return true;
 }
 
-namespace {
-
-// The first few of `names` quoted, and how many of `count` are left unnamed: "A", "B" và "C"; with
-// more than those named: "A", "B", "C" và 2 bài khác (`others` names the rest).
-std::string namedFew(const std::vector<std::string>& names, std::size_t count, const std::string& others) {
-    std::vector<std::string> named;
-    for (const std::string& name : names)
-        if (named.size() < std::min(AppDelegate::kNamedLeftovers, count) && !name.empty())
-            named.push_back("\"" + name + "\"");
-    std::string which;
-    const std::size_t more = count - named.size();
-    for (std::size_t i = 0; i < named.size(); ++i) {
-        if (i > 0)
-            which += more == 0 && i + 1 == named.size() ? " và " : ", ";
-        which += named[i];
-    }
-    if (!named.empty() && more > 0)
-        which += " và " + std::to_string(more) + " " + others;
-    return which;
-}
-
-}  // namespace
-
 std::string AppDelegate::unfinishedDownloadsMessage(std::optional<std::size_t> count,
                                                     const std::vector<std::string>& titles) {
     if (!count)
@@ -193,21 +194,42 @@ std::string AppDelegate::unfinishedDownloadsMessage(std::optional<std::size_t> c
            (which.empty() ? "" : ": " + which) + ". Bạn có thể tải lại các bài này.";
 }
 
-std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy, std::size_t foundAgain,
-                                                     const std::vector<std::string>& notListed) {
+std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy,
+                                                     const DownloadRecovery::Recovered& recovered) {
+    using Loss = DownloadRecovery::Loss;
+    std::vector<std::string> found;
+    if (recovered.songs > 0)
+        found.push_back(std::to_string(recovered.songs) + " bài hát đã tải về cho mục \"Nhạc trong máy\"");
+    if (recovered.playlists > 0)
+        found.push_back(std::to_string(recovered.playlists) + " playlist");
+    if (recovered.historyRows > 0)
+        found.push_back(std::to_string(recovered.historyRows) + " bài trong lịch sử nghe");
+
+    std::vector<std::string> lost;
+    for (const auto& [name, missing] : recovered.playlistsMissingSongs)
+        lost.push_back(std::to_string(missing) + " bài của playlist \"" + name + "\"");
+    if (recovered.playlistsLost != Loss::none)
+        lost.push_back(recovered.playlistsLost == Loss::all ? "các playlist" : "một số playlist");
+    if (recovered.playlistSongsLost != Loss::none)
+        lost.push_back(recovered.playlistSongsLost == Loss::all ? "các bài trong playlist"
+                                                                : "một số bài trong các playlist");
+    if (recovered.historyLost != Loss::none)
+        lost.push_back(recovered.historyLost == Loss::all ? "lịch sử nghe" : "một phần lịch sử nghe");
+    if (!recovered.songsMissingFiles.empty())
+        lost.push_back("tệp của bài " +
+                       namedFew(recovered.songsMissingFiles, recovered.songsMissingFiles.size(), "bài khác"));
+
+    std::string text = "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới";
+    text += found.empty() ? ", không tìm lại được bài hát đã tải về nào" : ", đã tìm lại " + joined(found);
+    text += ".";
+    if (!lost.empty())
+        text += std::string(found.empty() ? " Cũng không tìm lại được " : " Không tìm lại được ") +
+                joined(lost) + ".";
+    if (!recovered.filesNotListed.empty())
+        text += " Các bài không phát được trọn vẹn nên không được liệt kê: " +
+                namedFew(recovered.filesNotListed, recovered.filesNotListed.size(), "bài khác") + ".";
     // The path last, as before: nothing after it reads as a part of it.
-    const std::string found = foundAgain > 0 ? ", đã tìm lại " + std::to_string(foundAgain) +
-                                                   " bài hát đã tải về cho mục \"Nhạc trong máy\""
-                                             : ", không tìm lại được bài hát đã tải về nào";
-    const std::string notFound =
-        notListed.empty()
-            ? ""
-            : "; " + std::to_string(notListed.size()) +
-                  " tệp tải về bị hỏng hoặc không phát được đến hết nên không được đưa vào (tệp vẫn "
-                  "được giữ lại): " +
-                  namedFew(notListed, notListed.size(), "tệp khác");
-    return "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới" + found + notFound +
-           ". Bản bị hỏng được giữ lại ở " + damagedCopy;
+    return text + " Bản bị hỏng được giữ lại ở " + damagedCopy;
 }
 
 std::string AppDelegate::unwritableDataFolderMessage(const std::string& folder) {
@@ -235,17 +257,18 @@ void AppDelegate::observeLibrary() {
             // The launch has taken back what the damaged copy and the files tell, when the library was
             // first opened for that; else it is done now.
             DownloadRecovery::takeBack();
-            const std::size_t found = DownloadRecovery::takenBackThisRun();
-            const std::vector<std::string> notListed = DownloadRecovery::notListedThisRun();
-            Foundation::Log::error(kCategory,
-                                   "The local library started afresh; its damaged file is kept at " + where +
-                                       ", downloaded songs found again: " + std::to_string(found) +
-                                       ", downloaded files not listed: " + std::to_string(notListed.size()) +
-                                       ", told once");
+            const DownloadRecovery::Recovered recovered = DownloadRecovery::recoveredThisRun();
+            Foundation::Log::error(
+                kCategory, "The local library started afresh; its damaged file is kept at " + where +
+                               ", taken back: " + std::to_string(recovered.songs) + " downloaded songs, " +
+                               std::to_string(recovered.playlists) + " playlists, " +
+                               std::to_string(recovered.historyRows) +
+                               " history rows; downloaded files not listed: " +
+                               std::to_string(recovered.filesNotListed.size()) + ", told once");
             auto delegate = weak.lock();
             if (delegate && delegate->processView)
-                delegate->processView->showNotice(libraryStartedAfreshMessage(where, found, notListed), false,
-                                                  0, kNoticeSeconds);
+                delegate->processView->showNotice(libraryStartedAfreshMessage(where, recovered), false, 0,
+                                                  kNoticeSeconds);
         });
 }
 
@@ -328,9 +351,19 @@ bool AppDelegate::openURL(UIApplication& application, const std::string& url,
     return true;
 }
 
-void AppDelegate::didEnterBackground(UIApplication&) {
+void AppDelegate::didEnterBackground(UIApplication& application) {
     if (auto video = PlayerViewBase::currentVideoPlayerView())
         video->setRate(0);
+    if (auto copy = LibraryBackup::ofOpenLibrary()) {
+        // The app is kept running until the copy is written.
+        const auto task = application.beginBackgroundTaskWithName("LibraryBackup");
+        copy->copyNow([task] { UIApplication::shared().endBackgroundTask(task); });
+    }
+}
+
+void AppDelegate::willTerminate(UIApplication&) {
+    if (auto copy = LibraryBackup::ofOpenLibrary())
+        copy->finishNow();
 }
 
 unsigned AppDelegate::supportedInterfaceOrientations(UIApplication&, const std::shared_ptr<UIWindow>&) {

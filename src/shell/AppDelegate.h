@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "database/DownloadRecovery.h"
 #include "foundation/NotificationCenter.h"
 #include "googlesignin/GIDSignIn.h"
 #include "pushmessaging/MessagingDelegate.h"
@@ -46,10 +47,11 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
                                                   const std::vector<std::string>& titles = {});
     static constexpr std::size_t kNamedLeftovers = 3;
     // Said once when the local library's file could not be read and a fresh one was started; the
-    // damaged copy is kept at `damagedCopy`, and of the downloaded songs `foundAgain` were listed again;
-    // the downloaded files that could not be (not sound, or cut short: `notListed`, by name) are named.
-    static std::string libraryStartedAfreshMessage(const std::string& damagedCopy, std::size_t foundAgain,
-                                                   const std::vector<std::string>& notListed = {});
+    // damaged copy is kept at `damagedCopy`. Says what came back (downloaded songs, playlists, history),
+    // and what could not: playlists missing songs by name, lost parts, and the first few downloaded files
+    // not listed, by name, with how many more.
+    static std::string libraryStartedAfreshMessage(const std::string& damagedCopy,
+                                                   const DownloadRecovery::Recovered& recovered);
     // Said once at the start when no file can be made in the data folder `folder`: the app runs, but
     // keeps no download, local library or settings.
     static std::string unwritableDataFolderMessage(const std::string& folder);
@@ -82,7 +84,9 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
                  const std::optional<std::string>& annotation) override;
     bool openURL(UIKit::UIApplication& application, const std::string& url,
                  const UIKit::UserInfoDictionary& options) override;
+    // Going to the background or quitting, the library's last good copy takes what is not in it yet.
     void didEnterBackground(UIKit::UIApplication& application) override;
+    void willTerminate(UIKit::UIApplication& application) override;
     unsigned supportedInterfaceOrientations(UIKit::UIApplication& application,
                                             const std::shared_ptr<UIKit::UIWindow>& window) override;
     void remoteControlReceived(const UIKit::UIEvent& event) override;

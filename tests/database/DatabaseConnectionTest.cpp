@@ -282,6 +282,8 @@ void fillDatabase() {
 struct DamageCase {
     const char* name;
     std::function<void(const std::filesystem::path&)> damage;
+    // The first rows, those the damaged file still holds.
+    std::size_t rowsLeft;
 };
 
 class DamagedFileTest : public DatabaseTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -300,10 +302,14 @@ TEST_P(DamagedFileTest, IsKeptAsideAndAFreshDatabaseStarts) {
     const auto aside = documents() / "LVT_database.sqlite3.damaged";
     EXPECT_EQ(*Foundation::FileManager::defaultManager().contentsOfFile(aside), damaged);
 
-    EXPECT_TRUE(offline->getDownloadedSongs().empty());
+    // The fresh library holds the rows the damaged file still gives, each whole, and takes new ones.
+    std::vector<std::string> titles = field(offline->getDownloadedSongs(), &SongEntity::musicTitle);
+    EXPECT_EQ(titles.size(), GetParam().rowsLeft);
+    for (std::size_t i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(titles[i], "Bài hát số " + std::to_string(i) + std::string(2000, 'x'));
     ASSERT_TRUE(offline->insert(song("Mới")).has_value());
-    EXPECT_EQ(field(offline->getDownloadedSongs(), &SongEntity::musicTitle),
-              (std::vector<std::string>{"Mới"}));
+    titles.push_back("Mới");
+    EXPECT_EQ(field(offline->getDownloadedSongs(), &SongEntity::musicTitle), titles);
 }
 
 // The shell learns once, on a later turn, that the library started afresh and where the damaged file is.
@@ -335,11 +341,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const std::filesystem::path& file) {
                                      std::ofstream(file, std::ios::binary | std::ios::trunc)
                                          << std::string(8192, 'z');
-                                 }},
+                                 },
+                                 0},
                       DamageCase{"Truncated",
                                  [](const std::filesystem::path& file) {
                                      std::filesystem::resize_file(file, std::filesystem::file_size(file) / 3);
-                                 }}),
+                                 },
+                                 9}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionTest, AnEarlierKeptAsideFileIsNotOverwritten) {

@@ -145,7 +145,7 @@ TEST_F(DownloadRecoveryTest, ADamagedLibrarysSongsAreListedAgainFromTheirTags) {
 }
 
 // A page of another table is torn: the library is kept aside, and the songs' rows, which can still be
-// read in the damaged copy, list them again as they were.
+// read in the damaged copy, come back with the library as they were: no file is left to take back.
 TEST_F(DownloadRecoveryTest, RowsThatCanStillBeReadInTheDamagedCopyListTheSongsAsTheyWere) {
     placeSongs();
     auto offline = OfflineSongService::shared();
@@ -156,7 +156,7 @@ TEST_F(DownloadRecoveryTest, RowsThatCanStillBeReadInTheDamagedCopyListTheSongsA
     restart();
     tearPageHolding(databaseFile(), "Bài đã nghe đánh dấu");
 
-    EXPECT_EQ(DownloadRecovery::takeBack(), 2u);
+    EXPECT_EQ(DownloadRecovery::takeBack(), 0u);
     ASSERT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged"));
     const auto first = songAt(kFirst);
     const auto second = songAt(kSecond);
@@ -165,14 +165,13 @@ TEST_F(DownloadRecoveryTest, RowsThatCanStillBeReadInTheDamagedCopyListTheSongsA
     EXPECT_EQ(first->musicId, "1000123");
     EXPECT_EQ(first->musicArtist, "Ca sĩ của thư viện");
     EXPECT_EQ(first->musicBitrate, "128");
-    EXPECT_EQ(first->localImg, "images/" + fs::path(kFirst).stem().string() + ".png")
-        << "the row named no cover: the picture of the same name";
+    EXPECT_EQ(first->localImg, "") << "as the row was";
     EXPECT_EQ(second->musicTitle, "Em Của Ngày Hôm Qua (bản thư viện)");
     EXPECT_EQ(second->musicId, "1000124");
 }
 
-// Many rows, one page of them torn: the rows before and after the torn page are read, and a song whose
-// row was on it is listed from its tags.
+// Many rows, one page of them torn: the rows before and after the torn page come back with the library
+// (those whose files are gone are not listed), and a song whose row was on it is listed from its tags.
 TEST_F(DownloadRecoveryTest, RowsPastATornPageOfTheSongsAreStillRead) {
     placeSongs();
     auto offline = OfflineSongService::shared();
@@ -186,7 +185,7 @@ TEST_F(DownloadRecoveryTest, RowsPastATornPageOfTheSongsAreStillRead) {
     restart();
     tearPageHolding(databaseFile(), "Hàng đầu tiên");
 
-    EXPECT_EQ(DownloadRecovery::takeBack(), 2u);
+    EXPECT_EQ(DownloadRecovery::takeBack(), 1u) << "the last one is back with its row";
     const auto first = songAt(kFirst);
     const auto second = songAt(kSecond);
     ASSERT_TRUE(first && second);

@@ -162,7 +162,8 @@ class DownloadsTest : public testing::ServiceStubTest {
         return tapped;
     }
     void damagedLibraryTakenBack(const std::function<void(const std::filesystem::path&)>& damage,
-                                 const std::vector<std::string>& titles);
+                                 const std::vector<std::string>& titles,
+                                 const DownloadRecovery::Recovered& told);
     // Whether the stored song plays from its file, started from the list `songs`.
     bool playsFromItsFile(const std::shared_ptr<SongEntity>& stored,
                           const std::vector<std::shared_ptr<SongEntity>>& songs);
@@ -719,7 +720,8 @@ TEST_F(DownloadsTest, AStoreRefusedForWantOfRoomIsStoredOnceThereIsRoom) {
 // the damaged copy aside, lists both songs again with their titles, says how many it found, and each plays
 // from its file.
 void DownloadsTest::damagedLibraryTakenBack(const std::function<void(const std::filesystem::path&)>& damage,
-                                            const std::vector<std::string>& titles) {
+                                            const std::vector<std::string>& titles,
+                                            const DownloadRecovery::Recovered& told) {
     const std::string first = "mp3/3F2504E0-4F89-11D3-9A0C-0305E82C3301.mp3";
     const std::string second = "mp3/7C9E6679-7425-40DE-944B-E07FC1F90AE7.mp3";
     std::filesystem::create_directories(documents() / "mp3");
@@ -729,7 +731,7 @@ void DownloadsTest::damagedLibraryTakenBack(const std::function<void(const std::
     launch();
     const auto aside = documents() / "LVT_database.sqlite3.damaged";
     ASSERT_TRUE(std::filesystem::exists(aside));
-    EXPECT_TRUE(toastSays(AppDelegate::libraryStartedAfreshMessage(aside.string(), 2)));
+    EXPECT_TRUE(toastSays(AppDelegate::libraryStartedAfreshMessage(aside.string(), told)));
 
     const auto songs = OfflineSongService::shared()->getDownloadedSongs();
     std::vector<std::string> listed;
@@ -769,7 +771,11 @@ TEST_F(DownloadsTest, ALibraryThatIsNotADatabaseHasItsDownloadsListedAgainFromTh
         [](const std::filesystem::path& library) {
             std::ofstream(library, std::ios::binary | std::ios::trunc) << std::string(8192, 'z');
         },
-        {"Em Của Ngày Hôm Qua", "Lạc Trôi"});
+        {"Em Của Ngày Hôm Qua", "Lạc Trôi"},
+        // Nothing tells what the library held but the files.
+        {.songs = 2,
+         .playlistsLost = DownloadRecovery::Loss::all,
+         .historyLost = DownloadRecovery::Loss::all});
 }
 
 TEST_F(DownloadsTest, ALibraryWithATornPageHasItsDownloadsListedAgainFromItsRows) {
@@ -822,7 +828,8 @@ TEST_F(DownloadsTest, ALibraryWithATornPageHasItsDownloadsListedAgainFromItsRows
                       bytes.begin() + static_cast<long>(std::min(bytes.size(), (page + 1) * 4096)), '\0');
             std::ofstream(library, std::ios::binary | std::ios::trunc) << bytes;
         },
-        {"Em Của Ngày Hôm Qua (đã tải)", "Lạc Trôi (đã tải)"});
+        {"Em Của Ngày Hôm Qua (đã tải)", "Lạc Trôi (đã tải)"},
+        {.songs = 2, .historyLost = DownloadRecovery::Loss::all});
 }
 
 // A song and a video downloaded, then everything of the data folder removed but the downloads' files and
@@ -918,8 +925,11 @@ TEST_F(DownloadsTest, ADownloadCutShortIsNotListedAndTheNoticeNamesIt) {
         << std::string(8192, 'z');
     launch();
     const auto aside = documents() / "LVT_database.sqlite3.damaged";
-    EXPECT_TRUE(
-        toastSays(AppDelegate::libraryStartedAfreshMessage(aside.string(), 1, {"Em Của Ngày Hôm Qua"})));
+    EXPECT_TRUE(toastSays(AppDelegate::libraryStartedAfreshMessage(
+        aside.string(), {.songs = 1,
+                         .playlistsLost = DownloadRecovery::Loss::all,
+                         .historyLost = DownloadRecovery::Loss::all,
+                         .filesNotListed = {"Em Của Ngày Hôm Qua"}})));
     const auto songs = OfflineSongService::shared()->getDownloadedSongs();
     ASSERT_EQ(songs.size(), 1u);
     EXPECT_EQ(songs[0]->musicTitle, "Lạc Trôi");

@@ -318,7 +318,8 @@ TEST_F(VideoTest, ABadReplyOrFileLeavesTheScreenUsable) {
             EXPECT_FALSE(overlay->btnPlayPause.lock()->isHidden());
             // In a video's words, not a song's.
             EXPECT_NE(toastLayerText(overlay).find(PlayerControlView::kBadFileMessage), std::string::npos);
-            EXPECT_EQ(toastLayerText(overlay).find(PlayerMp3ViewController::kBadFileMessage), std::string::npos);
+            EXPECT_EQ(toastLayerText(overlay).find(PlayerMp3ViewController::kBadFileMessage),
+                      std::string::npos);
             EXPECT_TRUE(log.contains(std::string("The video 9002 cannot be played: ") + c.cause))
                 << log.text();
             stub->clearFaults();

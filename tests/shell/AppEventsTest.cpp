@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include "ShellFixture.h"
+
 #include "avfoundation/AVAudioSession.h"
+#include "database/DatabaseConnection.h"
+#include "database/LibraryBackup.h"
+#include "database/PlaylistService.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -12,6 +17,7 @@
 #include "shell/MainViewController.h"
 #include "shell/PlayerViewBase.h"
 #include "shell/SwipeNavigationController.h"
+#include "support/TestSupport.h"
 #include "ui/ProcessView.h"
 
 namespace lvt::testing {
@@ -118,6 +124,29 @@ TEST_F(AppEventsTest, EnteringTheBackgroundPausesTheVideoLayerOnly) {
     UIApplication::shared().simulateDidEnterBackground();
     EXPECT_EQ(video->rates, std::vector<float>{0});
     EXPECT_TRUE(player->calls.empty());
+}
+
+// Going to the background, the library's changes are copied from then on (the app kept running until
+// the copy is written); quitting copies what changed to its end before the app ends.
+TEST_F(AppEventsTest, BackgroundAndQuitCopyTheLibrarysChanges) {
+    PlaylistService::shared()->insert("Trước khi ẩn");
+    auto copy = LibraryBackup::ofOpenLibrary();
+    ASSERT_TRUE(copy);
+    const std::size_t before = copy->copiesWritten();
+    UIApplication::shared().simulateDidEnterBackground();
+    EXPECT_EQ(UIApplication::shared().activeBackgroundTaskCount(), 1u);
+    ASSERT_TRUE(waitFor([&] { return copy->copiesWritten() > before; }, "the copy"));
+    EXPECT_EQ(UIApplication::shared().activeBackgroundTaskCount(), 0u);
+    EXPECT_FALSE(copy->hasPendingChanges());
+
+    PlaylistService::shared()->insert("Trước khi thoát");
+    EXPECT_TRUE(copy->hasPendingChanges());
+    UIApplication::shared().simulateWillTerminate();
+    EXPECT_FALSE(copy->hasPendingChanges());
+    SQLite::Database db(LibraryBackup::copyPath(DatabaseConnection::shared()->databasePath()).string(),
+                        SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT group_concat(name, '|') FROM Playlist").getString(),
+              "Trước khi ẩn|Trước khi thoát");
 }
 
 TEST_F(AppEventsTest, OrientationsFollowTheLock) {

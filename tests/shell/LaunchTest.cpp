@@ -5,6 +5,7 @@
 
 #include "ShellFixture.h"
 #include "analytics/GAI.h"
+#include "database/DownloadRecovery.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "googlesignin/GIDSignIn.h"
@@ -259,6 +260,46 @@ TEST_F(LaunchTest, TransfersADamagedListLostAreToldWithTheOthers) {
         EXPECT_TRUE(log.contains("Downloads of an earlier run did not finish: " + c.logged + ", told once"));
         // The notice has had its time before the next launch's comes.
         settle(AppDelegate::kNoticeSeconds + 1);
+    }
+}
+
+// A damaged library's notice says once what came back (songs, playlists, history) and what could not: a
+// playlist's missing songs and a song's missing file by name, a part lost, the first few files not
+// listed by name with how many more; the damaged copy's place last.
+TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
+    using Loss = DownloadRecovery::Loss;
+    struct Case {
+        DownloadRecovery::Recovered recovered;
+        std::string expected;
+    };
+    const std::string head = "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới";
+    const std::string tail = " Bản bị hỏng được giữ lại ở /dl/LVT_database.sqlite3.damaged";
+    const Case cases[] = {
+        {{.songs = 2}, ", đã tìm lại 2 bài hát đã tải về cho mục \"Nhạc trong máy\"."},
+        {{.songs = 1, .playlists = 1, .historyRows = 30},
+         ", đã tìm lại 1 bài hát đã tải về cho mục \"Nhạc trong máy\", 1 playlist và 30 bài trong lịch sử "
+         "nghe."},
+        {{.playlists = 2, .historyLost = Loss::some},
+         ", đã tìm lại 2 playlist. Không tìm lại được một phần lịch sử nghe."},
+        {{.playlistsLost = Loss::all, .historyLost = Loss::all},
+         ", không tìm lại được bài hát đã tải về nào. Cũng không tìm lại được các playlist và lịch sử nghe."},
+        {{.songs = 3,
+          .playlists = 1,
+          .playlistSongsLost = Loss::some,
+          .playlistsMissingSongs = {{"Nhạc chill", 2}},
+          .songsMissingFiles = {"Lạc Trôi"}},
+         ", đã tìm lại 3 bài hát đã tải về cho mục \"Nhạc trong máy\" và 1 playlist. Không tìm lại được 2 "
+         "bài của "
+         "playlist \"Nhạc chill\", một số bài trong các playlist và tệp của bài \"Lạc Trôi\"."},
+        {{.songs = 1, .filesNotListed = {"A", "B", "C", "D"}},
+         ", đã tìm lại 1 bài hát đã tải về cho mục \"Nhạc trong máy\". Các bài không phát được trọn vẹn nên "
+         "không "
+         "được liệt kê: \"A\", \"B\", \"C\" và 1 bài khác."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(AppDelegate::libraryStartedAfreshMessage("/dl/LVT_database.sqlite3.damaged", c.recovered),
+                  head + c.expected + tail);
     }
 }
 

@@ -1,0 +1,468 @@
+#include "database/DamagedLibraryReader.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace lvt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Seeks one id at a time past a fault before the steps grow.
+constexpr int kLinearProbes = 1024;
+// Statements one table may take: reading past torn pages is bounded.
+constexpr int kMaxStatementsPerTable = 200000;
+constexpr std::size_t kHeaderSize = 100;
+
+// `file:` URI of a path, for SQLite: every byte but the unreserved ones and '/' escaped.
+std::string fileUri(const fs::path& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+std::string textOf(sqlite3_stmt* statement, int column) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+                 : std::string();
+}
+
+// A prepared statement, finalized at the end of its scope.
+class OwnedStatement {
+  public:
+    OwnedStatement(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement_);
+            statement_ = nullptr;
+        }
+    }
+    ~OwnedStatement() { sqlite3_finalize(statement_); }
+    OwnedStatement(const OwnedStatement&) = delete;
+    OwnedStatement& operator=(const OwnedStatement&) = delete;
+
+    explicit operator bool() const { return statement_ != nullptr; }
+    sqlite3_stmt* get() const { return statement_; }
+
+  private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+void putBigEndian(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value & 0xFF);
+        value >>= 8;
+    }
+}
+
+// A header for a file of UTF-8 text in pages of `pageSize` bytes, without a free list.
+void writeHeader(std::vector<unsigned char>& image, std::uint32_t pageSize) {
+    std::fill(image.begin(), image.begin() + kHeaderSize, 0);
+    static const char magic[] = "SQLite format 3";
+    std::copy(std::begin(magic), std::end(magic), image.begin());
+    putBigEndian(image, 16, pageSize == 65536 ? 1 : pageSize, 2);
+    image[18] = 1;  // the file formats of writing and reading
+    image[19] = 1;
+    image[21] = 64;  // the payload fractions every file has
+    image[22] = 32;
+    image[23] = 32;
+    putBigEndian(image, 24, 1, 4);  // the change counter, the same as the one the page count is valid for
+    putBigEndian(image, 28, static_cast<std::uint32_t>(image.size() / pageSize), 4);
+    putBigEndian(image, 40, 1, 4);  // schema cookie
+    putBigEndian(image, 44, 4, 4);  // schema format
+    putBigEndian(image, 56, 1, 4);  // UTF-8
+    putBigEndian(image, 92, 1, 4);
+    putBigEndian(image, 96, SQLITE_VERSION_NUMBER, 4);
+}
+
+// Whether page `page` of `image`, read in pages of `pageSize` bytes, begins as a page of a tree does: its
+// kind, and a number of cells and a start of their content that fit in it.
+bool isTreePage(const std::vector<unsigned char>& image, std::uint32_t pageSize, std::int64_t page) {
+    if (page < 1)
+        return false;
+    const std::size_t start = static_cast<std::size_t>(page - 1) * pageSize;
+    const std::size_t at = start + (page == 1 ? kHeaderSize : 0);
+    if (at + 8 > image.size())
+        return false;
+    const unsigned char kind = image[at];
+    if (kind != 0x02 && kind != 0x05 && kind != 0x0A && kind != 0x0D)
+        return false;
+    const std::size_t header = kind == 0x02 || kind == 0x05 ? 12 : 8;
+    const std::size_t cells = std::size_t{image[at + 3]} << 8 | image[at + 4];
+    const std::size_t field = std::size_t{image[at + 5]} << 8 | image[at + 6];
+    const std::size_t content = field == 0 ? 65536 : field;
+    const std::size_t pointersEnd = at - start + header + 2 * cells;
+    return pointersEnd <= pageSize && content <= pageSize && (cells == 0 || content >= pointersEnd);
+}
+
+bool validPageSize(std::uint32_t size) {
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+// What a seek from an id found.
+struct Landing {
+    // The first id of the seek that did not fail.
+    std::int64_t probe = 0;
+    // The first row at or after it; none when the table has no row there up to the range's end.
+    std::optional<std::int64_t> row;
+};
+
+class TableScan {
+  public:
+    TableScan(sqlite3* db, const std::string& table)
+        : scan_(db, "SELECT rowid, * FROM " + DamagedLibraryReader::quoted(table) +
+                        " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid"),
+          probe_(db, "SELECT rowid FROM " + DamagedLibraryReader::quoted(table) +
+                         " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid LIMIT 1") {}
+
+    bool ready() const { return scan_ && probe_; }
+
+    DamagedLibraryReader::IdRanges read(DamagedLibraryReader::IdRange within,
+                                        const DamagedLibraryReader::RowVisitor& visit) {
+        covered_.clear();
+        const std::int64_t last = within.last;
+        std::int64_t from = within.first;
+        std::optional<std::int64_t> landed;
+        while (from <= last && statements_ < kMaxStatementsPerTable) {
+            const std::int64_t start = from;
+            std::optional<std::int64_t> lastRead;
+            const int rc = scanFrom(start, last, visit, lastRead);
+            if (rc == SQLITE_DONE) {
+                cover(lastRead ? *lastRead + 1 : start, last);
+                break;
+            }
+            if (lastRead) {
+                if (*lastRead == last)
+                    break;
+                from = *lastRead + 1;
+            } else if (landed && *landed == start) {
+                // The row the seek reached cannot be read itself: it alone is passed over.
+                if (start == last)
+                    break;
+                from = start + 1;
+            }
+            const auto next = nextReadable(from, last);
+            if (!next)
+                break;
+            if (!next->row) {
+                cover(next->probe, last);
+                break;
+            }
+            if (*next->row > next->probe)
+                cover(next->probe, *next->row - 1);
+            from = *next->row;
+            landed = from;
+        }
+        return covered_;
+    }
+
+  private:
+    // Ids from `first` to `last` read whole, `rows` rows among them.
+    void cover(std::int64_t first, std::int64_t last, std::int64_t rows = 0) {
+        if (first > last)
+            return;
+        if (!covered_.empty() && covered_.back().last != INT64_MAX && covered_.back().last + 1 == first) {
+            covered_.back().last = last;
+            covered_.back().rows += rows;
+        } else {
+            covered_.push_back({first, last, rows});
+        }
+    }
+
+    // The scan's result code: SQLITE_DONE when it read to the end of the range. The ids it went
+    // through are covered, but those of rows the visitor found damaged.
+    int scanFrom(std::int64_t from, std::int64_t last, const DamagedLibraryReader::RowVisitor& visit,
+                 std::optional<std::int64_t>& lastRead) {
+        ++statements_;
+        sqlite3_stmt* scan = scan_.get();
+        sqlite3_reset(scan);
+        sqlite3_bind_int64(scan, 1, from);
+        sqlite3_bind_int64(scan, 2, last);
+        int rc;
+        std::int64_t next = from;
+        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
+            const std::int64_t id = sqlite3_column_int64(scan, 0);
+            // A damaged tree may give ids out of order: that is a fault like any other.
+            if (id < next || id > last) {
+                rc = SQLITE_CORRUPT;
+                break;
+            }
+            if (!visit || visit(id, scan))
+                cover(next, id, 1);
+            else
+                cover(next, id - 1);
+            lastRead = id;
+            if (id == INT64_MAX)
+                break;
+            next = id + 1;
+        }
+        sqlite3_reset(scan);
+        return rc;
+    }
+
+    // The first row at or after `from`; none when the seek fails.
+    std::optional<Landing> seek(std::int64_t from, std::int64_t last) {
+        ++statements_;
+        sqlite3_stmt* probe = probe_.get();
+        sqlite3_reset(probe);
+        sqlite3_bind_int64(probe, 1, from);
+        sqlite3_bind_int64(probe, 2, last);
+        const int rc = sqlite3_step(probe);
+        std::optional<Landing> landing;
+        // A damaged tree may give an id before the one sought: the seek failed.
+        if (rc == SQLITE_ROW && sqlite3_column_int64(probe, 0) >= from &&
+            sqlite3_column_int64(probe, 0) <= last)
+            landing = Landing{from, sqlite3_column_int64(probe, 0)};
+        else if (rc == SQLITE_DONE)
+            landing = Landing{from, std::nullopt};
+        sqlite3_reset(probe);
+        return landing;
+    }
+
+    // The first seek from `from` on that does not fail: one id at a time, then in growing steps, and
+    // between the last failing step and the first that did not, halving.
+    std::optional<Landing> nextReadable(std::int64_t from, std::int64_t last) {
+        // Ids below 1 are not given to rows: the seeks start there.
+        std::int64_t id = from < 1 && last >= 1 ? 1 : from;
+        for (int n = 0; n < kLinearProbes && statements_ < kMaxStatementsPerTable; ++n) {
+            if (auto landing = seek(id, last))
+                return landing;
+            if (id == last)
+                return std::nullopt;
+            ++id;
+        }
+        std::int64_t failing = id - 1;
+        std::optional<Landing> found;
+        for (std::int64_t step = 1; statements_ < kMaxStatementsPerTable; step *= 2) {
+            const std::int64_t probe = failing > last - step ? last : failing + step;
+            found = seek(probe, last);
+            if (found)
+                break;
+            failing = probe;
+            if (probe == last || step > INT64_MAX / 2)
+                return std::nullopt;
+        }
+        while (found && found->probe - failing > 1 && statements_ < kMaxStatementsPerTable) {
+            const std::int64_t middle = failing + (found->probe - failing) / 2;
+            if (auto landing = seek(middle, last))
+                found = landing;
+            else
+                failing = middle;
+        }
+        return found;
+    }
+
+    OwnedStatement scan_;
+    OwnedStatement probe_;
+    int statements_ = 0;
+    DamagedLibraryReader::IdRanges covered_;
+};
+
+}  // namespace
+
+std::string DamagedLibraryReader::quoted(const std::string& name) {
+    std::string text = "\"";
+    for (const char c : name) {
+        text += c;
+        if (c == '"')
+            text += '"';
+    }
+    return text + "\"";
+}
+
+DamagedLibraryReader::DamagedLibraryReader(const fs::path& file) : file_(file) {
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        return;
+    // Immutable: the file is only read, a journal beside it never rolled back into it.
+    const std::string uri = fileUri(file) + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        readSchema())
+        return;
+    sqlite3_close(db_);
+    db_ = nullptr;
+    openRemadeHeader(file);
+}
+
+DamagedLibraryReader::~DamagedLibraryReader() {
+    sqlite3_close(db_);
+}
+
+bool DamagedLibraryReader::readSchema() {
+    tables_.clear();
+    // Lenient: a file shorter than its header says is read as far as it goes.
+    sqlite3_exec(db_, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    OwnedStatement schema(db_, "SELECT \"type\", \"name\", \"sql\", \"rootpage\" FROM sqlite_master");
+    if (!schema)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
+        const std::string name = textOf(schema.get(), 1);
+        if (textOf(schema.get(), 0) == "table" && name.rfind("sqlite_", 0) != 0)
+            tables_.push_back({name, textOf(schema.get(), 2), sqlite3_column_int64(schema.get(), 3)});
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool DamagedLibraryReader::openRemadeHeader(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (image_.size() < 512) {
+        image_.clear();
+        return false;
+    }
+    // The page size the header names, when it still names one, else the library's own, else the others.
+    const std::uint32_t field = std::uint32_t{image_[16]} << 8 | image_[17];
+    const std::uint32_t named = field == 1 ? 65536 : field;
+    std::vector<std::uint32_t> sizes;
+    if (validPageSize(named))
+        sizes.push_back(named);
+    for (const std::uint32_t size : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u})
+        if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+    // The first size at which the list of tables reads and a table's root is a page of a tree: at a
+    // wrong size, pages are read at wrong places.
+    for (const std::uint32_t size : sizes) {
+        if (image_.size() < size)
+            continue;
+        writeHeader(image_, size);
+        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_deserialize(db_, "main", image_.data(), static_cast<sqlite3_int64>(image_.size()),
+                                static_cast<sqlite3_int64>(image_.size()),
+                                SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
+            readSchema() && std::any_of(tables_.begin(), tables_.end(), [&](const Table& table) {
+                return isTreePage(image_, size, table.rootPage);
+            })) {
+            headerRemade_ = true;
+            return true;
+        }
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    tables_.clear();
+    image_.clear();
+    return false;
+}
+
+std::vector<std::string> DamagedLibraryReader::indexesOf(const std::string& table) const {
+    std::vector<std::string> statements;
+    if (!db_)
+        return statements;
+    OwnedStatement indexes(db_,
+                           "SELECT \"sql\" FROM sqlite_master WHERE \"type\" = 'index' AND \"tbl_name\" = ?1"
+                           " AND \"sql\" IS NOT NULL");
+    if (!indexes)
+        return statements;
+    sqlite3_bind_text(indexes.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(indexes.get()) == SQLITE_ROW)
+        statements.push_back(textOf(indexes.get(), 0));
+    return statements;
+}
+
+std::optional<std::int64_t> DamagedLibraryReader::sequenceOf(const std::string& table) const {
+    if (!db_)
+        return std::nullopt;
+    OwnedStatement sequence(db_, "SELECT \"seq\" FROM sqlite_sequence WHERE \"name\" = ?1");
+    if (!sequence)
+        return std::nullopt;
+    sqlite3_bind_text(sequence.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    std::optional<std::int64_t> value;
+    int rc;
+    while ((rc = sqlite3_step(sequence.get())) == SQLITE_ROW)
+        value = std::max<std::int64_t>(value.value_or(INT64_MIN), sqlite3_column_int64(sequence.get(), 0));
+    return rc == SQLITE_DONE ? value : std::nullopt;
+}
+
+bool DamagedLibraryReader::hasTable(const std::string& table) const {
+    return db_ && std::any_of(
+                      tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; });
+}
+
+DamagedLibraryReader::IdRanges DamagedLibraryReader::read(const std::string& table, IdRange within,
+                                                          const RowVisitor& row) {
+    if (!hasTable(table) || within.first > within.last)
+        return {};
+    TableScan scan(db_, table);
+    if (!scan.ready())
+        return {};
+    return scan.read(within, row);
+}
+
+DamagedLibraryReader::IdRanges DamagedLibraryReader::cover(const std::string& table, IdRange within) {
+    if (!hasTable(table) || within.first > within.last)
+        return {};
+    TableScan scan(db_, table);
+    if (!scan.ready())
+        return {};
+    return scan.read(within, {});
+}
+
+std::vector<std::string> DamagedLibraryReader::columnsOf(const std::string& table) const {
+    std::vector<std::string> columns;
+    if (!hasTable(table))
+        return columns;
+    OwnedStatement info(db_, "PRAGMA table_info(" + quoted(table) + ")");
+    while (info && sqlite3_step(info.get()) == SQLITE_ROW)
+        columns.push_back(textOf(info.get(), 1));
+    return columns;
+}
+
+bool DamagedLibraryReader::attach(sqlite3* db, const std::string& schema) const {
+    if (!db_)
+        return false;
+    // Read as leniently there as here.
+    sqlite3_exec(db, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+    OwnedStatement attach(db, "ATTACH ?1 AS " + quoted(schema));
+    if (!attach)
+        return false;
+    const std::string uri = image_.empty() ? fileUri(file_) + "?immutable=1" : std::string(":memory:");
+    sqlite3_bind_text(attach.get(), 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(attach.get()) != SQLITE_DONE)
+        return false;
+    if (image_.empty())
+        return true;
+    // The bytes with the header made afresh, shared: neither side writes them.
+    auto* bytes = const_cast<unsigned char*>(image_.data());
+    return sqlite3_deserialize(db, schema.c_str(), bytes, static_cast<sqlite3_int64>(image_.size()),
+                               static_cast<sqlite3_int64>(image_.size()),
+                               SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
+}
+
+DamagedLibraryReader::IdRanges DamagedLibraryReader::complement(const IdRanges& ranges, IdRange within) {
+    IdRanges left;
+    std::int64_t from = within.first;
+    bool open = true;
+    for (const IdRange& range : ranges) {
+        if (!open || range.last < from)
+            continue;
+        if (range.first > within.last)
+            break;
+        if (range.first > from)
+            left.push_back({from, range.first - 1});
+        if (range.last >= within.last) {
+            open = false;
+            break;
+        }
+        from = range.last + 1;
+    }
+    if (open && from <= within.last)
+        left.push_back({from, within.last});
+    return left;
+}
+
+}  // namespace lvt

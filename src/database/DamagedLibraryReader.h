@@ -1,0 +1,100 @@
+#pragma once
+// What a damaged file of the local library (or a copy of it) still holds: its tables, and every row of
+// a table that can still be read, in row-id order. The file is only read, never changed.
+//
+// A torn page ends a scan of its table. The rows past it are found by seeking from the row id after the
+// last one read, one id at a time for a while (ids are dense: the rows of a torn page lie close
+// together), then in growing steps narrowed down again; the scan goes on from the first row such a seek
+// reaches, that row included. A row whose own data cannot be read (its record or a page it overflows to
+// is damaged) is passed over alone. So every row on a page that can be read comes back, and the ranges
+// of row ids read whole tell which ids nothing is known of.
+//
+// A file whose header (its first hundred bytes) is overwritten is read from a copy in memory with a
+// header made afresh, for the page size its header still names, else the first (the library's own
+// first) at which the list of tables reads and the tables' roots are where pages of trees begin. A file
+// shorter than its header says is read as far as it goes.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lvt {
+
+class DamagedLibraryReader {
+  public:
+    // A closed range of row ids, and how many rows there are in it when a reading tells (-1 else).
+    struct IdRange {
+        std::int64_t first;
+        std::int64_t last;
+        std::int64_t rows = -1;
+        bool operator==(const IdRange&) const = default;
+    };
+    using IdRanges = std::vector<IdRange>;
+    static constexpr IdRange kEveryId{INT64_MIN, INT64_MAX, -1};
+
+    struct Table {
+        std::string name;
+        // Its CREATE statement as the file keeps it.
+        std::string sql;
+        std::int64_t rootPage = 0;
+    };
+
+    // Opens `file` for reading; `isReadable` tells whether its list of tables could be read.
+    explicit DamagedLibraryReader(const std::filesystem::path& file);
+    ~DamagedLibraryReader();
+    DamagedLibraryReader(const DamagedLibraryReader&) = delete;
+    DamagedLibraryReader& operator=(const DamagedLibraryReader&) = delete;
+
+    bool isReadable() const { return db_ != nullptr; }
+    // Whether its header had to be made afresh.
+    bool headerRemade() const { return headerRemade_; }
+    // The tables of the file but SQLite's own, in the order the file lists them.
+    const std::vector<Table>& tables() const { return tables_; }
+    // The CREATE statements of the file's indexes on `table`.
+    std::vector<std::string> indexesOf(const std::string& table) const;
+    // The highest row id the file ever gave a row of `table` (its AUTOINCREMENT counter), when it can be
+    // read.
+    std::optional<std::int64_t> sequenceOf(const std::string& table) const;
+
+    // Reads the rows of `table` whose ids lie in `within`, in order: `row` sees each with its id and the
+    // statement, whose column 0 is the row id and the next ones the table's columns, named, and answers
+    // whether the row is whole. The ranges of ids (within `within`) where every row there was reached
+    // whole; none when the table is unknown.
+    using RowVisitor = std::function<bool(std::int64_t id, sqlite3_stmt* row)>;
+    IdRanges read(const std::string& table, IdRange within, const RowVisitor& row);
+
+    // A name written into a statement: in double quotes, a double quote in it doubled.
+    static std::string quoted(const std::string& name);
+
+    // The same without a visitor: the ranges of ids where every row there was read.
+    IdRanges cover(const std::string& table, IdRange within);
+    // The names of the table's columns, in order.
+    std::vector<std::string> columnsOf(const std::string& table) const;
+    // Attaches the file, as it is read here, to the connection `db` as `schema` (leniently, as here):
+    // false when it cannot be.
+    bool attach(sqlite3* db, const std::string& schema) const;
+
+    // `ranges` taken from `within`: what is left, in order.
+    static IdRanges complement(const IdRanges& ranges, IdRange within = kEveryId);
+
+  private:
+    bool hasTable(const std::string& table) const;
+    bool readSchema();
+    bool openRemadeHeader(const std::filesystem::path& file);
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    // The file's bytes, when it is read from memory (they must outlive the connection).
+    std::vector<unsigned char> image_;
+    bool headerRemade_ = false;
+    std::vector<Table> tables_;
+};
+
+}  // namespace lvt

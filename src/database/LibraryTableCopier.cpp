@@ -1,0 +1,272 @@
+#include "database/LibraryTableCopier.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace lvt {
+
+namespace {
+
+// The function a copying statement asks whether to leave a row out.
+constexpr const char* kLeaveOutFunction = "left_out_of_copy";
+// The name a copying statement gives its source's row ids.
+constexpr const char* kRowId = "copied_row_id";
+
+// Whether a failure of one row's statement is the row's own (it breaks a rule of the table).
+bool isRowsOwnFault(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
+}
+
+int runStatement(sqlite3* db, const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+std::string text(sqlite3_value* value) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string();
+}
+
+bool sameName(const std::string& a, const char* b) {
+    return b && ::strcasecmp(a.c_str(), b) == 0;
+}
+
+}  // namespace
+
+bool LibraryTableCopier::isWritingFault(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+LibraryTableCopier::LibraryTableCopier(sqlite3* library, std::string table, bool byRanges)
+    : library_(library), table_(std::move(table)), byRanges_(byRanges) {
+    sqlite3_stmt* info = nullptr;
+    if (sqlite3_prepare_v2(library_,
+                           ("PRAGMA main.table_info(" + DamagedLibraryReader::quoted(table_) + ")").c_str(),
+                           -1, &info, nullptr) == SQLITE_OK) {
+        std::vector<std::size_t> keys;
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            Column column;
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
+            column.name = name ? name : "";
+            std::string upper = type ? type : "";
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            column.integer = upper.find("INT") != std::string::npos;
+            column.notNull = sqlite3_column_int(info, 3) != 0;
+            column.rowIdAlias = upper == "INTEGER";
+            if (sqlite3_column_int(info, 5) > 0)
+                keys.push_back(columns_.size());
+            columns_.push_back(std::move(column));
+        }
+        // Only a lone INTEGER PRIMARY KEY is the row id itself.
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            columns_[i].rowIdAlias = columns_[i].rowIdAlias && keys.size() == 1 && keys[0] == i;
+    }
+    sqlite3_finalize(info);
+    if (columns_.empty())
+        return;
+    const auto alias =
+        std::find_if(columns_.begin(), columns_.end(), [](const Column& c) { return c.rowIdAlias; });
+    std::string names = alias != columns_.end() ? DamagedLibraryReader::quoted(alias->name) : "rowid";
+    std::string values = "?";
+    for (const Column& column : columns_) {
+        if (column.rowIdAlias)
+            continue;
+        names += ", " + DamagedLibraryReader::quoted(column.name);
+        values += ", ?";
+    }
+    const std::string sql = "INSERT OR IGNORE INTO main." + DamagedLibraryReader::quoted(table_) + " (" +
+                            names + ") VALUES (" + values + ")";
+    if (sqlite3_prepare_v2(library_, sql.c_str(), -1, &insert_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(insert_);
+        insert_ = nullptr;
+    }
+}
+
+LibraryTableCopier::~LibraryTableCopier() {
+    sqlite3_finalize(insert_);
+    if (leaveOut_)
+        sqlite3_create_function(library_, kLeaveOutFunction, -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                nullptr);
+}
+
+void LibraryTableCopier::leaveOut(std::vector<std::string> columns, LeaveOut test) {
+    leaveOutColumns_ = std::move(columns);
+    leaveOut_ = std::move(test);
+    sqlite3_create_function(
+        library_, kLeaveOutFunction, -1, SQLITE_UTF8, this,
+        [](sqlite3_context* context, int count, sqlite3_value** arguments) {
+            auto* self = static_cast<LibraryTableCopier*>(sqlite3_user_data(context));
+            std::vector<std::string> values;
+            for (int i = 1; i < count; ++i)
+                values.push_back(text(arguments[i]));
+            sqlite3_result_int(context, self->leaveOut_(sqlite3_value_int64(arguments[0]), values) ? 1 : 0);
+        },
+        nullptr, nullptr);
+    source_ = nullptr;
+}
+
+void LibraryTableCopier::noteFailure(int rc) {
+    if (failure_ == 0)
+        failure_ = rc;
+}
+
+LibraryTableCopier::IdRanges LibraryTableCopier::copy(DamagedLibraryReader& reader, const std::string& schema,
+                                                      const IdRanges& ranges) {
+    IdRanges whole;
+    if (!ready() || failure_ != 0)
+        return whole;
+    const std::vector<std::string> sourceColumns = reader.columnsOf(table_);
+    for (const DamagedLibraryReader::IdRange& range : ranges) {
+        if (range.rows == 0) {
+            whole.push_back(range);
+            continue;
+        }
+        if (byRanges_ && range.rows > 0 && copyRange(schema, sourceColumns, range)) {
+            whole.push_back(range);
+            continue;
+        }
+        if (failure_ != 0)
+            break;
+        // A damaged part: row by row, past what cannot be read.
+        const IdRanges read = reader.read(
+            table_, range, [this](std::int64_t id, sqlite3_stmt* row) { return copyRow(id, row); });
+        whole.insert(whole.end(), read.begin(), read.end());
+        if (failure_ != 0)
+            break;
+    }
+    return whole;
+}
+
+bool LibraryTableCopier::copyRange(const std::string& schema, const std::vector<std::string>& sourceColumns,
+                                   const DamagedLibraryReader::IdRange& range) {
+    const auto has = [&](const std::string& name) {
+        return std::any_of(
+            sourceColumns.begin(), sourceColumns.end(),
+            [&](const std::string& column) { return sameName(column, name.c_str()); });
+    };
+    const auto alias =
+        std::find_if(columns_.begin(), columns_.end(), [](const Column& c) { return c.rowIdAlias; });
+    std::string names = alias != columns_.end() ? DamagedLibraryReader::quoted(alias->name) : "rowid";
+    std::string values = kRowId;
+    for (const Column& column : columns_) {
+        if (column.rowIdAlias)
+            continue;
+        names += ", " + DamagedLibraryReader::quoted(column.name);
+        values += ", " + (has(column.name) ? DamagedLibraryReader::quoted(column.name)
+                                           : std::string(column.integer ? "0" : "''"));
+    }
+    // As many rows as the reading found there: the statement never steps past the range's last row,
+    // where a torn page may follow.
+    std::string sql = "INSERT OR IGNORE INTO main." + DamagedLibraryReader::quoted(table_) + " (" + names +
+                      ") SELECT " + values + " FROM (SELECT rowid AS " + kRowId + ", * FROM " +
+                      DamagedLibraryReader::quoted(schema) + "." + DamagedLibraryReader::quoted(table_) +
+                      " WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2)";
+    if (leaveOut_) {
+        sql += std::string(" WHERE NOT ") + kLeaveOutFunction + "(" + kRowId;
+        for (const std::string& column : leaveOutColumns_)
+            sql += ", " + (has(column) ? DamagedLibraryReader::quoted(column) : std::string("''"));
+        sql += ")";
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(library_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    sqlite3_bind_int64(statement, 1, range.first);
+    sqlite3_bind_int64(statement, 2, range.rows);
+    if (runStatement(library_, "SAVEPOINT copying") != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        noteFailure(sqlite3_errcode(library_));
+        return false;
+    }
+    const int rc = sqlite3_step(statement);
+    const int changed = sqlite3_changes(library_);
+    sqlite3_finalize(statement);
+    if (rc == SQLITE_DONE) {
+        copied_ += static_cast<std::size_t>(changed);
+        runStatement(library_, "RELEASE copying");
+        return true;
+    }
+    if (sqlite3_get_autocommit(library_) || isWritingFault(rc)) {
+        noteFailure(rc);
+        return false;
+    }
+    runStatement(library_, "ROLLBACK TO copying");
+    runStatement(library_, "RELEASE copying");
+    return false;
+}
+
+bool LibraryTableCopier::copyRow(std::int64_t id, sqlite3_stmt* row) {
+    if (failure_ != 0)
+        return true;
+    if (row != source_) {
+        source_ = row;
+        const int count = sqlite3_column_count(row);
+        const auto find = [&](const std::string& name) {
+            // Column 0 is the row id.
+            for (int c = 1; c < count; ++c)
+                if (sameName(name, sqlite3_column_name(row, c)))
+                    return c;
+            return -1;
+        };
+        sourceColumns_.clear();
+        for (const Column& column : columns_)
+            sourceColumns_.push_back(find(column.name));
+        leaveOutSource_.clear();
+        for (const std::string& column : leaveOutColumns_)
+            leaveOutSource_.push_back(find(column));
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (sourceColumns_[i] >= 0 && columns_[i].notNull && !columns_[i].rowIdAlias &&
+            sqlite3_column_type(row, sourceColumns_[i]) == SQLITE_NULL)
+            return false;
+    if (leaveOut_) {
+        std::vector<std::string> values;
+        for (const int c : leaveOutSource_) {
+            const auto* bytes = c >= 0 ? reinterpret_cast<const char*>(sqlite3_column_text(row, c)) : nullptr;
+            values.emplace_back(bytes ? bytes : "");
+        }
+        if (leaveOut_(id, values))
+            return true;
+    }
+    sqlite3_bind_int64(insert_, 1, id);
+    int index = 2;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const Column& column = columns_[i];
+        if (column.rowIdAlias)
+            continue;
+        if (sourceColumns_[i] >= 0)
+            sqlite3_bind_value(insert_, index, sqlite3_column_value(row, sourceColumns_[i]));
+        else if (column.integer)
+            sqlite3_bind_int64(insert_, index, 0);
+        else
+            sqlite3_bind_text(insert_, index, "", 0, SQLITE_STATIC);
+        ++index;
+    }
+    const int rc = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    if (rc == SQLITE_DONE)
+        copied_ += static_cast<std::size_t>(sqlite3_changes(library_));
+    else if (!isRowsOwnFault(rc))
+        noteFailure(rc);
+    return true;
+}
+
+}  // namespace lvt

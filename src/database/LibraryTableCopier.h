@@ -1,0 +1,86 @@
+#pragma once
+// Copies the rows of one table from another file of the library (a damaged file, the last good copy)
+// into the table of the same name of a library being made, by ranges of row ids, matching columns by
+// name: a column the source lacks takes the empty value of its type. A row whose id the table holds
+// already is left out (the first source to give a row wins), as is a damaged row (one that reads nothing
+// where its table never holds nothing) and a row the caller leaves out.
+//
+// A range is copied by one statement from the source attached to the library's connection; where that
+// statement meets a damaged part of the source, the range is read again row by row through the source's
+// reader, which passes over what cannot be read. (A statement that meets a damaged part may end the
+// library's transaction: `failure` then tells it, and the copying is to be done again row by row.)
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/DamagedLibraryReader.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lvt {
+
+class LibraryTableCopier {
+  public:
+    using IdRanges = DamagedLibraryReader::IdRanges;
+    // Whether to leave out the row with this id, given the values of the columns named to `leaveOut`
+    // (the empty text for a column the source lacks).
+    using LeaveOut = std::function<bool(std::int64_t id, const std::vector<std::string>& values)>;
+
+    // Into `table` of the library open on `library` (the table made already); `byRanges`: a range in
+    // one statement where it can be, else always row by row.
+    LibraryTableCopier(sqlite3* library, std::string table, bool byRanges = true);
+    ~LibraryTableCopier();
+    LibraryTableCopier(const LibraryTableCopier&) = delete;
+    LibraryTableCopier& operator=(const LibraryTableCopier&) = delete;
+
+    bool ready() const { return insert_ != nullptr; }
+    void leaveOut(std::vector<std::string> columns, LeaveOut test);
+
+    // Copies the rows of the table of the source read by `reader` and attached as `schema` whose ids lie
+    // in `ranges`, as `reader.cover` gives them (a range whose number of rows is not known is read row
+    // by row). The ranges of ids read whole: every row there reached, whole.
+    IdRanges copy(DamagedLibraryReader& reader, const std::string& schema, const IdRanges& ranges);
+
+    // The rows stored.
+    std::size_t copied() const { return copied_; }
+    // The first failure to write into the library (its result code), which ends the copying; 0 when
+    // there was none.
+    int failure() const { return failure_; }
+    // Whether a failure is the library's (it cannot be written), rather than the source's.
+    static bool isWritingFault(int rc);
+
+  private:
+    struct Column {
+        std::string name;
+        bool integer = false;
+        bool notNull = false;
+        bool rowIdAlias = false;
+    };
+    // One range in one statement: false when the source cannot be read through it (nothing of it
+    // stored then).
+    bool copyRange(const std::string& schema, const std::vector<std::string>& sourceColumns,
+                   const DamagedLibraryReader::IdRange& range);
+    // One row read by a reader: false when it is damaged.
+    bool copyRow(std::int64_t id, sqlite3_stmt* row);
+    void noteFailure(int rc);
+
+    sqlite3* library_;
+    std::string table_;
+    bool byRanges_;
+    std::vector<Column> columns_;
+    sqlite3_stmt* insert_ = nullptr;
+    std::vector<std::string> leaveOutColumns_;
+    LeaveOut leaveOut_;
+    // The row-by-row statement read last, and where its columns go.
+    sqlite3_stmt* source_ = nullptr;
+    std::vector<int> sourceColumns_;
+    std::vector<int> leaveOutSource_;
+    std::size_t copied_ = 0;
+    int failure_ = 0;
+};
+
+}  // namespace lvt

@@ -1,0 +1,401 @@
+// A damaged library gives back everything the listener made while any copy of it is left: every row of
+// every table (downloaded songs at two qualities, a video, playlists with their songs in their order, the
+// history) comes back from the damaged file where it can still be read, from the last good copy beside it
+// for the rest, each field as it was stored. A playlist removed after the last copy stays removed where
+// the damaged file can tell.
+//
+// What the damaged file can still tell is read off its bytes: a row can be read when the page of its
+// table's root, the schema's page past the header and the row's own text are still there (the library is
+// vacuumed before each damage, so that a row's text lies in its own page alone).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
+#include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
+#include "foundation/RunLoop.h"
+#include "support/TestSupport.h"
+
+namespace lvt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kPage = 4096;
+const char* const kLastGoodCopy = "LVT_database.sqlite3.backup";
+const std::vector<std::string> kTables = {"OfflineSong", "Playlist", "PlaylistDetail", "SongHistory"};
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// One row: every column as text, the id first.
+using Row = std::vector<std::string>;
+
+// The rows of a table as a failure prints them: a long text by its start, its length and a digest of
+// the whole, so that rows compare as their every byte does.
+std::vector<std::string> shown(const std::vector<Row>& rows) {
+    std::vector<std::string> lines;
+    for (const Row& row : rows) {
+        std::string line;
+        for (const std::string& value : row) {
+            line += line.empty() ? "" : " | ";
+            line += value.size() <= 40
+                        ? value
+                        : value.substr(0, 8) + "…(" + std::to_string(value.size()) + " bytes, " +
+                              std::to_string(std::hash<std::string>{}(value)) + ")";
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The library's file as it was before a damage: its bytes, where each table's root page is, and the text
+// that tells each row apart (none for the playlists' song links, which hold numbers only).
+struct Stored {
+    std::string bytes;
+    std::map<std::string, std::size_t> rootPages;
+    std::map<std::string, std::vector<std::pair<Row, std::optional<std::string>>>> rows;
+};
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path& file, const Stored& stored)> apply;
+};
+
+std::size_t pageHolding(const std::string& bytes, const std::string& text) {
+    const auto at = bytes.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return at / kPage + 1;
+}
+
+void zeroPage(std::string& bytes, std::size_t page) {
+    const std::size_t from = (page - 1) * kPage;
+    std::fill(bytes.begin() + static_cast<long>(from),
+              bytes.begin() + static_cast<long>(std::min(bytes.size(), from + kPage)), '\0');
+}
+
+// The pages holding `texts` torn; without a text, the table's root.
+Damage tornPageOf(const char* name, const std::string& table, const std::vector<std::string>& texts = {}) {
+    return {name, [table, texts](const fs::path& file, const Stored& stored) {
+                std::string bytes = bytesOf(file);
+                if (texts.empty())
+                    zeroPage(bytes, stored.rootPages.at(table));
+                for (const std::string& text : texts)
+                    zeroPage(bytes, pageHolding(bytes, text));
+                writeBytes(file, bytes);
+            }};
+}
+
+const Damage kFirstBytes{"FirstBytesOverwritten", [](const fs::path& file, const Stored&) {
+                             std::string bytes = bytesOf(file);
+                             std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+                             writeBytes(file, bytes);
+                         }};
+const Damage kZeros{"Zeros", [](const fs::path& file, const Stored&) {
+                        writeBytes(file, std::string(fs::file_size(file), '\0'));
+                    }};
+// Its end is lost from amid the songs on.
+const Damage kCutShort{"CutShort", [](const fs::path& file, const Stored&) {
+                           fs::resize_file(file,
+                                           (pageHolding(bytesOf(file), "mp3/lac-troi-128.mp3") - 1) * kPage);
+                       }};
+const Damage kTornSongPage = tornPageOf("TornSongPage", "OfflineSong", {"mp3/lac-troi-320.mp3"});
+const Damage kTornHistoryPage = tornPageOf("TornHistoryPage", "SongHistory", {"Đã nghe 14"});
+
+struct Case {
+    std::vector<Damage> damages;  // one per start
+    bool withCopy;
+};
+
+std::string nameOf(const Case& c) {
+    std::string name;
+    for (const Damage& damage : c.damages)
+        name += (name.empty() ? "" : "Then") + std::string(damage.name);
+    return name + (c.withCopy ? "WithTheLastGoodCopy" : "WithoutACopy");
+}
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << nameOf(c);
+}
+
+class LibraryRecoveryTest : public DatabaseTest, public ::testing::WithParamInterface<Case> {
+  protected:
+    // Ends the run: the next use of the library opens its file again, as a new run would.
+    void restart() {
+        Foundation::ProcessReset::resetAll();
+        UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    }
+
+    static fs::path copyFile() { return documents() / kLastGoodCopy; }
+
+    // A minute after the listener's changes the last good copy has been written beside the library.
+    static void letTheCopyBeWritten() {
+        fs::remove(copyFile());
+        Foundation::RunLoop::main().advance(60);
+        waitFor([] { return fs::exists(copyFile()); }, "the last good copy");
+    }
+
+    static SongEntity songRow(const std::string& title, const std::string& localUrl,
+                              const std::string& bitrate, const std::string& catId = "2") {
+        SongEntity entry;
+        entry.catId = catId;
+        entry.musicId = "1000123";
+        entry.musicTitle = title;
+        entry.musicArtist = "Sơn Tùng M-TP";
+        entry.musicAlbum = "m-tp M-TP";
+        entry.musicBitrate = bitrate;
+        entry.musicLength = "233";
+        entry.localUrl = localUrl;
+        entry.localImg = "images/" + fs::path(localUrl).stem().string() + ".png";
+        entry.fullUrl = "https://lyravontel.invalid/bai-hat/" + fs::path(localUrl).stem().string();
+        // Long enough that each table spans many pages.
+        entry.musicLyric = std::string(1400, 'l');
+        return entry;
+    }
+
+    // Songs (one at 320 and at 128 kbps, and its video, amid others), three playlists with songs in an
+    // order of their own, and a history of many plays. The last good copy is written, then one playlist
+    // is removed.
+    void fill() {
+        auto songs = OfflineSongService::shared();
+        // One transaction: the disk is synced once.
+        auto transaction = std::make_unique<SQLite::Transaction>(*DatabaseConnection::shared()->connection());
+        std::vector<int64_t> ids;
+        const auto store = [&](const SongEntity& entry) {
+            writeFile(documents() / entry.localUrl, "the song's sound");
+            ids.push_back(*songs->insert(entry));
+        };
+        for (int i = 0; i < 16; ++i)
+            store(songRow("Bài " + std::to_string(i), "mp3/song-" + std::to_string(i) + ".mp3", "128"));
+        store(songRow("Lạc Trôi", "mp3/lac-troi-320.mp3", "320"));
+        store(songRow("Lạc Trôi", "mp3/lac-troi-128.mp3", "128"));
+        store(songRow("Lạc Trôi (MV)", "mp3/lac-troi-mv.mp4", "", "1"));
+        for (int i = 16; i < 32; ++i)
+            store(songRow("Bài " + std::to_string(i), "mp3/song-" + std::to_string(i) + ".mp3", "320"));
+
+        auto history = SongHistoryService::shared();
+        for (int i = 0; i < 30; ++i) {
+            SongEntity played = songRow("Đã nghe " + std::to_string(i), "", "320");
+            played.id = std::to_string(2000 + i);
+            played.isOnline = i % 2 == 0;
+            ASSERT_TRUE(history->insert(played));
+        }
+
+        auto playlists = PlaylistService::shared();
+        auto links = PlaylistDetailService::shared();
+        const auto link = [&](int64_t playlist, std::size_t song) {
+            ASSERT_TRUE(links->insert(std::to_string(playlist), ids[song]));
+        };
+        const int64_t chill = *playlists->insert("Nhạc chill");
+        link(chill, 17);  // Lạc Trôi at 128
+        link(chill, 3);
+        link(chill, 16);  // at 320
+        const int64_t removed = *playlists->insert("Sẽ xóa");
+        const int64_t morning = *playlists->insert("Buổi sáng");
+        link(morning, 30);
+        link(morning, 0);
+        transaction->commit();
+
+        letTheCopyBeWritten();
+        ASSERT_EQ(playlists->delete_(removed), 1);
+    }
+
+    // The library as it is now, vacuumed so that each row's text lies in its page alone.
+    Stored stored() {
+        restart();
+        SQLite::Database db = raw();
+        db.exec("VACUUM");
+        Stored result;
+        SQLite::Statement roots(db, "SELECT name, rootpage FROM sqlite_master WHERE type = 'table'");
+        while (roots.executeStep())
+            result.rootPages[roots.getColumn(0).getString()] =
+                static_cast<std::size_t>(roots.getColumn(1).getInt64());
+        for (const std::string& table : kTables) {
+            SQLite::Statement query(db, "SELECT * FROM \"" + table + "\" ORDER BY id");
+            while (query.executeStep()) {
+                Row row;
+                std::optional<std::string> text;
+                for (int i = 0; i < query.getColumnCount(); ++i) {
+                    row.push_back(query.getColumn(i).getString());
+                    const std::string column = query.getColumnName(i);
+                    if ((table == "OfflineSong" && column == "localUrl") ||
+                        (table == "SongHistory" && column == "musicTitle") ||
+                        (table == "Playlist" && column == "name"))
+                        text = row.back();
+                }
+                result.rows[table].push_back({row, text});
+            }
+        }
+        result.bytes = bytesOf(databaseFile());
+        return result;
+    }
+
+    static bool samePage(const std::string& before, const std::string& after, std::size_t page,
+                         std::size_t from = 0) {
+        const std::size_t start = (page - 1) * kPage + from;
+        return after.size() >= page * kPage &&
+               before.compare(start, kPage - from, after, start, kPage - from) == 0;
+    }
+
+    // Whether the damaged file still holds the row.
+    static bool readable(const Stored& before, const std::string& after, const std::string& table,
+                         const std::optional<std::string>& text) {
+        return samePage(before.bytes, after, 1, 100) &&
+               samePage(before.bytes, after, before.rootPages.at(table)) &&
+               (!text || after.find(*text) != std::string::npos);
+    }
+
+    static std::vector<Row> rowsOf(const std::string& table) {
+        SQLite::Database db = raw();
+        SQLite::Statement query(db, "SELECT * FROM \"" + table + "\" ORDER BY id");
+        std::vector<Row> rows;
+        while (query.executeStep()) {
+            Row row;
+            for (int i = 0; i < query.getColumnCount(); ++i)
+                row.push_back(query.getColumn(i).getString());
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_P(LibraryRecoveryTest, EveryRowComesBackFromTheDamagedFileOrTheLastGoodCopy) {
+    fill();
+    // The playlist removed after the copy was written, as the copy holds it.
+    const Row removedPlaylist = {"2", "Sẽ xóa"};
+    // The rows expected back: every row the damaged files can still tell of, or the copy.
+    std::map<std::string, std::vector<Row>> expected;
+    bool removedComesBack = false;
+    for (const Damage& damage : GetParam().damages) {
+        SCOPED_TRACE(damage.name);
+        if (&damage != &GetParam().damages.front()) {
+            // The library taken back is used, and copied.
+            OfflineSongService::shared();
+            if (GetParam().withCopy)
+                letTheCopyBeWritten();
+        }
+        const Stored before = stored();
+        if (!GetParam().withCopy)
+            fs::remove(copyFile());
+        damage.apply(databaseFile(), before);
+        const std::string after = bytesOf(databaseFile());
+        expected.clear();
+        for (const auto& [table, rows] : before.rows)
+            for (const auto& [row, text] : rows)
+                if (GetParam().withCopy || readable(before, after, table, text))
+                    expected[table].push_back(row);
+        // Only the first copy holds it: a later one is made of the library taken back.
+        if (&damage == &GetParam().damages.front())
+            removedComesBack = GetParam().withCopy && !readable(before, after, "Playlist", std::nullopt);
+    }
+    if (removedComesBack) {
+        auto& playlists = expected["Playlist"];
+        playlists.insert(
+            std::lower_bound(playlists.begin(), playlists.end(), removedPlaylist,
+                             [](const Row& a, const Row& b) { return std::stoll(a[0]) < std::stoll(b[0]); }),
+            removedPlaylist);
+    }
+
+    const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    EXPECT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "the damaged file is kept aside";
+    for (const std::string& table : kTables) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(shown(rowsOf(table)), shown(expected[table]));
+    }
+    // As the listener sees them: both qualities of the song, and the playlist's songs in its order.
+    if (GetParam().withCopy) {
+        std::vector<std::string> qualities;
+        for (const auto& song : songs)
+            if (song->musicTitle == "Lạc Trôi")
+                qualities.push_back(song->musicBitrate);
+        std::sort(qualities.begin(), qualities.end());
+        EXPECT_EQ(qualities, (std::vector<std::string>{"128", "320"}));
+        const auto chill = PlaylistService::shared()->find("Nhạc chill");
+        ASSERT_TRUE(chill);
+        EXPECT_EQ(
+            field(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(chill->playlistId)),
+                  &SongEntity::localUrl),
+            (std::vector<std::string>{"mp3/lac-troi-128.mp3", "mp3/song-3.mp3", "mp3/lac-troi-320.mp3"}));
+    }
+}
+
+std::vector<Case> cases() {
+    const std::vector<std::vector<Damage>> damages = {
+        {kFirstBytes},
+        {kTornSongPage},
+        // Two pages apart: the rows of the pages between them are read too.
+        {tornPageOf("TwoTornSongPages", "OfflineSong", {"mp3/song-5.mp3", "mp3/song-24.mp3"})},
+        {kTornHistoryPage},
+        {tornPageOf("TornPlaylistPage", "Playlist")},
+        {tornPageOf("TornPlaylistSongsPage", "PlaylistDetail")},
+        {kZeros},
+        {kCutShort},
+        {kTornSongPage, kTornHistoryPage},
+    };
+    std::vector<Case> list;
+    for (const auto& damage : damages)
+        for (const bool withCopy : {true, false})
+            list.push_back({damage, withCopy});
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, LibraryRecoveryTest, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return nameOf(info.param); });
+
+// What is taken back cannot be written (the disk is full): the damaged file stays where it is, the
+// library is absent for the run, and the next start with room takes every row back.
+TEST_F(DatabaseTest, ALibraryThatCannotBeTakenBackNowIsTakenBackAtTheNextStart) {
+    auto playlists = PlaylistService::shared();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(playlists->insert("Playlist " + std::to_string(i) + std::string(200, 'p')));
+    Foundation::ProcessReset::resetAll();
+    std::string bytes = bytesOf(databaseFile());
+    std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+    writeBytes(databaseFile(), bytes);
+    {
+        FileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(DatabaseConnection::shared()->connection());
+    }
+    EXPECT_EQ(bytesOf(databaseFile()), bytes) << "left as it was";
+    EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3.damaged"));
+    EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3-restoring"));
+
+    Foundation::ProcessReset::resetAll();
+    UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    EXPECT_EQ(PlaylistService::shared()->listWithCounts().size(), 200u);
+    EXPECT_EQ(bytesOf(documents() / "LVT_database.sqlite3.damaged"), bytes);
+}
+
+// The run ended after the damaged file was kept aside and before the library made afresh took its
+// place: the next start takes it.
+TEST_F(DatabaseTest, ALibraryMadeAfreshWholeTakesItsPlaceAfterARunEndedBetween) {
+    PlaylistService::shared()->insert("Đã tìm lại");
+    Foundation::ProcessReset::resetAll();
+    fs::rename(databaseFile(), documents() / "LVT_database.sqlite3-restoring");
+    EXPECT_EQ(field(PlaylistService::shared()->listWithCounts(), &PlaylistEntity::name),
+              std::vector<std::string>{"Đã tìm lại"});
+    EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3-restoring"));
+}
+
+}  // namespace
+}  // namespace lvt::testing
