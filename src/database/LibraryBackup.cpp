@@ -35,7 +35,7 @@ bool syncToDisk(const fs::path& path, int flags) {
     return synced;
 }
 
-void removeWithJournal(const fs::path& file) {
+void removeCopyAndJournal(const fs::path& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
     fs::path journal = file;
@@ -48,7 +48,7 @@ void removeWithJournal(const fs::path& file) {
 bool putInPlace(const fs::path& temporary, const fs::path& file) {
     std::error_code error;
     if (!syncToDisk(temporary, O_RDONLY) || (fs::rename(temporary, file, error), error)) {
-        removeWithJournal(temporary);
+        removeCopyAndJournal(temporary);
         return false;
     }
     syncToDisk(file.parent_path(), O_RDONLY | O_DIRECTORY);
@@ -80,7 +80,7 @@ LibraryBackup::~LibraryBackup() {
         sqlite3_backup_finish(backup_);
     if (destination_) {
         sqlite3_close(destination_);
-        removeWithJournal(temporary_);
+        removeCopyAndJournal(temporary_);
     }
     joinWorker();
 }
@@ -156,7 +156,7 @@ void LibraryBackup::schedule(double delay) {
 
 bool LibraryBackup::startBackup() {
     joinWorker();
-    removeWithJournal(temporary_);
+    removeCopyAndJournal(temporary_);
     if (sqlite3_open_v2(temporary_.c_str(), &destination_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) == SQLITE_OK) {
         // A copy cut short is never used: it needs no journal, and is synced once whole.
@@ -170,7 +170,7 @@ bool LibraryBackup::startBackup() {
                                              "; tried again later");
         sqlite3_close(destination_);
         destination_ = nullptr;
-        removeWithJournal(temporary_);
+        removeCopyAndJournal(temporary_);
         scheduleGathered();
         return false;
     }
@@ -219,7 +219,7 @@ void LibraryBackup::endBackup(bool whole, bool here) {
                                std::string("The last good copy of the library cannot be written (") +
                                    sqlite3_errstr(finished != SQLITE_OK ? finished : closed) +
                                    "); the older one stays, tried again later");
-        removeWithJournal(temporary_);
+        removeCopyAndJournal(temporary_);
         pending_ = true;
         for (auto& call : std::exchange(whenWritten_, {}))
             call();

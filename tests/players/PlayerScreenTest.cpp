@@ -372,6 +372,9 @@ TEST_F(PlayerTest, TheMiniPlayersDisabledButtonsLookDimmedAndDoNothing) {
     auto songs = album(1);
     screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, true, true);
     ASSERT_TRUE(playing("501"));
+    // Paused, so that the song (3 s long) does not end and start again while the buttons are looked at.
+    Foundation::NotificationCenter::defaultCenter().post("actionPauseMediaCenter", nullptr);
+    ASSERT_TRUE(player->playerAudio->state().is(Kind::paused));
     settle(1);
     player->dismiss(false);
     settle(1);
@@ -408,7 +411,7 @@ TEST_F(PlayerTest, TheMiniPlayersDisabledButtonsLookDimmedAndDoNothing) {
         EXPECT_TRUE(UIKit::TouchInjector::tap(button));
         settle(1);
         EXPECT_FALSE(player->isShowPlayerMp3) << "the full player stays closed";
-        EXPECT_TRUE(listenRequests().empty());
+        EXPECT_TRUE(listenRequests().empty()) << ::testing::PrintToString(listenRequests());
         EXPECT_EQ(songPlaying(), "501");
     }
 }
