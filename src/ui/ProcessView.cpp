@@ -176,6 +176,9 @@ std::shared_ptr<HUD::HUDView> ProcessView::presentMessage(const std::string& tex
         old->hide(true);
     if (!host)
         return nullptr;
+    // The toast covers its host's place as the window shows it, which at launch is not laid out yet.
+    if (auto window = host->window())
+        window->layoutIfNeeded();
     auto hud = HUD::HUDView::forView(host);
     s.sharedHud = hud;
     s.sharedIsLoading = false;

@@ -257,6 +257,15 @@ TEST_F(LaunchTest, TransfersADamagedListLostAreToldWithTheOthers) {
         auto hud = ProcessView::sharedHud();
         ASSERT_TRUE(hud);
         EXPECT_NE(hud->dump().find(c.notice), std::string::npos) << hud->dump();
+        // Told before the screens were first laid out, it is still placed on the screen as laid out: wholly
+        // on it, in its middle.
+        app->window->layoutIfNeeded();
+        const auto bezel = hud->bezelView()->convertRectTo(hud->bezelView()->bounds(), nullptr);
+        const auto screen = UIKit::UIScreen::main().bounds();
+        EXPECT_GE(bezel.minX(), screen.minX());
+        EXPECT_LE(bezel.maxX(), screen.maxX());
+        EXPECT_NEAR(bezel.midX(), screen.midX(), 1);
+        EXPECT_NEAR(bezel.midY(), screen.midY(), 1);
         EXPECT_TRUE(log.contains("Downloads of an earlier run did not finish: " + c.logged + ", told once"));
         // The notice has had its time before the next launch's comes.
         settle(AppDelegate::kNoticeSeconds + 1);
