@@ -259,11 +259,12 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
 
 void ScreenDump::number(const ScreenDump* previous) {
     std::vector<const Element*> before;
+    std::set<long> taken;  // the numbers the earlier dump gave or held: not given again at once
     if (previous) {
         for (const auto* list : {&previous->elements_, &previous->held_})
             for (const auto& element : *list) {
                 before.push_back(&element);
-                givenBefore_.push_back(element.number);
+                taken.insert(element.number);
             }
     }
     std::vector<bool> used(before.size());
@@ -311,7 +312,6 @@ void ScreenDump::number(const ScreenDump* previous) {
             left.push_back(before[i]);
     hold(left);
 
-    std::set<long> taken(givenBefore_.begin(), givenBefore_.end());
     for (const auto& element : held_)
         taken.insert(element.number);
     long next = 1;

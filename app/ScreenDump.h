@@ -136,7 +136,6 @@ class ScreenDump {
     std::vector<Line> lines_;
     std::vector<Element> elements_;
     std::vector<Element> held_;
-    std::vector<long> givenBefore_;  // the numbers the earlier dump gave or held
 };
 
 }  // namespace lvt
