@@ -5,10 +5,14 @@
 // each run last many seconds on a busy disk.
 //
 // Then a library of 10,000 downloaded songs, 100 playlists of ten songs and 10,000 plays of history: its
-// last good copy, made a slice a turn on the main loop, against one bare online backup of it; the longest
+// last good copy, made a slice a turn on the main loop and checked on a worker before it takes the older
+// one's place, against one bare online backup of it and a bare quick check of that backup; the longest
 // slice of that copy (the main loop is never held longer than a frame); and the start after a damage (a
 // torn page amid the songs and one amid the history, the last good copy beside it), which takes every row
 // back, against reading every row of the sound library with bare statements.
+//
+// Last, the opening of a sound library of 100,000 plays of history, checked before its first use,
+// against a bare quick check of it.
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -291,65 +295,72 @@ struct LargeLibrary {
     fs::path media;
 };
 
+// A library file at `file` in the services' tables, made with bare statements: the large library's songs
+// and playlists, and `historyRows` plays.
+void makeLibrary(const fs::path& file, int historyRows) {
+    fs::create_directories(file.parent_path());
+    sqlite3* db = nullptr;
+    check(sqlite3_open(file.c_str(), &db), SQLITE_OK, db);
+    for (const lvt::TableSchema* schema :
+         {&lvt::PlaylistService::schema(), &lvt::PlaylistDetailService::schema(),
+          &lvt::SongHistoryService::schema(), &lvt::OfflineSongService::schema()})
+        exec(db, schema->createStatement());
+    exec(db, "BEGIN");
+    const auto insertAll = [db](const lvt::TableSchema& schema, int rows,
+                                const std::function<std::string(const std::string&, int)>& value) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string sql = "INSERT INTO \"" + schema.table() + "\" (" + schema.valueColumns() +
+                                ") VALUES (" + schema.placeholders() + ")";
+        check(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK, db);
+        for (int row = 0; row < rows; ++row) {
+            int index = 1;
+            for (const lvt::TableColumn& column : schema.columns()) {
+                if (column.name == "id")
+                    continue;
+                const std::string text = value(column.name, row);
+                if (column.type == "INTEGER")
+                    sqlite3_bind_int64(statement, index++, std::stoll(text.empty() ? "0" : text));
+                else
+                    sqlite3_bind_text(statement, index++, text.data(), static_cast<int>(text.size()),
+                                      SQLITE_TRANSIENT);
+            }
+            check(sqlite3_step(statement), SQLITE_DONE, db);
+            sqlite3_reset(statement);
+        }
+        sqlite3_finalize(statement);
+    };
+    const auto songField = [](const std::string& column, int row) -> std::string {
+        const SongEntity& song = songs()[static_cast<std::size_t>(row) % songs().size()];
+        if (column == "localUrl")
+            return "mp3/song-" + std::to_string(row) + ".mp3";
+        if (column == "musicId" || column == "song_id")
+            return std::to_string(100000 + row);
+        if (column == "isOnlineSong")
+            return std::to_string(row % 2);
+        for (const auto& field : SongRowFields::textFields())
+            if (column == field.column)
+                return song.*field.member;
+        return "";
+    };
+    insertAll(lvt::OfflineSongService::schema(), kLibrarySongs, songField);
+    insertAll(lvt::SongHistoryService::schema(), historyRows, songField);
+    insertAll(
+        lvt::PlaylistService::schema(), kPlaylists,
+        [](const std::string&, int row) { return "Playlist " + std::to_string(row); });
+    insertAll(lvt::PlaylistDetailService::schema(), kPlaylists * kSongsPerPlaylist,
+              [](const std::string& column, int row) {
+                  return column == "playlist_id" ? std::to_string(row / kSongsPerPlaylist + 1)
+                                                 : std::to_string((row * 37) % kLibrarySongs + 1);
+              });
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+}
+
 const LargeLibrary& largeLibrary() {
     static const LargeLibrary library = [] {
         LargeLibrary made{benchFolder() / "large" / "LVT_database.sqlite3", benchFolder() / "large-media"};
-        fs::create_directories(made.file.parent_path());
+        makeLibrary(made.file, kHistoryRows);
         fs::create_directories(made.media);
-        sqlite3* db = nullptr;
-        check(sqlite3_open(made.file.c_str(), &db), SQLITE_OK, db);
-        for (const lvt::TableSchema* schema :
-             {&lvt::PlaylistService::schema(), &lvt::PlaylistDetailService::schema(),
-              &lvt::SongHistoryService::schema(), &lvt::OfflineSongService::schema()})
-            exec(db, schema->createStatement());
-        exec(db, "BEGIN");
-        const auto insertAll = [db](const lvt::TableSchema& schema, int rows,
-                                    const std::function<std::string(const std::string&, int)>& value) {
-            sqlite3_stmt* statement = nullptr;
-            const std::string sql = "INSERT INTO \"" + schema.table() + "\" (" + schema.valueColumns() +
-                                    ") VALUES (" + schema.placeholders() + ")";
-            check(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK, db);
-            for (int row = 0; row < rows; ++row) {
-                int index = 1;
-                for (const lvt::TableColumn& column : schema.columns()) {
-                    if (column.name == "id")
-                        continue;
-                    const std::string text = value(column.name, row);
-                    if (column.type == "INTEGER")
-                        sqlite3_bind_int64(statement, index++, std::stoll(text.empty() ? "0" : text));
-                    else
-                        sqlite3_bind_text(statement, index++, text.data(), static_cast<int>(text.size()),
-                                          SQLITE_TRANSIENT);
-                }
-                check(sqlite3_step(statement), SQLITE_DONE, db);
-                sqlite3_reset(statement);
-            }
-            sqlite3_finalize(statement);
-        };
-        const auto songField = [](const std::string& column, int row) -> std::string {
-            const SongEntity& song = songs()[static_cast<std::size_t>(row) % songs().size()];
-            if (column == "localUrl")
-                return "mp3/song-" + std::to_string(row) + ".mp3";
-            if (column == "musicId" || column == "song_id")
-                return std::to_string(100000 + row);
-            if (column == "isOnlineSong")
-                return std::to_string(row % 2);
-            for (const auto& field : SongRowFields::textFields())
-                if (column == field.column)
-                    return song.*field.member;
-            return "";
-        };
-        insertAll(lvt::OfflineSongService::schema(), kLibrarySongs, songField);
-        insertAll(lvt::SongHistoryService::schema(), kHistoryRows, songField);
-        insertAll(lvt::PlaylistService::schema(), kPlaylists,
-                  [](const std::string&, int row) { return "Playlist " + std::to_string(row); });
-        insertAll(lvt::PlaylistDetailService::schema(), kPlaylists * kSongsPerPlaylist,
-                  [](const std::string& column, int row) {
-                      return column == "playlist_id" ? std::to_string(row / kSongsPerPlaylist + 1)
-                                                     : std::to_string((row * 37) % kLibrarySongs + 1);
-                  });
-        exec(db, "COMMIT");
-        sqlite3_close(db);
         for (int row = 0; row < kLibrarySongs; ++row)
             std::ofstream(made.media / ("song-" + std::to_string(row) + ".mp3")) << "sound";
         return made;
@@ -407,6 +418,22 @@ double lastGoodCopy() {
     return backup->copiesWritten() > 0 ? seconds : -1;
 }
 
+// SQLite's quick check of the database at `file` (opened in `seconds`): whether it is sound.
+bool bareQuickCheck(const fs::path& file, double& seconds) {
+    bool sound = false;
+    seconds = lvt::bench::cpuSeconds([&] {
+        sqlite3* db = nullptr;
+        check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK, db);
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr), SQLITE_OK, db);
+        sound = sqlite3_step(statement) == SQLITE_ROW &&
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) == "ok";
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    });
+    return sound;
+}
+
 double bareBackup() {
     const fs::path target = benchFolder() / "bare-backup.sqlite3";
     fs::remove(target);
@@ -422,7 +449,8 @@ double bareBackup() {
         sqlite3_close(copy);
     });
     sqlite3_close(source);
-    return seconds;
+    double checkSeconds = 0;
+    return bareQuickCheck(target, checkSeconds) ? seconds + checkSeconds : -1;
 }
 
 double longestSlice() {
@@ -500,6 +528,38 @@ double readRowsBare() {
     return seconds;
 }
 
+// --- The check at open ----------------------------------------------------------------------------------
+
+constexpr int kLongHistoryRows = 100000;
+
+const fs::path& longHistoryLibrary() {
+    static const fs::path file = [] {
+        const fs::path made = benchFolder() / "long-history" / "LVT_database.sqlite3";
+        makeLibrary(made, kLongHistoryRows);
+        return made;
+    }();
+    return file;
+}
+
+// The library opened for its first use: found sound by its check.
+double openChecked() {
+    freshFolder();
+    const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    fs::copy_file(longHistoryLibrary(), documents / lvt::DatabaseConnection::databaseFileName);
+    QuietConsole quiet;
+    std::shared_ptr<lvt::DatabaseConnection> connection;
+    const double seconds = lvt::bench::cpuSeconds([&] { connection = lvt::DatabaseConnection::shared(); });
+    const bool sound =
+        connection->connection() &&
+        !fs::exists(documents / (std::string(lvt::DatabaseConnection::databaseFileName) + ".damaged"));
+    return sound ? seconds : -1;
+}
+
+double bareCheck() {
+    double seconds = 0;
+    return bareQuickCheck(longHistoryLibrary(), seconds) ? seconds : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -507,11 +567,12 @@ int main(int argc, char** argv) {
         {"database: store 5,000 songs one statement each", insertThroughServices, insertBare, 1.05});
     lvt::bench::add({"database: list by title, artist and album", listThroughServices, listBare, 1.25});
     Foundation::RunLoop::main().useVirtualClock(0);
-    lvt::bench::add({"database: last good copy of 10,000 songs, 100 playlists, 10,000 plays", lastGoodCopy,
-                     bareBackup, 1.5});
+    lvt::bench::add({"database: checked last good copy of 10,000 songs, 100 playlists, 10,000 plays",
+                     lastGoodCopy, bareBackup, 2.0});
     lvt::bench::add({"database: longest slice of that copy", longestSlice, {}, 16.7});
     lvt::bench::add(
         {"database: start after a damage, every row taken back", takeBackAfterDamage, readRowsBare, 3.0});
+    lvt::bench::add({"database: check at open of a library of 100,000 plays", openChecked, bareCheck, 1.2});
     const int status = lvt::bench::runMain(argc, argv);
     openLibrary().backup.reset();
     openLibrary().connection.reset();

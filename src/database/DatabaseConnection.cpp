@@ -120,7 +120,7 @@ bool startAfresh(const fs::path& path, const fs::path& aside) {
     const bool restored =
         sqlite3_open_v2(restoring.c_str(), &fresh,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-        DownloadRecovery::restoreLibrary(fresh, path, LibraryBackup::copyPath(path));
+        DownloadRecovery::restoreLibrary(fresh, path, LibraryBackup::copyToRestoreFrom(path));
     sqlite3_close(fresh);
     if (!restored || !keepAside(path, aside)) {
         removeWithJournal(restoring);
@@ -141,7 +141,9 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::p
         files.moveItem(restoring, path);
     try {
         auto db = std::make_shared<SQLite::Database>(path.string(), flags);
-        if (!isDamaged(*db))
+        // Found damaged during an earlier run: taken back whatever its check says now.
+        const fs::path mark = LibraryBackup::damageMarkPath(path);
+        if (!files.fileExists(mark) && !isDamaged(*db))
             return db;
         db.reset();
         const auto aside = asideName(path);
@@ -150,6 +152,8 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::p
         DatabaseConnection::print("Database file damaged, kept aside as " + aside->filename().string());
         if (!startAfresh(path, *aside))
             return nullptr;
+        files.removeItem(mark);
+        LibraryBackup::keepCopyBeforeRestore(path);
         keptAside = aside;
         // Written whole in one transaction just now: not checked again.
         return std::make_shared<SQLite::Database>(path.string(), flags);

@@ -8,7 +8,10 @@
 // written whole beside the damaged one before it takes its place; when it cannot be (a full disk), the
 // damaged file stays, to be taken back at the next start, and the library is absent for the run.
 //
-// A library open sound is copied beside it, and again after its changes (`LibraryBackup`).
+// A library open sound is copied beside it, and again after its changes (`LibraryBackup`). A library
+// found damaged during a run (its copy and then itself failing their check) is marked so, and taken back
+// at the next start as one found damaged then; `libraryFoundDamagedNotification` is posted once, as it
+// is found.
 //
 // A table that could not be made when its service started (its CREATE failed, or a column of its
 // migration could not be added: a full disk) is made again before each later statement until it is whole,
@@ -49,6 +52,9 @@ class DatabaseConnection {
     // information's `damagedCopyKey` holds where the damaged file was kept, as a `std::filesystem::path`.
     static constexpr const char* libraryStartedAfreshNotification = "LVTLibraryStartedAfreshNotification";
     static constexpr const char* damagedCopyKey = "damagedCopy";
+    // Posted once, on the main run loop, when the library open now is found damaged during the run; it
+    // is taken back at the next start.
+    static constexpr const char* libraryFoundDamagedNotification = "LVTLibraryFoundDamagedNotification";
 
     static std::shared_ptr<DatabaseConnection> shared();
     // The connection when the library has been opened in this run; none else (nothing is opened).

@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "database/DatabaseConnection.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
 
 namespace lvt {
 
@@ -26,6 +31,12 @@ std::uint64_t nextNumber() {
     return ++number;
 }
 
+fs::path withSuffix(const fs::path& path, const char* suffix) {
+    fs::path named = path;
+    named += suffix;
+    return named;
+}
+
 bool syncToDisk(const fs::path& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0)
@@ -35,32 +46,74 @@ bool syncToDisk(const fs::path& path, int flags) {
     return synced;
 }
 
+void syncFolder(const fs::path& file) {
+    syncToDisk(file.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
 void removeCopyAndJournal(const fs::path& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
-    fs::path journal = file;
-    journal += "-journal";
-    fs::remove(journal, ignored);
+    fs::remove(withSuffix(file, "-journal"), ignored);
 }
 
-// The whole copy at `temporary` on the disk, then in the place of the older one: false, with the older
-// one left, when it cannot be.
-bool putInPlace(const fs::path& temporary, const fs::path& file) {
-    std::error_code error;
-    if (!syncToDisk(temporary, O_RDONLY) || (fs::rename(temporary, file, error), error)) {
-        removeCopyAndJournal(temporary);
-        return false;
+// Whether the database at `path` passes SQLite's quick check: none when it cannot be checked (it cannot
+// be opened, or stays busy).
+std::optional<bool> passesCheck(const fs::path& path) {
+    sqlite3* db = nullptr;
+    std::optional<bool> sound;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // A write of the library's under way is waited for.
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* check = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            sound = text && std::string_view(text) == "ok";
+        } else if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+            sound = false;
+        }
+        sqlite3_finalize(check);
     }
-    syncToDisk(file.parent_path(), O_RDONLY | O_DIRECTORY);
-    return true;
+    sqlite3_close(db);
+    return sound;
+}
+
+void markDamaged(const fs::path& library) {
+    const fs::path mark = LibraryBackup::damageMarkPath(library);
+    std::ofstream(mark, std::ios::trunc) << "found damaged by the check of its last good copy\n";
+    syncToDisk(mark, O_RDONLY);
+    syncFolder(mark);
 }
 
 }  // namespace
 
 fs::path LibraryBackup::copyPath(const fs::path& library) {
-    fs::path copy = library;
-    copy += ".backup";
-    return copy;
+    return withSuffix(library, ".backup");
+}
+
+fs::path LibraryBackup::beforeRestorePath(const fs::path& library) {
+    return withSuffix(library, ".backup-before-restore");
+}
+
+fs::path LibraryBackup::copyToRestoreFrom(const fs::path& library) {
+    std::error_code ignored;
+    const fs::path kept = beforeRestorePath(library);
+    return fs::is_regular_file(kept, ignored) ? kept : copyPath(library);
+}
+
+void LibraryBackup::keepCopyBeforeRestore(const fs::path& library) {
+    std::error_code error;
+    if (fs::exists(beforeRestorePath(library), error) || !fs::exists(copyPath(library), error))
+        return;
+    fs::rename(copyPath(library), beforeRestorePath(library), error);
+    if (!error)
+        syncFolder(library);
+}
+
+fs::path LibraryBackup::damageMarkPath(const fs::path& library) {
+    return withSuffix(library, "-found-damaged");
 }
 
 std::shared_ptr<LibraryBackup> LibraryBackup::ofOpenLibrary() {
@@ -68,13 +121,16 @@ std::shared_ptr<LibraryBackup> LibraryBackup::ofOpenLibrary() {
     return library ? library->lastGoodCopy() : nullptr;
 }
 
-LibraryBackup::LibraryBackup(sqlite3* library, fs::path file) : library_(library), file_(copyPath(file)) {
-    temporary_ = file_;
-    temporary_ += "-new";
+LibraryBackup::LibraryBackup(sqlite3* library, fs::path file)
+    : library_(library),
+      libraryFile_(std::move(file)),
+      file_(copyPath(libraryFile_)),
+      temporary_(withSuffix(file_, "-new")) {
     sqlite3_commit_hook(library_, &LibraryBackup::onCommit, this);
 }
 
 LibraryBackup::~LibraryBackup() {
+    cancelTimer();
     sqlite3_commit_hook(library_, nullptr, nullptr);
     if (backup_)
         sqlite3_backup_finish(backup_);
@@ -93,11 +149,13 @@ int LibraryBackup::onCommit(void* self) {
 
 void LibraryBackup::noteChange() {
     pending_ = true;
+    if (damaged_)
+        return;
     if (backup_ || writing_) {
         changedDuringCopy_ = true;
         return;
     }
-    if (due_ == 0)
+    if (!isDue())
         schedule(kGatherSeconds);
 }
 
@@ -115,22 +173,21 @@ void LibraryBackup::copyNow(std::function<void()> done) {
         whenWritten_.push_back(std::move(done));
     if (backup_ || writing_)
         return;
-    if (!pending_) {
-        for (auto& call : std::exchange(whenWritten_, {}))
-            call();
+    if (!pending_ || damaged_) {
+        callWhenWritten();
         return;
     }
-    due_ = 0;
+    cancelTimer();
     begin();
 }
 
 void LibraryBackup::finishNow() {
     if (writing_) {
         joinWorker();
-        written(workerOk_);
+        written(workerOutcome_);
     }
-    due_ = 0;
-    if (!backup_ && (!pending_ || !startBackup()))
+    cancelTimer();
+    if (!backup_ && (!pending_ || damaged_ || !startBackup()))
         return;
     // The loop has stopped: the rest in one step.
     const int rc = sqlite3_backup_step(backup_, -1);
@@ -139,19 +196,28 @@ void LibraryBackup::finishNow() {
 }
 
 void LibraryBackup::schedule(double delay) {
-    const std::uint64_t number = nextNumber();
-    due_ = number;
+    cancelTimer();
     std::weak_ptr<LibraryBackup> weak = weak_from_this();
-    Foundation::RunLoop::main().asyncAfter(delay, [weak, number] {
+    timer_ = Foundation::Timer::scheduledTimer(delay, false, [weak](Foundation::Timer&) {
         auto self = weak.lock();
-        if (!self || self->due_ != number)
+        if (!self)
             return;
-        self->due_ = 0;
+        self->timer_.reset();
         if (self->backup_)
             self->runSlice();
         else
             self->begin();
     });
+}
+
+void LibraryBackup::cancelTimer() {
+    if (timer_)
+        timer_->invalidate();
+    timer_.reset();
+}
+
+bool LibraryBackup::isDue() const {
+    return timer_ && timer_->isValid();
 }
 
 bool LibraryBackup::startBackup() {
@@ -171,6 +237,7 @@ bool LibraryBackup::startBackup() {
         sqlite3_close(destination_);
         destination_ = nullptr;
         removeCopyAndJournal(temporary_);
+        callWhenWritten();
         scheduleGathered();
         return false;
     }
@@ -183,7 +250,7 @@ bool LibraryBackup::startBackup() {
 }
 
 void LibraryBackup::begin() {
-    if (backup_ || writing_ || !pending_)
+    if (backup_ || writing_ || !pending_ || damaged_)
         return;
     if (startBackup())
         runSlice();
@@ -221,54 +288,105 @@ void LibraryBackup::endBackup(bool whole, bool here) {
                                    "); the older one stays, tried again later");
         removeCopyAndJournal(temporary_);
         pending_ = true;
-        for (auto& call : std::exchange(whenWritten_, {}))
-            call();
+        callWhenWritten();
         scheduleGathered();
         return;
     }
     writing_ = true;
     if (here) {
-        written(putInPlace(temporary_, file_));
+        written(putInPlace(temporary_, file_, libraryFile_));
         return;
     }
     joinWorker();
     const std::uint64_t number = nextNumber();
     writingNumber_ = number;
     std::weak_ptr<LibraryBackup> weak = weak_from_this();
-    worker_ = std::thread([this, weak, number, temporary = temporary_, file = file_] {
-        const bool ok = putInPlace(temporary, file);
-        workerOk_ = ok;
-        Foundation::RunLoop::main().async([weak, number, ok] {
+    worker_ = std::thread([this, weak, number, temporary = temporary_, file = file_, library = libraryFile_] {
+        const Outcome outcome = putInPlace(temporary, file, library);
+        workerOutcome_ = outcome;
+        Foundation::RunLoop::main().async([weak, number, outcome] {
             auto self = weak.lock();
             if (self && self->writing_ && self->writingNumber_ == number)
-                self->written(ok);
+                self->written(outcome);
         });
     });
 }
 
-void LibraryBackup::written(bool ok) {
+LibraryBackup::Outcome LibraryBackup::putInPlace(const fs::path& temporary, const fs::path& file,
+                                                 const fs::path& library) {
+    if (!syncToDisk(temporary, O_RDONLY)) {
+        removeCopyAndJournal(temporary);
+        return Outcome::notInPlace;
+    }
+    if (passesCheck(temporary) != true) {
+        removeCopyAndJournal(temporary);
+        if (passesCheck(library) == false) {
+            markDamaged(library);
+            return Outcome::libraryDamaged;
+        }
+        return Outcome::failedCheck;
+    }
+    std::error_code error;
+    fs::rename(temporary, file, error);
+    if (error) {
+        removeCopyAndJournal(temporary);
+        return Outcome::notInPlace;
+    }
+    // The restored library's first checked copy is in place: the copy from before the restore goes.
+    fs::remove(beforeRestorePath(library), error);
+    syncFolder(file);
+    return Outcome::inPlace;
+}
+
+void LibraryBackup::written(Outcome outcome) {
     writing_ = false;
     writingNumber_ = 0;
-    if (ok) {
-        ++copiesWritten_;
-        Foundation::Log::info(kCopyLog, "The last good copy of the library is written, in " +
-                                            std::to_string(slices_.count) + " slices");
-    } else {
-        Foundation::Log::error(
-            kCopyLog, "The last good copy of the library cannot be put in place; the older one stays");
-        pending_ = true;
+    switch (outcome) {
+        case Outcome::inPlace:
+            ++copiesWritten_;
+            Foundation::Log::info(kCopyLog, "The last good copy of the library is written, in " +
+                                                std::to_string(slices_.count) + " slices");
+            break;
+        case Outcome::notInPlace:
+            Foundation::Log::error(
+                kCopyLog, "The last good copy of the library cannot be put in place; the older one stays");
+            pending_ = true;
+            break;
+        case Outcome::failedCheck:
+            Foundation::Log::error(kCopyLog,
+                                   "The last good copy of the library fails its check and is removed; "
+                                   "the library is sound, the older copy stays, tried again later");
+            pending_ = true;
+            break;
+        case Outcome::libraryDamaged:
+            Foundation::Log::error(kCopyLog,
+                                   "The last good copy of the library fails its check and is removed, "
+                                   "and so does the library: it is taken back at the next start, the "
+                                   "older copy stays and no copy is made of it in this run");
+            damaged_ = true;
+            break;
     }
-    if (changedDuringCopy_)
+    if (changedDuringCopy_ && !damaged_)
         pending_ = true;
     changedDuringCopy_ = false;
-    for (auto& call : std::exchange(whenWritten_, {}))
-        call();
+    callWhenWritten();
+    if (damaged_) {
+        pending_ = false;
+        Foundation::NotificationCenter::defaultCenter().post(
+            DatabaseConnection::libraryFoundDamagedNotification);
+        return;
+    }
     if (pending_)
         scheduleGathered();
 }
 
+void LibraryBackup::callWhenWritten() {
+    for (auto& call : std::exchange(whenWritten_, {}))
+        call();
+}
+
 void LibraryBackup::scheduleGathered() {
-    if (due_ == 0)
+    if (!isDue())
         schedule(kGatherSeconds);
 }
 

@@ -270,6 +270,14 @@ void AppDelegate::observeLibrary() {
                 delegate->processView->showNotice(libraryStartedAfreshMessage(where, recovered), false, 0,
                                                   kNoticeSeconds);
         });
+    libraryDamagedObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
+        DatabaseConnection::libraryFoundDamagedNotification, nullptr,
+        [weak](const Foundation::Notification&) {
+            Foundation::Log::error(kCategory, "The local library is found damaged while running, told once");
+            auto delegate = weak.lock();
+            if (delegate && delegate->processView)
+                delegate->processView->showNotice(kLibraryFoundDamagedText, false, 0, kNoticeSeconds);
+        });
 }
 
 AppDelegate::Leftovers AppDelegate::cancelLeftoverDownloads() {

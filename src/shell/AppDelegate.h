@@ -56,6 +56,11 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // keeps no download, local library or settings.
     static std::string unwritableDataFolderMessage(const std::string& folder);
     static constexpr double kNoticeSeconds = 6;
+    // Said once when the local library is found damaged while the app runs; it is taken back at the next
+    // start.
+    static constexpr const char* kLibraryFoundDamagedText =
+        "Thư viện nhạc offline bị hỏng khi đang dùng. Ứng dụng sẽ khôi phục thư viện từ bản sao lưu gần "
+        "nhất vào lần mở sau.";
 
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
@@ -137,6 +142,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
 
     Foundation::NotificationCenter::Observer routeChangeObserver_;
     Foundation::NotificationCenter::Observer libraryObserver_;
+    Foundation::NotificationCenter::Observer libraryDamagedObserver_;
 };
 
 // The analytics hits of the screens: nothing without an analytics client or its default tracker.

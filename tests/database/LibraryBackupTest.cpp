@@ -1,11 +1,18 @@
 // The last good copy of the library: written when the library opens sound, again after the listener's
 // changes (gathered), at once as the app goes to the background and to its end as it quits; a slice of
-// pages on each turn of the main loop, never the whole copy at once; a copy cut short never replaces a
-// whole one.
+// pages on each turn of the main loop, never the whole copy at once; a copy cut short, or failing its
+// check, never replaces a whole one. A library found damaged while it runs is taken back at the next
+// start from the copy that held it whole; the copy taken back from stays until the restored library's
+// first checked copy.
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,8 +20,11 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/LibraryBackup.h"
 #include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "support/TestSupport.h"
 
@@ -22,6 +32,13 @@ namespace lvt::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::size_t kPage = 4096;
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class LibraryBackupTest : public DatabaseTest {
   protected:
@@ -180,6 +197,238 @@ TEST_F(LibraryBackupTest, ACopyCutShortNeverReplacesTheWholeOne) {
 
     letEverythingBeCopied();
     EXPECT_EQ(playlistsInCopy(), (std::vector<std::string>{"Đã chép", "Chưa chép được"}));
+}
+
+// A copy that cannot even start (its file cannot be made) still says it is over: the app is not kept
+// running for it.
+TEST_F(LibraryBackupTest, ACopyThatCannotStartStillRunsItsDone) {
+    OfflineSongService::shared();
+    backup()->finishNow();
+    PlaylistService::shared()->insert("Chưa chép");
+    // A folder where the copy's file would be made.
+    fs::create_directories(copyFile().string() + "-new/x");
+    bool done = false;
+    Foundation::LogCapture log;
+    backup()->copyNow([&] { done = true; });
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(log.contains("The last good copy of the library cannot be started"));
+    EXPECT_TRUE(backup()->hasPendingChanges());
+
+    fs::remove_all(copyFile().string() + "-new");
+    letEverythingBeCopied();
+    EXPECT_EQ(playlistsInCopy(), std::vector<std::string>{"Chưa chép"});
+}
+
+// Damage arising while the app runs: the page of a table's root torn on the disk under the open library
+// (another writer's change, or a failing disk), with the file's change counter raised (the library reads
+// every page afresh) or not (the page is one the library had not cached), then a change copied a while
+// later or as the app quits.
+struct RunDamage {
+    const char* table;
+    bool raiseCounter;
+    bool atQuit;
+};
+
+std::string nameOf(const RunDamage& d) {
+    return std::string(d.table) + (d.raiseCounter ? "CounterRaised" : "NotCached") +
+           (d.atQuit ? "CopiedAtQuit" : "CopiedAfterAChange");
+}
+
+void PrintTo(const RunDamage& d, std::ostream* out) {
+    *out << nameOf(d);
+}
+
+class DamageDuringARunTest : public LibraryBackupTest, public ::testing::WithParamInterface<RunDamage> {
+  protected:
+    using Rows = std::map<std::string, std::vector<std::vector<std::string>>>;
+    inline static const std::vector<std::string> kTables = {"OfflineSong", "Playlist", "PlaylistDetail",
+                                                            "SongHistory"};
+
+    void restart() {
+        Foundation::ProcessReset::resetAll();
+        UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    }
+
+    static Rows rows() {
+        SQLite::Database db = raw();
+        Rows all;
+        for (const std::string& table : kTables) {
+            SQLite::Statement query(db, "SELECT * FROM \"" + table + "\" ORDER BY id");
+            while (query.executeStep()) {
+                std::vector<std::string> row;
+                for (int i = 0; i < query.getColumnCount(); ++i)
+                    row.push_back(query.getColumn(i).getString());
+                all[table].push_back(row);
+            }
+        }
+        return all;
+    }
+
+    // Songs, two playlists with songs in an order of their own, and a history.
+    static void fill() {
+        std::vector<int64_t> songs;
+        for (const char* title : {"Lạc Trôi", "Bạc Phận", "Em Gái Mưa"}) {
+            SongEntity entry = song(title);
+            entry.localUrl = std::string("mp3/") + title + ".mp3";
+            songs.push_back(*OfflineSongService::shared()->insert(entry));
+        }
+        const auto chill = std::to_string(*PlaylistService::shared()->insert("Nhạc chill"));
+        PlaylistDetailService::shared()->insert(chill, songs[2]);
+        PlaylistDetailService::shared()->insert(chill, songs[0]);
+        PlaylistDetailService::shared()->insert(
+            std::to_string(*PlaylistService::shared()->insert("Buổi sáng")), songs[1]);
+        for (int i = 0; i < 3; ++i) {
+            SongEntity played = song("Đã nghe " + std::to_string(i));
+            played.id = std::to_string(500 + i);
+            SongHistoryService::shared()->insert(played);
+        }
+    }
+
+    // The page of `table`'s root zeroed on the disk under the open library.
+    static void tearOnDisk(const std::string& table, bool raiseCounter) {
+        int64_t root = 0;
+        {
+            SQLite::Database db = raw();
+            root =
+                db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").getInt64();
+        }
+        std::fstream file(databaseFile(), std::ios::in | std::ios::out | std::ios::binary);
+        const std::string zeros(kPage, '\0');
+        file.seekp(static_cast<std::streamoff>((root - 1) * static_cast<int64_t>(kPage)));
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        if (raiseCounter) {
+            unsigned char counter[4];
+            file.seekg(24);
+            file.read(reinterpret_cast<char*>(counter), 4);
+            ++counter[3];
+            file.seekp(24);
+            file.write(reinterpret_cast<const char*>(counter), 4);
+        } else {
+            // The library's connection keeps none of its pages cached.
+            sqlite3_db_release_memory(DatabaseConnection::shared()->connection()->getHandle());
+        }
+    }
+
+    // A change in a table other than the torn one: a play, or a playlist when the history is torn.
+    static void changeBesides(const std::string& torn, const std::string& name) {
+        if (torn == "SongHistory") {
+            PlaylistService::shared()->insert(name);
+            return;
+        }
+        SongEntity played = song(name);
+        played.id = "900";
+        SongHistoryService::shared()->insert(played);
+    }
+};
+
+TEST_P(DamageDuringARunTest, ThePageTornOnTheDiskNeverReplacesTheLastGoodCopy) {
+    const RunDamage& damage = GetParam();
+    fill();
+    backup()->finishNow();
+    const Rows before = rows();
+    // A later run, the library opened sound and copied.
+    restart();
+    OfflineSongService::shared();
+    letItBeWritten(1);
+    const std::string goodCopy = bytesOf(copyFile());
+    int told = 0;
+    auto observer = Foundation::NotificationCenter::defaultCenter().addObserver(
+        DatabaseConnection::libraryFoundDamagedNotification, nullptr,
+        [&](const Foundation::Notification&) { ++told; });
+
+    tearOnDisk(damage.table, damage.raiseCounter);
+    changeBesides(damage.table, "Sau khi hỏng");
+    if (damage.atQuit) {
+        backup()->finishNow();
+    } else {
+        Foundation::RunLoop::main().advance(LibraryBackup::kGatherSeconds + 1);
+        waitFor([] { return backup()->libraryFoundDamaged(); }, "the damage found");
+    }
+    EXPECT_TRUE(backup()->libraryFoundDamaged());
+    EXPECT_EQ(bytesOf(copyFile()), goodCopy) << "the older copy stays";
+    EXPECT_FALSE(fs::exists(copyFile().string() + "-new")) << "the copy failing its check is removed";
+    EXPECT_TRUE(fs::exists(databaseFile().string() + "-found-damaged"));
+    EXPECT_EQ(told, 1);
+
+    // Told once; nothing more is copied of the damaged library, and the app's waits are not held.
+    changeBesides(damage.table, "Lần nữa");
+    Foundation::RunLoop::main().advance(LibraryBackup::kGatherSeconds * 3);
+    bool done = false;
+    backup()->copyNow([&] { done = true; });
+    backup()->finishNow();
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(bytesOf(copyFile()), goodCopy);
+
+    // The next start takes the library back: the torn table's rows as the older copy held them.
+    restart();
+    OfflineSongService::shared();
+    const Rows after = rows();
+    EXPECT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged"));
+    EXPECT_FALSE(fs::exists(databaseFile().string() + "-found-damaged"));
+    for (const std::string& table : kTables) {
+        SCOPED_TRACE(table);
+        const auto& expected = before.at(table);
+        const auto got = after.count(table) ? after.at(table) : std::vector<std::vector<std::string>>{};
+        if (table == damage.table) {
+            EXPECT_EQ(got, expected);
+            continue;
+        }
+        // The other tables hold the changes made since the copy as well.
+        for (const auto& row : expected)
+            EXPECT_NE(std::find(got.begin(), got.end(), row), got.end()) << row[0];
+    }
+    const auto chill = PlaylistService::shared()->find("Nhạc chill");
+    ASSERT_TRUE(chill);
+    EXPECT_EQ(field(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(chill->playlistId)),
+                    &SongEntity::musicTitle),
+              (std::vector<std::string>{"Em Gái Mưa", "Lạc Trôi"}));
+}
+
+std::vector<RunDamage> runDamages() {
+    std::vector<RunDamage> list;
+    for (const char* table : {"OfflineSong", "Playlist", "PlaylistDetail", "SongHistory"})
+        for (const bool raise : {true, false})
+            for (const bool atQuit : {false, true})
+                list.push_back({table, raise, atQuit});
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamageDuringARunTest, ::testing::ValuesIn(runDamages()),
+                         [](const auto& info) { return nameOf(info.param); });
+
+// The copy a damaged library was taken back from stays beside it until the restored library's first
+// checked copy is in place: a restored library damaged before that is taken back from it again.
+TEST_F(DamageDuringARunTest, TheCopyTakenBackFromStaysUntilTheRestoredLibrarysFirstCheckedCopy) {
+    const fs::path beforeRestore = databaseFile().string() + ".backup-before-restore";
+    fill();
+    backup()->finishNow();
+    const Rows before = rows();
+    const std::string firstCopy = bytesOf(copyFile());
+    restart();
+    std::string bytes = bytesOf(databaseFile());
+    std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+    writeFile(databaseFile(), bytes);
+
+    // Taken back; its first copy fails its check (the restored library torn on the disk meanwhile).
+    OfflineSongService::shared();
+    EXPECT_EQ(bytesOf(beforeRestore), firstCopy);
+    tearOnDisk("PlaylistDetail", true);
+    Foundation::RunLoop::main().runUntilIdle();
+    waitFor([] { return backup()->libraryFoundDamaged(); }, "the damage found");
+    EXPECT_EQ(bytesOf(beforeRestore), firstCopy);
+    EXPECT_EQ(backup()->copiesWritten(), 0u);
+
+    // Taken back again from the copy of before the first restore; kept until a checked copy is in place.
+    restart();
+    OfflineSongService::shared();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(bytesOf(beforeRestore), firstCopy);
+    letItBeWritten(1);
+    EXPECT_FALSE(fs::exists(beforeRestore));
+    EXPECT_EQ(playlistsInCopy(), (std::vector<std::string>{"Nhạc chill", "Buổi sáng"}));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <filesystem>
+#include <fstream>
 #include "ShellFixture.h"
 
 #include "avfoundation/AVAudioSession.h"
 #include "database/DatabaseConnection.h"
 #include "database/LibraryBackup.h"
 #include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -147,6 +151,59 @@ TEST_F(AppEventsTest, BackgroundAndQuitCopyTheLibrarysChanges) {
                         SQLite::OPEN_READONLY);
     EXPECT_EQ(db.execAndGet("SELECT group_concat(name, '|') FROM Playlist").getString(),
               "Trước khi ẩn|Trước khi thoát");
+}
+
+// A copy that cannot start still lets the app go: its background task ends at once.
+TEST_F(AppEventsTest, ACopyThatCannotStartEndsItsBackgroundTask) {
+    PlaylistService::shared()->insert("Chưa chép");
+    const auto copyFile = LibraryBackup::copyPath(DatabaseConnection::shared()->databasePath());
+    // A folder where the copy's file would be made.
+    std::filesystem::create_directories(copyFile.string() + "-new/x");
+    UIApplication::shared().simulateDidEnterBackground();
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(UIApplication::shared().activeBackgroundTaskCount(), 0u);
+}
+
+// A library torn on the disk while the app runs is found by the check of its next copy, and the listener
+// is told once that it is taken back at the next start.
+TEST_F(AppEventsTest, ALibraryFoundDamagedWhileRunningIsToldOnce) {
+    PlaylistService::shared()->insert("Trước khi hỏng");
+    auto copy = LibraryBackup::ofOpenLibrary();
+    ASSERT_TRUE(copy);
+    copy->finishNow();
+    const auto library = DatabaseConnection::shared()->databasePath();
+    int64_t root = 0;
+    {
+        SQLite::Database db(library.string(), SQLite::OPEN_READONLY);
+        root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'Playlist'").getInt64();
+    }
+    {
+        // The page zeroed, and the file's change counter raised, as another writer would.
+        std::fstream file(library, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string zeros(4096, '\0');
+        file.seekp(static_cast<std::streamoff>((root - 1) * 4096));
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        file.seekp(27);
+        file.put('\x7f');
+    }
+    LogCapture log;
+    for (int i = 0; i < 2; ++i) {
+        SongEntity played;
+        played.id = std::to_string(700 + i);
+        played.musicTitle = "Đã nghe";
+        SongHistoryService::shared()->insert(played);
+        UIApplication::shared().simulateDidEnterBackground();
+        ASSERT_TRUE(waitFor([] { return UIApplication::shared().activeBackgroundTaskCount() == 0; },
+                            "the copy's end"));
+    }
+    EXPECT_TRUE(copy->libraryFoundDamaged());
+    auto hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->dump().find(AppDelegate::kLibraryFoundDamagedText), std::string::npos) << hud->dump();
+    const auto told = log.text();
+    const std::string line = "The local library is found damaged while running, told once";
+    EXPECT_NE(told.find(line), std::string::npos);
+    EXPECT_EQ(told.find(line), told.rfind(line));
 }
 
 TEST_F(AppEventsTest, OrientationsFollowTheLock) {
