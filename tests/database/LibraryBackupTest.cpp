@@ -271,6 +271,7 @@ class DamageDuringARunTest : public LibraryBackupTest, public ::testing::WithPar
         for (const char* title : {"Lạc Trôi", "Bạc Phận", "Em Gái Mưa"}) {
             SongEntity entry = song(title);
             entry.localUrl = std::string("mp3/") + title + ".mp3";
+            writeFile(documents() / entry.localUrl, "the song's sound");
             songs.push_back(*OfflineSongService::shared()->insert(entry));
         }
         const auto chill = std::to_string(*PlaylistService::shared()->insert("Nhạc chill"));
