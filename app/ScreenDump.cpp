@@ -32,6 +32,14 @@ bool shown(const UIKit::UIView& view) {
     return !view.isHidden() && view.alpha() >= 0.01;
 }
 
+// Whether the view and every view around it show.
+bool shownAll(const UIKit::UIView& view) {
+    for (const auto* v = &view; v; v = v->superview().get())
+        if (!shown(*v))
+            return false;
+    return true;
+}
+
 CGRect inWindow(const UIKit::UIView& view) {
     return view.convertRectTo(view.bounds(), nullptr);
 }
@@ -157,14 +165,12 @@ CGRect clipAround(const UIKit::UIView& view, const CGRect& windowBounds) {
     return clip;
 }
 
-// Whether a touch can act on the view: an enabled control, a view with an enabled gesture recogniser, a
-// table or collection cell, taking hits.
+// Whether a touch can act on the view: a control (a disabled one takes the touch and does nothing with
+// it), a view with an enabled gesture recogniser, a table or collection cell, taking hits.
 bool reacts(const UIKit::UIView& view) {
     if (!view.acceptsHits())
         return false;
-    if (isCell(view))
-        return true;
-    if (auto control = dynamic_cast<const UIKit::UIControl*>(&view); control && control->isEnabled())
+    if (isCell(view) || dynamic_cast<const UIKit::UIControl*>(&view))
         return true;
     const auto& recognizers = view.gestureRecognizers();
     return std::any_of(recognizers.begin(), recognizers.end(), [](const auto& r) { return r->isEnabled(); });
@@ -186,12 +192,18 @@ ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Opt
     }
 }
 
-bool ScreenDump::reactsToTouches(const std::shared_ptr<UIKit::UIView>& view) const {
+bool ScreenDump::reactsToTouches(const std::shared_ptr<UIKit::UIView>& view, const CGRect& clip) {
     if (!reacts(*view))
         return false;
     // Reachable: a touch at its centre lands on it or inside it, not on something over it.
-    auto hit = window_->hitTest(UIKit::TouchInjector::centerInWindow(view), nullptr);
-    return hit && (hit == view || hit->isDescendant(view.get()));
+    const auto centre = UIKit::TouchInjector::centerInWindow(view);
+    auto hit = window_->hitTest(centre, nullptr);
+    if (hit && (hit == view || hit->isDescendant(view.get())))
+        return true;
+    // Covered where it shows on the screen: by what, so that its going is seen.
+    if (hit && !view->isDescendant(hit.get()) && clip.contains(centre))
+        covered_.push_back({view, hit});
+    return false;
 }
 
 std::string ScreenDump::describe(const UIKit::UIView& view) {
@@ -227,7 +239,7 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
     const bool onScreen = depth == 0 || rect.intersects(clip);
     const auto at = lines_.size();
     lines_.push_back({depth, describe(*view)});
-    if (depth > 0 && reactsToTouches(view)) {
+    if (depth > 0 && reactsToTouches(view, clip)) {
         Element element;
         element.view = view;
         element.identity = view.get();
@@ -373,12 +385,9 @@ ScreenDump::Absence ScreenDump::absence(long number) const {
         auto view = element.view.lock();
         if (!view || !window_)
             return Absence::gone;
-        bool shownAll = true;
-        for (auto v = view; v && shownAll; v = v->superview())
-            shownAll = shown(*v);
         const auto centre = UIKit::TouchInjector::centerInWindow(view);
-        return shownAll && clipAround(*view, window_->bounds()).contains(centre) ? Absence::covered
-                                                                                 : Absence::offScreen;
+        return shownAll(*view) && clipAround(*view, window_->bounds()).contains(centre) ? Absence::covered
+                                                                                        : Absence::offScreen;
     }
     return Absence::gone;
 }
@@ -403,13 +412,29 @@ bool ScreenDump::somethingCameOver() const {
         const auto centre = UIKit::TouchInjector::centerInWindow(view);
         if (!clipAround(*view, window_->bounds()).contains(centre))
             continue;  // moved off the screen
-        bool shownAll = true;
-        for (auto v = view; v && shownAll; v = v->superview())
-            shownAll = shown(*v);
-        if (!shownAll)
+        if (!shownAll(*view))
             continue;
         auto hit = window_->hitTest(centre, nullptr);
         if (hit && hit != view && !hit->isDescendant(view.get()) && !view->isDescendant(hit.get()))
+            return true;
+    }
+    return false;
+}
+
+bool ScreenDump::somethingWentAway() const {
+    if (!window_)
+        return false;
+    for (const auto& [weakView, weakCover] : covered_) {
+        auto view = weakView.lock();
+        auto cover = weakCover.lock();
+        if (cover && cover->window() == window_ && shownAll(*cover))
+            continue;  // still there
+        if (!view || view->window() != window_ || !shownAll(*view))
+            continue;
+        const auto centre = UIKit::TouchInjector::centerInWindow(view);
+        auto hit = window_->hitTest(centre, nullptr);
+        if (clipAround(*view, window_->bounds()).contains(centre) && hit &&
+            (hit == view || hit->isDescendant(view.get())))
             return true;
     }
     return false;
@@ -475,23 +500,27 @@ ScreenDump::Search ScreenDump::search(const std::string& text) const {
     return {false, matching(false)};
 }
 
-std::shared_ptr<UIKit::UIView> ScreenDump::elementWithText(const std::string& text) const {
-    const auto found = search(text);
+std::optional<ScreenDump::Reading> ScreenDump::pick(const Search& found) const {
     if (!found.whole)
-        return found.elements.size() == 1 ? found.elements.front().view : nullptr;
-    // Of several that read it whole: the one wholly on the screen, then the one holding the fewest
+        return found.elements.size() == 1 ? std::optional(found.elements.front()) : std::nullopt;
+    // Of several that read it whole: the first wholly on the screen, then the one holding the fewest
     // texts, then the first.
     const Element* best = nullptr;
-    std::shared_ptr<UIKit::UIView> view;
+    std::optional<Reading> chosen;
     for (const auto& reading : found.elements) {
         const auto* element = find(reading.number);
         if (!best || (element->wholly && !best->wholly) ||
             (element->wholly == best->wholly && element->texts.size() < best->texts.size())) {
             best = element;
-            view = reading.view;
+            chosen = reading;
         }
     }
-    return view;
+    return chosen;
+}
+
+std::shared_ptr<UIKit::UIView> ScreenDump::elementWithText(const std::string& text) const {
+    const auto chosen = pick(search(text));
+    return chosen ? chosen->view : nullptr;
 }
 
 }  // namespace lvt

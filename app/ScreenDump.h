@@ -1,10 +1,11 @@
 #pragma once
 // The screen as text: the key window's view tree as its dump shows it (class, frame, the origin of a
 // scrolled view's content, text), without
-// hidden views, with a number in brackets before each element that reacts to touches (an enabled
-// control, a view with an enabled gesture recogniser, a table or collection cell) and that a touch at
-// its centre reaches. A button is named by its title, else its accessibility label, else its image; a
-// check box, a switch and a selected control show their state, and the focused field says so.
+// hidden views, with a number in brackets before each element that reacts to touches (a control, a
+// view with an enabled gesture recogniser, a table or collection cell) and that a touch at its centre
+// reaches; a disabled control is an element too (a touch on it does nothing), marked disabled. A button is
+// named by its title, else its accessibility label, else its image; a check box, a switch and a selected
+// control show their state, and the focused field says so.
 //
 // Numbers count from 1 in the order of the lines. Made after an earlier dump, an element keeps the
 // number it had there for as long as it stays in the window, whatever a picture or a value shows in it
@@ -84,8 +85,11 @@ class ScreenDump {
     // on the screen count, and only elements that a touch at their centre acts on (none under a drawer
     // or a presented screen, nor one whose centre lies on another element inside it).
     Search search(const std::string& text) const;
-    // The element to touch for `text`: of those that read it whole, the one wholly on the screen, then
-    // the one holding the fewest texts, then the first; else the only one that holds it; else null.
+    // The element to touch of those found: of those that read the text whole, the first wholly on the
+    // screen, then the one holding the fewest texts, then the first; else the only one that holds it;
+    // else none.
+    std::optional<Reading> pick(const Search& found) const;
+    // The view of the element to touch for `text` (see pick), or null.
     std::shared_ptr<UIKit::UIView> elementWithText(const std::string& text) const;
     // Whether both dumps number the same elements alike.
     bool sameElements(const ScreenDump& other) const;
@@ -93,6 +97,9 @@ class ScreenDump {
     // still shown in the window where it was on the screen, but a touch at its centre lands on a view
     // that is neither inside it nor around it.
     bool somethingCameOver() const;
+    // Whether a view that lay over elements when this dump was made has gone since (an ad ended, an alert
+    // or a notice closed), so that a touch reaches one of them again: the screen it left is another.
+    bool somethingWentAway() const;
 
   private:
     struct Element {
@@ -119,7 +126,9 @@ class ScreenDump {
     // it), in window coordinates; `path`: its parents, as Element::path.
     void add(const std::shared_ptr<UIKit::UIView>& view, std::size_t depth, const UIKit::CGRect& clip,
              const std::string& path);
-    bool reactsToTouches(const std::shared_ptr<UIKit::UIView>& view) const;
+    // `clip` as for add(); a view that would react but lies under another where it shows is noted in
+    // covered_.
+    bool reactsToTouches(const std::shared_ptr<UIKit::UIView>& view, const UIKit::CGRect& clip);
     // Whether a touch at the view's centre would act on the view itself, not on another view that reacts
     // to touches on top of it or inside it.
     bool takesItsTouch(const std::shared_ptr<UIKit::UIView>& view) const;
@@ -136,6 +145,12 @@ class ScreenDump {
     std::vector<Line> lines_;
     std::vector<Element> elements_;
     std::vector<Element> held_;
+    // Views that would react to touches but lay under another (the view a touch at their centre landed on).
+    struct Covered {
+        std::weak_ptr<UIKit::UIView> view;
+        std::weak_ptr<UIKit::UIView> cover;
+    };
+    std::vector<Covered> covered_;
 };
 
 }  // namespace lvt

@@ -12,6 +12,7 @@
 #include "ScreenActions.h"
 #include "WindowPicture.h"
 #include "foundation/RunLoop.h"
+#include "uikit/UIControl.h"
 #include "uikit/UIProgressView.h"
 #include "uikit/UISlider.h"
 #include "uikit/UITextField.h"
@@ -90,6 +91,11 @@ std::string masked(const std::string& text) {
         if ((c & 0xC0) != 0x80)
             dots += "\u2022";
     return dots;
+}
+
+// An element as the terminal names it: [6] "Phát ngẫu nhiên".
+std::string quoted(long number, const std::string& text) {
+    return "[" + std::to_string(number) + "] \"" + text + "\"";
 }
 
 }  // namespace
@@ -190,19 +196,21 @@ bool TerminalSession::update() {
         print(dumpNow());
         return printed_ != before;
     }
-    // A change on its own, once it has settled: printed when verbose or when a view came over the
-    // screen (an ad, an alert: it is what the window shows, and the numbers printed last no longer reach
-    // what they named), else told once when it brings something new to touch or takes something away.
+    // A change on its own, once it has settled: printed when verbose, when a view came over the screen
+    // (an ad, an alert: it is what the window shows, and the numbers printed last no longer reach what
+    // they named) or when one that lay over it has gone (an ad ended, a notice closed: the screen it left
+    // is what the listener waits for), else told once when it brings something new to touch or takes
+    // something away.
     if (!shown_ || look == checked_ || animating || now - changedAt_ < settleTime)
         return false;
     checked_ = look;
-    const bool cameOver = shown_->somethingCameOver();
-    if (noted_ && !verbose_ && !cameOver)
+    const bool overOrGone = shown_->somethingCameOver() || shown_->somethingWentAway();
+    if (noted_ && !verbose_ && !overOrGone)
         return false;
     auto dump = dumpNow();
     if (dump.text() == shown_->text())
         return false;  // changed off the screen only
-    if (verbose_ || cameOver) {
+    if (verbose_ || overOrGone) {
         print(std::move(dump));
         return true;
     }
@@ -220,6 +228,15 @@ Foundation::TimeInterval TerminalSession::nextLook() const {
     if (shown_ && observed_ != checked_)
         return std::max(changedAt_ + settleTime - now, 0.05);
     return -1;
+}
+
+bool TerminalSession::refusedAsDisabled(const std::shared_ptr<UIKit::UIView>& view, long number,
+                                        const std::string& name) {
+    auto control = std::dynamic_pointer_cast<UIKit::UIControl>(view);
+    if (!control || control->isEnabled())
+        return false;
+    answer(quoted(number, name) + " is disabled.");
+    return true;
 }
 
 std::shared_ptr<UIKit::UIView> TerminalSession::numbered(const std::string& argument, long number) {
@@ -243,7 +260,9 @@ std::shared_ptr<UIKit::UIView> TerminalSession::numbered(const std::string& argu
 
 TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
     std::shared_ptr<UIKit::UIView> view;
-    std::string touched;  // the element a part of its text named
+    long touchedNumber = 0;
+    std::string touched;  // the line naming the element touched, when the text did not name it alone
+    std::string name;     // the words of the element to touch, as printed
     if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
         const auto text = argument.substr(1, argument.size() - 2);
         const auto now = dumpNow();
@@ -252,31 +271,35 @@ TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
             answer("Nothing to touch on the screen reads \"" + text + "\".");
             return {};
         }
-        const auto quoted = [](const ScreenDump::Reading& r) {
-            return "[" + std::to_string(r.number) + "] \"" + r.text + "\"";
-        };
         if (!found.whole && found.elements.size() > 1) {
             std::string list;
             for (const auto& reading : found.elements)
-                list += (list.empty() ? "" : ", ") + quoted(reading);
+                list += (list.empty() ? "" : ", ") + quoted(reading.number, reading.text);
             answer("Nothing touched: \"" + text + "\" is part of several texts: " + list +
                    ". Tap one by its number or its whole text.");
             return {};
         }
-        if (found.whole)
-            view = now.elementWithText(text);
-        else {
-            view = found.elements.front().view;
-            touched = "touched " + quoted(found.elements.front());
-        }
+        const auto chosen = now.pick(found);
+        view = chosen->view;
+        touchedNumber = chosen->number;
+        name = now.textOf(chosen->number);
+        if (!found.whole)
+            touched = "touched " + quoted(chosen->number, chosen->text);
+        else if (found.elements.size() > 1)
+            touched = "touched " + quoted(chosen->number, name) + ", one of " +
+                      std::to_string(found.elements.size()) + " that read \"" + text + "\"";
     } else if (auto n = number<long>(argument)) {
         view = numbered(argument, *n);
         if (!view)
             return {};
+        touchedNumber = *n;
+        name = shownDump().textOf(*n);
     } else {
         answer("tap takes an element's number or its text in quotes.");
         return {};
     }
+    if (refusedAsDisabled(view, touchedNumber, name))
+        return {};
     if (!ScreenActions::tap(view)) {
         answer("The tap reached nothing (the screen is busy or the element has gone).");
         return {};
@@ -308,6 +331,8 @@ TerminalSession::Outcome TerminalSession::slide(const std::string& argument) {
         answer("Element " + which + " is not a slider.");
         return {};
     }
+    if (refusedAsDisabled(slider, *n, shownDump().textOf(*n)))
+        return {};
     const double low = slider->minimumValue(), high = slider->maximumValue();
     const double target = percent ? low + *value / 100 * (high - low) : *value;
     if (high <= low) {

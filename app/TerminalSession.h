@@ -9,22 +9,25 @@
 // screen equal to the one printed last is not printed again. A change that comes later on its own (a
 // reply, a download's progress) is not printed: once it has settled, one line says so when what there
 // is to touch has changed. A view that comes over the screen on its own (an ad, an alert) is printed
-// once it has settled, and verbose, every settled change is printed. Echoing, each command is printed
+// once it has settled, and so is the screen it leaves when it goes on its own (an ad ended, an alert or
+// a notice closed by its timer); verbose, every settled change is printed. Echoing, each command is printed
 // before what it causes (what is typed into a secure field as dots).
 //
 // Numbers refer to the screen printed last; an element keeps its number while it stays on the screen
 // (see ScreenDump). `tap N` touches the element the screen as it is now numbers N (moved, or remade
 // alike in its place), and is refused once it has left the screen or while something covers it, the
 // answer saying which. `tap "text"` looks at the screen as it is now (see ScreenDump::search): an element
-// that reads the text whole is touched; else the only one that holds it as a part, and a line names it
-// (`touched [6] "Phát ngẫu nhiên"`); of several, none, and the line lists them with their numbers.
-// `slide N VALUE` drags slider N's thumb to the value, in the slider's units or with `%` as a
-// percentage of its range, as a finger would (it sends what a drag sends). `delete [N]` deletes
-// N characters (1 when not given) from the end of the focused field as Backspace does, and `clear` all
-// it holds. A command that cannot be carried out (unknown, a number out of range, a text that matches
-// nothing, nothing focused) gets a one-line answer and changes nothing.
-// The session runs commands; who drives it (a script on the virtual clock in tests, the terminal in
-// real time) waits the seconds of `wait` and calls update() as the loop turns.
+// that reads the text whole is touched (of several, the first wholly on the screen, and a line names it:
+// `touched [6] "Lạc Trôi", one of 3 that read "Sơn Tùng M-TP"`); else the only one that holds it
+// as a part, and a line names it (`touched [6] "Phát ngẫu nhiên"`); of several, none, and the line lists
+// them with their numbers. A disabled control, named by its number or its text, is not touched: a line
+// says so (`[25] "Bài tiếp" is disabled.`). `slide N VALUE` drags slider N's thumb to the value, in the
+// slider's units or with `%` as a percentage of its range, as a finger would (it sends what a drag sends).
+// `delete [N]` deletes N characters (1 when not given) from the end of the focused field as Backspace does,
+// and `clear` all it holds. A command that cannot be carried out (unknown, a number out of range, a text that
+// matches nothing, nothing focused) gets a one-line answer and changes nothing. The session runs commands;
+// who drives it (a script on the virtual clock in tests, the terminal in real time) waits the seconds of
+// `wait` and calls update() as the loop turns.
 
 #include <cstddef>
 #include <iosfwd>
@@ -83,6 +86,9 @@ class TerminalSession {
     // Element `number` of the screen printed last (`argument` as typed) as the screen is now, or null
     // once it has left the screen or is covered, said in one line.
     std::shared_ptr<UIKit::UIView> numbered(const std::string& argument, long number);
+    // Whether `view` is a disabled control, then said in one line (`[25] "Bài tiếp" is disabled.`) and
+    // not touched.
+    bool refusedAsDisabled(const std::shared_ptr<UIKit::UIView>& view, long number, const std::string& name);
     // `delete [N]` (N characters back from the end of the focused field) and `clear` (all of them).
     Outcome deleteBackward(const std::string& command, const std::string& argument);
     void echo(const std::string& line, const std::string& command);

@@ -30,6 +30,7 @@
 #include "support/PrintedScreens.h"
 #include "support/StubbedApp.h"
 #include "support/TestSupport.h"
+#include "uikit/UIAccessibility.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
@@ -44,6 +45,25 @@ namespace {
 
 using lvt::TerminalSession;
 
+// The screen printed last in what the terminal printed, or "".
+std::string lastScreenIn(const std::string& printed) {
+    const auto at = printed.rfind("---- screen");
+    return at == std::string::npos ? std::string() : printed.substr(at);
+}
+
+// The number of the first element on the screen printed last in `printed` whose `field` (its text, its
+// class) is `value`, or 0.
+long numberOnLastScreen(const std::string& printed, std::string lvt::testing::PrintedElement::*field,
+                        const std::string& value) {
+    const auto screens = lvt::testing::printedScreens(printed);
+    if (screens.empty())
+        return 0;
+    for (const auto& [n, element] : screens.back().elements)
+        if (element.*field == value)
+            return n;
+    return 0;
+}
+
 class TerminalSessionTest : public lvt::testing::SampleScreenTest {
   protected:
     // Runs `script` and returns what the terminal printed.
@@ -57,6 +77,25 @@ class TerminalSessionTest : public lvt::testing::SampleScreenTest {
         for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
             ++n;
         return n;
+    }
+
+    std::string lastScreen() const { return lastScreenIn(out.str()); }
+    // A button titled `title` whose touch writes "Bấm: " and its title on the status line.
+    std::shared_ptr<UIKit::UIButton> saying(const std::string& title, const UIKit::CGRect& frame) const {
+        auto button = UIKit::make<UIKit::UIButton>(frame);
+        button->setTitle(title);
+        std::weak_ptr<UIKit::UILabel> statusLine = delegate->status();
+        button->addAction(
+            [statusLine, title](UIKit::UIControl&, const UIKit::UIEvent*) {
+                if (auto label = statusLine.lock())
+                    label->setText("Bấm: " + title);
+            },
+            UIKit::UIControlEventTouchUpInside);
+        return button;
+    }
+    // The number the screen printed last in `printed` gives the element whose text is `text`, or 0.
+    static long numberIn(const std::string& printed, const std::string& text) {
+        return numberOnLastScreen(printed, &lvt::testing::PrintedElement::text, text);
     }
 
     std::ostringstream out;
@@ -235,6 +274,55 @@ TEST_F(TerminalSessionTest, AViewThatComesOverTheScreenOnItsOwnIsPrinted) {
     }
 }
 
+// A view that came over the screen by itself and goes by itself (an ad ended, a notice closed by its
+// timer) leaves the screen printed, so that a number read off it reaches its element at once; while it
+// stays, a change in it (its time running down) prints nothing.
+TEST_F(TerminalSessionTest, TheScreenAViewLeavesWhenItGoesOnItsOwnIsPrinted) {
+    const struct {
+        const char* how;
+        std::function<void(UIKit::UIView& over)> change;
+        bool printed;
+    } cases[] = {
+        {"removed", [](UIKit::UIView& over) { over.removeFromSuperview(); }, true},
+        {"hidden", [](UIKit::UIView& over) { over.setHidden(true); }, true},
+        {"still there, the screen under it changing",
+         [&](UIKit::UIView&) { delegate->status()->setText("Đang tải"); }, false},
+    };
+    auto root = delegate->window->rootViewController()->view();
+    const auto look = [&] {
+        for (int i = 0; i < 20; ++i) {
+            Foundation::RunLoop::main().advance(0.05);
+            session.update();
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        delegate->status()->setText("Sẵn sàng");
+        run("show\n");
+        auto over = UIKit::make<UIKit::UIView>(root->bounds());
+        auto badge = UIKit::make<UIKit::UILabel>(UIKit::CGRect{8, 0, 100, 20});
+        badge->setText("Quảng cáo · 0:02");
+        over->addSubview(badge);
+        over->addGestureRecognizer(std::make_shared<UIKit::UITapGestureRecognizer>());
+        root->addSubview(over);
+        look();
+        ASSERT_NE(lastScreen().find("Quảng cáo · 0:02"), std::string::npos) << out.str();
+        out.str("");
+        c.change(*over);
+        look();
+        EXPECT_EQ(count(out.str(), "---- screen"), c.printed ? 1u : 0u) << out.str();
+        EXPECT_EQ(out.str().find("The screen has changed"), std::string::npos) << out.str();
+        if (c.printed) {
+            EXPECT_EQ(out.str().find("Quảng cáo"), std::string::npos) << out.str();
+            const auto row = numberIn(out.str(), "Bài hát 2");
+            ASSERT_NE(row, 0) << out.str();
+            run("tap " + std::to_string(row) + "\n");
+            EXPECT_EQ(status(), "Đang phát: Bài hát 2") << out.str();
+        }
+        over->removeFromSuperview();
+    }
+}
+
 TEST_F(TerminalSessionTest, BackDismissesWhatIsPresentedOverTheScreen) {
     auto root = delegate->window->rootViewController();
     auto sheet = UIKit::make<UIKit::UIViewController>();
@@ -392,16 +480,8 @@ TEST_F(TerminalSessionTest, ATapByTextTouchesOnlyWhatWasNamed) {
         auto panel = UIKit::make<UIKit::UIView>(UIKit::CGRect{0, 152, 320, 328});
         std::map<std::string, std::shared_ptr<UIKit::UIButton>> buttons;
         double y = 0;
-        std::weak_ptr<UIKit::UILabel> statusLine = delegate->status();
         for (const auto& title : c.titles) {
-            auto button = UIKit::make<UIKit::UIButton>(UIKit::CGRect{16, y, 288, 48});
-            button->setTitle(title);
-            button->addAction(
-                [statusLine, title](UIKit::UIControl&, const UIKit::UIEvent*) {
-                    if (auto label = statusLine.lock())
-                        label->setText("Bấm: " + title);
-                },
-                UIKit::UIControlEventTouchUpInside);
+            auto button = saying(title, {16, y, 288, 48});
             panel->addSubview(button);
             buttons[title] = button;
             y += 56;
@@ -431,6 +511,92 @@ TEST_F(TerminalSessionTest, ATapByTextTouchesOnlyWhatWasNamed) {
         }
         panel->removeFromSuperview();
     }
+}
+
+// A text that several elements read whole touches the first wholly on the screen (not one partly below
+// it, though it comes first), and a line names it by its number and its first words.
+TEST_F(TerminalSessionTest, ATextSeveralReadWholeTouchesTheFirstWhollyOnTheScreenAndNamesIt) {
+    auto root = delegate->window->rootViewController()->view();
+    const auto screen = delegate->window->bounds().size;
+    auto panel = UIKit::make<UIKit::UIView>(UIKit::CGRect{0, 152, screen.width, screen.height - 152});
+    const struct {
+        const char* title;
+        double y;
+    } rows[] = {{"Em Của Ngày Hôm Qua", screen.height - 152 - 32}, {"Lạc Trôi", 0}, {"Hồng Nhan", 56}};
+    for (const auto& row : rows) {
+        auto button = saying(row.title, {16, row.y, 288, 48});
+        auto artist = UIKit::make<UIKit::UILabel>(UIKit::CGRect{0, 28, 288, 20});
+        artist->setText("Sơn Tùng M-TP");
+        button->addSubview(artist);
+        panel->addSubview(button);
+    }
+    root->addSubview(panel);
+    session.showScreen();
+    const auto first = numberIn(out.str(), "Lạc Trôi");
+    ASSERT_NE(first, 0) << out.str();
+    ASSERT_NE(numberIn(out.str(), "Em Của Ngày Hôm Qua"), 0) << "partly on the screen, still an element";
+    out.str("");
+    run("tap \"Sơn Tùng M-TP\"\n");
+    EXPECT_EQ(status(), "Bấm: Lạc Trôi");
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+              "touched [" + std::to_string(first) + "] \"Lạc Trôi\", one of 3 that read \"Sơn Tùng M-TP\"")
+        << out.str();
+}
+
+// A disabled control (a bar's next button with nothing after the song) touches nothing, by its number or
+// its text, and a line says so: neither its action nor the bar around it sees the touch, and a slide on a
+// disabled slider moves nothing. The bar's own text still opens it.
+TEST_F(TerminalSessionTest, ADisabledControlTouchesNothingAndSaysSo) {
+    auto bar = UIKit::make<UIKit::UIView>(UIKit::CGRect{0, 400, 320, 80});
+    std::weak_ptr<UIKit::UILabel> statusLine = delegate->status();
+    const auto say = [statusLine](const std::string& text) {
+        if (auto label = statusLine.lock())
+            label->setText(text);
+    };
+    bar->addGestureRecognizer(std::make_shared<UIKit::UITapGestureRecognizer>(
+        [say](UIKit::UIGestureRecognizer&) { say("Mở trình phát"); }));
+    auto title = UIKit::make<UIKit::UILabel>(UIKit::CGRect{16, 30, 160, 20});
+    title->setText("Lạc Trôi");
+    bar->addSubview(title);
+    auto next = UIKit::make<UIKit::UIButton>(UIKit::CGRect{264, 20, 40, 40});
+    UIKit::setAccessibilityLabel(*next, "Bài tiếp");
+    next->addAction([say](UIKit::UIControl&, const UIKit::UIEvent*) { say("Bài tiếp"); },
+                    UIKit::UIControlEventTouchUpInside);
+    next->setEnabled(false);
+    bar->addSubview(next);
+    auto volume = UIKit::make<UIKit::UISlider>(UIKit::CGRect{160, 24, 144, 31});
+    volume->setValue(1);
+    volume->setEnabled(false);
+    delegate->window->rootViewController()->view()->addSubview(volume);
+    delegate->window->rootViewController()->view()->addSubview(bar);
+    session.showScreen();
+    const auto button = numberIn(out.str(), "Bài tiếp");
+    ASSERT_NE(button, 0) << out.str();
+    EXPECT_NE(lastScreen().find("\"Bài tiếp\" disabled"), std::string::npos) << out.str();
+    const auto slider = numberOf("UISlider");
+    ASSERT_NE(slider, 0) << out.str();
+    const struct {
+        std::string command;
+        std::string answer;
+        const char* status;
+    } cases[] = {
+        {"tap \"Bài tiếp\"", "[" + std::to_string(button) + "] \"Bài tiếp\" is disabled.", "Sẵn sàng"},
+        {"tap " + std::to_string(button), "[" + std::to_string(button) + "] \"Bài tiếp\" is disabled.",
+         "Sẵn sàng"},
+        {"slide " + std::to_string(slider) + " 50%", "is disabled.", "Sẵn sàng"},
+        {"tap \"Lạc Trôi\"", "", "Mở trình phát"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        out.str("");
+        run(c.command + "\n");
+        EXPECT_EQ(status(), c.status) << out.str();
+        if (!c.answer.empty()) {
+            EXPECT_EQ(count(out.str(), "\n"), 1u) << out.str();
+            EXPECT_NE(out.str().find(c.answer), std::string::npos) << out.str();
+        }
+    }
+    EXPECT_FLOAT_EQ(volume->value(), 1);
 }
 
 // A number is refused only while its element is not there, and the answer says why: it has left the
@@ -676,11 +842,7 @@ class TerminalAppTest : public ::testing::Test {
                std::string::npos;
     }
     // The screen printed last.
-    std::string lastScreen() const {
-        const auto all = out.str();
-        const auto at = all.rfind("---- screen");
-        return at == std::string::npos ? std::string() : all.substr(at);
-    }
+    std::string lastScreen() const { return lastScreenIn(out.str()); }
     // The number of the element of the screen printed last whose text is `text`, or 0.
     long numbered(const std::string& text) const {
         for (const auto& screen : lvt::testing::printedScreens(lastScreen()))
@@ -775,6 +937,29 @@ TEST_F(TerminalAppTest, TheAdAOneRowListAndTheMenuByCommands) {
     lvt::testing::expectStableNumbers(screens);
 }
 
+// Once the song's pre-roll ad has ended on its own, the player it leaves is printed without `show`, and a
+// number read off that screen reaches its button.
+TEST_F(TerminalAppTest, ThePlayerIsPrintedOnceThePrerollAdHasEnded) {
+    command(
+        "tap \"Lạc Trôi\"", [] { return player() && player()->isShowPlayerMp3; }, "the player");
+    ASSERT_TRUE(until([&] { return lineWith("AdView") != ""; }, "the ad printed"));
+    const auto adPrinted = out.str().size();
+    ASSERT_TRUE(until(
+        [&] {
+            auto ad = player()->prerollAds->adsManager();
+            return !(ad && ad->adView()) && lineWith("AdView") == "";
+        },
+        "the ad ended and the screen printed"));
+    const auto since = out.str().substr(adPrinted);
+    EXPECT_EQ(since.find("The screen has changed"), std::string::npos) << since;
+    const auto close = numbered("Đóng");
+    ASSERT_NE(close, 0) << lastScreen();
+    const auto answered = command(
+        "tap " + std::to_string(close), [] { return !player()->isShowPlayerMp3; }, "the player closed");
+    EXPECT_EQ(answered.find("covered"), std::string::npos) << answered;
+    EXPECT_EQ(answered.find("has left"), std::string::npos) << answered;
+}
+
 // Signed in with a password typed wrong and corrected (never shown), a like shows on the heart.
 TEST_F(TerminalAppTest, ACorrectedPasswordSignsInAndALikeShowsOnTheHeart) {
     lvt::testing::answerWithoutPrerollAds(*stub);
@@ -810,13 +995,7 @@ TEST_F(TerminalAppTest, ACorrectedPasswordSignsInAndALikeShowsOnTheHeart) {
 
 // The number of the first element of `className` on the screen printed last in `printed`, or 0.
 long numberOf(const std::string& printed, const std::string& className) {
-    const auto screens = lvt::testing::printedScreens(printed);
-    if (screens.empty())
-        return 0;
-    for (const auto& [n, element] : screens.back().elements)
-        if (element.className == className)
-            return n;
-    return 0;
+    return numberOnLastScreen(printed, &lvt::testing::PrintedElement::className, className);
 }
 
 // "mm:ss" in seconds; -1 for anything else.
