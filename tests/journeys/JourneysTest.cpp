@@ -947,13 +947,14 @@ TEST_F(Journeys, AVideoClipFromTheMenuPlays) {
     ASSERT_TRUE(ScreenActions::goBack());
     settle();
     ASSERT_EQ(navigation->topViewController(), category);
-    tap("Video mới");
+    ASSERT_TRUE(ScreenActions::swipe(ScreenActions::Direction::left));  // to "Video mới"
     ASSERT_TRUE(waitFor(
         [&] {
             settle(0.1);
             return rows(1) == 3;
         },
         "the new videos"));
+    EXPECT_EQ(category->parentTabViewController->currentIndex(), 1);
     settle();
     step("new-videos");
     tap("Hồng Nhan");
