@@ -75,11 +75,16 @@ void ToastManager::show(const std::shared_ptr<UIView>& view, const std::shared_p
     toast->setCenter(
         centerFor(*view, toast->bounds().size, toast->position(), toast->style().verticalPadding));
     UIView::performWithoutAnimation([&] { toast->setAlpha(0); });
-    // Read above whatever is presented over the view.
-    UIKit::UIWindow::addAboveEverything(view, toast);
+    std::weak_ptr<UIView> weakView = view;
+    // Read above whatever is presented over the view, for as long as the view is in the window.
+    UIKit::UIWindow::addAboveEverything(
+        view, toast,
+        [weakView] {
+            if (auto v = weakView.lock(); v && sharedSlot())
+                sharedSlot()->forgetToasts(v);
+        });
     UIView::animate(toast->style().fadeDuration, 0, UIKit::UIViewAnimationOptionCurveEaseOut,
                     [&] { toast->setAlpha(1); });
-    std::weak_ptr<UIView> weakView = view;
     std::weak_ptr<ToastView> weakToast = toast;
     auto timer = Foundation::Timer::scheduledTimer(toast->duration(), false,
                                                    [weakView, weakToast](Foundation::Timer&) {
@@ -116,6 +121,19 @@ void ToastManager::hide(const std::shared_ptr<UIView>& view, const std::shared_p
                 manager.show(v, next);
             }
         });
+}
+
+void ToastManager::forgetToasts(const std::shared_ptr<UIView>& view) {
+    auto it = states_.find(view);
+    if (it == states_.end())
+        return;
+    for (const auto& shown : it->second.active) {
+        if (shown.timer)
+            shown.timer->invalidate();
+        shown.toast->removeFromSuperview();
+    }
+    it->second.active.clear();
+    it->second.queue.clear();
 }
 
 void ToastManager::makeToastActivity(const std::shared_ptr<UIView>& view, ToastPosition position) {

@@ -2,7 +2,9 @@
 // Toasts on any view: one toast shown at a time per view, later ones queued in order; each stays for
 // its duration on the run loop's clock, fades out and lets the next one in. Apart from the toasts, a
 // view may show one toast activity indicator (a spinner in a dark square). A toast is placed on its view's
-// part of the window, in the window's top layer (above whatever is presented over the view); the
+// part of the window, in the window's top layer (above whatever is presented over the view), and goes
+// with its view: once the view leaves the window (its screen popped or dismissed, the view released),
+// its toasts are taken away at once and those queued for it dropped. A toast takes no touch; the
 // activity indicator stays in the view. Main thread only.
 //
 //   HUD::makeToast(navigationView, "Kiểm tra kết nối internet", 3, HUD::ToastPosition::center, "Thông báo");
@@ -61,6 +63,8 @@ class ToastManager {
     const ViewState* findState(const std::shared_ptr<UIKit::UIView>& view) const;
     void show(const std::shared_ptr<UIKit::UIView>& view, const std::shared_ptr<ToastView>& toast);
     void hide(const std::shared_ptr<UIKit::UIView>& view, const std::shared_ptr<ToastView>& toast);
+    // The view has left the window: its toasts, shown and queued, are forgotten.
+    void forgetToasts(const std::shared_ptr<UIKit::UIView>& view);
     static UIKit::CGPoint centerFor(const UIKit::UIView& host, UIKit::CGSize size, ToastPosition position,
                                     UIKit::CGFloat padding);
 

@@ -17,6 +17,8 @@ ToastView::ToastView(std::string message, std::optional<std::string> title, Toas
 
 void ToastView::didInit() {
     UIView::didInit();
+    // Read, not touched: a touch on it reaches what lies under it.
+    setUserInteractionEnabled(false);
     setBackgroundColor(style_.backgroundColor);
     layer()->setCornerRadius(style_.cornerRadius);
     const CGFloat maxText =

@@ -1,5 +1,5 @@
 #pragma once
-// One toast: an optional title over a message, in a rounded box sized to its text.
+// One toast: an optional title over a message, in a rounded box sized to its text. It takes no touch.
 
 #include <optional>
 #include <string>

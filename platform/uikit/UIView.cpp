@@ -420,6 +420,8 @@ void UIView::insertAt(const std::shared_ptr<UIView>& view, std::size_t index) {
         keep->notifyMovedToWindow(newWindow, false);
     didAddSubview(keep);
     keep->setNeedsLayout();
+    if (oldWindow && oldWindow != newWindow)
+        oldWindow->dropViewsOfHostsGone();
 }
 
 void UIView::detachFromSuperview() {
@@ -457,8 +459,10 @@ void UIView::removeFromSuperview() {
         notifyMovedToWindow(nullptr, true);
     detachFromSuperview();
     didMoveToSuperview();
-    if (oldWindow)
+    if (oldWindow) {
         notifyMovedToWindow(nullptr, false);
+        oldWindow->dropViewsOfHostsGone();
+    }
 }
 
 bool UIView::isDescendant(const UIView* view) const {

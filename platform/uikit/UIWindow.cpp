@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "uikit/UIApplication.h"
 #include "uikit/UIScreen.h"
@@ -11,14 +12,50 @@ namespace UIKit {
 
 namespace {
 
-// The window's top layer: passes a touch on itself to what lies under it, and hides while empty.
+// The window's top layer: passes a touch on itself to what lies under it, and a touch on one of its
+// views that its host would not have had; hides while empty.
+// What a touch at `point` (in the window) reaches under the window's top layer `layer`.
+std::shared_ptr<UIView> hitTestUnder(const std::shared_ptr<UIWindow>& window, const UIView& layer,
+                                     CGPoint point, const UIEvent* event) {
+    if (!window->acceptsHits() || !window->pointInside(point, event))
+        return nullptr;
+    const auto views = window->subviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if (it->get() == &layer)
+            continue;
+        if (auto hit = (*it)->hitTest((*it)->convertPointFrom(point, nullptr), event))
+            return hit;
+    }
+    return window;
+}
+
 class UIWindowTopLayer : public UIView {
   public:
     using UIView::UIView;
 
+    // A view put above everything, with the view it was put above.
+    struct Guest {
+        std::weak_ptr<UIView> host;
+        std::weak_ptr<UIView> view;
+        std::function<void()> whenHostGoes;
+    };
+    std::vector<Guest> guests;
+
     std::shared_ptr<UIView> hitTest(CGPoint point, const UIEvent* event) override {
         auto hit = UIView::hitTest(point, event);
-        return hit.get() == this ? nullptr : hit;
+        if (!hit || hit.get() == this)
+            return nullptr;
+        auto window = this->window();
+        for (const auto& guest : guests) {
+            auto view = guest.view.lock();
+            if (!view || !hit->isDescendant(view.get()))
+                continue;
+            auto host = guest.host.lock();
+            auto under =
+                window ? hitTestUnder(window, *this, convertPointTo(point, nullptr), event) : nullptr;
+            return host && under && under->isDescendant(host.get()) ? hit : nullptr;
+        }
+        return hit;
     }
     void didAddSubview(const std::shared_ptr<UIView>& subview) override {
         UIView::didAddSubview(subview);
@@ -98,7 +135,8 @@ void UIWindow::didAddSubview(const std::shared_ptr<UIView>& subview) {
         bringSubviewToFront(topLayer_);
 }
 
-void UIWindow::addAboveEverything(const std::shared_ptr<UIView>& host, const std::shared_ptr<UIView>& view) {
+void UIWindow::addAboveEverything(const std::shared_ptr<UIView>& host, const std::shared_ptr<UIView>& view,
+                                  std::function<void()> whenHostGoes) {
     if (!host || !view)
         return;
     auto window = host->window();
@@ -127,6 +165,32 @@ void UIWindow::addAboveEverything(const std::shared_ptr<UIView>& host, const std
         std::clamp(frame.origin.y, screen.minY(), std::max(screen.minY(), screen.maxY() - frame.size.height));
     layer->addSubview(view);
     view->setFrame(layer->convertRectFrom(frame, nullptr));
+    auto& guests = std::static_pointer_cast<UIWindowTopLayer>(layer)->guests;
+    std::erase_if(guests, [&view](const auto& guest) { return guest.view.lock() == view; });
+    guests.push_back({host, view, std::move(whenHostGoes)});
+}
+
+void UIWindow::dropViewsOfHostsGone() {
+    if (!topLayer_)
+        return;
+    auto layer = std::static_pointer_cast<UIWindowTopLayer>(topLayer_);
+    std::vector<UIWindowTopLayer::Guest> gone;
+    std::erase_if(layer->guests, [&](UIWindowTopLayer::Guest& guest) {
+        auto view = guest.view.lock();
+        if (!view || view->superview() != layer)
+            return true;
+        auto host = guest.host.lock();
+        if (host && host->window().get() == this)
+            return false;
+        gone.push_back(std::move(guest));
+        return true;
+    });
+    for (auto& guest : gone) {
+        if (auto view = guest.view.lock())
+            view->removeFromSuperview();
+        if (guest.whenHostGoes)
+            guest.whenHostGoes();
+    }
 }
 
 std::shared_ptr<CoreGraphics::CGImage> UIWindow::snapshot(double scale) const {

@@ -6,8 +6,10 @@
 // above every other view of the window (the root's view, the containers of the controllers presented,
 // also those presented after it), so it is drawn last and listed last. It fills the window, takes no
 // touch itself (a touch goes to what lies under it unless one of its views takes it) and is hidden
-// while it holds nothing.
+// while it holds nothing. Each of its views stays only while the view it was put above (its host) is
+// in the window, and takes a touch only where that host would have.
 
+#include <functional>
 #include <memory>
 
 #include "coregraphics/CGImage.h"
@@ -42,7 +44,13 @@ class UIWindow : public UIView {
     // `view`'s frame, given in `host`'s coordinates, is moved into the window's top layer, and into the
     // window's bounds where it lies partly outside them (a host slid aside by the menu). While `host` is
     // in no window, `view` goes into `host` as it is.
-    static void addAboveEverything(const std::shared_ptr<UIView>& host, const std::shared_ptr<UIView>& view);
+    //
+    // `view` never outlives `host` there: once `host` leaves the window (taken out, its screen popped or
+    // dismissed, released), `view` is taken out of the layer at once and `whenHostGoes` is called. A
+    // touch on `view` reaches it only where it would have reached `host`: on a screen presented over
+    // `host` it goes to that screen, as if `view` lay in `host`.
+    static void addAboveEverything(const std::shared_ptr<UIView>& host, const std::shared_ptr<UIView>& view,
+                                   std::function<void()> whenHostGoes = {});
 
     // The window's picture as it stands: its bounds at `scale` pixels per point (RGBA, not
     // premultiplied). A scale that is not positive and finite, or a window too large for a bitmap,
@@ -53,6 +61,10 @@ class UIWindow : public UIView {
 
   private:
     friend class UIResponder;
+    friend class UIView;
+    // Takes out of the top layer the views whose hosts are no longer in this window (telling their
+    // owners) and forgets those taken out by others. UIView calls it whenever views leave the window.
+    void dropViewsOfHostsGone();
     // Only UIResponder changes it (become/resign).
     void setFirstResponder(const std::shared_ptr<UIResponder>& r) { firstResponder_ = r; }
 

@@ -184,8 +184,16 @@ std::shared_ptr<HUD::HUDView> ProcessView::presentMessage(const std::string& tex
     s.sharedIsLoading = false;
     hud->setUserInteractionEnabled(takesTouches);
     styleBezel(*hud);
-    // A toast is read above whatever is presented over its host (the player, a sheet, the left menu).
-    UIWindow::addAboveEverything(host, hud);
+    // A toast is read above whatever is presented over its host (the player, a sheet, the left menu),
+    // for as long as its host is in the window: it goes at once with its host's screen.
+    UIWindow::addAboveEverything(host, hud, [weak = std::weak_ptr<HUD::HUDView>(hud)] {
+        auto gone = weak.lock();
+        if (!gone)
+            return;
+        if (state().sharedHud == gone)
+            state().sharedHud.reset();
+        gone->hide(false);
+    });
     hud->setMode(HUD::HUDMode::customView);
 
     const CGFloat width = UIScreen::main().bounds().size.width - kMessageSideSpace;

@@ -5,8 +5,10 @@
 // time, and what is asked for meanwhile (a toast, a loading indicator) waits until it has gone: only the
 // latest ask waits, as asks replace each other (a notice is never dropped for a later one), and hide()
 // drops what waits but leaves the notice. A toast or notice covers its host's place in the window's top
-// layer, above whatever is presented over the host (the player, a sheet, the left menu); a loading
-// indicator stays in its host.
+// layer, above whatever is presented over the host (the player, a sheet, the left menu), and goes at once
+// when its host leaves the window (its screen popped or dismissed, the host released); a loading
+// indicator stays in its host. A toast that takes touches takes only those its host would have had; one
+// that does not lets every touch through.
 //
 //   auto overlay = std::make_shared<ProcessView>(screen->view());
 //   overlay->showLoading("");

@@ -9,6 +9,7 @@
 #include "browse/TabSongViewController.h"
 #include "foundation/Date.h"
 #include "hud/ToastManager.h"
+#include "players/PlayerVideoViewController.h"
 #include "support/FindView.h"
 
 namespace lvt::testing {
@@ -125,6 +126,41 @@ TEST_F(CategoryTest, PagesFollowTheKindOfCategoryAndTheYear) {
     EXPECT_FALSE(charts->parentTabViewController);
     EXPECT_TRUE(asked().empty());
     EXPECT_FALSE(loading()) << "nothing to wait for";
+}
+
+// The video clips' pages list the service's videos; a tapped one opens the video player, with the
+// page's list on the first page and alone on the other two.
+TEST_F(CategoryTest, AVideoPageOpensATappedVideo) {
+    struct Case {
+        std::size_t page;
+        std::size_t rows;
+        ListentType type;
+        std::size_t trackList;
+    };
+    const Case cases[] = {
+        {0, 4, ListentType::clickItemVideoHavePlaylist, 4},
+        {1, 3, ListentType::clickItemVideoSingle, 1},
+        {2, 2, ListentType::clickItemVideoSingle, 1},
+    };
+    auto screen = openCategory(CategoryId::CATETGORY_VIDEO_CLIP, "1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        screen->parentTabViewController->moveToViewController(static_cast<int>(c.page), false);
+        ASSERT_TRUE(waitFor([&] { return count(*screen, c.page) == c.rows; }, "the page's videos"));
+        auto list = std::dynamic_pointer_cast<TabSongViewController>(screen->tabViewController[c.page]);
+        for (const auto& video : list->songEntityArray)
+            EXPECT_EQ(video->catId, "1") << video->musicTitle;
+        list->didSelectRowAt(*list->tableView.lock(), IndexPath{0, 1});
+        settle();
+        auto video = std::dynamic_pointer_cast<PlayerVideoViewController>(
+            app->rootViewController->topViewController());
+        ASSERT_TRUE(video);
+        EXPECT_EQ(video->songEntity, list->songEntityArray[1]);
+        EXPECT_EQ(video->listentType, c.type);
+        EXPECT_EQ(video->trackList.size(), c.trackList);
+        app->rootViewController->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(CategoryTest, EachChangeOfTheShownPageAsksForItOnce) {

@@ -18,6 +18,7 @@
 #include "browse/TabAlbumNewViewController.h"
 #include "browse/TabHomeViewController.h"
 #include "browse/TabSongNewViewController.h"
+#include "browse/TabSongViewController.h"
 #include "browse/TabTopicViewController.h"
 #include "browse/TopicImage.h"
 #include "browse/TopicTableViewCell.h"
@@ -350,6 +351,12 @@ TEST_F(MainPagesTest, MoreButtonsMoveThePagerOrOpenAScreenAndRecordTheirEvent) {
             auto category = std::dynamic_pointer_cast<CategoryViewController>(topScreen());
             ASSERT_TRUE(category);
             EXPECT_EQ(category->menuValue, "1");
+            // The same videos as the menu's Video Clip.
+            auto first = std::dynamic_pointer_cast<TabSongViewController>(category->tabViewController.at(0));
+            ASSERT_TRUE(first);
+            ASSERT_TRUE(waitFor([&] { return !first->songEntityArray.empty(); }, "the videos"));
+            for (const auto& video : first->songEntityArray)
+                EXPECT_EQ(video->catId, "1") << video->musicTitle;
         }
         ASSERT_FALSE(homeEvents().empty());
         EXPECT_EQ(homeEvents().back(), c.action);

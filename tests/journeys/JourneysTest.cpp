@@ -20,11 +20,16 @@
 #include "avfoundation/AVPlayerLayer.h"
 #include "avfoundation/AudioSink.h"
 #include "browse/BXHViewController.h"
+#include "browse/CategoryViewController.h"
 #include "browse/SearchViewController.h"
+#include "browse/TabSongViewController.h"
 #include "database/OfflineSongService.h"
 #include "foundation/Log.h"
 #include "players/AudioSmallView.h"
+#include "players/PlayerControlView.h"
 #include "players/PlayerMp3ViewController.h"
+#include "players/PlayerVideoViewController.h"
+#include "players/PlayerView.h"
 #include "players/TabPlaylistMp3ViewController.h"
 #include "service/ConstantsJson.h"
 #include "service/GlobalEntity.h"
@@ -893,6 +898,70 @@ TEST_F(Journeys, TheMenuOverTheSecondPageIsDrawnAboveThePages) {
         differingPixels(*withPages, *alone, static_cast<int>(drawer->leftViewWidth()), withPages->height()),
         0)
         << "the pages show through the menu";
+}
+
+// The menu's Video Clip: its first page lists this year's videos and a tapped one plays in the video
+// player with the page's list; "Video mới" lists the new ones and plays a tapped one alone.
+TEST_F(Journeys, AVideoClipFromTheMenuPlays) {
+    using namespace lvt;
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi"); }, "the home page"));
+    tapAt(menuButton);
+    settle();
+    tapLabel("Video Clip");
+    auto navigation = AppDelegate::shared()->rootViewController;
+    auto category = std::dynamic_pointer_cast<CategoryViewController>(navigation->topViewController());
+    ASSERT_TRUE(category);
+    const auto rows = [&](std::size_t page) {
+        auto list = std::dynamic_pointer_cast<TabSongViewController>(category->tabViewController.at(page));
+        return list ? list->songEntityArray.size() : 0u;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return rows(0) == 4 && shows("Hồng Nhan");
+        },
+        "this year's videos"));
+    step("video-clips");
+
+    // The video player on top, playing `id`.
+    const auto playing = [&](const std::string& id) -> std::shared_ptr<PlayerVideoViewController> {
+        std::shared_ptr<PlayerVideoViewController> video;
+        const bool plays = waitFor(
+            [&] {
+                settle(0.1);
+                video = std::dynamic_pointer_cast<PlayerVideoViewController>(navigation->topViewController());
+                auto overlay = video ? video->playerControlView : nullptr;
+                return overlay && overlay->songEntityPlay && overlay->songEntityPlay->musicId == id &&
+                       overlay->playerVideo && overlay->playerVideo->rate() != 0;
+            },
+            "video " + id + " playing");
+        return plays ? video : nullptr;
+    };
+    tap("Lạc Trôi");
+    auto first = playing("1000123");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->trackList.size(), 4u) << "the page's videos";
+    EXPECT_TRUE(shows("Sơn Tùng M-TP"));
+    step("video-playing");
+
+    ASSERT_TRUE(ScreenActions::goBack());
+    settle();
+    ASSERT_EQ(navigation->topViewController(), category);
+    ASSERT_TRUE(ScreenActions::swipe(ScreenActions::Direction::left));  // to "Video mới"
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return rows(1) == 3;
+        },
+        "the new videos"));
+    EXPECT_EQ(category->parentTabViewController->currentIndex(), 1);
+    settle();
+    step("new-videos");
+    tap("Hồng Nhan");
+    auto alone = playing("1000126");
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->trackList.size(), 1u) << "the video alone";
+    step("new-video-playing");
 }
 
 // Without an answer from the service the home screen shows the no-connection view, whose reload button

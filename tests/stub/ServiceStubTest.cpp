@@ -190,6 +190,51 @@ TEST_F(CatalogueStub, EachItemOfTheSampleCatalogueHasItsOwnListenInformationAndS
     }
 }
 
+// A category's page is answered by its tab, as the service does: the part the screen takes first (cover,
+// music, video) lists what the page shows; the video pages' videos each have their listen information.
+TEST_F(CatalogueStub, EachCategoryPageIsAnsweredByItsTab) {
+    struct Case {
+        std::string tab;
+        std::string firstPart;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"video-2031", "video", {"1000123", "1000124", "1000125", "1000126"}},
+        {"video-moi", "video", {"1000126", "1000125", "1000124"}},
+        {"video-vua-download", "video", {"1000124", "1000123"}},
+        {"album-moi", "cover", {}},
+        {"bai-hat-moi", "music", {"1000123", "1000124", "1000125", "1000126"}},
+        {"vua-down-load", "music", {"1000123", "1000124", "1000125", "1000126"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        const auto reply =
+            get(stub->apiBaseUrl() + "tab_category?page=1&cat_id=1&cat_level=1&tab=" + c.tab, {}, "POST");
+        const auto data = nlohmann::json::parse(reply.body, nullptr, false)["data"];
+        ASSERT_TRUE(data.is_object()) << reply.body;
+        std::string first;
+        for (const char* part : {"cover", "music", "video"})
+            if (first.empty() && data.contains(part))
+                first = part;
+        EXPECT_EQ(first, c.firstPart);
+        if (c.ids.empty())
+            continue;
+        std::vector<std::string> ids;
+        for (const auto& item : data[first]["data"]) {
+            const auto id = item["music_id"];
+            ids.push_back(id.is_string() ? id.get<std::string>() : std::to_string(id.get<long>()));
+            EXPECT_EQ(item.value("cat_id", "") == "1", first == "video") << "a video is of the video clips";
+            if (first != "video")
+                continue;
+            const auto info =
+                get(stub->apiBaseUrl() + "listen_info_music?sid=s&music_id=" + ids.back() + "type=video", {},
+                    "POST");
+            EXPECT_EQ(nlohmann::json::parse(info.body, nullptr, false)["data"]["music"].value("type", ""),
+                      "video");
+        }
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 // The sample account signs in with its own password only; anything else is refused as the service does,
 // with a code other than 200 and the reason.
 TEST_F(CatalogueStub, TheSampleAccountSignsInWithItsPasswordOnly) {

@@ -9,6 +9,7 @@
 #include "ui/Presenter.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
+#include "uikit/UINavigationController.h"
 #include "uikit/UITouchInjection.h"
 
 namespace lvt {
@@ -251,6 +252,147 @@ TEST_F(ProcessViewTest, TouchBlockingFollowsTheFlag) {
     settle(0.5);
     TouchInjector::tap(CGPoint{187, 333});
     EXPECT_EQ(taps, 1);
+}
+
+// Whether a HUD or a toast, shown or fading, is anywhere in the window.
+bool toastInWindow(const std::shared_ptr<UIView>& view) {
+    if (std::dynamic_pointer_cast<HUD::HUDView>(view) || std::dynamic_pointer_cast<HUD::ToastView>(view))
+        return true;
+    for (const auto& v : view->subviews())
+        if (toastInWindow(v))
+            return true;
+    return false;
+}
+
+// What a touch at the screen's middle reaches is no toast.
+bool middleIsNoToast(const std::shared_ptr<UIWindow>& window) {
+    for (auto v = window->hitTest({187.5, 333.5}, nullptr); v; v = v->superview())
+        if (std::dynamic_pointer_cast<HUD::HUDView>(v) || std::dynamic_pointer_cast<HUD::ToastView>(v))
+            return false;
+    return true;
+}
+
+// A toast goes at once with the view that showed it, whichever way that view leaves the window within
+// the toast's time, and never comes back: its task completes, and what waited behind a notice shows.
+TEST_F(ProcessViewTest, AToastGoesAtOnceWithItsHost) {
+    struct Source {
+        const char* name;
+        std::function<void(const std::shared_ptr<UIView>&)> show;
+    };
+    Tasks::Task<bool> task;
+    const Source sources[] = {
+        {"a message", [](const auto& on) { ProcessView(on).showMessage("Đã xoá", true, 0, 3); }},
+        {"a notice",
+         [this](const auto& on) {
+             ProcessView(on).showNotice("Bộ nhớ đã đầy", false, 0, 4);
+             overlay->showMessage("Sau thông báo", false, 0, 2);  // waits for the notice
+         }},
+        {"a message with a task",
+         [&task](const auto& on) { task = ProcessView(on).showMessageTask("Có lỗi", true, 0, 4); }},
+        {"a toast",
+         [](const auto& on) {
+             HUD::makeToast(on, "Đã thêm", 3, HUD::ToastPosition::center, "Thông báo");
+             HUD::makeToast(on, "Lần hai", 3);  // queued behind it
+         }},
+    };
+    struct Way {
+        const char* name;
+        // The host, in the window.
+        std::function<std::shared_ptr<UIView>()> open;
+        std::function<void()> leave;
+    };
+    std::shared_ptr<UIView> released;
+    std::shared_ptr<UINavigationController> navigation;
+    std::shared_ptr<UIViewController> sheet;
+    const Way ways[] = {
+        {"a view released",
+         [&] {
+             released = make<UIView>(CGRect{0, 100, 375, 400});
+             host->addSubview(released);
+             return released;
+         },
+         [&] {
+             released->removeFromSuperview();
+             released.reset();
+         }},
+        {"a screen popped",
+         [&] {
+             navigation = make<UINavigationController>(make<UIViewController>());
+             root->present(navigation, false);
+             auto screen = make<UIViewController>();
+             navigation->pushViewController(screen, false);
+             return screen->view();
+         },
+         [&] { navigation->popViewController(false); }},
+        {"a sheet dismissed",
+         [&] {
+             sheet = make<UIViewController>();
+             Presenter::bottomSheet(500)->presentViewController(root, sheet, false);
+             settle(0.5);
+             return sheet->view();
+         },
+         [&] { sheet->dismiss(false); }},
+    };
+    for (const auto& way : ways) {
+        for (const auto& source : sources) {
+            SCOPED_TRACE(std::string(source.name) + ", " + way.name);
+            source.show(way.open());
+            settle(0.5);
+            ASSERT_TRUE(toastInWindow(window));
+            way.leave();
+            settle(0.6);
+            // Only what waited for the notice, on a screen still there.
+            EXPECT_FALSE(toastInWindow(window) && shownText() != "Sau thông báo") << window->dump();
+            EXPECT_TRUE(middleIsNoToast(window));
+            if (std::string(source.name) == "a message with a task") {
+                EXPECT_TRUE(task.isSucceeded());
+            }
+            overlay->hide();
+            settle(10);
+            EXPECT_FALSE(toastInWindow(window)) << window->dump();
+            EXPECT_TRUE(middleIsNoToast(window));
+            if (navigation) {
+                root->dismiss(false);
+                navigation.reset();
+            }
+            settle(1);
+        }
+    }
+}
+
+// A toast lets a touch through to what lies under it: all of them when it takes no touch, and those not
+// meant for its host when it takes touches (a sheet over its screen); a loading indicator blocks its
+// screen.
+TEST_F(ProcessViewTest, ATouchUnderAToastReachesWhatLiesUnderIt) {
+    HUD::makeToast(host, "Đã thêm bài hát vào danh sách tải", 3, HUD::ToastPosition::center, "Thông báo");
+    settle(0.5);
+    ASSERT_FALSE(HUD::ToastManager::shared().activeToasts(host).empty());
+    TouchInjector::tap(CGPoint{187.5, 333.5});
+    EXPECT_EQ(taps, 1) << "a toast";
+    settle(5);
+
+    auto sheet = make<UIViewController>();
+    int sheetTaps = 0;
+    auto sheetButton = make<UIButton>(CGRect{0, 0, 375, 500});
+    sheetButton->addAction([&](UIControl&, const UIEvent*) { ++sheetTaps; }, UIControlEventTouchUpInside);
+    sheet->view()->addSubview(sheetButton);
+    Presenter::bottomSheet(500)->presentViewController(root, sheet, false);
+    settle(0.5);
+    overlay->showMessage("Kiểm tra kết nối", true, 0, 2);
+    settle(0.5);
+    TouchInjector::tap(CGPoint{187.5, 333.5});
+    EXPECT_EQ(sheetTaps, 1) << "a toast taking its screen's touches, over the sheet";
+    sheet->dismiss(false);
+    settle(3);
+
+    overlay->showLoading("");
+    settle(0.5);
+    TouchInjector::tap(CGPoint{187.5, 333.5});
+    EXPECT_EQ(taps, 1) << "a loading indicator";
+    overlay->hide();
+    settle(1);
+    TouchInjector::tap(CGPoint{187.5, 333.5});
+    EXPECT_EQ(taps, 2);
 }
 
 TEST_F(ProcessViewTest, MessageTaskCompletesWhenItsOwnToastHasGone) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,8 +279,9 @@ TEST_F(Controllers, UnanimatedPresentThenDismissAtOnceLeavesNothingOnScreen) {
 }
 
 // What is put above everything (a toast) is drawn over the screens presented before it and after it,
-// at its host's place, and listed after them; it takes a touch only where it takes touches itself, and
-// the layer holding it is hidden once it has gone. A host in no window keeps it.
+// at its host's place, and listed after them; it takes a touch only where it takes touches itself and
+// its host would have had the touch, and the layer holding it is hidden once it has gone. A host in no
+// window keeps it.
 TEST_F(Controllers, WhatIsPutAboveEverythingStaysOverWhatIsPresentedAndLetsTouchesThrough) {
     const auto black = CoreGraphics::CGColor{0, 0, 0, 1};
     const auto red = CoreGraphics::CGColor{1, 0, 0, 1};
@@ -326,17 +328,63 @@ TEST_F(Controllers, WhatIsPutAboveEverythingStaysOverWhatIsPresentedAndLetsTouch
         EXPECT_EQ(picture->pixel(50, 238), red) << "the player around it";
         EXPECT_TRUE(listedAfter("Đã thêm bài hát vào danh sách tải", "UITransitionView")) << screen();
 
-        // A touch on the toast reaches the player's button under it, unless the toast takes touches.
+        // A touch on the toast reaches the player's button under it, also when the toast takes touches:
+        // the touch was never its host's.
         log->clear();
         TouchInjector::tap(CGPoint{190, 220}, window);
         toast->setUserInteractionEnabled(true);
         TouchInjector::tap(CGPoint{190, 220}, window);
-        EXPECT_EQ(*log, (Lines{"player button"}));
+        EXPECT_EQ(*log, (Lines{"player button", "player button"}));
 
         toast->removeFromSuperview();
         modal->dismiss(false);
         EXPECT_EQ(window->snapshot(1)->pixel(102, 238), (CoreGraphics::CGColor{1, 1, 1, 1}));
         EXPECT_EQ(screen().find("Đã thêm"), std::string::npos);
+    }
+
+    // Over its host alone, a toast that takes touches takes those on it; one that does not lets them
+    // reach the host.
+    auto hostButton = make<UIButton>(host->bounds());
+    hostButton->addAction([this](UIControl&, const UIEvent*) { log->push_back("host button"); },
+                          UIControlEventTouchUpInside);
+    host->addSubview(hostButton);
+    log->clear();
+    auto blocking = toastOn(host);
+    blocking->setUserInteractionEnabled(true);
+    TouchInjector::tap(CGPoint{190, 220}, window);
+    blocking->setUserInteractionEnabled(false);
+    TouchInjector::tap(CGPoint{190, 220}, window);
+    EXPECT_EQ(*log, (Lines{"host button"}));
+    blocking->removeFromSuperview();
+    hostButton->removeFromSuperview();
+
+    // It goes at once with its host, however the host leaves the window, and its owner is told; one whose
+    // host stays is kept.
+    const std::function<void(const std::shared_ptr<UIView>&)> leaves[] = {
+        [](const std::shared_ptr<UIView>& gone) { gone->removeFromSuperview(); },
+        [&](const std::shared_ptr<UIView>& gone) { gone->superview()->removeFromSuperview(); },
+        [](const std::shared_ptr<UIView>& gone) { make<UIView>()->addSubview(gone); },
+    };
+    for (const auto& leave : leaves) {
+        auto holder = make<UIView>(CGRect{0, 0, 375, 667});
+        root->view()->addSubview(holder);
+        auto gone = make<UIView>(CGRect{0, 100, 375, 400});
+        holder->addSubview(gone);
+        auto left = toastOn(gone);
+        auto stays = toastOn(host);
+        int told = 0;
+        auto leaving = make<UILabel>(CGRect{0, 0, 100, 40});
+        UIWindow::addAboveEverything(gone, leaving, [&told] { ++told; });
+        std::weak_ptr<UIView> weakGone = gone;
+        leave(gone);
+        gone.reset();
+        holder.reset();
+        EXPECT_FALSE(left->superview());
+        EXPECT_FALSE(leaving->superview());
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(stays->window());
+        stays->removeFromSuperview();
+        EXPECT_TRUE(window->subviews().back()->isHidden()) << "the layer, empty";
     }
 
     // A host slid partly out of the window (by the menu) has its toast moved onto the screen.
