@@ -1,13 +1,18 @@
 #pragma once
 // What comes back after the local library was found damaged, and from where. The damaged file is kept
 // aside and a fresh library started (`DatabaseConnection`); then
-// - every table's rows come back from the damaged file where they can still be read (they are the
-//   newest), and from the last good copy (`LibraryBackup`) for the rest: a row of the copy whose id the
-//   damaged file was read through without finding it was removed since, and stays removed;
+// - the library's tables are made as their services' schemas tell (never from the damaged file's text),
+//   and every table's rows come back, column by column by name, from the damaged file where they can
+//   still be read whole (they are the newest), and from the last good copy (`LibraryBackup`) for the rest:
+//   a row of the copy whose id the damaged file was read through without finding was removed since, and
+//   stays removed, as do the playlists' links to it; a row the damaged file holds damaged comes from the
+//   copy, else is named as not taken back;
 // - then the downloaded files that no row claims are taken into the library again (`DownloadRecovery`).
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +36,13 @@ class LibraryRestore {
         Loss playlistsLost = Loss::none;
         Loss playlistSongsLost = Loss::none;
         Loss historyLost = Loss::none;
+        // Rows the damaged file shows damaged (reading nothing where they never hold nothing) that the last
+        // good copy could not give back either, by the playlist's name, the song's title.
+        std::vector<std::string> playlistsNotTakenBack{};
+        std::vector<std::string> songsNotTakenBack{};
+        // When nothing of the damaged file could be read and every row came from the last good copy, the
+        // time that copy was written: what was changed after it may be lost.
+        std::optional<std::chrono::system_clock::time_point> lastCopyWritten{};
         // Playlists some of whose songs are not in the library any more, by name, with how many.
         std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs{};
         // Downloaded songs whose rows came back but whose files are gone (they are not listed), by title.
