@@ -402,7 +402,8 @@ std::size_t DownloadRecovery::takeBack() {
             else if (!coverToFetch)
                 song.localImg.clear();
         }
-        if (!songs->insert(song)) {
+        // Under its row's id when its record tells it: the playlists' links to it hold again.
+        if (!songs->insertKeepingId(song)) {
             ++notStored;
             continue;
         }

@@ -188,6 +188,10 @@ const Damage kPlaylistCutShort{"PlaylistRecordCutShort",
 const Damage kTornSongPage = tornPageOf("TornSongPage", "OfflineSong", {"mp3/lac-troi-320.mp3"});
 const Damage kTornHistoryPage = tornPageOf("TornHistoryPage", "SongHistory", {"Đã nghe 14"});
 
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
+
 struct Case {
     std::vector<Damage> damages;  // one per start
     bool withCopy;
