@@ -273,8 +273,14 @@ LibraryRestore::Recovered takeBackTables(sqlite3* fresh, DamagedLibraryReader& n
             logRecovery("The table " + name + " cannot be made in the new library");
             break;
         }
+        // A table neither file lists had no rows to lose.
+        const auto lists = [&](const DamagedLibraryReader* reader) {
+            return reader &&
+                   std::any_of(reader->tables().begin(), reader->tables().end(),
+                               [&](const DamagedLibraryReader::Table& t) { return t.name == name; });
+        };
         LibraryTableCopier copier(fresh, name, byRanges);
-        if (!copier.ready())
+        if (!copier.ready() || !(lists(&newer) || lists(older)))
             continue;
         if (table.nameColumn)
             copier.nameRowsBy(table.nameColumn);

@@ -52,10 +52,10 @@ class LibraryRestore {
     };
 
     // The library was found damaged and kept aside as `damaged`; `fresh` is the library started in its
-    // place, still empty. Makes every table of the damaged file or of the last good copy at
-    // `lastGoodCopy` in it, with the rows of both: the damaged file's where it can be read, the copy's
-    // for the ids it cannot tell. All in one transaction: false, with nothing written, when it cannot
-    // be written (a full disk). What came back is kept for `recoveredThisRun`.
+    // place, still empty. Makes the library's tables in it as their services' schemas tell, with the rows
+    // of the damaged file and of the last good copy at `lastGoodCopy`: the damaged file's where they can be
+    // read whole, the copy's for the ids it cannot tell. All in one transaction: false, with nothing
+    // written, when it cannot be written (a full disk). What came back is kept for `recoveredThisRun`.
     static bool restoreLibrary(sqlite3* fresh, const std::filesystem::path& damaged,
                                const std::filesystem::path& lastGoodCopy);
     // What the library's restore and `DownloadRecovery::takeBack` brought back since the start of the run.
