@@ -6,8 +6,14 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <set>
 #include <utility>
+
+#include "foundation/Log.h"
+#include "foundation/ProcessReset.h"
 
 namespace lvt {
 
@@ -15,11 +21,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Seeks one id at a time past a fault before the steps grow.
+// Seeks one id at a time past a fault before the steps grow (where the table's tree cannot tell where
+// its leaves begin).
 constexpr int kLinearProbes = 1024;
-// Statements one table may take: reading past torn pages is bounded.
-constexpr int kMaxStatementsPerTable = 200000;
 constexpr std::size_t kHeaderSize = 100;
+// The page size the library is made with (SQLite's own).
+constexpr std::uint32_t kLibraryPageSize = 4096;
+// The kinds of the pages of trees.
+constexpr unsigned char kIndexInterior = 0x02;
+constexpr unsigned char kTableInterior = 0x05;
+constexpr unsigned char kIndexLeaf = 0x0A;
+constexpr unsigned char kTableLeaf = 0x0D;
+
+struct Budget {
+    int statements = DamagedLibraryReader::kStatementBudget;
+};
+
+Budget& budget() {
+    return Foundation::ProcessReset::state<Budget>("lvt.DamagedLibraryReader");
+}
 
 // `file:` URI of a path, for SQLite: every byte but the unreserved ones and '/' escaped.
 std::string fileUri(const fs::path& path) {
@@ -90,24 +110,84 @@ void writeHeader(std::vector<unsigned char>& image, std::uint32_t pageSize) {
     putBigEndian(image, 96, SQLITE_VERSION_NUMBER, 4);
 }
 
-// Whether page `page` of `image`, read in pages of `pageSize` bytes, begins as a page of a tree does: its
-// kind, and a number of cells and a start of their content that fit in it.
-bool isTreePage(const std::vector<unsigned char>& image, std::uint32_t pageSize, std::int64_t page) {
-    if (page < 1)
+std::uint32_t bigEndian(const unsigned char* bytes, int width) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// Whether `page` (its bytes, the file's header first on page 1) begins as a page of a tree of one of the
+// `kinds` does: its kind, and a number of cells and a start of their content that fit in it.
+bool isTreePage(const std::vector<unsigned char>& page, bool first,
+                std::initializer_list<unsigned char> kinds) {
+    const std::size_t at = first ? kHeaderSize : 0;
+    if (at + 12 > page.size())
         return false;
-    const std::size_t start = static_cast<std::size_t>(page - 1) * pageSize;
-    const std::size_t at = start + (page == 1 ? kHeaderSize : 0);
-    if (at + 8 > image.size())
+    const unsigned char kind = page[at];
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
         return false;
-    const unsigned char kind = image[at];
-    if (kind != 0x02 && kind != 0x05 && kind != 0x0A && kind != 0x0D)
-        return false;
-    const std::size_t header = kind == 0x02 || kind == 0x05 ? 12 : 8;
-    const std::size_t cells = std::size_t{image[at + 3]} << 8 | image[at + 4];
-    const std::size_t field = std::size_t{image[at + 5]} << 8 | image[at + 6];
+    const std::size_t header = kind == kIndexInterior || kind == kTableInterior ? 12 : 8;
+    const std::size_t cells = bigEndian(&page[at + 3], 2);
+    const std::size_t field = bigEndian(&page[at + 5], 2);
     const std::size_t content = field == 0 ? 65536 : field;
-    const std::size_t pointersEnd = at - start + header + 2 * cells;
-    return pointersEnd <= pageSize && content <= pageSize && (cells == 0 || content >= pointersEnd);
+    const std::size_t pointersEnd = at + header + 2 * cells;
+    return pointersEnd <= page.size() && content <= page.size() && (cells == 0 || content >= pointersEnd);
+}
+
+// Page `page` of `image` read in pages of `pageSize` bytes; empty past its end.
+std::vector<unsigned char> pageOf(const std::vector<unsigned char>& image, std::uint32_t pageSize,
+                                  std::int64_t page) {
+    const std::size_t start = static_cast<std::size_t>(page - 1) * pageSize;
+    if (page < 1 || start + pageSize > image.size())
+        return {};
+    return {image.begin() + static_cast<long>(start), image.begin() + static_cast<long>(start + pageSize)};
+}
+
+// Whether the roots the list of tables names, read in pages of `pageSize` bytes, are each a page of a tree
+// of its own kind (a table's or an index's): at a wrong size, pages are read at wrong places. A root torn
+// to zeros or lost with the end of a file cut short tells nothing, but one root at least must tell.
+bool rootsFit(sqlite3* db, const std::vector<unsigned char>& image, std::uint32_t pageSize) {
+    sqlite3_stmt* roots = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT \"type\", \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0", -1,
+                           &roots, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(roots);
+        return false;
+    }
+    bool fits = true;
+    bool told = false;
+    int rc;
+    while (fits && (rc = sqlite3_step(roots)) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(roots, 0));
+        const std::int64_t root = sqlite3_column_int64(roots, 1);
+        const std::vector<unsigned char> page = pageOf(image, pageSize, root);
+        if (page.empty() || std::all_of(page.begin(), page.end(), [](unsigned char b) { return b == 0; }))
+            continue;
+        const bool index = type && std::string(type) == "index";
+        fits = isTreePage(page, root == 1,
+                          index ? std::initializer_list<unsigned char>{kIndexInterior, kIndexLeaf}
+                                : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf});
+        told = true;
+    }
+    sqlite3_finalize(roots);
+    return fits && told;
+}
+
+// A variable-length integer of a page at `at`: its value and its length; none past `end`.
+std::optional<std::pair<std::int64_t, std::size_t>> varint(const std::vector<unsigned char>& page,
+                                                           std::size_t at) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (at + i >= page.size())
+            return std::nullopt;
+        const unsigned char byte = page[at + i];
+        if (i == 8)
+            return std::pair{static_cast<std::int64_t>(value << 8 | byte), std::size_t{9}};
+        value = value << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return std::pair{static_cast<std::int64_t>(value), i + 1};
+    }
+    return std::nullopt;
 }
 
 bool validPageSize(std::uint32_t size) {
@@ -124,13 +204,19 @@ struct Landing {
 
 class TableScan {
   public:
-    TableScan(sqlite3* db, const std::string& table)
-        : scan_(db, "SELECT rowid, * FROM " + DamagedLibraryReader::quoted(table) +
+    // `leafStarts`: where the leaves of the table's tree begin, in order, as far as its pages tell; asked
+    // the first time a scan meets a fault.
+    using LeafStarts = std::function<const std::vector<std::int64_t>&()>;
+    TableScan(sqlite3* db, const std::string& table, LeafStarts leafStarts)
+        : leafStarts_(std::move(leafStarts)),
+          scan_(db, "SELECT rowid, * FROM " + DamagedLibraryReader::quoted(table) +
                         " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid"),
           probe_(db, "SELECT rowid FROM " + DamagedLibraryReader::quoted(table) +
                          " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid LIMIT 1") {}
 
     bool ready() const { return scan_ && probe_; }
+    // Whether the scan stopped at its budget of statements (the ids it did not reach are not covered).
+    bool stoppedAtBudget() const { return statements_ >= budget().statements; }
 
     DamagedLibraryReader::IdRanges read(DamagedLibraryReader::IdRange within,
                                         const DamagedLibraryReader::RowVisitor& visit) {
@@ -138,7 +224,7 @@ class TableScan {
         const std::int64_t last = within.last;
         std::int64_t from = within.first;
         std::optional<std::int64_t> landed;
-        while (from <= last && statements_ < kMaxStatementsPerTable) {
+        while (from <= last && statements_ < budget().statements) {
             const std::int64_t start = from;
             std::optional<std::int64_t> lastRead;
             const int rc = scanFrom(start, last, visit, lastRead);
@@ -237,9 +323,20 @@ class TableScan {
     // The first seek from `from` on that does not fail: one id at a time, then in growing steps, and
     // between the last failing step and the first that did not, halving.
     std::optional<Landing> nextReadable(std::int64_t from, std::int64_t last) {
+        if (const std::vector<std::int64_t>& starts = leafStarts_(); !starts.empty()) {
+            // A leaf that cannot be read fails every seek into it, and a seek from where a leaf begins
+            // reaches its first row: each leaf past `from` is sought once, none passed over.
+            if (auto landing = seek(from, last))
+                return landing;
+            for (auto start = std::upper_bound(starts.begin(), starts.end(), from);
+                 start != starts.end() && *start <= last && statements_ < budget().statements; ++start)
+                if (auto landing = seek(*start, last))
+                    return landing;
+            return std::nullopt;
+        }
         // Ids below 1 are not given to rows: the seeks start there.
         std::int64_t id = from < 1 && last >= 1 ? 1 : from;
-        for (int n = 0; n < kLinearProbes && statements_ < kMaxStatementsPerTable; ++n) {
+        for (int n = 0; n < kLinearProbes && statements_ < budget().statements; ++n) {
             if (auto landing = seek(id, last))
                 return landing;
             if (id == last)
@@ -248,7 +345,7 @@ class TableScan {
         }
         std::int64_t failing = id - 1;
         std::optional<Landing> found;
-        for (std::int64_t step = 1; statements_ < kMaxStatementsPerTable; step *= 2) {
+        for (std::int64_t step = 1; statements_ < budget().statements; step *= 2) {
             const std::int64_t probe = failing > last - step ? last : failing + step;
             found = seek(probe, last);
             if (found)
@@ -257,7 +354,7 @@ class TableScan {
             if (probe == last || step > INT64_MAX / 2)
                 return std::nullopt;
         }
-        while (found && found->probe - failing > 1 && statements_ < kMaxStatementsPerTable) {
+        while (found && found->probe - failing > 1 && statements_ < budget().statements) {
             const std::int64_t middle = failing + (found->probe - failing) / 2;
             if (auto landing = seek(middle, last))
                 found = landing;
@@ -267,6 +364,7 @@ class TableScan {
         return found;
     }
 
+    LeafStarts leafStarts_;
     OwnedStatement scan_;
     OwnedStatement probe_;
     int statements_ = 0;
@@ -274,6 +372,10 @@ class TableScan {
 };
 
 }  // namespace
+
+void DamagedLibraryReader::setStatementBudget(int statements) {
+    budget().statements = statements;
+}
 
 std::string DamagedLibraryReader::quoted(const std::string& name) {
     std::string text = "\"";
@@ -292,8 +394,12 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file) : file_(file) {
     // Immutable: the file is only read, a journal beside it never rolled back into it.
     const std::string uri = fileUri(file) + "?immutable=1";
     if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-        readSchema())
+        readSchema()) {
+        OwnedStatement size(db_, "PRAGMA page_size");
+        if (size && sqlite3_step(size.get()) == SQLITE_ROW)
+            pageSize_ = static_cast<std::uint32_t>(sqlite3_column_int64(size.get(), 0));
         return;
+    }
     sqlite3_close(db_);
     db_ = nullptr;
     openRemadeHeader(file);
@@ -307,14 +413,14 @@ bool DamagedLibraryReader::readSchema() {
     tables_.clear();
     // Lenient: a file shorter than its header says is read as far as it goes.
     sqlite3_exec(db_, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
-    OwnedStatement schema(db_, "SELECT \"type\", \"name\", \"sql\", \"rootpage\" FROM sqlite_master");
+    OwnedStatement schema(db_, "SELECT \"type\", \"name\", \"rootpage\" FROM sqlite_master");
     if (!schema)
         return false;
     int rc;
     while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
         const std::string name = textOf(schema.get(), 1);
         if (textOf(schema.get(), 0) == "table" && name.rfind("sqlite_", 0) != 0)
-            tables_.push_back({name, textOf(schema.get(), 2), sqlite3_column_int64(schema.get(), 3)});
+            tables_.push_back({name, sqlite3_column_int64(schema.get(), 2)});
     }
     return rc == SQLITE_DONE;
 }
@@ -326,17 +432,21 @@ bool DamagedLibraryReader::openRemadeHeader(const fs::path& file) {
         image_.clear();
         return false;
     }
-    // The page size the header names, when it still names one, else the library's own, else the others.
+    // With its magic text overwritten, the header's other bytes are not to be trusted either: the
+    // library's own page size first, then the one the header names, then the others.
+    static const char magic[] = "SQLite format 3";
+    const bool magicKept = std::equal(std::begin(magic), std::end(magic), image_.begin());
     const std::uint32_t field = std::uint32_t{image_[16]} << 8 | image_[17];
     const std::uint32_t named = field == 1 ? 65536 : field;
     std::vector<std::uint32_t> sizes;
+    if (!magicKept)
+        sizes.push_back(kLibraryPageSize);
     if (validPageSize(named))
         sizes.push_back(named);
-    for (const std::uint32_t size : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u})
+    for (const std::uint32_t size : {kLibraryPageSize, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u})
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
             sizes.push_back(size);
-    // The first size at which the list of tables reads and a table's root is a page of a tree: at a
-    // wrong size, pages are read at wrong places.
+    // The first size at which the list of tables reads and every root is a page of a tree of its kind.
     for (const std::uint32_t size : sizes) {
         if (image_.size() < size)
             continue;
@@ -345,10 +455,9 @@ bool DamagedLibraryReader::openRemadeHeader(const fs::path& file) {
             sqlite3_deserialize(db_, "main", image_.data(), static_cast<sqlite3_int64>(image_.size()),
                                 static_cast<sqlite3_int64>(image_.size()),
                                 SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
-            readSchema() && std::any_of(tables_.begin(), tables_.end(), [&](const Table& table) {
-                return isTreePage(image_, size, table.rootPage);
-            })) {
+            readSchema() && rootsFit(db_, image_, size)) {
             headerRemade_ = true;
+            pageSize_ = size;
             return true;
         }
         sqlite3_close(db_);
@@ -357,21 +466,6 @@ bool DamagedLibraryReader::openRemadeHeader(const fs::path& file) {
     tables_.clear();
     image_.clear();
     return false;
-}
-
-std::vector<std::string> DamagedLibraryReader::indexesOf(const std::string& table) const {
-    std::vector<std::string> statements;
-    if (!db_)
-        return statements;
-    OwnedStatement indexes(db_,
-                           "SELECT \"sql\" FROM sqlite_master WHERE \"type\" = 'index' AND \"tbl_name\" = ?1"
-                           " AND \"sql\" IS NOT NULL");
-    if (!indexes)
-        return statements;
-    sqlite3_bind_text(indexes.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(indexes.get()) == SQLITE_ROW)
-        statements.push_back(textOf(indexes.get(), 0));
-    return statements;
 }
 
 std::optional<std::int64_t> DamagedLibraryReader::sequenceOf(const std::string& table) const {
@@ -397,19 +491,108 @@ DamagedLibraryReader::IdRanges DamagedLibraryReader::read(const std::string& tab
                                                           const RowVisitor& row) {
     if (!hasTable(table) || within.first > within.last)
         return {};
-    TableScan scan(db_, table);
-    if (!scan.ready())
-        return {};
-    return scan.read(within, row);
+    return scan(table, within, row);
 }
 
 DamagedLibraryReader::IdRanges DamagedLibraryReader::cover(const std::string& table, IdRange within) {
     if (!hasTable(table) || within.first > within.last)
         return {};
-    TableScan scan(db_, table);
+    return scan(table, within, {});
+}
+
+DamagedLibraryReader::IdRanges DamagedLibraryReader::scan(const std::string& table, IdRange within,
+                                                          const RowVisitor& row) {
+    TableScan scan(db_, table,
+                   [this, &table]() -> const std::vector<std::int64_t>& { return leafStarts(table); });
     if (!scan.ready())
         return {};
-    return scan.read(within, {});
+    IdRanges covered = scan.read(within, row);
+    if (scan.stoppedAtBudget()) {
+        const IdRanges unknown = complement(covered, within);
+        Foundation::Log::error("database",
+                               "The reading of " + table + " in " + file_.filename().string() +
+                                   " stopped at its budget of statements; ids from " +
+                                   std::to_string(unknown.empty() ? within.last : unknown.front().first) +
+                                   " on are not known");
+    }
+    return covered;
+}
+
+std::vector<unsigned char> DamagedLibraryReader::page(std::int64_t number) const {
+    if (!image_.empty())
+        return pageOf(image_, pageSize_, number);
+    std::vector<unsigned char> bytes(pageSize_);
+    std::ifstream in(file_, std::ios::binary);
+    if (number < 1 || !in.seekg(static_cast<std::streamoff>(number - 1) * pageSize_) ||
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return {};
+    return bytes;
+}
+
+const std::vector<std::int64_t>& DamagedLibraryReader::leafStarts(const std::string& table) {
+    const auto known = leafStarts_.find(table);
+    if (known != leafStarts_.end())
+        return known->second;
+    std::vector<std::int64_t>& starts = leafStarts_[table];
+    const auto found =
+        std::find_if(tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; });
+    if (found == tables_.end() || !validPageSize(pageSize_))
+        return starts;
+    // Down the interior pages that can be read, from the root: the keys of each tell where its children
+    // begin. The leaves all lie at one depth, so below a page whose children are leaves nothing more is
+    // read.
+    struct Node {
+        std::int64_t page;
+        std::int64_t first;
+    };
+    std::vector<Node> pending{{found->rootPage, INT64_MIN}};
+    std::set<std::int64_t> seen;
+    std::set<std::int64_t> firsts;
+    while (!pending.empty()) {
+        const Node node = pending.back();
+        pending.pop_back();
+        if (!seen.insert(node.page).second)
+            continue;
+        const std::vector<unsigned char> bytes = page(node.page);
+        if (!isTreePage(bytes, node.page == 1, {kTableInterior}))
+            continue;
+        const std::size_t at = node.page == 1 ? kHeaderSize : 0;
+        const std::size_t cells = bigEndian(&bytes[at + 3], 2);
+        std::vector<Node> children;
+        std::int64_t first = node.first;
+        for (std::size_t i = 0; i < cells; ++i) {
+            const std::size_t cell = bigEndian(&bytes[at + 12 + 2 * i], 2);
+            const auto key = cell + 4 < bytes.size() ? varint(bytes, cell + 4) : std::nullopt;
+            // Keys out of order: the page is damaged, and tells nothing.
+            if (!key || key->first < first || key->first == INT64_MAX) {
+                children.clear();
+                break;
+            }
+            children.push_back({static_cast<std::int64_t>(bigEndian(&bytes[cell], 4)), first});
+            first = key->first + 1;
+        }
+        if (children.empty())
+            continue;
+        children.push_back({static_cast<std::int64_t>(bigEndian(&bytes[at + 8], 4)), first});
+        bool leaves = false;
+        for (const Node& child : children) {
+            firsts.insert(child.first);
+            const std::vector<unsigned char> childBytes = page(child.page);
+            if (isTreePage(childBytes, false, {kTableLeaf})) {
+                leaves = true;
+                break;
+            }
+            if (isTreePage(childBytes, false, {kTableInterior}))
+                break;
+        }
+        for (const Node& child : children) {
+            firsts.insert(child.first);
+            if (!leaves)
+                pending.push_back(child);
+        }
+    }
+    starts.assign(firsts.begin(), firsts.end());
+    return starts;
 }
 
 std::vector<std::string> DamagedLibraryReader::columnsOf(const std::string& table) const {

@@ -2,21 +2,26 @@
 // What a damaged file of the local library (or a copy of it) still holds: its tables, and every row of
 // a table that can still be read, in row-id order. The file is only read, never changed.
 //
-// A torn page ends a scan of its table. The rows past it are found by seeking from the row id after the
-// last one read, one id at a time for a while (ids are dense: the rows of a torn page lie close
-// together), then in growing steps narrowed down again; the scan goes on from the first row such a seek
-// reaches, that row included. A row whose own data cannot be read (its record or a page it overflows to
-// is damaged) is passed over alone. So every row on a page that can be read comes back, and the ranges
-// of row ids read whole tell which ids nothing is known of.
+// A torn page ends a scan of its table. The rows past it are found by seeking from where each later leaf
+// of the table's tree begins, as the tree's interior pages tell (a leaf that cannot be read fails every
+// seek into it, so no readable leaf is passed over however many torn ones lie between); where the tree's
+// root cannot tell, one id at a time for a while, then in growing steps narrowed down again. The scan goes
+// on from the first row such a seek reaches, that row included. A row whose own data cannot be read (its
+// record or a page it overflows to is damaged) is passed over alone. So every row on a page that can be
+// read comes back, and the ranges of row ids read whole tell which ids nothing is known of. A table's
+// reading is bounded in statements; one that stops there is logged, and the ids it did not reach are not
+// known.
 //
 // A file whose header (its first hundred bytes) is overwritten is read from a copy in memory with a
-// header made afresh, for the page size its header still names, else the first (the library's own
-// first) at which the list of tables reads and the tables' roots are where pages of trees begin. A file
+// header made afresh: for the library's own page size first when its magic text is lost (the page size it
+// names then is not to be trusted), else the one it names first; a size is taken when the list of tables
+// reads at it and every root it names is a page of a tree of its kind (a table's, an index's). A file
 // shorter than its header says is read as far as it goes.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,10 +46,12 @@ class DamagedLibraryReader {
 
     struct Table {
         std::string name;
-        // Its CREATE statement as the file keeps it.
-        std::string sql;
         std::int64_t rootPage = 0;
     };
+    // The statements one table's reading may take.
+    static constexpr int kStatementBudget = 200000;
+    // Another budget for the readings that follow (tests); `kStatementBudget` again after a reset.
+    static void setStatementBudget(int statements);
 
     // Opens `file` for reading; `isReadable` tells whether its list of tables could be read.
     explicit DamagedLibraryReader(const std::filesystem::path& file);
@@ -57,8 +64,6 @@ class DamagedLibraryReader {
     bool headerRemade() const { return headerRemade_; }
     // The tables of the file but SQLite's own, in the order the file lists them.
     const std::vector<Table>& tables() const { return tables_; }
-    // The CREATE statements of the file's indexes on `table`.
-    std::vector<std::string> indexesOf(const std::string& table) const;
     // The highest row id the file ever gave a row of `table` (its AUTOINCREMENT counter), when it can be
     // read.
     std::optional<std::int64_t> sequenceOf(const std::string& table) const;
@@ -88,13 +93,20 @@ class DamagedLibraryReader {
     bool hasTable(const std::string& table) const;
     bool readSchema();
     bool openRemadeHeader(const std::filesystem::path& file);
+    IdRanges scan(const std::string& table, IdRange within, const RowVisitor& row);
+    // Page `number` of the file as it is read here; empty when it cannot be read.
+    std::vector<unsigned char> page(std::int64_t number) const;
+    // Where the leaves of the table's tree begin, in order, as far as its interior pages tell.
+    const std::vector<std::int64_t>& leafStarts(const std::string& table);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     // The file's bytes, when it is read from memory (they must outlive the connection).
     std::vector<unsigned char> image_;
     bool headerRemade_ = false;
+    std::uint32_t pageSize_ = 0;
     std::vector<Table> tables_;
+    std::map<std::string, std::vector<std::int64_t>> leafStarts_;
 };
 
 }  // namespace lvt

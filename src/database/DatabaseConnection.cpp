@@ -9,8 +9,8 @@
 
 #include <utility>
 
-#include "database/DownloadRecovery.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryRestore.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -120,7 +120,7 @@ bool startAfresh(const fs::path& path, const fs::path& aside) {
     const bool restored =
         sqlite3_open_v2(restoring.c_str(), &fresh,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-        DownloadRecovery::restoreLibrary(fresh, path, LibraryBackup::copyToRestoreFrom(path));
+        LibraryRestore::restoreLibrary(fresh, path, LibraryBackup::copyToRestoreFrom(path));
     sqlite3_close(fresh);
     if (!restored || !keepAside(path, aside)) {
         removeWithJournal(restoring);

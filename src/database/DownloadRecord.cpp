@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kRecordLogCategory = "database";
 constexpr const char* kKind = "kind";
 constexpr const char* kCoverUrl = "coverUrl";
+constexpr const char* kRowId = "rowId";
 constexpr const char* kVideo = "video";
 constexpr const char* kSong = "song";
 // The category of a music video.
@@ -56,7 +57,8 @@ bool DownloadRecord::isRecordFileName(const std::string& fileName) {
            (at + marker.size() == fileName.size() || fileName.compare(at + marker.size(), 5, ".tmp-") == 0);
 }
 
-bool DownloadRecord::write(const SongEntity& song, const std::string& coverUrl) {
+bool DownloadRecord::write(const SongEntity& song, const std::string& coverUrl,
+                           std::optional<std::int64_t> rowId) {
     const auto relative = pathFor(song.localUrl);
     const auto path = relative ? resolved(*relative) : std::nullopt;
     if (!path) {
@@ -70,6 +72,8 @@ bool DownloadRecord::write(const SongEntity& song, const std::string& coverUrl) 
         record[field.column] = std::string(StringUtils::trimmed(song.*field.member));
     if (isWebAddress(coverUrl))
         record[kCoverUrl] = coverUrl;
+    if (rowId)
+        record[kRowId] = *rowId;
     // Text that is not UTF-8 is written with its bad bytes replaced rather than not at all.
     const std::string text = record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     Foundation::NSError error;
@@ -117,6 +121,9 @@ std::optional<SongEntity> DownloadRecord::read(const std::string& localUrl) {
     if (const auto url = record.find(kCoverUrl);
         url != record.end() && url->is_string() && isWebAddress(url->get_ref<const std::string&>()))
         song.coverUrl = url->get_ref<const std::string&>();
+    if (const auto id = record.find(kRowId);
+        id != record.end() && id->is_number_integer() && id->get<std::int64_t>() > 0)
+        song.id = std::to_string(id->get<std::int64_t>());
     return song;
 }
 

@@ -12,6 +12,7 @@
 // that is not http(s) are dropped.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,11 +32,14 @@ class DownloadRecord {
     // Whether a file of the media folder is a record (or a record being written), not media.
     static bool isRecordFileName(const std::string& fileName);
 
-    // Writes the record of `song` (its `localUrl` names its file) with the address its cover comes from:
-    // false when it could not be written whole.
-    static bool write(const SongEntity& song, const std::string& coverUrl);
-    // The song the record of the media file at `localUrl` tells, with `localUrl` as its file and
-    // `coverUrl` as the address its cover comes from; none without a readable record.
+    // Writes the record of `song` (its `localUrl` names its file) with the address its cover comes from,
+    // and the id of its row once it is stored (so that it comes back under that id, and the playlists'
+    // links to it still hold): false when it could not be written whole.
+    static bool write(const SongEntity& song, const std::string& coverUrl,
+                      std::optional<std::int64_t> rowId = std::nullopt);
+    // The song the record of the media file at `localUrl` tells, with `localUrl` as its file,
+    // `coverUrl` as the address its cover comes from and `id` its row's id when the record tells it;
+    // none without a readable record.
     static std::optional<SongEntity> read(const std::string& localUrl);
     // Removes the record of the media file at `localUrl`; true when none is left.
     static bool remove(const std::string& localUrl);

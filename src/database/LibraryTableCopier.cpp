@@ -122,6 +122,11 @@ void LibraryTableCopier::leaveOut(std::vector<std::string> columns, LeaveOut tes
     source_ = nullptr;
 }
 
+void LibraryTableCopier::nameRowsBy(std::string column) {
+    nameColumn_ = std::move(column);
+    source_ = nullptr;
+}
+
 void LibraryTableCopier::noteFailure(int rc) {
     if (failure_ == 0)
         failure_ = rc;
@@ -174,7 +179,9 @@ bool LibraryTableCopier::copyRange(const std::string& schema, const std::vector<
     }
     // As many rows as the reading found there: the statement never steps past the range's last row,
     // where a torn page may follow.
-    std::string sql = "INSERT OR IGNORE INTO main." + DamagedLibraryReader::quoted(table_) + " (" + names +
+    // Any row the table would refuse (a damaged one, reading nothing where the table never holds nothing)
+    // fails the statement, and the range is read again row by row, where such a row is told apart.
+    std::string sql = "INSERT INTO main." + DamagedLibraryReader::quoted(table_) + " (" + names +
                       ") SELECT " + values + " FROM (SELECT rowid AS " + kRowId + ", * FROM " +
                       DamagedLibraryReader::quoted(schema) + "." + DamagedLibraryReader::quoted(table_) +
                       " WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2)";
@@ -232,11 +239,15 @@ bool LibraryTableCopier::copyRow(std::int64_t id, sqlite3_stmt* row) {
         leaveOutSource_.clear();
         for (const std::string& column : leaveOutColumns_)
             leaveOutSource_.push_back(find(column));
+        nameSource_ = nameColumn_.empty() ? -1 : find(nameColumn_);
     }
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (sourceColumns_[i] >= 0 && columns_[i].notNull && !columns_[i].rowIdAlias &&
-            sqlite3_column_type(row, sourceColumns_[i]) == SQLITE_NULL)
+            sqlite3_column_type(row, sourceColumns_[i]) == SQLITE_NULL) {
+            const auto* name = nameSource_ >= 0 ? sqlite3_column_text(row, nameSource_) : nullptr;
+            damaged_[id] = name ? reinterpret_cast<const char*>(name) : "";
             return false;
+        }
     if (leaveOut_) {
         std::vector<std::string> values;
         for (const int c : leaveOutSource_) {

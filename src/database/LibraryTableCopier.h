@@ -2,8 +2,9 @@
 // Copies the rows of one table from another file of the library (a damaged file, the last good copy)
 // into the table of the same name of a library being made, by ranges of row ids, matching columns by
 // name: a column the source lacks takes the empty value of its type. A row whose id the table holds
-// already is left out (the first source to give a row wins), as is a damaged row (one that reads nothing
-// where its table never holds nothing) and a row the caller leaves out.
+// already is left out (the first source to give a row wins), as is a row the caller leaves out; a damaged
+// row (one that reads nothing where its table never holds nothing, as a record cut short does) is not
+// read whole: its id is not among those read, so that another source is asked for it.
 //
 // A range is copied by one statement from the source attached to the library's connection; where that
 // statement meets a damaged part of the source, the range is read again row by row through the source's
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,8 @@ class LibraryTableCopier {
 
     bool ready() const { return insert_ != nullptr; }
     void leaveOut(std::vector<std::string> columns, LeaveOut test);
+    // The damaged rows met are named by the text of `column` (`damaged`).
+    void nameRowsBy(std::string column);
 
     // Copies the rows of the table of the source read by `reader` and attached as `schema` whose ids lie
     // in `ranges`, as `reader.cover` gives them (a range whose number of rows is not known is read row
@@ -47,6 +51,8 @@ class LibraryTableCopier {
 
     // The rows stored.
     std::size_t copied() const { return copied_; }
+    // The damaged rows met, by id, with the text of the column `nameRowsBy` named (empty without one).
+    const std::map<std::int64_t, std::string>& damaged() const { return damaged_; }
     // The first failure to write into the library (its result code), which ends the copying; 0 when
     // there was none.
     int failure() const { return failure_; }
@@ -79,6 +85,9 @@ class LibraryTableCopier {
     sqlite3_stmt* source_ = nullptr;
     std::vector<int> sourceColumns_;
     std::vector<int> leaveOutSource_;
+    std::string nameColumn_;
+    int nameSource_ = -1;
+    std::map<std::int64_t, std::string> damaged_;
     std::size_t copied_ = 0;
     int failure_ = 0;
 };

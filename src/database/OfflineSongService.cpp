@@ -89,6 +89,24 @@ std::optional<int64_t> OfflineSongService::insert(const SongEntity& song) {
     return row;
 }
 
+std::optional<int64_t> OfflineSongService::insertKeepingId(const SongEntity& song) {
+    const auto id = StringUtils::parseInt64(song.id);
+    auto db = DatabaseConnection::shared();
+    if (!id || *id <= 0 || !db->connection())
+        return insert(song);
+    SqlValues values{*id};
+    for (const SongTextField& field : SongRowFields::textFields())
+        values.emplace_back(std::string(StringUtils::trimmed(song.*field.member)));
+    values.emplace_back(*id);
+    static const std::string sql = "INSERT INTO \"OfflineSong\" (\"id\", " + schema().valueColumns() +
+                                   ") SELECT ?, " + schema().placeholders() +
+                                   " WHERE NOT EXISTS (SELECT 1 FROM \"OfflineSong\" WHERE \"id\" = ?)";
+    const auto stored = db->execute(sql, values);
+    if (stored && *stored == 1)
+        return id;
+    return insert(song);
+}
+
 std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::string& where,
                                                                    const std::string& value,
                                                                    const char* failureText,

@@ -26,6 +26,9 @@ class OfflineSongService : public TableService {
     // Stores the song's 23 text fields, trimmed: the new row id; none when it fails or there is no
     // database.
     virtual std::optional<int64_t> insert(const SongEntity& song);
+    // The same under the row id the song's `id` names (a song taken back from its record), when it is one
+    // no row has, so that the playlists' links to it hold again; else under a new one.
+    std::optional<int64_t> insertKeepingId(const SongEntity& song);
     // The device-library songs, by title, with the library's artwork.
     virtual std::vector<std::shared_ptr<SongEntity>> getItunesList();
     // Every row but videos, respectively the videos, by title, with their stored covers.

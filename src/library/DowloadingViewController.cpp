@@ -174,6 +174,8 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
         DownloadRecord::write(*record, coverUrl(*record));
         auto rowId = OfflineSongService::shared()->insert(*record);
         if (rowId) {
+            // Its row's id too, so that it comes back under that id and its playlists keep it.
+            DownloadRecord::write(*record, coverUrl(*record), *rowId);
             fetchCover(*record);
         } else {
             // The listener asked for the file and it came: it stays, and the listener learns where.

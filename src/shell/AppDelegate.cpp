@@ -11,6 +11,7 @@
 #include "database/DatabaseConnection.h"
 #include "database/DownloadRecovery.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryRestore.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
@@ -195,8 +196,8 @@ std::string AppDelegate::unfinishedDownloadsMessage(std::optional<std::size_t> c
 }
 
 std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy,
-                                                     const DownloadRecovery::Recovered& recovered) {
-    using Loss = DownloadRecovery::Loss;
+                                                     const LibraryRestore::Recovered& recovered) {
+    using Loss = LibraryRestore::Loss;
     std::vector<std::string> found;
     if (recovered.songs > 0)
         found.push_back(std::to_string(recovered.songs) + " bài hát đã tải về cho mục \"Nhạc trong máy\"");
@@ -257,7 +258,7 @@ void AppDelegate::observeLibrary() {
             // The launch has taken back what the damaged copy and the files tell, when the library was
             // first opened for that; else it is done now.
             DownloadRecovery::takeBack();
-            const DownloadRecovery::Recovered recovered = DownloadRecovery::recoveredThisRun();
+            const LibraryRestore::Recovered recovered = LibraryRestore::recoveredThisRun();
             Foundation::Log::error(
                 kCategory, "The local library started afresh; its damaged file is kept at " + where +
                                ", taken back: " + std::to_string(recovered.songs) + " downloaded songs, " +

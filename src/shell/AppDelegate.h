@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "database/DownloadRecovery.h"
+#include "database/LibraryRestore.h"
 #include "foundation/NotificationCenter.h"
 #include "googlesignin/GIDSignIn.h"
 #include "pushmessaging/MessagingDelegate.h"
@@ -51,7 +51,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // and what could not: playlists missing songs by name, lost parts, and the first few downloaded files
     // not listed, by name, with how many more.
     static std::string libraryStartedAfreshMessage(const std::string& damagedCopy,
-                                                   const DownloadRecovery::Recovered& recovered);
+                                                   const LibraryRestore::Recovered& recovered);
     // Said once at the start when no file can be made in the data folder `folder`: the app runs, but
     // keeps no download, local library or settings.
     static std::string unwritableDataFolderMessage(const std::string& folder);

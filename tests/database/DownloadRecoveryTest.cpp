@@ -19,6 +19,8 @@
 #include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
 #include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
+#include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "database/SongRowFields.h"
 #include "foundation/Log.h"
@@ -323,6 +325,29 @@ TEST_F(DownloadRecoveryTest, AFileWithItsOwnRecordComesBackAsItsRowWas) {
     EXPECT_FALSE(fs::exists(documents() / kFirst));
     EXPECT_FALSE(fs::exists(documents() / *DownloadRecord::pathFor(kFirst)));
     EXPECT_TRUE(fs::exists(documents() / *DownloadRecord::pathFor(video)));
+}
+
+// The songs' rows lost with a torn page and no copy to give them, the songs come back from their records
+// under the ids their rows had, as a finished download writes them: the playlist's links to them hold.
+TEST_F(DownloadRecoveryTest, APlaylistKeepsItsSongsWhenTheyComeBackFromTheirRecords) {
+    placeSongs();
+    auto offline = OfflineSongService::shared();
+    ASSERT_TRUE(offline->insert(row("mp3/removed-since.mp3", "Đã xóa", "9")));
+    const int64_t playlist = *PlaylistService::shared()->insert("Nhạc chill");
+    for (const SongEntity& song :
+         {fullRow(kSecond, "Em Của Ngày Hôm Qua", "2"), fullRow(kFirst, "Lạc Trôi", "2")}) {
+        const auto id = offline->insert(song);
+        ASSERT_TRUE(id && DownloadRecord::write(song, "", *id));
+        ASSERT_TRUE(PlaylistDetailService::shared()->insert(std::to_string(playlist), *id));
+    }
+    restart();
+    fs::remove(documents() / "LVT_database.sqlite3.backup");
+    tearPageHolding(databaseFile(), "mp3/removed-since.mp3");
+
+    EXPECT_EQ(DownloadRecovery::takeBack(), 2u);
+    EXPECT_EQ(field(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(playlist)),
+                    &SongEntity::localUrl),
+              (std::vector<std::string>{kSecond, kFirst}));
 }
 
 // A record is read as text anyone could have written: what it cannot say is read from the file's tags,

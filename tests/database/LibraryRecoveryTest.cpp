@@ -2,7 +2,8 @@
 // every table (downloaded songs at two qualities, a video, playlists with their songs in their order, the
 // history) comes back from the damaged file where it can still be read, from the last good copy beside it
 // for the rest, each field as it was stored. A playlist removed after the last copy stays removed where
-// the damaged file can tell.
+// the damaged file can tell. A row the damaged file holds damaged (reading nothing where its table never
+// holds nothing, or its record cut short) is not read: it comes from the copy.
 //
 // What the damaged file can still tell is read off its bytes: a row can be read when the page of its
 // table's root, the schema's page past the header and the row's own text are still there (the library is
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "database/DamagedLibraryReader.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
+#include "database/LibraryRestore.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -80,6 +84,9 @@ struct Stored {
 struct Damage {
     const char* name;
     std::function<void(const fs::path& file, const Stored& stored)> apply;
+    // The text of the one row the damage leaves damaged, rewriting it in place (every page can still be
+    // read).
+    const char* spoiled = nullptr;
 };
 
 std::size_t pageHolding(const std::string& bytes, const std::string& text) {
@@ -98,12 +105,50 @@ void zeroPage(std::string& bytes, std::size_t page) {
 Damage tornPageOf(const char* name, const std::string& table, const std::vector<std::string>& texts = {}) {
     return {name, [table, texts](const fs::path& file, const Stored& stored) {
                 std::string bytes = bytesOf(file);
+                std::vector<std::size_t> pages;
                 if (texts.empty())
-                    zeroPage(bytes, stored.rootPages.at(table));
+                    pages.push_back(stored.rootPages.at(table));
                 for (const std::string& text : texts)
-                    zeroPage(bytes, pageHolding(bytes, text));
+                    pages.push_back(pageHolding(bytes, text));
+                for (const std::size_t page : pages)
+                    zeroPage(bytes, page);
                 writeBytes(file, bytes);
             }};
+}
+
+// The row of `table` whose `key` column reads `value`, damaged as a quick check finds it: its `column`
+// reads nothing although the table never holds nothing; `cutShort`, its record ends before that column.
+// (Its list of columns is loosened for the write, then put back as it was; what the write frees is zeroed.)
+void spoilRecord(const fs::path& file, const std::string& table, const std::string& key,
+                 const std::string& value, const std::string& column, bool cutShort) {
+    SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
+    db.exec("PRAGMA secure_delete = ON");
+    const int64_t id =
+        db.execAndGet("SELECT rowid FROM \"" + table + "\" WHERE \"" + key + "\" = '" + value + "'")
+            .getInt64();
+    const std::string sql =
+        db.execAndGet("SELECT sql FROM sqlite_master WHERE name = '" + table + "'").getString();
+    const std::string declared = "\"" + column + "\" TEXT NOT NULL";
+    const auto at = sql.find(declared);
+    ASSERT_NE(at, std::string::npos) << sql;
+    const std::string loose =
+        cutShort ? sql.substr(0, at - 2) + ")"
+                 : sql.substr(0, at) + "\"" + column + "\" TEXT" + sql.substr(at + declared.size());
+    int version = db.execAndGet("PRAGMA schema_version").getInt();
+    const auto setSchema = [&](const std::string& text) {
+        db.exec("PRAGMA writable_schema = ON");
+        SQLite::Statement update(db, "UPDATE sqlite_master SET sql = ? WHERE name = ?");
+        update.bind(1, text);
+        update.bind(2, table);
+        update.exec();
+        db.exec("PRAGMA writable_schema = OFF");
+        db.exec("PRAGMA schema_version = " + std::to_string(++version));
+    };
+    setSchema(loose);
+    db.exec(cutShort ? "UPDATE \"" + table + "\" SET rowid = rowid WHERE rowid = " + std::to_string(id)
+                     : "UPDATE \"" + table + "\" SET \"" + column +
+                           "\" = NULL WHERE rowid = " + std::to_string(id));
+    setSchema(sql);
 }
 
 const Damage kFirstBytes{"FirstBytesOverwritten", [](const fs::path& file, const Stored&) {
@@ -119,8 +164,33 @@ const Damage kCutShort{"CutShort", [](const fs::path& file, const Stored&) {
                            fs::resize_file(file,
                                            (pageHolding(bytesOf(file), "mp3/lac-troi-128.mp3") - 1) * kPage);
                        }};
+// The first bytes overwritten but for the page size, which names another valid one.
+Damage headerNaming(const char* name, std::uint32_t pageSize) {
+    return {name, [pageSize](const fs::path& file, const Stored&) {
+                std::string bytes = bytesOf(file);
+                std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+                bytes[16] = static_cast<char>(pageSize == 65536 ? 0 : pageSize >> 8);
+                bytes[17] = static_cast<char>(pageSize == 65536 ? 1 : pageSize & 0xFF);
+                writeBytes(file, bytes);
+            }};
+}
+const Damage kNullInASong{"NullInASongsLyric",
+                          [](const fs::path& file, const Stored&) {
+                              spoilRecord(file, "OfflineSong", "localUrl", "mp3/lac-troi-320.mp3",
+                                          "musicLyric", false);
+                          },
+                          "mp3/lac-troi-320.mp3"};
+const Damage kPlaylistCutShort{"PlaylistRecordCutShort",
+                               [](const fs::path& file, const Stored&) {
+                                   spoilRecord(file, "Playlist", "name", "Buổi sáng", "name", true);
+                               },
+                               "Buổi sáng"};
 const Damage kTornSongPage = tornPageOf("TornSongPage", "OfflineSong", {"mp3/lac-troi-320.mp3"});
 const Damage kTornHistoryPage = tornPageOf("TornHistoryPage", "SongHistory", {"Đã nghe 14"});
+
+void PrintTo(const Damage& damage, std::ostream* out) {
+    *out << damage.name;
+}
 
 struct Case {
     std::vector<Damage> damages;  // one per start
@@ -138,7 +208,7 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << nameOf(c);
 }
 
-class LibraryRecoveryTest : public DatabaseTest, public ::testing::WithParamInterface<Case> {
+class LibraryFixture : public DatabaseTest {
   protected:
     // Ends the run: the next use of the library opens its file again, as a new run would.
     void restart() {
@@ -259,7 +329,9 @@ class LibraryRecoveryTest : public DatabaseTest, public ::testing::WithParamInte
 
     // Whether the damaged file still holds the row.
     static bool readable(const Stored& before, const std::string& after, const std::string& table,
-                         const std::optional<std::string>& text) {
+                         const std::optional<std::string>& text, const char* spoiled = nullptr) {
+        if (spoiled)
+            return text != spoiled;
         return samePage(before.bytes, after, 1, 100) &&
                samePage(before.bytes, after, before.rootPages.at(table)) &&
                (!text || after.find(*text) != std::string::npos);
@@ -278,6 +350,8 @@ class LibraryRecoveryTest : public DatabaseTest, public ::testing::WithParamInte
         return rows;
     }
 };
+
+class LibraryRecoveryTest : public LibraryFixture, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(LibraryRecoveryTest, EveryRowComesBackFromTheDamagedFileOrTheLastGoodCopy) {
     fill();
@@ -302,11 +376,12 @@ TEST_P(LibraryRecoveryTest, EveryRowComesBackFromTheDamagedFileOrTheLastGoodCopy
         expected.clear();
         for (const auto& [table, rows] : before.rows)
             for (const auto& [row, text] : rows)
-                if (GetParam().withCopy || readable(before, after, table, text))
+                if (GetParam().withCopy || readable(before, after, table, text, damage.spoiled))
                     expected[table].push_back(row);
         // Only the first copy holds it: a later one is made of the library taken back.
         if (&damage == &GetParam().damages.front())
-            removedComesBack = GetParam().withCopy && !readable(before, after, "Playlist", std::nullopt);
+            removedComesBack =
+                GetParam().withCopy && !readable(before, after, "Playlist", std::nullopt, damage.spoiled);
     }
     if (removedComesBack) {
         auto& playlists = expected["Playlist"];
@@ -351,6 +426,10 @@ std::vector<Case> cases() {
         {kZeros},
         {kCutShort},
         {kTornSongPage, kTornHistoryPage},
+        {kNullInASong},
+        {kPlaylistCutShort},
+        {headerNaming("HeaderNamingPagesOf1024", 1024)},
+        {headerNaming("HeaderNamingPagesOf65536", 65536)},
     };
     std::vector<Case> list;
     for (const auto& damage : damages)
@@ -395,6 +474,179 @@ TEST_F(DatabaseTest, ALibraryMadeAfreshWholeTakesItsPlaceAfterARunEndedBetween) 
     EXPECT_EQ(field(PlaylistService::shared()->listWithCounts(), &PlaylistEntity::name),
               std::vector<std::string>{"Đã tìm lại"});
     EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3-restoring"));
+}
+
+// A header whose magic text is lost names another page size that the file is not in: the library's own
+// is tried first, and a size is taken only where every root is a page of its kind, so that every playlist
+// comes back as it was rather than one read at the wrong size.
+TEST_F(LibraryFixture, AHeaderNamingAnotherPageSizeIsNotTrusted) {
+    for (const std::uint32_t size : {1024u, 2048u, 8192u, 65536u}) {
+        SCOPED_TRACE(size);
+        restart();
+        for (const auto& entry : fs::directory_iterator(documents()))
+            fs::remove_all(entry.path());
+        auto playlists = PlaylistService::shared();
+        std::vector<std::string> names;
+        {
+            SQLite::Transaction transaction(*DatabaseConnection::shared()->connection());
+            for (int i = 0; i < 300; ++i) {
+                names.push_back("Playlist " + std::to_string(i));
+                ASSERT_TRUE(playlists->insert(names.back()));
+            }
+            transaction.commit();
+        }
+        letTheCopyBeWritten();
+        restart();
+        headerNaming("", size).apply(databaseFile(), {});
+        EXPECT_EQ(field(PlaylistService::shared()->listWithCounts(), &PlaylistEntity::name).size(), 300u);
+        EXPECT_EQ(texts("SELECT name FROM Playlist ORDER BY id"), names);
+    }
+}
+
+// Pages of the playlists torn over more than a thousand ids, one page read whole past them and more torn
+// pages after it: every row of a page that is not torn comes back from the damaged file.
+TEST_F(LibraryFixture, NoReadablePageIsPassedOverAfterAWideTornStretch) {
+    const auto nameOf = [](int id) {
+        std::string digits = std::to_string(id);
+        return "pl-" + std::string(5 - digits.size(), '0') + digits;
+    };
+    OfflineSongService::shared();
+    {
+        SQLite::Transaction transaction(*DatabaseConnection::shared()->connection());
+        for (int id = 1; id <= 6000; ++id)
+            ASSERT_TRUE(PlaylistService::shared()->insert(nameOf(id)));
+        transaction.commit();
+    }
+    stored();
+    fs::remove(copyFile());
+    std::string bytes = bytesOf(databaseFile());
+    const auto pageOfId = [&](int id) { return pageHolding(bytes, nameOf(id)); };
+    // Torn from id 300 to 2600, then one page left whole, then torn to id 4600.
+    std::vector<std::size_t> torn;
+    for (int id = 300; id <= 2600; ++id)
+        torn.push_back(pageOfId(id));
+    int after = 2601;
+    while (pageOfId(after) == torn.back())
+        ++after;
+    const std::size_t whole = pageOfId(after);
+    while (pageOfId(after) == whole)
+        ++after;
+    for (int id = after; id <= 4600; ++id)
+        torn.push_back(pageOfId(id));
+    for (const std::size_t page : torn)
+        zeroPage(bytes, page);
+    writeBytes(databaseFile(), bytes);
+    std::vector<std::string> expected;
+    for (int id = 1; id <= 6000; ++id)
+        if (bytes.find(nameOf(id)) != std::string::npos)
+            expected.push_back(nameOf(id));
+    ASSERT_NE(std::find(expected.begin(), expected.end(), nameOf(after - 1)), expected.end())
+        << "the page left whole between the torn ones";
+
+    EXPECT_EQ(PlaylistService::shared()->listWithCounts().size(), expected.size());
+    EXPECT_EQ(texts("SELECT name FROM Playlist ORDER BY id"), expected);
+}
+
+// A reading of the damaged file that stops at its budget of statements knows nothing of the ids it did
+// not reach: they are taken from the last good copy.
+TEST_F(LibraryFixture, WhatAReadingStoppedAtItsBudgetDidNotReachComesFromTheCopy) {
+    fill();
+    const Stored before = stored();
+    tornPageOf("", "OfflineSong", {"mp3/song-5.mp3"}).apply(databaseFile(), before);
+    DamagedLibraryReader::setStatementBudget(2);
+    OfflineSongService::shared();
+    EXPECT_EQ(shown(rowsOf("OfflineSong")), shown([&] {
+                  std::vector<Row> rows;
+                  for (const auto& [row, text] : before.rows.at("OfflineSong"))
+                      rows.push_back(row);
+                  return rows;
+              }()));
+}
+
+// The tables are made as the app's services tell them, whatever the damaged file says of them: a rule its
+// text adds is not the library's, and each column is copied by its name.
+TEST_F(LibraryFixture, TheTablesAreMadeFromTheAppsOwnSchemas) {
+    fill();
+    const Stored before = stored();
+    {
+        SQLite::Database db = raw();
+        const std::string sql =
+            db.execAndGet("SELECT sql FROM sqlite_master WHERE name = 'Playlist'").getString();
+        db.exec("PRAGMA writable_schema = ON");
+        SQLite::Statement update(db, "UPDATE sqlite_master SET sql = ? WHERE name = 'Playlist'");
+        update.bind(1, sql.substr(0, sql.rfind(')')) + ", CHECK (\"name\" <> 'Nhạc chill'))");
+        update.exec();
+        db.exec("PRAGMA writable_schema = OFF");
+    }
+    kTornHistoryPage.apply(databaseFile(), before);
+
+    EXPECT_TRUE(PlaylistService::shared()->find("Nhạc chill"));
+    for (const std::string& table : kTables) {
+        SCOPED_TRACE(table);
+        const std::vector<std::string> sql =
+            texts("SELECT sql FROM sqlite_master WHERE name = '" + table + "'");
+        ASSERT_EQ(sql.size(), 1u);
+        EXPECT_EQ(sql[0].find("CHECK"), std::string::npos) << sql[0];
+    }
+    EXPECT_EQ(columnsOf("Playlist"),
+              (std::vector<ColumnInfo>{{"id", "INTEGER", true, ""}, {"name", "TEXT", true, ""}}));
+}
+
+// A song the listener removed after the last copy was written stays removed whichever page of the damaged
+// file is torn, and nothing of it is told as lost: not the song, nor its place in a playlist.
+class RemovedSinceTheCopyTest : public LibraryFixture, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(RemovedSinceTheCopyTest, IsNotToldAsLost) {
+    fill();
+    auto songs = OfflineSongService::shared();
+    const auto listed = songs->getDownloadedSongs();
+    const auto removed = std::find_if(listed.begin(), listed.end(),
+                                      [](const auto& song) { return song->localUrl == "mp3/song-3.mp3"; });
+    ASSERT_NE(removed, listed.end());
+    ASSERT_EQ(songs->deleteSong(std::stoll((*removed)->id)), 1);
+    const Stored before = stored();
+    GetParam().apply(databaseFile(), before);
+
+    const auto chill = PlaylistService::shared()->find("Nhạc chill");
+    ASSERT_TRUE(chill);
+    EXPECT_EQ(field(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(chill->playlistId)),
+                    &SongEntity::localUrl),
+              (std::vector<std::string>{"mp3/lac-troi-128.mp3", "mp3/lac-troi-320.mp3"}));
+    const LibraryRestore::Recovered recovered = LibraryRestore::recoveredThisRun();
+    EXPECT_TRUE(recovered.playlistsMissingSongs.empty());
+    EXPECT_TRUE(recovered.songsMissingFiles.empty());
+    EXPECT_EQ(recovered.playlistSongsLost, LibraryRestore::Loss::none);
+    EXPECT_EQ(texts("SELECT localUrl FROM OfflineSong WHERE localUrl = 'mp3/song-3.mp3'").size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, RemovedSinceTheCopyTest,
+                         ::testing::Values(tornPageOf("TornPlaylistSongsPage", "PlaylistDetail"),
+                                           tornPageOf("TornPagesAroundTheSong", "OfflineSong",
+                                                      {"mp3/song-2.mp3", "mp3/song-4.mp3"})),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A row the damaged file holds damaged, which no copy holds either, is named as not taken back; after a
+// whole-file damage every row comes from the copy, and the copy's time is told.
+TEST_F(LibraryFixture, WhatCouldNotComeBackIsNamedAndAWholeFileDamageTellsTheCopysTime) {
+    fill();
+    Stored before = stored();
+    fs::remove(copyFile());
+    kNullInASong.apply(databaseFile(), before);
+    OfflineSongService::shared();
+    LibraryRestore::Recovered recovered = LibraryRestore::recoveredThisRun();
+    EXPECT_EQ(recovered.songsNotTakenBack, std::vector<std::string>{"Lạc Trôi"});
+    EXPECT_FALSE(recovered.lastCopyWritten);
+
+    letTheCopyBeWritten();
+    const auto copied = fs::last_write_time(copyFile());
+    before = stored();
+    kZeros.apply(databaseFile(), before);
+    OfflineSongService::shared();
+    recovered = LibraryRestore::recoveredThisRun();
+    ASSERT_TRUE(recovered.lastCopyWritten);
+    const auto offset = *recovered.lastCopyWritten - std::chrono::system_clock::now() -
+                        (copied - fs::file_time_type::clock::now());
+    EXPECT_LT(std::chrono::abs(offset), std::chrono::seconds(5));
 }
 
 }  // namespace
