@@ -9,9 +9,9 @@
 
 #include <utility>
 
-#include "database/DownloadRecovery.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryNotice.h"
+#include "database/LibraryRestore.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
@@ -121,7 +121,7 @@ bool startAfresh(const fs::path& path, const fs::path& aside) {
     const bool restored =
         sqlite3_open_v2(restoring.c_str(), &fresh,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-        DownloadRecovery::restoreLibrary(fresh, path, LibraryBackup::copyPath(path));
+        LibraryRestore::restoreLibrary(fresh, path, LibraryBackup::copyPath(path));
     sqlite3_close(fresh);
     if (!restored || !keepAside(path, aside)) {
         removeWithJournal(restoring);
@@ -155,7 +155,7 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::p
         DatabaseConnection::print("Database file damaged, kept aside as " + aside->filename().string());
         keptAside = aside;
         // Kept until the listener has been told, also across a run ended before that.
-        LibraryNotice::keepRestored(*aside, DownloadRecovery::recoveredThisRun());
+        LibraryNotice::keepRestored(*aside, LibraryRestore::recoveredThisRun());
         // Written whole in one transaction just now: not checked again.
         return std::make_shared<SQLite::Database>(path.string(), flags);
     } catch (const std::exception&) {

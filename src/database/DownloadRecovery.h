@@ -1,10 +1,6 @@
 #pragma once
-// What comes back after the local library was found damaged, and from where. The damaged file is kept
-// aside and a fresh library started (`DatabaseConnection`); then
-// - every table's rows come back from the damaged file where they can still be read (they are the
-//   newest), and from the last good copy (`LibraryBackup`) for the rest: a row of the copy whose id the
-//   damaged file was read through without finding it was removed since, and stays removed;
-// - then the downloaded files that no row claims are taken into the library again.
+// The downloaded files that no row claims, taken into the library again (after a damaged library's tables
+// came back, `LibraryRestore`).
 //
 // A download's file lands under Documents/mp3 before its row is stored, and a row can be lost while its file
 // stays: a damaged library kept aside and started afresh, a finished download whose row could not be stored
@@ -32,8 +28,6 @@
 
 #include "service/model/SongEntity.h"
 
-struct sqlite3;
-
 namespace lvt {
 
 class DownloadRecovery {
@@ -51,37 +45,6 @@ class DownloadRecovery {
     // The user defaults' list (JSON text) of the damaged copies of the library already read for the
     // downloads folder's files, by their size then: each is read once, and read again only when it changed.
     static constexpr const char* damagedCopiesReadKey = "LVTDamagedCopiesRead";
-
-    // How much of a part of the library could not be taken back.
-    enum class Loss { none, some, all };
-    // What a start after a damage took back, and what it could not, for the listener's notice.
-    struct Recovered {
-        // Downloaded songs and videos listed again: their rows, and the files no row claimed.
-        std::size_t songs = 0;
-        std::size_t playlists = 0;
-        std::size_t historyRows = 0;
-        // Rows that neither the damaged file nor the last good copy could give back, as far as is known
-        // (the ids the damaged file had given).
-        Loss playlistsLost = Loss::none;
-        Loss playlistSongsLost = Loss::none;
-        Loss historyLost = Loss::none;
-        // Playlists some of whose songs are not in the library any more, by name, with how many.
-        std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs{};
-        // Downloaded songs whose rows came back but whose files are gone (they are not listed), by title.
-        std::vector<std::string> songsMissingFiles{};
-        // Downloaded files not listed, by the song's title where known, else the file's name.
-        std::vector<std::string> filesNotListed{};
-    };
-
-    // The library was found damaged and kept aside as `damaged`; `fresh` is the library started in its
-    // place, still empty. Makes every table of the damaged file or of the last good copy at
-    // `lastGoodCopy` in it, with the rows of both: the damaged file's where it can be read, the copy's
-    // for the ids it cannot tell. All in one transaction: false, with nothing written, when it cannot
-    // be written (a full disk). What came back is kept for `recoveredThisRun`.
-    static bool restoreLibrary(sqlite3* fresh, const std::filesystem::path& damaged,
-                               const std::filesystem::path& lastGoodCopy);
-    // What the library's restore and `takeBack` brought back since the start of the run.
-    static Recovered recoveredThisRun();
 
     // Takes every file of the downloads folder that no row claims (but those in use) into the library:
     // the number of songs listed again. Opens the library only when the folder holds a file. What
@@ -111,6 +74,10 @@ class DownloadRecovery {
     // removed): the file is never taken back.
     static void noteRemoved(const std::string& localUrl);
 
+    // The media files of the downloads folder under `documents`, as paths relative to Documents, in order.
+    static std::vector<std::string> mediaFiles(const std::filesystem::path& documents);
+    // Whether `relative` names a file under Documents.
+    static bool fileThere(const std::string& relative);
     // Whether `path` (relative to Documents) lies in the downloads' media or cover folder.
     static bool isDownloadPath(const std::string& path);
     // "mp3/./A.mp3" and "mp3/A.mp3" are the same file; surrounding blanks are not part of a stored path.

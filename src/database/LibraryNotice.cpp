@@ -8,7 +8,7 @@
 
 namespace lvt {
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DownloadRecovery::Recovered, songs, playlists, historyRows,
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryRestore::Recovered, songs, playlists, historyRows,
                                                 playlistsLost, playlistSongsLost, historyLost,
                                                 playlistsMissingSongs, songsMissingFiles, filesNotListed)
 
@@ -30,7 +30,7 @@ std::optional<LibraryNotice> kept() {
         if (const auto copy = json.find(kDamagedCopy); copy != json.end() && copy->is_string())
             notice.damagedCopy = std::filesystem::path(copy->get<std::string>());
         if (const auto recovered = json.find(kRecovered); recovered != json.end())
-            notice.recovered = recovered->get<DownloadRecovery::Recovered>();
+            notice.recovered = recovered->get<LibraryRestore::Recovered>();
         return notice;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
@@ -48,7 +48,7 @@ void keep(const LibraryNotice& notice) {
 }  // namespace
 
 void LibraryNotice::keepRestored(const std::filesystem::path& damagedCopy,
-                                 const DownloadRecovery::Recovered& recovered) {
+                                 const LibraryRestore::Recovered& recovered) {
     LibraryNotice notice{damagedCopy, recovered};
     if (const auto earlier = kept())
         notice.recovered.filesNotListed.insert(notice.recovered.filesNotListed.begin(),

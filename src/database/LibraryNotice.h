@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "database/DownloadRecovery.h"
+#include "database/LibraryRestore.h"
 
 namespace lvt {
 
@@ -22,12 +22,12 @@ class LibraryNotice {
 
     // Where the damaged library was kept aside; none when no library was taken back.
     std::optional<std::filesystem::path> damagedCopy;
-    DownloadRecovery::Recovered recovered;
+    LibraryRestore::Recovered recovered;
 
     // The library was found damaged, kept aside at `damagedCopy` and taken back with `recovered`: what an
     // earlier notice still to be told held of it is replaced, its files not listed kept.
     static void keepRestored(const std::filesystem::path& damagedCopy,
-                             const DownloadRecovery::Recovered& recovered);
+                             const LibraryRestore::Recovered& recovered);
     // Downloaded songs listed again from their files (told with a library taken back) and files not
     // listed (told in any case), added to what is still to be told.
     static void keepTakenBack(std::size_t songs, const std::vector<std::string>& notListed);

@@ -12,6 +12,7 @@
 #include "database/DownloadRecovery.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryNotice.h"
+#include "database/LibraryRestore.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
@@ -213,8 +214,8 @@ std::string AppDelegate::unfinishedDownloadsMessage(std::optional<std::size_t> c
 }
 
 std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy,
-                                                     const DownloadRecovery::Recovered& recovered) {
-    using Loss = DownloadRecovery::Loss;
+                                                     const LibraryRestore::Recovered& recovered) {
+    using Loss = LibraryRestore::Loss;
     std::vector<std::string> found;
     if (recovered.songs > 0)
         found.push_back(std::to_string(recovered.songs) + " bài hát đã tải về cho mục \"Nhạc trong máy\"");
@@ -310,7 +311,7 @@ void AppDelegate::tellLibraryNotice() {
     const auto notice = LibraryNotice::take();
     if (!notice)
         return;
-    const DownloadRecovery::Recovered& recovered = notice->recovered;
+    const LibraryRestore::Recovered& recovered = notice->recovered;
     if (notice->damagedCopy) {
         const std::string where = notice->damagedCopy->string();
         Foundation::Log::error(kCategory, "The local library started afresh; its damaged file is kept at " +

@@ -219,10 +219,10 @@ TEST_F(SongInDeviceTest, ADamagedLibraryIsToldOnceWithWhereItsCopyIsAndItsFilesS
     std::ofstream(documents / DatabaseConnection::databaseFileName, std::ios::binary)
         << std::string(8192, 'z');
     const auto aside = documents / "LVT_database.sqlite3.damaged";
-    const std::string notice = AppDelegate::libraryStartedAfreshMessage(
-        aside.string(), {.playlistsLost = DownloadRecovery::Loss::all,
-                         .historyLost = DownloadRecovery::Loss::all,
-                         .filesNotListed = {"A1B2.mp3"}});
+    const std::string notice =
+        AppDelegate::libraryStartedAfreshMessage(aside.string(), {.playlistsLost = LibraryRestore::Loss::all,
+                                                                  .historyLost = LibraryRestore::Loss::all,
+                                                                  .filesNotListed = {"A1B2.mp3"}});
 
     const auto shown = [&] {
         auto hud = ProcessView::sharedHud();

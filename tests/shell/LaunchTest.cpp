@@ -5,7 +5,7 @@
 
 #include "ShellFixture.h"
 #include "analytics/GAI.h"
-#include "database/DownloadRecovery.h"
+#include "database/LibraryRestore.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "googlesignin/GIDSignIn.h"
@@ -276,9 +276,9 @@ TEST_F(LaunchTest, TransfersADamagedListLostAreToldWithTheOthers) {
 // playlist's missing songs and a song's missing file by name, a part lost, the first few files not
 // listed by name with how many more; the damaged copy's place last.
 TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
-    using Loss = DownloadRecovery::Loss;
+    using Loss = LibraryRestore::Loss;
     struct Case {
-        DownloadRecovery::Recovered recovered;
+        LibraryRestore::Recovered recovered;
         std::string expected;
     };
     const std::string head = "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới";
@@ -329,13 +329,13 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
 // However much a damage took, the notice fits the screen: every kind names at most three, each name cut
 // short, so that its start and its end can be read.
 TEST_F(LaunchTest, TheDamagedLibrarysNoticeFitsTheScreenHoweverMuchWasLost) {
-    using Loss = DownloadRecovery::Loss;
-    DownloadRecovery::Recovered recovered{.songs = 120,
-                                          .playlists = 46,
-                                          .historyRows = 900,
-                                          .playlistsLost = Loss::some,
-                                          .playlistSongsLost = Loss::some,
-                                          .historyLost = Loss::some};
+    using Loss = LibraryRestore::Loss;
+    LibraryRestore::Recovered recovered{.songs = 120,
+                                        .playlists = 46,
+                                        .historyRows = 900,
+                                        .playlistsLost = Loss::some,
+                                        .playlistSongsLost = Loss::some,
+                                        .historyLost = Loss::some};
     for (int i = 0; i < 46; ++i)
         recovered.playlistsMissingSongs.emplace_back(
             "Playlist số " + std::to_string(i) + " " + std::string(200, 'p'), 3);
