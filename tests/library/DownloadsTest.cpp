@@ -974,31 +974,19 @@ TEST_F(DownloadsTest, AFileCutShortIsNamedWithoutALibraryToTakeBack) {
     EXPECT_FALSE(toastSays("không phát được trọn vẹn"));
 }
 
-// A damaged library that cannot be taken back at the start (no room to write the library made afresh) is
-// told at once, with where the damaged file stays, and the log does not say it was kept aside; the next
-// start with room takes it back and tells that.
+// A damaged library that cannot be taken back now (no room to write the library made afresh; the library
+// posts it, see the database's tests) is told at once, with where the damaged file stays.
 TEST_F(DownloadsTest, ADamagedLibraryThatCannotBeTakenBackNowIsToldAtOnce) {
-    std::filesystem::create_directories(documents() / "mp3");
-    std::filesystem::copy_file(testing::stubCatalogue() / "media/songs/1000123.mp3",
-                               documents() / "mp3/3F2504E0-4F89-11D3-9A0C-0305E82C3301.mp3");
+    launch();
     const auto library = documents() / DatabaseConnection::databaseFileName;
-    std::ofstream(library, std::ios::binary) << std::string(8192, 'z');
-    {
-        Foundation::LogCapture log;
-        testing::FileSizeLimit full(8 * 1024);
-        launch();
-        EXPECT_TRUE(toastSays(AppDelegate::libraryNotTakenBackMessage(library.string())));
-        EXPECT_TRUE(log.contains("The local library is damaged and cannot be taken back now; it stays at " +
-                                 library.string() + ", to be taken back at the next start, told once"));
-        EXPECT_FALSE(log.contains("kept aside as"));
-        EXPECT_FALSE(log.contains("The local library started afresh"));
-    }
-    EXPECT_EQ(fileBytes(library), std::string(8192, 'z'));
-    relaunch();
-    const auto aside = documents() / "LVT_database.sqlite3.damaged";
-    EXPECT_TRUE(std::filesystem::exists(aside));
-    EXPECT_EQ(OfflineSongService::shared()->getDownloadedSongs().size(), 1u);
-    EXPECT_TRUE(toastSays("Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới"));
+    Foundation::LogCapture log;
+    Foundation::NotificationCenter::defaultCenter().post(DatabaseConnection::libraryNotTakenBackNotification,
+                                                         nullptr,
+                                                         {{DatabaseConnection::damagedCopyKey, library}});
+    settle();
+    EXPECT_TRUE(toastSays(AppDelegate::libraryNotTakenBackMessage(library.string())));
+    EXPECT_TRUE(log.contains("The local library is damaged and cannot be taken back now; it stays at " +
+                             library.string() + ", to be taken back at the next start, told once"));
 }
 
 // The list of unfinished downloads is damaged when the app starts again: the listener is still told that
