@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -22,71 +25,89 @@ bool isTaskKey(const std::string& key) {
     return key == kFile || key == kUrl || key == kFolder || key == kDescription;
 }
 
-// The text of a JSON string's body (between its quotes); none when it is not one.
-std::optional<std::string> decodedString(const std::string& body) {
-    const auto value = nlohmann::json::parse("\"" + body + "\"", nullptr, false);
-    if (!value.is_string())
-        return std::nullopt;
-    return value.get<std::string>();
-}
-
 // What is left of a list that is not JSON of its shape: every object that names a key of a task, closed
-// or cut off by the end of the text, counts as a task, and its description is read where it is whole.
-// The text is read as JSON as far as it goes, strings with their escapes; other bytes are passed over.
-DownloadQueue::LostTasks remainsOf(const std::string& text) {
+// or cut off where the text stops being JSON, counts as a task, and its description is read where it is
+// whole. The text is read as JSON as far as it goes.
+class Remains : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    DownloadQueue::LostTasks lost() {
+        // What the end of the readable text cut off, innermost first.
+        while (!open_.empty())
+            close();
+        DownloadQueue::LostTasks lost;
+        lost.count = count_ > 0 ? std::optional<std::size_t>(count_) : std::nullopt;
+        lost.descriptions = std::move(descriptions_);
+        return lost;
+    }
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool string(string_t& value) override {
+        if (!open_.empty() && open_.back().object && open_.back().key == kDescription)
+            open_.back().description = value;
+        return true;
+    }
+    bool start_object(std::size_t) override {
+        open(true);
+        return true;
+    }
+    bool key(string_t& name) override {
+        Frame& frame = open_.back();
+        frame.key = name;
+        frame.namesTaskKey = frame.namesTaskKey || isTaskKey(name);
+        return true;
+    }
+    bool end_object() override {
+        close();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        open(false);
+        return true;
+    }
+    bool end_array() override {
+        close();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
     struct Frame {
         bool object = false;
-        bool expectingKey = false;
         bool namesTaskKey = false;
         std::string key;
         std::optional<std::string> description;
     };
-    DownloadQueue::LostTasks lost;
-    std::vector<Frame> open;
-    const auto close = [&lost](const Frame& frame) {
+    void open(bool object) {
+        Frame frame;
+        frame.object = object;
+        open_.push_back(std::move(frame));
+    }
+    void close() {
+        const Frame frame = std::move(open_.back());
+        open_.pop_back();
         if (!frame.object || !frame.namesTaskKey)
             return;
-        ++*lost.count;
+        ++count_;
         if (frame.description && !frame.description->empty())
-            lost.descriptions.push_back(*frame.description);
-    };
-    lost.count = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '"') {
-            std::size_t end = at + 1;
-            while (end < text.size() && text[end] != '"')
-                end += text[end] == '\\' ? 2 : 1;
-            if (end >= text.size())
-                break;  // cut inside a string
-            const std::string body = text.substr(at + 1, end - at - 1);
-            at = end;
-            if (open.empty() || !open.back().object)
-                continue;
-            Frame& frame = open.back();
-            if (frame.expectingKey) {
-                frame.key = decodedString(body).value_or("");
-                frame.namesTaskKey = frame.namesTaskKey || isTaskKey(frame.key);
-                frame.expectingKey = false;
-            } else if (frame.key == kDescription) {
-                frame.description = decodedString(body);
-            }
-        } else if (c == '{' || c == '[') {
-            open.push_back(Frame{c == '{', c == '{', false, {}, std::nullopt});
-        } else if ((c == '}' || c == ']') && !open.empty()) {
-            close(open.back());
-            open.pop_back();
-        } else if (c == ',' && !open.empty() && open.back().object) {
-            open.back().expectingKey = true;
-            open.back().key.clear();
-        }
+            descriptions_.push_back(*frame.description);
     }
-    // What the end of the text cut off, innermost first.
-    for (auto frame = open.rbegin(); frame != open.rend(); ++frame)
-        close(*frame);
-    if (*lost.count == 0)
-        lost.count.reset();
-    return lost;
+
+    std::vector<Frame> open_;
+    std::size_t count_ = 0;
+    std::vector<std::string> descriptions_;
+};
+
+DownloadQueue::LostTasks remainsOf(const std::string& text) {
+    Remains remains;
+    nlohmann::json::sax_parse(text, &remains);
+    return remains.lost();
 }
 
 const std::string* stringAt(const nlohmann::json& entry, const char* key) {

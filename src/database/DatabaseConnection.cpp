@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "database/LibraryBackup.h"
+#include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -130,8 +131,10 @@ bool startAfresh(const fs::path& path, const fs::path& aside) {
     return Foundation::FileManager::defaultManager().moveItem(restoring, path);
 }
 
-// The open database, or none. `keptAside` is where a damaged file found there went.
-std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::path>& keptAside) {
+// The open database, or none. `keptAside` is where a damaged file found there went; `leftDamaged` tells
+// that a damaged file found there could not be taken back now and stays.
+std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::path>& keptAside,
+                                       bool& leftDamaged) {
     const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
     // A library made afresh whole, whose run ended before it took the damaged one's place, takes it now.
@@ -146,15 +149,17 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::p
         if (!files.fileExists(mark) && !isDamaged(*db))
             return db;
         db.reset();
+        DatabaseConnection::print("Database file damaged; its rows are taken into a new library");
         const auto aside = asideName(path);
-        if (!aside)
+        leftDamaged = !aside || !startAfresh(path, *aside);
+        if (leftDamaged)
             return nullptr;
         DatabaseConnection::print("Database file damaged, kept aside as " + aside->filename().string());
-        if (!startAfresh(path, *aside))
-            return nullptr;
         files.removeItem(mark);
         LibraryBackup::keepCopyBeforeRestore(path);
         keptAside = aside;
+        // Kept until the listener has been told, also across a run ended before that.
+        LibraryNotice::keepRestored(*aside, LibraryRestore::recoveredThisRun());
         // Written whole in one transaction just now: not checked again.
         return std::make_shared<SQLite::Database>(path.string(), flags);
     } catch (const std::exception&) {
@@ -175,9 +180,16 @@ std::shared_ptr<DatabaseConnection> DatabaseConnection::ifOpen() {
 DatabaseConnection::DatabaseConnection() {
     path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
     std::optional<fs::path> keptAside;
-    connection_ = open(path_, keptAside);
+    bool leftDamaged = false;
+    connection_ = open(path_, keptAside, leftDamaged);
     if (!connection_)
         print("Can not connect to Database");
+    if (leftDamaged) {
+        Foundation::RunLoop::main().async([damaged = path_] {
+            Foundation::NotificationCenter::defaultCenter().post(libraryNotTakenBackNotification, nullptr,
+                                                                 {{damagedCopyKey, damaged}});
+        });
+    }
     if (connection_) {
         // Open sound: copied as it is now.
         backup_ = std::make_shared<LibraryBackup>(connection_->getHandle(), path_);

@@ -6,7 +6,8 @@
 // from the damaged file and the last good copy; that is posted once, on a later turn of the main run
 // loop, as `libraryStartedAfreshNotification`, for the shell to tell the listener. The fresh database is
 // written whole beside the damaged one before it takes its place; when it cannot be (a full disk), the
-// damaged file stays, to be taken back at the next start, and the library is absent for the run.
+// damaged file stays, to be taken back at the next start, the library is absent for the run, and that is
+// posted once too (`libraryNotTakenBackNotification`).
 //
 // A library open sound is copied beside it, and again after its changes (`LibraryBackup`). A library
 // found damaged during a run (its copy and then itself failing their check) is marked so, and taken back
@@ -55,6 +56,10 @@ class DatabaseConnection {
     // Posted once, on the main run loop, when the library open now is found damaged during the run; it
     // is taken back at the next start.
     static constexpr const char* libraryFoundDamagedNotification = "LVTLibraryFoundDamagedNotification";
+    // Posted when the file found at the start was damaged and could not be taken back now (a full disk):
+    // it stays where it is, to be taken back at the next start, and the library is absent for the run. The
+    // user information's `damagedCopyKey` holds the damaged file's path.
+    static constexpr const char* libraryNotTakenBackNotification = "LVTLibraryNotTakenBackNotification";
 
     static std::shared_ptr<DatabaseConnection> shared();
     // The connection when the library has been opened in this run; none else (nothing is opened).

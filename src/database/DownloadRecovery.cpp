@@ -18,13 +18,14 @@
 #include "database/DamagedLibraryReader.h"
 #include "database/DatabaseConnection.h"
 #include "database/DownloadRecord.h"
+#include "database/LibraryNotice.h"
 #include "database/MediaFileProbe.h"
 #include "database/OfflineSongService.h"
 #include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
-#include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
 #include "foundation/UserDefaults.h"
 #include "service/StringUtils.h"
 
@@ -41,12 +42,33 @@ struct Waiting {
     std::function<void(const SongEntity&)> stored;
 };
 
+// The retry on the main run loop: it goes with the run (the state put back at a restart), never firing
+// into the next one.
+struct RetryTimer {
+    std::shared_ptr<Foundation::Timer> timer;
+
+    RetryTimer() = default;
+    RetryTimer(RetryTimer&& other) noexcept : timer(std::move(other.timer)) {}
+    RetryTimer& operator=(RetryTimer&& other) noexcept {
+        if (this != &other) {
+            stop();
+            timer = std::move(other.timer);
+        }
+        return *this;
+    }
+    ~RetryTimer() { stop(); }
+    void stop() {
+        if (timer)
+            timer->invalidate();
+        timer.reset();
+    }
+};
+
 struct State {
     std::vector<Waiting> waiting;
     // Files of the downloads folder that `takeBack` found and could not store.
     bool filesLeft = false;
-    // The retry on the main run loop now due, by its number; 0 when none is.
-    std::uint64_t retry = 0;
+    RetryTimer retry;
     std::size_t takenBack = 0;
     // The names of the files found this run that are not listed (not sound, or cut short).
     std::vector<std::string> notListed;
@@ -179,12 +201,35 @@ std::vector<fs::path> damagedCopies(const fs::path& documents) {
     return paths;
 }
 
-// The rows of the damaged copies, by their media file's path; the newest copy's row first.
+// The damaged copies already read for the downloads folder's files, by their size then: each is read once.
+// A file that no row claims later (a download whose row could not be stored) is newer than the copies.
+std::map<std::string, std::uintmax_t> damagedCopiesRead(const fs::path& documents) {
+    std::map<std::string, std::uintmax_t> read;
+    const auto list = keptList(DownloadRecovery::damagedCopiesReadKey);
+    if (list.is_object())
+        for (const auto& [name, size] : list.items())
+            if (size.is_number_unsigned() && sizeOf(documents / name) == size.get<std::uintmax_t>())
+                read.emplace(name, size.get<std::uintmax_t>());
+    if (list.is_object() ? read.size() != list.size() : !list.is_null())
+        keepList(DownloadRecovery::damagedCopiesReadKey, nlohmann::json(read));
+    return read;
+}
+
+// The rows of the damaged copies not read before, by their media file's path, the newest copy's row first;
+// `read` takes the copies read (name and size).
 std::map<std::string, SongEntity> rowsOfDamagedCopies(const fs::path& documents,
-                                                      const std::set<std::string>& wanted) {
+                                                      const std::set<std::string>& wanted,
+                                                      std::map<std::string, std::uintmax_t>& read) {
     std::map<std::string, SongEntity> rows;
+    if (wanted.empty())
+        return rows;
+    const auto readBefore = damagedCopiesRead(documents);
     for (const fs::path& copy : damagedCopies(documents)) {
-        std::size_t read = 0;
+        const std::string name = copy.filename().string();
+        const auto size = sizeOf(copy);
+        if (!size || (readBefore.count(name) && readBefore.at(name) == *size))
+            continue;
+        std::size_t found = 0;
         DamagedLibraryReader reader(copy);
         SongRowFields::Reader fields;
         reader.read(OfflineSongService::tblOfflineSong, DamagedLibraryReader::kEveryId,
@@ -194,14 +239,24 @@ std::map<std::string, SongEntity> rowsOfDamagedCopies(const fs::path& documents,
                         const std::string path = normalPath(song.localUrl);
                         if (wanted.count(path) && !rows.count(path)) {
                             rows.emplace(path, std::move(song));
-                            ++read;
+                            ++found;
                         }
                         return true;
                     });
-        logRecovery("Rows read from the damaged copy " + copy.filename().string() + ": " +
-                    std::to_string(read));
+        read.emplace(name, *size);
+        logRecovery("Rows read from the damaged copy " + name + ": " + std::to_string(found));
     }
     return rows;
+}
+
+// Marks the damaged copies `read` as read, once what they gave is stored.
+void keepDamagedCopiesRead(const fs::path& documents, const std::map<std::string, std::uintmax_t>& read) {
+    if (read.empty())
+        return;
+    auto kept = damagedCopiesRead(documents);
+    for (const auto& [name, size] : read)
+        kept[name] = size;
+    keepList(DownloadRecovery::damagedCopiesReadKey, nlohmann::json(kept));
 }
 
 // --- Taking a file back -----------------------------------------------------------------------------------
@@ -237,7 +292,8 @@ void scheduleRetry();
 
 void retry() {
     State& s = state();
-    s.retry = 0;
+    // Fired: the next one is scheduled afresh.
+    s.retry.timer.reset();
     auto songs = OfflineSongService::shared();
     std::vector<Waiting> waiting = std::exchange(s.waiting, {});
     for (Waiting& entry : waiting) {
@@ -255,16 +311,11 @@ void retry() {
 }
 
 void scheduleRetry() {
-    static std::uint64_t numbers = 0;
     State& s = state();
-    if (s.retry != 0 || (s.waiting.empty() && !s.filesLeft))
+    if (s.retry.timer || (s.waiting.empty() && !s.filesLeft))
         return;
-    const std::uint64_t number = ++numbers;
-    s.retry = number;
-    Foundation::RunLoop::main().asyncAfter(DownloadRecovery::kRetrySeconds, [number] {
-        if (state().retry == number)
-            retry();
-    });
+    s.retry.timer = Foundation::Timer::scheduledTimer(DownloadRecovery::kRetrySeconds, false,
+                                                      [](Foundation::Timer&) { retry(); });
 }
 
 }  // namespace
@@ -339,42 +390,60 @@ std::size_t DownloadRecovery::takeBack() {
     for (const Waiting& entry : s.waiting)
         inUse.insert(normalPath(entry.record->localUrl));
 
+    // The files left alone at an earlier start are not looked at again, nor is a damaged copy read for them.
+    auto leftAlone = leftAloneFilesAsTheyWere(documents);
+    const std::size_t leftAloneBefore = leftAlone.size();
     std::set<std::string> unclaimed;
     for (const std::string& file : present)
-        if (!claimed.count(file) && !removed.count(file) && !inUse.count(file))
+        if (!claimed.count(file) && !removed.count(file) && !inUse.count(file) && !leftAlone.count(file))
             unclaimed.insert(file);
     if (unclaimed.empty())
         return 0;
 
-    const auto copies = rowsOfDamagedCopies(documents, unclaimed);
-    const auto covers = coversByStem(documents);
-    auto leftAlone = leftAloneFilesAsTheyWere(documents);
-    const std::size_t leftAloneBefore = leftAlone.size();
-    std::size_t taken = 0;
-    std::size_t notStored = 0;
+    // Each file's own record, and what the file is: one that is not a song to list is left alone, told once.
+    struct Found {
+        std::string file;
+        std::optional<SongEntity> record;
+        MediaFileProbe media;
+    };
+    std::vector<Found> found;
+    std::set<std::string> withoutRecord;
+    std::vector<std::string> notListed;
     for (const std::string& file : unclaimed) {
-        // Told once: not looked at again while it stays as it was.
-        if (leftAlone.count(file))
-            continue;
-        const std::optional<SongEntity> record = DownloadRecord::read(file);
-        const MediaFileProbe media = MediaFileProbe::probe(documents / file);
-        if (media.verdict != MediaFileProbe::Verdict::sound) {
-            logRecovery(media.verdict == MediaFileProbe::Verdict::endsEarly
-                            ? "A file no row claims ends well before the length it announces; not listed, "
-                              "left alone: " +
-                                  file
-                            : "A file no row claims is not a song the player can open; left alone: " + file);
-            // By the title it is known by, else by its file's name.
-            std::string name = record ? record->musicTitle : "";
-            if (StringUtils::isBlank(name))
-                name = media.title;
-            if (StringUtils::isBlank(name))
-                name = fs::path(file).filename().string();
-            state().notListed.push_back(name);
-            if (const auto size = sizeOf(documents / file))
-                leftAlone[file] = *size;
+        std::optional<SongEntity> record = DownloadRecord::read(file);
+        MediaFileProbe media = MediaFileProbe::probe(documents / file);
+        if (media.verdict == MediaFileProbe::Verdict::sound) {
+            if (!record)
+                withoutRecord.insert(file);
+            found.push_back({file, std::move(record), std::move(media)});
             continue;
         }
+        logRecovery(media.verdict == MediaFileProbe::Verdict::endsEarly
+                        ? "A file no row claims ends well before the length it announces; not listed, "
+                          "left alone: " +
+                              file
+                        : "A file no row claims is not a song the player can open; left alone: " + file);
+        // By the title it is known by, else by its file's name.
+        std::string name = record ? record->musicTitle : "";
+        if (StringUtils::isBlank(name))
+            name = media.title;
+        if (StringUtils::isBlank(name))
+            name = fs::path(file).filename().string();
+        notListed.push_back(name);
+        if (const auto size = sizeOf(documents / file))
+            leftAlone[file] = *size;
+    }
+    if (leftAlone.size() != leftAloneBefore)
+        keepLeftAloneFiles(leftAlone);
+    state().notListed.insert(state().notListed.end(), notListed.begin(), notListed.end());
+
+    // A file without its own record is listed from its row in a damaged copy where that can be read.
+    std::map<std::string, std::uintmax_t> copiesRead;
+    const auto copies = rowsOfDamagedCopies(documents, withoutRecord, copiesRead);
+    const auto covers = coversByStem(documents);
+    std::size_t taken = 0;
+    std::size_t notStored = 0;
+    for (const auto& [file, record, media] : found) {
         const auto copy = copies.find(file);
         const char* source = record                 ? "its own record"
                              : copy != copies.end() ? "its row in a damaged copy"
@@ -413,14 +482,16 @@ std::size_t DownloadRecovery::takeBack() {
         if (coverToFetch && !fileThere(song.localImg) && state().fetchCover)
             state().fetchCover(song);
     }
-    if (leftAlone.size() != leftAloneBefore)
-        keepLeftAloneFiles(leftAlone);
     state().takenBack += taken;
+    if (taken > 0 || !notListed.empty())
+        LibraryNotice::keepTakenBack(taken, notListed);
     logRecovery("Downloaded songs listed again: " + std::to_string(taken) +
                 (notStored > 0 ? ", not stored yet: " + std::to_string(notStored) : ""));
     if (notStored > 0) {
         state().filesLeft = true;
         scheduleRetry();
+    } else {
+        keepDamagedCopiesRead(documents, copiesRead);
     }
     return taken;
 }

@@ -7,7 +7,8 @@
 // (a full disk, a busy library), the app ended between the two. Such a file is listed again with what can be
 // read of it: its own record beside it (`DownloadRecord`: the row as it was stored, its cover fetched again
 // when its file has gone), else its row in a damaged copy of the library
-// ("LVT_database.sqlite3.damaged…" in Documents, the newest first) where that row can still be read, else
+// ("LVT_database.sqlite3.damaged…" in Documents, the newest first; each copy read once, and only for
+// files that are sound and have no record) where that row can still be read, else
 // what the file carries (title, singer and album from its tags, its length) and the picture of the same
 // name under Documents/images. It is then a stored song like any other and plays from its file. A file
 // the player cannot open as sound, or cannot play to its end (cut short), is not listed: it is left where
@@ -15,8 +16,8 @@
 // stays as it was. A file whose row the listener removed never comes back.
 //
 // `takeBack` runs at the start. A finished download whose row cannot be stored is handed to
-// `storeLater`. What could not be stored is tried again every `kRetrySeconds` on the main run loop
-// until it is, so that it is listed once there is room again, without a restart.
+// `storeLater`. What could not be stored is tried again every `kRetrySeconds` (a timer on the main run
+// loop, ended with the run) until it is, so that it is listed once there is room again, without a restart.
 
 #include <cstddef>
 #include <filesystem>
@@ -41,6 +42,9 @@ class DownloadRecovery {
     // The user defaults' list (JSON text) of the files left alone, by their size then; an entry goes once
     // its file has gone or changed.
     static constexpr const char* leftAloneFilesKey = "LVTLeftAloneDownloadFiles";
+    // The user defaults' list (JSON text) of the damaged copies of the library already read for the
+    // downloads folder's files, by their size then: each is read once, and read again only when it changed.
+    static constexpr const char* damagedCopiesReadKey = "LVTDamagedCopiesRead";
 
     // Takes every file of the downloads folder that no row claims (but those in use) into the library:
     // the number of songs listed again. Opens the library only when the folder holds a file. What

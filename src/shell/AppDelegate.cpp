@@ -11,6 +11,7 @@
 #include "database/DatabaseConnection.h"
 #include "database/DownloadRecovery.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
@@ -19,6 +20,7 @@
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "service/GlobalEntity.h"
+#include "service/StringUtils.h"
 #include "shell/BaseViewController.h"
 #include "shell/ConstantsColor.h"
 #include "shell/DowloadingViewControllerBase.h"
@@ -57,13 +59,25 @@ std::string joined(const std::vector<std::string>& items) {
     return text;
 }
 
-// The first few of `names` (the empty ones left out) in quotes, and how many more there are of `count`,
-// which `others` names: "\"A\", \"B\" và 2 bài khác".
+// `name` cut to its first `AppDelegate::kNamedLength` characters, "…" marking the cut.
+std::string shortened(const std::string& name) {
+    std::size_t at = 0;
+    for (std::size_t characters = 0; at < name.size(); ++characters) {
+        if (characters == AppDelegate::kNamedLength)
+            return name.substr(0, at) + "…";
+        char32_t c = 0;
+        at += StringUtils::decodeUtf8(name, at, c);
+    }
+    return name;
+}
+
+// The first few of `names` (the empty ones left out) in quotes, each cut to a length a notice can hold,
+// and how many more there are of `count`, which `others` names: "\"A\", \"B\" và 2 bài khác".
 std::string namedFew(const std::vector<std::string>& names, std::size_t count, const std::string& others) {
     std::vector<std::string> items;
     for (const std::string& name : names)
         if (items.size() < std::min(AppDelegate::kNamedLeftovers, count) && !name.empty())
-            items.push_back("\"" + name + "\"");
+            items.push_back("\"" + shortened(name) + "\"");
     if (!items.empty() && count > items.size())
         items.push_back(std::to_string(count - items.size()) + " " + others);
     return joined(items);
@@ -89,6 +103,7 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
     auto self = selfAs<AppDelegate>();
     // Before anything can open the local library.
     observeLibrary();
+    observeLibraryNotTakenBack();
 
     FacebookSignIn::LoginManager::initialize();
     FacebookSignIn::ApplicationDelegate::shared().didFinishLaunching(application, remoteNotification);
@@ -154,6 +169,9 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
                                 kNoticeSeconds);
     }
     tellUnwritableDataFolder();
+    // What a damaged library or the downloaded files found at this start left to tell, or an earlier run
+    // left untold.
+    tellLibraryNotice();
 
     auto& prompt = VersionPrompt::AppStoreVersionPrompt::shared();
     prompt.alertType = VersionPrompt::AlertType::option;
@@ -207,8 +225,21 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
         found.push_back(std::to_string(recovered.historyRows) + " bài trong lịch sử nghe");
 
     std::vector<std::string> lost;
-    for (const auto& [name, missing] : recovered.playlistsMissingSongs)
-        lost.push_back(std::to_string(missing) + " bài của playlist \"" + name + "\"");
+    // The playlists missing songs, each by name while they are few, else the first few and how many more.
+    const auto& missingSongs = recovered.playlistsMissingSongs;
+    if (missingSongs.size() <= kNamedLeftovers) {
+        for (const auto& [name, missing] : missingSongs)
+            lost.push_back(std::to_string(missing) + " bài của playlist \"" + shortened(name) + "\"");
+    } else {
+        std::size_t songs = 0;
+        std::vector<std::string> names;
+        for (const auto& [name, missing] : missingSongs) {
+            songs += missing;
+            names.push_back(name);
+        }
+        lost.push_back(std::to_string(songs) + " bài của các playlist " +
+                       namedFew(names, names.size(), "playlist khác"));
+    }
     if (recovered.playlistsLost != Loss::none)
         lost.push_back(recovered.playlistsLost == Loss::all ? "các playlist" : "một số playlist");
     if (recovered.playlistSongsLost != Loss::none)
@@ -233,6 +264,19 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
     return text + " Bản bị hỏng được giữ lại ở " + damagedCopy;
 }
 
+std::string AppDelegate::filesNotListedMessage(const std::vector<std::string>& names) {
+    return "Có bài tải về không phát được trọn vẹn nên không được liệt kê trong mục \"Nhạc trong máy\": " +
+           namedFew(names, names.size(), "bài khác") +
+           ". Các tệp này vẫn được giữ nguyên trong thư mục tải về.";
+}
+
+std::string AppDelegate::libraryNotTakenBackMessage(const std::string& damagedFile) {
+    return "Thư viện nhạc offline bị hỏng và lúc này chưa khôi phục được vì không ghi được vào bộ nhớ máy "
+           "(có thể bộ nhớ đã đầy), nên mục \"Nhạc trong máy\" và các playlist đang trống. Hãy giải phóng bộ "
+           "nhớ rồi mở lại ứng dụng để khôi phục. Thư viện bị hỏng vẫn được giữ nguyên ở " +
+           damagedFile;
+}
+
 std::string AppDelegate::unwritableDataFolderMessage(const std::string& folder) {
     return "Không ghi được vào thư mục dữ liệu " + folder +
            " nên bài hát tải về, thư viện nhạc offline và cài đặt sẽ không được lưu.";
@@ -252,23 +296,54 @@ void AppDelegate::observeLibrary() {
     std::weak_ptr<AppDelegate> weak = selfAs<AppDelegate>();
     libraryObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
         DatabaseConnection::libraryStartedAfreshNotification, nullptr,
-        [weak](const Foundation::Notification& n) {
-            const auto* aside = n.value<std::filesystem::path>(DatabaseConnection::damagedCopyKey);
-            const std::string where = aside ? aside->string() : std::string();
+        [weak](const Foundation::Notification&) {
             // The launch has taken back what the damaged copy and the files tell, when the library was
             // first opened for that; else it is done now.
             DownloadRecovery::takeBack();
-            const LibraryRestore::Recovered recovered = LibraryRestore::recoveredThisRun();
-            Foundation::Log::error(
-                kCategory, "The local library started afresh; its damaged file is kept at " + where +
-                               ", taken back: " + std::to_string(recovered.songs) + " downloaded songs, " +
-                               std::to_string(recovered.playlists) + " playlists, " +
-                               std::to_string(recovered.historyRows) +
-                               " history rows; downloaded files not listed: " +
-                               std::to_string(recovered.filesNotListed.size()) + ", told once");
+            if (auto delegate = weak.lock())
+                delegate->tellLibraryNotice();
+        });
+}
+
+void AppDelegate::tellLibraryNotice() {
+    if (!processView)
+        return;
+    const auto notice = LibraryNotice::take();
+    if (!notice)
+        return;
+    const LibraryRestore::Recovered& recovered = notice->recovered;
+    if (notice->damagedCopy) {
+        const std::string where = notice->damagedCopy->string();
+        Foundation::Log::error(kCategory, "The local library started afresh; its damaged file is kept at " +
+                                              where + ", taken back: " + std::to_string(recovered.songs) +
+                                              " downloaded songs, " + std::to_string(recovered.playlists) +
+                                              " playlists, " + std::to_string(recovered.historyRows) +
+                                              " history rows; downloaded files not listed: " +
+                                              std::to_string(recovered.filesNotListed.size()) +
+                                              ", told once");
+        processView->showNotice(libraryStartedAfreshMessage(where, recovered), false, 0, kNoticeSeconds);
+    } else if (!recovered.filesNotListed.empty()) {
+        Foundation::Log::error(
+            kCategory, "Downloaded files not listed: " + std::to_string(recovered.filesNotListed.size()) +
+                           ", told once");
+        processView->showNotice(filesNotListedMessage(recovered.filesNotListed), false, 0, kNoticeSeconds);
+    }
+}
+
+void AppDelegate::observeLibraryNotTakenBack() {
+    std::weak_ptr<AppDelegate> weak = selfAs<AppDelegate>();
+    libraryNotTakenBackObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
+        DatabaseConnection::libraryNotTakenBackNotification, nullptr,
+        [weak](const Foundation::Notification& n) {
+            const auto* damaged = n.value<std::filesystem::path>(DatabaseConnection::damagedCopyKey);
+            const std::string where = damaged ? damaged->string() : std::string();
+            Foundation::Log::error(kCategory,
+                                   "The local library is damaged and cannot be taken back now; it "
+                                   "stays at " +
+                                       where + ", to be taken back at the next start, told once");
             auto delegate = weak.lock();
             if (delegate && delegate->processView)
-                delegate->processView->showNotice(libraryStartedAfreshMessage(where, recovered), false, 0,
+                delegate->processView->showNotice(libraryNotTakenBackMessage(where), false, 0,
                                                   kNoticeSeconds);
         });
     libraryDamagedObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(

@@ -46,12 +46,21 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     static std::string unfinishedDownloadsMessage(std::optional<std::size_t> count,
                                                   const std::vector<std::string>& titles = {});
     static constexpr std::size_t kNamedLeftovers = 3;
+    // A name in a notice is cut to this many characters.
+    static constexpr std::size_t kNamedLength = 40;
     // Said once when the local library's file could not be read and a fresh one was started; the
     // damaged copy is kept at `damagedCopy`. Says what came back (downloaded songs, playlists, history),
     // and what could not: playlists missing songs by name, lost parts, and the first few downloaded files
     // not listed, by name, with how many more.
     static std::string libraryStartedAfreshMessage(const std::string& damagedCopy,
                                                    const LibraryRestore::Recovered& recovered);
+    // Said once when downloaded files found at the start are not listed (cut short, or not sound) and no
+    // library was taken back: the first few by name, and how many more.
+    static std::string filesNotListedMessage(const std::vector<std::string>& names);
+    // Said once at the start when the local library's file is damaged and cannot be taken back now (no
+    // room to write the library made afresh): the library is empty for the run, the damaged file stays at
+    // `damagedFile`, and the next start with room takes it back.
+    static std::string libraryNotTakenBackMessage(const std::string& damagedFile);
     // Said once at the start when no file can be made in the data folder `folder`: the app runs, but
     // keeps no download, local library or settings.
     static std::string unwritableDataFolderMessage(const std::string& folder);
@@ -135,6 +144,9 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     };
     Leftovers cancelLeftoverDownloads();
     void observeLibrary();
+    void observeLibraryNotTakenBack();
+    // Shows what the local library still has to tell (`LibraryNotice`), once.
+    void tellLibraryNotice();
     // Tells the listener when no file can be made in the data folder.
     void tellUnwritableDataFolder();
     void styleNavigationBars();
@@ -143,6 +155,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     Foundation::NotificationCenter::Observer routeChangeObserver_;
     Foundation::NotificationCenter::Observer libraryObserver_;
     Foundation::NotificationCenter::Observer libraryDamagedObserver_;
+    Foundation::NotificationCenter::Observer libraryNotTakenBackObserver_;
 };
 
 // The analytics hits of the screens: nothing without an analytics client or its default tracker.

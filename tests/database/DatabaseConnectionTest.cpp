@@ -1,6 +1,7 @@
 // The database file, the order in which the tables come up, the column migration of old files, and
 // what the services do without a usable file.
 
+#include <algorithm>
 #include <fstream>
 
 #include "database/DatabaseConnection.h"
@@ -297,8 +298,9 @@ TEST_P(DamagedFileTest, IsKeptAsideAndAFreshDatabaseStarts) {
 
     Foundation::LogCapture output;
     auto offline = OfflineSongService::shared();
-    EXPECT_EQ(lines(output.text()).front(),
-              "Database file damaged, kept aside as LVT_database.sqlite3.damaged");
+    EXPECT_EQ(std::ranges::count(output.messages("database"),
+                                 "Database file damaged, kept aside as LVT_database.sqlite3.damaged"),
+              1);
     const auto aside = documents() / "LVT_database.sqlite3.damaged";
     EXPECT_EQ(*Foundation::FileManager::defaultManager().contentsOfFile(aside), damaged);
 
@@ -335,6 +337,42 @@ TEST_F(ConnectionTest, AFreshStartAfterADamagedFileIsPostedOnceWithTheDamagedCop
     EXPECT_EQ(posted.size(), 1u);
 }
 
+// A damaged library that cannot be taken back now (the disk is full) is posted once on a later turn, with
+// where the damaged file stays; the log does not say it was kept aside, and nothing says it started afresh.
+TEST_F(ConnectionTest, ADamagedLibraryThatCannotBeTakenBackNowIsPostedOnceWhereItStays) {
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(
+            PlaylistService::shared()->insert("Playlist " + std::to_string(i) + std::string(200, 'p')));
+    Foundation::ProcessReset::resetAll();
+    UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    std::string bytes = *Foundation::FileManager::defaultManager().contentsOfFile(databaseFile());
+    std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+    writeFile(databaseFile(), bytes);
+
+    std::vector<std::string> posted;
+    std::vector<Foundation::NotificationCenter::Observer> observers;
+    for (const char* name : {DatabaseConnection::libraryNotTakenBackNotification,
+                             DatabaseConnection::libraryStartedAfreshNotification})
+        observers.push_back(Foundation::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [&posted, name](const Foundation::Notification& n) {
+                const auto* path = n.value<std::filesystem::path>(DatabaseConnection::damagedCopyKey);
+                posted.push_back(std::string(name) + " " + (path ? path->string() : "(none)"));
+            }));
+    Foundation::LogCapture output;
+    {
+        FileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(DatabaseConnection::shared()->connection());
+        EXPECT_TRUE(PlaylistService::shared()->listWithCounts().empty());
+    }
+    EXPECT_TRUE(posted.empty()) << "not inside the statement";
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(posted,
+              std::vector<std::string>{std::string(DatabaseConnection::libraryNotTakenBackNotification) +
+                                       " " + databaseFile().string()});
+    EXPECT_FALSE(output.contains("kept aside as"));
+    EXPECT_TRUE(output.contains("The damaged library stays in place, to be taken back at the next start"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedFileTest,
     ::testing::Values(DamageCase{"NotADatabase",
@@ -355,8 +393,9 @@ TEST_F(ConnectionTest, AnEarlierKeptAsideFileIsNotOverwritten) {
     writeFile(databaseFile(), std::string(4096, 'q'));
     Foundation::LogCapture output;
     OfflineSongService::shared();
-    EXPECT_EQ(lines(output.text()).front(),
-              "Database file damaged, kept aside as LVT_database.sqlite3.damaged-2");
+    EXPECT_EQ(std::ranges::count(output.messages("database"),
+                                 "Database file damaged, kept aside as LVT_database.sqlite3.damaged-2"),
+              1);
     EXPECT_EQ(*Foundation::FileManager::defaultManager().contentsOfFile(documents() /
                                                                         "LVT_database.sqlite3.damaged"),
               "first");

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -484,6 +485,48 @@ TEST_F(DownloadRecoveryTest, FilesCutShortOrNotSoundAreLeftAloneAndNamedOnce) {
     EXPECT_EQ(DownloadRecovery::takeBack(), 1u);
     EXPECT_EQ(songAt("mp3/B1.mp3")->musicTitle, "Người Lạ Ơi");
     EXPECT_TRUE(DownloadRecovery::notListedThisRun().empty());
+}
+
+// A damaged copy of the library is read once for the files no row claims, and only for sound files
+// without a record: a later start with only a file left alone, or with a newer file, does not read it again.
+// A copy that changed is read again.
+TEST_F(DownloadRecoveryTest, ADamagedCopyIsReadOnceAndNeverForFilesLeftAlone) {
+    placeSongs();
+    writeFile(documents() / "mp3/C2.mp3", "Lời bài hát: không có âm thanh ở đây.");
+    writeFile(databaseFile(), std::string(8192, 'z'));
+    const std::string read = "Rows read from the damaged copy LVT_database.sqlite3.damaged: 0";
+    {
+        Foundation::LogCapture log;
+        EXPECT_EQ(DownloadRecovery::takeBack(), 2u);
+        EXPECT_TRUE(log.contains(read));
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::size_t taken;
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"only the file left alone", [] {}, 0, false},
+        {"a newer file without a row",
+         [] { fs::copy_file(stubCatalogue() / "media/songs/1000125.mp3", documents() / "mp3/E5F6.mp3"); }, 1,
+         false},
+        {"the copy changed",
+         [] {
+             writeFile(documents() / "LVT_database.sqlite3.damaged", std::string(4096, 'y'));
+             fs::copy_file(stubCatalogue() / "media/songs/1000125.mp3", documents() / "mp3/F6A7.mp3");
+         },
+         1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        c.before();
+        Foundation::LogCapture log;
+        EXPECT_EQ(DownloadRecovery::takeBack(), c.taken);
+        EXPECT_EQ(log.contains(read), c.readAgain);
+        EXPECT_FALSE(log.contains("left alone"));
+    }
 }
 
 TEST(DownloadRecoveryPaths, OnlyTheDownloadsFoldersAreDownloadPaths) {

@@ -935,6 +935,60 @@ TEST_F(DownloadsTest, ADownloadCutShortIsNotListedAndTheNoticeNamesIt) {
     EXPECT_EQ(fileBytes(documents() / cut), cutBytes);
 }
 
+// The run that took a damaged library back ended before its notice showed: the next start shows it, as
+// it would have been, and the one after does not.
+TEST_F(DownloadsTest, ANoticeTheRunEndedBeforeIsShownAtTheNextStartOnce) {
+    std::filesystem::create_directories(documents() / "mp3");
+    std::filesystem::copy_file(testing::stubCatalogue() / "media/songs/1000123.mp3",
+                               documents() / "mp3/3F2504E0-4F89-11D3-9A0C-0305E82C3301.mp3");
+    std::ofstream(documents() / DatabaseConnection::databaseFileName, std::ios::binary)
+        << std::string(8192, 'z');
+    // Taken back, and the run ended at once.
+    ASSERT_EQ(DownloadRecovery::takeBack(), 1u);
+    relaunch();
+    const auto aside = documents() / "LVT_database.sqlite3.damaged";
+    const std::string notice = AppDelegate::libraryStartedAfreshMessage(
+        aside.string(),
+        {.songs = 1, .playlistsLost = LibraryRestore::Loss::all, .historyLost = LibraryRestore::Loss::all});
+    EXPECT_TRUE(toastSays(notice)) << notice;
+    settle(AppDelegate::kNoticeSeconds + 1);
+    relaunch();
+    EXPECT_FALSE(toastSays("Không đọc được thư viện nhạc offline"));
+}
+
+// Downloaded files found at a start without a library to take back, one of them cut short: the whole one
+// is listed, and the cut one is named in a notice, once.
+TEST_F(DownloadsTest, AFileCutShortIsNamedWithoutALibraryToTakeBack) {
+    std::filesystem::create_directories(documents() / "mp3");
+    std::filesystem::copy_file(testing::stubCatalogue() / "media/songs/1000123.mp3",
+                               documents() / "mp3/3F2504E0-4F89-11D3-9A0C-0305E82C3301.mp3");
+    std::ofstream(documents() / "mp3/7C9E6679-7425-40DE-944B-E07FC1F90AE7.mp3", std::ios::binary)
+        << fileBytes(testing::stubCatalogue() / "media/songs/1000124.mp3").substr(0, 1000);
+    Foundation::LogCapture log;
+    launch();
+    EXPECT_TRUE(toastSays(AppDelegate::filesNotListedMessage({"Em Của Ngày Hôm Qua"})));
+    EXPECT_TRUE(log.contains("Downloaded files not listed: 1, told once"));
+    EXPECT_EQ(OfflineSongService::shared()->getDownloadedSongs().size(), 1u);
+    settle(AppDelegate::kNoticeSeconds + 1);
+    relaunch();
+    EXPECT_FALSE(toastSays("không phát được trọn vẹn"));
+}
+
+// A damaged library that cannot be taken back now (no room to write the library made afresh; the library
+// posts it, see the database's tests) is told at once, with where the damaged file stays.
+TEST_F(DownloadsTest, ADamagedLibraryThatCannotBeTakenBackNowIsToldAtOnce) {
+    launch();
+    const auto library = documents() / DatabaseConnection::databaseFileName;
+    Foundation::LogCapture log;
+    Foundation::NotificationCenter::defaultCenter().post(DatabaseConnection::libraryNotTakenBackNotification,
+                                                         nullptr,
+                                                         {{DatabaseConnection::damagedCopyKey, library}});
+    settle();
+    EXPECT_TRUE(toastSays(AppDelegate::libraryNotTakenBackMessage(library.string())));
+    EXPECT_TRUE(log.contains("The local library is damaged and cannot be taken back now; it stays at " +
+                             library.string() + ", to be taken back at the next start, told once"));
+}
+
 // The list of unfinished downloads is damaged when the app starts again: the listener is still told that
 // downloads did not finish, from what the list still tells (their titles where they can be read, else
 // their number, else that there were some); none of them is downloaded again.

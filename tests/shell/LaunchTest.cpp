@@ -304,12 +304,64 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
          ", đã tìm lại 1 bài hát đã tải về cho mục \"Nhạc trong máy\". Các bài không phát được trọn vẹn nên "
          "không "
          "được liệt kê: \"A\", \"B\", \"C\" và 1 bài khác."},
+        // More than three playlists missing songs: the first three by name, and how many more.
+        {{.playlists = 5,
+          .playlistSongsLost = Loss::some,
+          .playlistsMissingSongs = {{"A", 2}, {"B", 1}, {"C", 3}, {"D", 1}, {"E", 4}}},
+         ", đã tìm lại 5 playlist. Không tìm lại được 11 bài của các playlist \"A\", \"B\", \"C\" và 2 "
+         "playlist khác và một số bài trong các playlist."},
+        // A long name is cut to forty characters.
+        {{.playlists = 1,
+          .playlistsMissingSongs = {{"Nhạc nghe khi lái xe đường dài qua đèo Hải Vân", 1}},
+          .songsMissingFiles = {std::string(50, 'x')}},
+         ", đã tìm lại 1 playlist. Không tìm lại được 1 bài của playlist \"Nhạc nghe khi lái xe đường dài "
+         "qua "
+         "đèo H…\" và tệp của bài \"" +
+             std::string(40, 'x') + "…\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(AppDelegate::libraryStartedAfreshMessage("/dl/LVT_database.sqlite3.damaged", c.recovered),
                   head + c.expected + tail);
     }
+}
+
+// However much a damage took, the notice fits the screen: every kind names at most three, each name cut
+// short, so that its start and its end can be read.
+TEST_F(LaunchTest, TheDamagedLibrarysNoticeFitsTheScreenHoweverMuchWasLost) {
+    using Loss = LibraryRestore::Loss;
+    LibraryRestore::Recovered recovered{.songs = 120,
+                                        .playlists = 46,
+                                        .historyRows = 900,
+                                        .playlistsLost = Loss::some,
+                                        .playlistSongsLost = Loss::some,
+                                        .historyLost = Loss::some};
+    for (int i = 0; i < 46; ++i)
+        recovered.playlistsMissingSongs.emplace_back(
+            "Playlist số " + std::to_string(i) + " " + std::string(200, 'p'), 3);
+    for (int i = 0; i < 30; ++i) {
+        recovered.songsMissingFiles.push_back("Bài hát không còn tệp số " + std::to_string(i) +
+                                              std::string(120, 's'));
+        recovered.filesNotListed.push_back("Bài hát bị cắt ngắn số " + std::to_string(i) +
+                                           std::string(120, 'c'));
+    }
+    const std::string notice = AppDelegate::libraryStartedAfreshMessage(
+        (testDataFolder() / "Documents/LVT_database.sqlite3.damaged").string(), recovered);
+    EXPECT_NE(notice.find("và 43 playlist khác"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("và 27 bài khác"), std::string::npos) << notice;
+
+    queueLeftovers = 0;
+    launch();
+    app->processView->showNotice(notice, false, 0, AppDelegate::kNoticeSeconds);
+    auto hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    app->window->layoutIfNeeded();
+    const auto bezel = hud->bezelView()->convertRectTo(hud->bezelView()->bounds(), nullptr);
+    const auto screen = UIKit::UIScreen::main().bounds();
+    EXPECT_GE(bezel.minY(), screen.minY());
+    EXPECT_LE(bezel.maxY(), screen.maxY());
+    EXPECT_GE(bezel.minX(), screen.minX());
+    EXPECT_LE(bezel.maxX(), screen.maxX());
 }
 
 TEST_F(LaunchTest, NothingIsToldWhenNoDownloadWasLeft) {

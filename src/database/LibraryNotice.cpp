@@ -1,0 +1,78 @@
+#include "database/LibraryNotice.h"
+
+#include <nlohmann/json.hpp>
+
+#include <utility>
+
+#include "foundation/UserDefaults.h"
+
+namespace lvt {
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryRestore::Recovered, songs, playlists, historyRows,
+                                                playlistsLost, playlistSongsLost, historyLost,
+                                                playlistsMissingSongs, songsMissingFiles, filesNotListed)
+
+namespace {
+
+constexpr const char* kDamagedCopy = "damagedCopy";
+constexpr const char* kRecovered = "recovered";
+
+// The notice kept, none when there is none or it cannot be read (the defaults are untrusted text).
+std::optional<LibraryNotice> kept() {
+    const auto text = Foundation::UserDefaults::standard().string(LibraryNotice::pendingKey);
+    if (!text)
+        return std::nullopt;
+    const auto json = nlohmann::json::parse(*text, nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    try {
+        LibraryNotice notice;
+        if (const auto copy = json.find(kDamagedCopy); copy != json.end() && copy->is_string())
+            notice.damagedCopy = std::filesystem::path(copy->get<std::string>());
+        if (const auto recovered = json.find(kRecovered); recovered != json.end())
+            notice.recovered = recovered->get<LibraryRestore::Recovered>();
+        return notice;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+void keep(const LibraryNotice& notice) {
+    nlohmann::json json{{kRecovered, notice.recovered}};
+    if (notice.damagedCopy)
+        json[kDamagedCopy] = notice.damagedCopy->string();
+    Foundation::UserDefaults::standard().set(
+        json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), LibraryNotice::pendingKey);
+}
+
+}  // namespace
+
+void LibraryNotice::keepRestored(const std::filesystem::path& damagedCopy,
+                                 const LibraryRestore::Recovered& recovered) {
+    LibraryNotice notice{damagedCopy, recovered};
+    if (const auto earlier = kept())
+        notice.recovered.filesNotListed.insert(notice.recovered.filesNotListed.begin(),
+                                               earlier->recovered.filesNotListed.begin(),
+                                               earlier->recovered.filesNotListed.end());
+    keep(notice);
+}
+
+void LibraryNotice::keepTakenBack(std::size_t songs, const std::vector<std::string>& notListed) {
+    auto notice = kept();
+    if (!notice && notListed.empty())
+        return;
+    if (!notice)
+        notice.emplace();
+    notice->recovered.songs += songs;
+    notice->recovered.filesNotListed.insert(notice->recovered.filesNotListed.end(), notListed.begin(),
+                                            notListed.end());
+    keep(*notice);
+}
+
+std::optional<LibraryNotice> LibraryNotice::take() {
+    auto notice = kept();
+    Foundation::UserDefaults::standard().removeObject(pendingKey);
+    return notice;
+}
+
+}  // namespace lvt
