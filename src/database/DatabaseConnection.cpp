@@ -143,7 +143,8 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::p
         !files.fileExists(withSuffix(restoring, "-journal")))
         files.moveItem(restoring, path);
     try {
-        auto db = std::make_shared<SQLite::Database>(path.string(), flags);
+        auto db = std::make_shared<SQLite::Database>(path.string(), flags,
+                                                     DatabaseConnection::kBusyTimeoutMilliseconds);
         // Found damaged during an earlier run: taken back whatever its check says now.
         const fs::path mark = LibraryBackup::damageMarkPath(path);
         if (!files.fileExists(mark) && !isDamaged(*db))
@@ -161,7 +162,8 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::p
         // Kept until the listener has been told, also across a run ended before that.
         LibraryNotice::keepRestored(*aside, LibraryRestore::recoveredThisRun());
         // Written whole in one transaction just now: not checked again.
-        return std::make_shared<SQLite::Database>(path.string(), flags);
+        return std::make_shared<SQLite::Database>(path.string(), flags,
+                                                  DatabaseConnection::kBusyTimeoutMilliseconds);
     } catch (const std::exception&) {
         return nullptr;
     }

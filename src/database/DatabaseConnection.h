@@ -49,6 +49,9 @@ using SqlValues = std::vector<SqlValue>;
 class DatabaseConnection {
   public:
     static constexpr const char* databaseFileName = "LVT_database.sqlite3";
+    // How long a statement waits for another connection's lock on the file (the worker checking the library
+    // or its copy) before it fails busy.
+    static constexpr int kBusyTimeoutMilliseconds = 5000;
     // Posted when the file found at the start was damaged and a fresh library was started; the user
     // information's `damagedCopyKey` holds where the damaged file was kept, as a `std::filesystem::path`.
     static constexpr const char* libraryStartedAfreshNotification = "LVTLibraryStartedAfreshNotification";

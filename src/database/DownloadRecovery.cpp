@@ -39,7 +39,7 @@ constexpr const char* kLogCategory = "database";
 
 struct Waiting {
     std::shared_ptr<SongEntity> record;
-    std::function<void(const SongEntity&)> stored;
+    std::function<void(const SongEntity&, std::int64_t rowId)> stored;
 };
 
 // The retry on the main run loop: it goes with the run (the state put back at a restart), never firing
@@ -297,10 +297,10 @@ void retry() {
     auto songs = OfflineSongService::shared();
     std::vector<Waiting> waiting = std::exchange(s.waiting, {});
     for (Waiting& entry : waiting) {
-        if (songs->insert(*entry.record)) {
+        if (const auto rowId = songs->insert(*entry.record)) {
             logRecovery("A downloaded song is stored at a later try: " + entry.record->localUrl);
             if (entry.stored)
-                entry.stored(*entry.record);
+                entry.stored(*entry.record, *rowId);
         } else {
             state().waiting.push_back(std::move(entry));
         }
@@ -516,7 +516,7 @@ std::string DownloadRecovery::normalPath(const std::string& path) {
 }
 
 void DownloadRecovery::storeLater(std::shared_ptr<SongEntity> record,
-                                  std::function<void(const SongEntity&)> stored) {
+                                  std::function<void(const SongEntity&, std::int64_t rowId)> stored) {
     if (!record)
         return;
     state().waiting.push_back({std::move(record), std::move(stored)});

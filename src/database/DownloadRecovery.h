@@ -62,7 +62,8 @@ class DownloadRecovery {
 
     // A finished download whose row could not be stored: stored again every `kRetrySeconds` until it
     // is, and then `stored` runs with it. Its file is left to it meanwhile.
-    static void storeLater(std::shared_ptr<SongEntity> record, std::function<void(const SongEntity&)> stored);
+    static void storeLater(std::shared_ptr<SongEntity> record,
+                           std::function<void(const SongEntity&, std::int64_t rowId)> stored);
     // The records `storeLater` still holds.
     static std::size_t waitingCount();
 

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdint>
 #include <utility>
 
 #include "foundation/UserDefaults.h"
@@ -10,12 +12,15 @@ namespace lvt {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryRestore::Recovered, songs, playlists, historyRows,
                                                 playlistsLost, playlistSongsLost, historyLost,
+                                                playlistsNotTakenBack, songsNotTakenBack,
                                                 playlistsMissingSongs, songsMissingFiles, filesNotListed)
 
 namespace {
 
 constexpr const char* kDamagedCopy = "damagedCopy";
 constexpr const char* kRecovered = "recovered";
+// The last good copy's time, in whole seconds since the epoch.
+constexpr const char* kLastCopyWritten = "lastCopyWritten";
 
 // The notice kept, none when there is none or it cannot be read (the defaults are untrusted text).
 std::optional<LibraryNotice> kept() {
@@ -31,6 +36,10 @@ std::optional<LibraryNotice> kept() {
             notice.damagedCopy = std::filesystem::path(copy->get<std::string>());
         if (const auto recovered = json.find(kRecovered); recovered != json.end())
             notice.recovered = recovered->get<LibraryRestore::Recovered>();
+        if (const auto written = json.find(kLastCopyWritten);
+            written != json.end() && written->is_number_integer())
+            notice.recovered.lastCopyWritten =
+                std::chrono::system_clock::time_point(std::chrono::seconds(written->get<std::int64_t>()));
         return notice;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
@@ -41,6 +50,11 @@ void keep(const LibraryNotice& notice) {
     nlohmann::json json{{kRecovered, notice.recovered}};
     if (notice.damagedCopy)
         json[kDamagedCopy] = notice.damagedCopy->string();
+    if (notice.recovered.lastCopyWritten)
+        json[kLastCopyWritten] =
+            static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                          notice.recovered.lastCopyWritten->time_since_epoch())
+                                          .count());
     Foundation::UserDefaults::standard().set(
         json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), LibraryNotice::pendingKey);
 }

@@ -188,9 +188,11 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
                                              AppDelegate::kNoticeSeconds);
             // Stored as soon as the library can store it (once there is room), then with its cover.
             std::weak_ptr<DowloadingViewController> weak = selfAs<DowloadingViewController>();
-            DownloadRecovery::storeLater(record, [weak](const SongEntity& stored) {
-                if (auto screen = weak.lock())
+            DownloadRecovery::storeLater(record, [weak](const SongEntity& stored, std::int64_t rowId) {
+                if (auto screen = weak.lock()) {
+                    DownloadRecord::write(stored, coverUrl(stored), rowId);
                     screen->fetchCover(stored);
+                }
             });
         }
         std::erase(downloadingSongEntityArray, record);

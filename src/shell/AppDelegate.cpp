@@ -1,6 +1,8 @@
 #include "shell/AppDelegate.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <utility>
@@ -56,6 +58,17 @@ std::string joined(const std::vector<std::string>& items) {
             text += i + 1 == items.size() ? " và " : ", ";
         text += items[i];
     }
+    return text;
+}
+
+// `when` in the device's time zone, as the listener reads it: "21:05 ngày 16/12/2026".
+std::string localTime(std::chrono::system_clock::time_point when) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%H:%M ngày %d/%m/%Y", &local);
     return text;
 }
 
@@ -250,6 +263,12 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
     if (!recovered.songsMissingFiles.empty())
         lost.push_back("tệp của bài " +
                        namedFew(recovered.songsMissingFiles, recovered.songsMissingFiles.size(), "bài khác"));
+    if (!recovered.songsNotTakenBack.empty())
+        lost.push_back("bài " +
+                       namedFew(recovered.songsNotTakenBack, recovered.songsNotTakenBack.size(), "bài khác"));
+    if (!recovered.playlistsNotTakenBack.empty())
+        lost.push_back("playlist " + namedFew(recovered.playlistsNotTakenBack,
+                                              recovered.playlistsNotTakenBack.size(), "playlist khác"));
 
     std::string text = "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới";
     text += found.empty() ? ", không tìm lại được bài hát đã tải về nào" : ", đã tìm lại " + joined(found);
@@ -257,6 +276,9 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
     if (!lost.empty())
         text += std::string(found.empty() ? " Cũng không tìm lại được " : " Không tìm lại được ") +
                 joined(lost) + ".";
+    if (recovered.lastCopyWritten)
+        text += " Những thay đổi sau bản sao lưu lúc " + localTime(*recovered.lastCopyWritten) +
+                " có thể đã mất.";
     if (!recovered.filesNotListed.empty())
         text += " Các bài không phát được trọn vẹn nên không được liệt kê: " +
                 namedFew(recovered.filesNotListed, recovered.filesNotListed.size(), "bài khác") + ".";

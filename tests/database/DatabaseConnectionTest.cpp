@@ -1,8 +1,12 @@
 // The database file, the order in which the tables come up, the column migration of old files, and
 // what the services do without a usable file.
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
@@ -104,6 +108,38 @@ TEST_F(ConnectionTest, AnOldFileGainsTheMissingColumnsWithDefaultsAndKeepsItsRow
 }
 
 // A file whose columns are named in another case, as SQL names go: the same columns, read and kept.
+// The worker checking the library holds a read of its file for a while; a listener's change made then
+// waits for it to end instead of failing.
+TEST_F(ConnectionTest, AChangeWaitsForAnotherConnectionsReadOfTheFile) {
+    auto history = SongHistoryService::shared();
+    ASSERT_TRUE(history->insert(song("Trước")).has_value());
+
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(databaseFile().c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM SongHistory", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::atomic<bool> changed = false;
+    // The read ends once the change waits for it: a change about to commit holds the file's pending
+    // lock, which a new read meets as busy.
+    std::thread worker([&] {
+        sqlite3* probe = nullptr;
+        sqlite3_open_v2(databaseFile().c_str(), &probe, SQLITE_OPEN_READONLY, nullptr);
+        while (!changed) {
+            if (sqlite3_exec(probe, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+                SQLITE_BUSY)
+                break;
+            std::this_thread::yield();
+        }
+        sqlite3_close(probe);
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_TRUE(history->insert(song("Trong lúc kiểm tra")).has_value());
+    changed = true;
+    worker.join();
+    sqlite3_close(reader);
+    EXPECT_EQ(history->getSongs().size(), 2u);
+}
+
 TEST_F(ConnectionTest, ColumnsNamedInAnotherCaseAreTheSameColumns) {
     {
         SQLite::Database db = raw();

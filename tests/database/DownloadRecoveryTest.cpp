@@ -267,7 +267,11 @@ TEST_F(DownloadRecoveryTest, WhatCannotBeStoredNowIsStoredAtALaterTry) {
         "CREATE TRIGGER refuse_songs BEFORE INSERT ON OfflineSong BEGIN SELECT RAISE(ABORT, 'full'); END"));
     auto record = std::make_shared<SongEntity>(row(kFirst, "Hà Nội mùa thu", "7"));
     std::vector<std::string> stored;
-    DownloadRecovery::storeLater(record, [&](const SongEntity& s) { stored.push_back(s.musicTitle); });
+    std::int64_t storedId = 0;
+    DownloadRecovery::storeLater(record, [&](const SongEntity& s, std::int64_t rowId) {
+        stored.push_back(s.musicTitle);
+        storedId = rowId;
+    });
     EXPECT_EQ(DownloadRecovery::takeBack(), 0u) << "the second is refused; the first is left to its record";
     EXPECT_EQ(DownloadRecovery::waitingCount(), 1u);
 
@@ -281,6 +285,8 @@ TEST_F(DownloadRecoveryTest, WhatCannotBeStoredNowIsStoredAtALaterTry) {
     EXPECT_EQ(DownloadRecovery::waitingCount(), 0u);
     ASSERT_EQ(songs().size(), 2u);
     EXPECT_EQ(songAt(kFirst)->musicTitle, "Hà Nội mùa thu");
+    EXPECT_EQ(songAt(kFirst)->id, std::to_string(storedId))
+        << "the caller learns the row's id, which the record then keeps";
     EXPECT_EQ(songAt(kSecond)->musicTitle, "Em Của Ngày Hôm Qua");
 
     // Nothing is left to try.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 
 #include "ShellFixture.h"
@@ -318,12 +321,32 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
          "qua "
          "đèo H…\" và tệp của bài \"" +
              std::string(40, 'x') + "…\"."},
+        // Damaged rows no copy held, by name; after a damage of the whole file, the copy's time.
+        {{.playlists = 1,
+          .playlistsNotTakenBack = {"Nhạc chill", "Bolero", "Rap", "Lofi"},
+          .songsNotTakenBack = {"Hồng Nhan"}},
+         ", đã tìm lại 1 playlist. Không tìm lại được bài \"Hồng Nhan\" và playlist \"Nhạc chill\", "
+         "\"Bolero\", \"Rap\" và 1 playlist khác."},
+        {{.songs = 2,
+          .lastCopyWritten = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900))},
+         ", đã tìm lại 2 bài hát đã tải về cho mục \"Nhạc trong máy\". Những thay đổi sau bản sao lưu lúc "
+         "14:05 ngày 16/12/2026 có thể đã mất."},
     };
+    // The copy's time is told in the device's time zone.
+    const char* zone = std::getenv("TZ");
+    const std::string savedZone = zone ? zone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(AppDelegate::libraryStartedAfreshMessage("/dl/LVT_database.sqlite3.damaged", c.recovered),
                   head + c.expected + tail);
     }
+    if (zone)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 // However much a damage took, the notice fits the screen: every kind names at most three, each name cut

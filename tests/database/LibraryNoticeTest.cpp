@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "DatabaseTestSupport.h"
+#include "database/LibraryNotice.h"
+#include "foundation/UserDefaults.h"
+
+namespace lvt::testing {
+namespace {
+
+using LibraryNoticeTest = DatabaseTest;
+
+// A notice kept at the end of one run comes back whole at the next, once; what cannot be read is no
+// notice at all.
+TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
+    using Loss = LibraryRestore::Loss;
+    const LibraryRestore::Recovered recovered{
+        .songs = 2,
+        .playlists = 1,
+        .historyRows = 7,
+        .playlistsLost = Loss::some,
+        .playlistSongsLost = Loss::all,
+        .historyLost = Loss::some,
+        .playlistsNotTakenBack = {"Bolero"},
+        .songsNotTakenBack = {"Hồng Nhan"},
+        .lastCopyWritten = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900)),
+        .playlistsMissingSongs = {{"Nhạc chill", 2}},
+        .songsMissingFiles = {"Lạc Trôi"},
+        .filesNotListed = {"A.mp3"},
+    };
+    LibraryNotice::keepRestored("/dl/LVT_database.sqlite3.damaged", recovered);
+    LibraryNotice::keepTakenBack(1, {"B.mp3"});
+
+    const auto notice = LibraryNotice::take();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->damagedCopy, std::filesystem::path("/dl/LVT_database.sqlite3.damaged"));
+    const auto& kept = notice->recovered;
+    EXPECT_EQ(kept.songs, 3u);
+    EXPECT_EQ(kept.playlists, 1u);
+    EXPECT_EQ(kept.historyRows, 7u);
+    EXPECT_EQ(kept.playlistsLost, Loss::some);
+    EXPECT_EQ(kept.playlistSongsLost, Loss::all);
+    EXPECT_EQ(kept.historyLost, Loss::some);
+    EXPECT_EQ(kept.playlistsNotTakenBack, recovered.playlistsNotTakenBack);
+    EXPECT_EQ(kept.songsNotTakenBack, recovered.songsNotTakenBack);
+    EXPECT_EQ(kept.lastCopyWritten, recovered.lastCopyWritten);
+    EXPECT_EQ(kept.playlistsMissingSongs, recovered.playlistsMissingSongs);
+    EXPECT_EQ(kept.songsMissingFiles, recovered.songsMissingFiles);
+    EXPECT_EQ(kept.filesNotListed, (std::vector<std::string>{"A.mp3", "B.mp3"}));
+    EXPECT_FALSE(LibraryNotice::take());
+
+    for (const char* text : {"not json", "[1, 2]", R"({"recovered": {"songs": "many"}})"}) {
+        SCOPED_TRACE(text);
+        Foundation::UserDefaults::standard().set(std::string(text), LibraryNotice::pendingKey);
+        EXPECT_FALSE(LibraryNotice::take());
+        EXPECT_FALSE(LibraryNotice::take());
+    }
+}
+
+}  // namespace
+}  // namespace lvt::testing
