@@ -110,9 +110,14 @@ UINavigationController::interactivePopGestureRecognizer() {
 }
 
 void UINavigationController::setNavigationBarHidden(bool hidden, bool) {
+    const bool changed = hidden != barHidden_;
     barHidden_ = hidden;
     if (bar_)
         bar_->setHidden(hidden);
+    // The top screen's place depends on the bar: one that lies below it moves at the next layout pass
+    // (a screen put back by a pop while the leaving one still hid the bar would stay under it).
+    if (changed && view_)
+        view_->setNeedsLayout();
 }
 
 std::shared_ptr<UIViewController> UINavigationController::topViewController() const {

@@ -63,6 +63,7 @@ class UINavigationController : public UIViewController {
 
     const std::shared_ptr<UINavigationBar>& navigationBar();
     bool isNavigationBarHidden() const { return barHidden_; }
+    // The top screen is fitted to the bar shown or hidden at the next layout pass.
     void setNavigationBarHidden(bool hidden, bool animated);
 
     std::shared_ptr<UINavigationControllerDelegate> delegate() const { return delegate_.lock(); }

@@ -901,7 +901,8 @@ TEST_F(Journeys, TheMenuOverTheSecondPageIsDrawnAboveThePages) {
 }
 
 // The menu's Video Clip: its first page lists this year's videos and a tapped one plays in the video
-// player with the page's list; "Video mới" lists the new ones and plays a tapped one alone.
+// player with the page's list; a touch on the title "Video mới" lists the new ones, and a tapped one
+// plays alone.
 TEST_F(Journeys, AVideoClipFromTheMenuPlays) {
     using namespace lvt;
     ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi"); }, "the home page"));
@@ -947,7 +948,9 @@ TEST_F(Journeys, AVideoClipFromTheMenuPlays) {
     ASSERT_TRUE(ScreenActions::goBack());
     settle();
     ASSERT_EQ(navigation->topViewController(), category);
-    ASSERT_TRUE(ScreenActions::swipe(ScreenActions::Direction::left));  // to "Video mới"
+    // Back from the player (which hid the navigation bar), the titles lie below the bar: a touch on
+    // one moves to its page.
+    tap("Video mới");
     ASSERT_TRUE(waitFor(
         [&] {
             settle(0.1);

@@ -515,6 +515,34 @@ TEST_F(Controllers, AScreenThatDoesNotExtendUnderTheTopBarLiesBelowIt) {
     EXPECT_EQ(root->view()->frame(), full) << "without a bar the screen fills the navigation view";
 }
 
+// A screen that hides the bar while it shows (a full-screen player), pushed over one that lies below
+// the bar: when it goes, the screen put back lies below the bar again, not under it.
+TEST_F(Controllers, AScreenPutBackAfterOneThatHidTheBarLiesBelowTheBar) {
+    struct BarHiding : Screen {
+        using Screen::Screen;
+        void viewWillAppear(bool) override { navigationController()->setNavigationBarHidden(true, false); }
+        void viewWillDisappear(bool) override {
+            navigationController()->setNavigationBarHidden(false, false);
+        }
+    };
+    const CGRect full{0, 0, 375, 667}, belowBar{0, 64, 375, 603};
+    root->edgesForExtendedLayout = UIRectEdgeNone;
+    Foundation::RunLoop::main().runUntilIdle();
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        auto player = make<BarHiding>("player", log);
+        nav->pushViewController(player, animated);
+        Foundation::RunLoop::main().advance(UINavigationController::transitionDuration);
+        Foundation::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(player->view()->frame(), full) << "without the bar the player fills the navigation view";
+        nav->popViewController(animated);
+        Foundation::RunLoop::main().advance(UINavigationController::transitionDuration);
+        Foundation::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(nav->navigationBar()->isHidden());
+        EXPECT_EQ(root->view()->frame(), belowBar) << screen();
+    }
+}
+
 TEST_F(Controllers, RotatingTheScreenRelaysOutTheWindow) {
     int layouts = 0;
     struct Counting : Screen {
