@@ -5,9 +5,11 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,15 @@
 #include "uikit/UIImage.h"
 
 namespace lvt::testing {
+
+// The library's page size.
+inline constexpr std::size_t kPage = 4096;
+
+// A file's bytes, as they are on the disk.
+inline std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct ColumnInfo {
     std::string name;

@@ -33,13 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kPage = 4096;
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class LibraryBackupTest : public DatabaseTest {
   protected:
     static fs::path copyFile() { return LibraryBackup::copyPath(databaseFile()); }

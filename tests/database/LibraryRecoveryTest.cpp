@@ -39,14 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kPage = 4096;
 const char* const kLastGoodCopy = "LVT_database.sqlite3.backup";
 const std::vector<std::string> kTables = {"OfflineSong", "Playlist", "PlaylistDetail", "SongHistory"};
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
