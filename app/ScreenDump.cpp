@@ -176,6 +176,13 @@ bool reacts(const UIKit::UIView& view) {
     return std::any_of(recognizers.begin(), recognizers.end(), [](const auto& r) { return r->isEnabled(); });
 }
 
+// The views shown above everything the window shows (a notice, a message toast).
+std::vector<std::shared_ptr<UIKit::UIView>> shownAbove(const UIKit::UIWindow& window) {
+    auto views = window.viewsAboveEverything();
+    std::erase_if(views, [](const auto& view) { return !shownAll(*view); });
+    return views;
+}
+
 }  // namespace
 
 ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Options& options)
@@ -183,6 +190,8 @@ ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Opt
     if (!window_)
         return;
     add(window_, 0, window_->bounds(), "");
+    for (const auto& view : shownAbove(*window_))
+        above_.push_back(view);
     number(options.previous);
     for (const auto& line : lines_) {
         text_.append(line.depth * 2, ' ');
@@ -405,6 +414,9 @@ bool ScreenDump::takesItsTouch(const std::shared_ptr<UIKit::UIView>& view) const
 bool ScreenDump::somethingCameOver() const {
     if (!window_)
         return false;
+    for (const auto& view : shownAbove(*window_))
+        if (std::none_of(above_.begin(), above_.end(), [&](const auto& was) { return was.lock() == view; }))
+            return true;
     for (const auto& element : elements_) {
         auto view = element.view.lock();
         if (!view || view->window() != window_ || !reacts(*view))
@@ -424,6 +436,10 @@ bool ScreenDump::somethingCameOver() const {
 bool ScreenDump::somethingWentAway() const {
     if (!window_)
         return false;
+    const auto above = shownAbove(*window_);
+    for (const auto& was : above_)
+        if (std::find(above.begin(), above.end(), was.lock()) == above.end())
+            return true;
     for (const auto& [weakView, weakCover] : covered_) {
         auto view = weakView.lock();
         auto cover = weakCover.lock();

@@ -93,12 +93,15 @@ class ScreenDump {
     std::shared_ptr<UIKit::UIView> elementWithText(const std::string& text) const;
     // Whether both dumps number the same elements alike.
     bool sameElements(const ScreenDump& other) const;
-    // Whether a view has come over one of the elements since this dump was made (an ad, an alert): it is
-    // still shown in the window where it was on the screen, but a touch at its centre lands on a view
-    // that is neither inside it nor around it.
+    // Whether a view has come over the screen since this dump was made: over one of the elements (an ad,
+    // an alert: the element is still shown in the window where it was on the screen, but a touch at its
+    // centre lands on a view that is neither inside it nor around it), or above everything the window
+    // shows (a notice, a message toast: read over the screen, though it lets every touch through).
     bool somethingCameOver() const;
-    // Whether a view that lay over elements when this dump was made has gone since (an ad ended, an alert
-    // or a notice closed), so that a touch reaches one of them again: the screen it left is another.
+    // Whether a view that lay over the screen when this dump was made has gone since: one that lay over
+    // elements (an ad ended, an alert closed), so that a touch reaches one of them again, or one that
+    // was shown above everything (a notice or a message toast closed by its timer). The screen it left is
+    // another.
     bool somethingWentAway() const;
 
   private:
@@ -151,6 +154,8 @@ class ScreenDump {
         std::weak_ptr<UIKit::UIView> cover;
     };
     std::vector<Covered> covered_;
+    // The views shown above everything the window shows (toasts, notices).
+    std::vector<std::weak_ptr<UIKit::UIView>> above_;
 };
 
 }  // namespace lvt

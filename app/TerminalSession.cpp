@@ -198,9 +198,10 @@ bool TerminalSession::update() {
     }
     // A change on its own, once it has settled: printed when verbose, when a view came over the screen
     // (an ad, an alert: it is what the window shows, and the numbers printed last no longer reach what
-    // they named) or when one that lay over it has gone (an ad ended, a notice closed: the screen it left
-    // is what the listener waits for), else told once when it brings something new to touch or takes
-    // something away.
+    // they named; a notice or a message toast: it is to be read, though the numbers still reach their
+    // elements) or when one that lay over it has gone (an ad ended, a notice or a message closed by its
+    // timer: the screen it left is what the listener waits for), else told once when it brings
+    // something new to touch or takes something away.
     if (!shown_ || look == checked_ || animating || now - changedAt_ < settleTime)
         return false;
     checked_ = look;

@@ -8,9 +8,10 @@
 // the start and after each command that acts on it (and after a `wait`), and at once on `show`; a
 // screen equal to the one printed last is not printed again. A change that comes later on its own (a
 // reply, a download's progress) is not printed: once it has settled, one line says so when what there
-// is to touch has changed. A view that comes over the screen on its own (an ad, an alert) is printed
-// once it has settled, and so is the screen it leaves when it goes on its own (an ad ended, an alert or
-// a notice closed by its timer); verbose, every settled change is printed. Echoing, each command is printed
+// is to touch has changed. A view that comes over the screen on its own (an ad, an alert, a notice or a
+// message toast, though it lets touches through) is printed once it has settled, and so is the screen it
+// leaves when it goes on its own (an ad ended, an alert, a notice or a message toast closed by its
+// timer); verbose, every settled change is printed. Echoing, each command is printed
 // before what it causes (what is typed into a secure field as dots).
 //
 // Numbers refer to the screen printed last; an element keeps its number while it stays on the screen

@@ -170,6 +170,12 @@ void UIWindow::addAboveEverything(const std::shared_ptr<UIView>& host, const std
     guests.push_back({host, view, std::move(whenHostGoes)});
 }
 
+std::vector<std::shared_ptr<UIView>> UIWindow::viewsAboveEverything() const {
+    if (!topLayer_ || topLayer_->superview().get() != this)
+        return {};
+    return topLayer_->subviews();
+}
+
 void UIWindow::dropViewsOfHostsGone() {
     if (!topLayer_)
         return;

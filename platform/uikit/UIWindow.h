@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "coregraphics/CGImage.h"
 #include "uikit/UIView.h"
@@ -51,6 +52,8 @@ class UIWindow : public UIView {
     // `host` it goes to that screen, as if `view` lay in `host`.
     static void addAboveEverything(const std::shared_ptr<UIView>& host, const std::shared_ptr<UIView>& view,
                                    std::function<void()> whenHostGoes = {});
+    // The views put above everything that the top layer holds now, in the order they are drawn.
+    std::vector<std::shared_ptr<UIView>> viewsAboveEverything() const;
 
     // The window's picture as it stands: its bounds at `scale` pixels per point (RGBA, not
     // premultiplied). A scale that is not positive and finite, or a window too large for a bitmap,

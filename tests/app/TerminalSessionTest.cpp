@@ -245,24 +245,44 @@ TEST_F(TerminalSessionTest, WaitLetsTheClockRunAndQuitEndsTheScript) {
     EXPECT_EQ(status(), "Sẵn sàng");
 }
 
-// A change on its own is told in one line; a view that comes over the screen (an ad over the player) is
-// printed, since it is what the window shows and the numbers printed last no longer reach their elements.
-TEST_F(TerminalSessionTest, AViewThatComesOverTheScreenOnItsOwnIsPrinted) {
-    const struct {
-        UIKit::CGRect frame;
-        bool printed;
-    } cases[] = {{{0, 0, 320, 480}, true}, {{16, 24, 100, 20}, false}};
-    auto root = delegate->window->rootViewController()->view();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.printed ? "over the screen" : "over a label");
-        run("show\n");
-        out.str("");
-        auto over = UIKit::make<UIKit::UIView>(c.frame);
-        auto badge = UIKit::make<UIKit::UILabel>(UIKit::CGRect{8, 0, 100, 20});
-        badge->setText("Quảng cáo · 0:02");
-        over->addSubview(badge);
+// A view over the screen that came by itself: one that takes the touches on what it lies over (an ad, an
+// alert), or one read above everything that lets every touch through (a notice, a message toast).
+std::shared_ptr<UIKit::UIView> comeOver(const std::shared_ptr<UIKit::UIView>& root,
+                                        const UIKit::CGRect& frame, bool aboveEverything) {
+    auto over = UIKit::make<UIKit::UIView>(frame);
+    auto badge = UIKit::make<UIKit::UILabel>(UIKit::CGRect{8, 0, 100, 20});
+    badge->setText("Quảng cáo · 0:02");
+    over->addSubview(badge);
+    if (aboveEverything) {
+        over->setUserInteractionEnabled(false);
+        UIKit::UIWindow::addAboveEverything(root, over);
+    } else {
         over->addGestureRecognizer(std::make_shared<UIKit::UITapGestureRecognizer>());
         root->addSubview(over);
+    }
+    return over;
+}
+
+// A change on its own is told in one line; a view that comes over the screen is printed, since it is what
+// the window shows: an ad over the player (the numbers printed last no longer reach their elements), a
+// notice read above everything, wherever it lies.
+TEST_F(TerminalSessionTest, AViewThatComesOverTheScreenOnItsOwnIsPrinted) {
+    const struct {
+        const char* what;
+        UIKit::CGRect frame;
+        bool aboveEverything;
+        bool printed;
+    } cases[] = {
+        {"over the screen", {0, 0, 320, 480}, false, true},
+        {"over a label", {16, 24, 100, 20}, false, false},
+        {"above everything, over a label", {16, 24, 100, 20}, true, true},
+    };
+    auto root = delegate->window->rootViewController()->view();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("show\n");
+        out.str("");
+        auto over = comeOver(root, c.frame, c.aboveEverything);
         for (int i = 0; i < 20; ++i) {
             Foundation::RunLoop::main().advance(0.05);
             session.update();
@@ -274,9 +294,9 @@ TEST_F(TerminalSessionTest, AViewThatComesOverTheScreenOnItsOwnIsPrinted) {
     }
 }
 
-// A view that came over the screen by itself and goes by itself (an ad ended, a notice closed by its
-// timer) leaves the screen printed, so that a number read off it reaches its element at once; while it
-// stays, a change in it (its time running down) prints nothing.
+// A view that came over the screen by itself and goes by itself (an ad ended; a notice closed by its
+// timer, though it let every touch through) leaves the screen printed, so that a number read off it
+// reaches its element at once; while it stays, a change in it (its time running down) prints nothing.
 TEST_F(TerminalSessionTest, TheScreenAViewLeavesWhenItGoesOnItsOwnIsPrinted) {
     const struct {
         const char* how;
@@ -295,31 +315,28 @@ TEST_F(TerminalSessionTest, TheScreenAViewLeavesWhenItGoesOnItsOwnIsPrinted) {
             session.update();
         }
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.how);
-        delegate->status()->setText("Sẵn sàng");
-        run("show\n");
-        auto over = UIKit::make<UIKit::UIView>(root->bounds());
-        auto badge = UIKit::make<UIKit::UILabel>(UIKit::CGRect{8, 0, 100, 20});
-        badge->setText("Quảng cáo · 0:02");
-        over->addSubview(badge);
-        over->addGestureRecognizer(std::make_shared<UIKit::UITapGestureRecognizer>());
-        root->addSubview(over);
-        look();
-        ASSERT_NE(lastScreen().find("Quảng cáo · 0:02"), std::string::npos) << out.str();
-        out.str("");
-        c.change(*over);
-        look();
-        EXPECT_EQ(count(out.str(), "---- screen"), c.printed ? 1u : 0u) << out.str();
-        EXPECT_EQ(out.str().find("The screen has changed"), std::string::npos) << out.str();
-        if (c.printed) {
-            EXPECT_EQ(out.str().find("Quảng cáo"), std::string::npos) << out.str();
-            const auto row = numberIn(out.str(), "Bài hát 2");
-            ASSERT_NE(row, 0) << out.str();
-            run("tap " + std::to_string(row) + "\n");
-            EXPECT_EQ(status(), "Đang phát: Bài hát 2") << out.str();
+    for (bool aboveEverything : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.how) + (aboveEverything ? ", above everything" : ", taking touches"));
+            delegate->status()->setText("Sẵn sàng");
+            run("show\n");
+            auto over = comeOver(root, root->bounds(), aboveEverything);
+            look();
+            ASSERT_NE(lastScreen().find("Quảng cáo · 0:02"), std::string::npos) << out.str();
+            out.str("");
+            c.change(*over);
+            look();
+            EXPECT_EQ(count(out.str(), "---- screen"), c.printed ? 1u : 0u) << out.str();
+            EXPECT_EQ(out.str().find("The screen has changed"), std::string::npos) << out.str();
+            if (c.printed) {
+                EXPECT_EQ(out.str().find("Quảng cáo"), std::string::npos) << out.str();
+                const auto row = numberIn(out.str(), "Bài hát 2");
+                ASSERT_NE(row, 0) << out.str();
+                run("tap " + std::to_string(row) + "\n");
+                EXPECT_EQ(status(), "Đang phát: Bài hát 2") << out.str();
+            }
+            over->removeFromSuperview();
         }
-        over->removeFromSuperview();
     }
 }
 
@@ -1059,6 +1076,39 @@ TEST_F(TerminalAppTest, SlideSeeksTheSongOnThePlayersTimeSlider) {
         EXPECT_LT(*elapsed, c.seconds + 1.5);
         EXPECT_TRUE(playing("Lạc Trôi"));
     }
+}
+
+// What came over the screen by itself and closes by its timer, though it let every touch through, leaves
+// the screen printed once without it, with no `show`: a notice (a song whose file the service refuses,
+// told on the player) and a message toast (a song added to a playlist while signed out).
+TEST_F(TerminalAppTest, TheScreenIsPrintedOnceANoticeOrAMessageClosesByItsTimer) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    stub->setFault("GET", "/media-host/mp3/1000123/*", lvt::stub::Fault::withStatus(403));
+    const struct {
+        const char* toast;
+        const char* command;
+    } cases[] = {
+        {lvt::PlayerMp3ViewController::kBadFileMessage, "tap \"Lạc Trôi\""},
+        {"Bạn phải đăng nhập mới sử dụng được chức năng này", "tap \"Thêm vào playlist\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        command(
+            c.command, [&] { return shows(c.toast); }, "the toast");
+        command("show");
+        ASSERT_NE(lastScreen().find(c.toast), std::string::npos) << lastScreen();
+        const auto shownAt = out.str().size();
+        ASSERT_TRUE(until([&] { return !shows(c.toast); }, "the toast closed by its timer"));
+        for (int i = 0; i < 40; ++i) {
+            Foundation::RunLoop::main().advance(0.05);
+            session.update();
+        }
+        const auto since = out.str().substr(shownAt);
+        EXPECT_EQ(lvt::testing::printedScreens(since).size(), 1u) << since;
+        EXPECT_EQ(lastScreen().find(c.toast), std::string::npos) << lastScreen();
+        EXPECT_EQ(since.find("The screen has changed"), std::string::npos) << since;
+    }
+    EXPECT_NE(lineWith("\"Thêm vào playlist\""), "") << "the player printed: " << lastScreen();
 }
 
 // The covers of the home are held back until the test lets them go: the first screen is printed without
