@@ -247,7 +247,10 @@ void LoginViewController::onSignInReply(const std::weak_ptr<LoginViewController>
     defaults.set(username, LeftMenuViewController::kSavedUsernameKey);
     defaults.synchronize();
     Security::Keychain::setPassword(LeftMenuViewController::kSavedPasswordItem, password);
-    message(registration ? "Đăng ký thành công" : "Đăng nhập thành công");
+    // Said as the screen closes: read over the screen it goes back to.
+    if (auto overlay = self ? self->appOverlay() : nullptr)
+        overlay->showMessage(registration ? "Đăng ký thành công" : "Đăng nhập thành công", false, 1,
+                             kMessageSeconds);
     if (auto navigation = self ? self->navigationController() : nullptr)
         navigation->popViewController(true);
     runRestore();

@@ -214,7 +214,7 @@ void PlaylistOfflineViewController::loadOnlinePlaylists(bool showLoading) {
     std::string url;
     if (playlistType == PlaylistType::online) {
         if (!hasSession()) {
-            showToast(kSignInToListText);
+            showToastAsItCloses(kSignInToListText);
             if (auto navigation = rootNavigationController())
                 navigation->popViewController(true);
             return;
@@ -284,6 +284,11 @@ std::shared_ptr<UIView> PlaylistOfflineViewController::dialogHost() {
 void PlaylistOfflineViewController::showToast(const std::string& text) {
     auto overlay = processView ? processView : std::make_shared<ProcessView>(view());
     overlay->showMessage(text, false, 0, 2);
+}
+
+void PlaylistOfflineViewController::showToastAsItCloses(const std::string& text) {
+    if (auto overlay = appOverlay())
+        overlay->showMessage(text, false, 0, 2);
 }
 
 void PlaylistOfflineViewController::showCreatePlaylistDialog() {
@@ -401,7 +406,7 @@ void PlaylistOfflineViewController::playPlaylist(const std::shared_ptr<PlaylistE
     const std::string userId = user ? user->id : "";
     const std::string sid = user ? user->sid() : "";
     if (StringUtils::isBlank(userId) || StringUtils::isBlank(sid)) {
-        showToast(kSignInToPlayText);
+        showToastAsItCloses(kSignInToPlayText);
         if (auto navigation = rootNavigationController())
             navigation->popViewController(true);
         return;

@@ -97,6 +97,8 @@ class PlaylistOfflineViewController : public PlaylistOfflineViewControllerBase,
     std::shared_ptr<UIKit::UIView> dialogHost();
     // A toast on the screen's overlay (2 seconds, touches pass).
     void showToast(const std::string& text);
+    // A toast said as the screen closes, read over the screen it goes back to.
+    void showToastAsItCloses(const std::string& text);
 
     long numberOfRowsInSection(UIKit::UITableView& table, long section) override;
     std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,

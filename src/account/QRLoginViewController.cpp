@@ -150,8 +150,9 @@ void QRLoginViewController::loginWithQrCode(const std::string& code) {
                 user->loginProvider = LoginProviderType::Qr;
             GlobalEntity::setLoginProvider(LoginProviderType::Qr);
             Security::Keychain::setPassword(LeftMenuViewController::kSavedQrCodeItem, code);
-            if (self->processView)
-                self->processView->showMessage("Đăng nhập thành công", false, 1, kMessageSeconds);
+            // Said as the screen closes: read over the screen it goes back to.
+            if (auto overlay = self->appOverlay())
+                overlay->showMessage("Đăng nhập thành công", false, 1, kMessageSeconds);
             if (auto navigation = self->navigationController()) {
                 // This screen and the sign-in screen beneath it.
                 auto stack = navigation->viewControllers();

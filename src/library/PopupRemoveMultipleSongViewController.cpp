@@ -15,6 +15,7 @@
 #include "service/JsonMapper.h"
 #include "service/PlaylistOnlineDetailService.h"
 #include "service/StringUtils.h"
+#include "shell/ConstantsColor.h"
 #include "shell/InterfaceFiles.h"
 #include "shell/UIViewControllerExtension.h"
 #include "ui/DialogBoxHelper.h"
@@ -198,8 +199,7 @@ Tasks::Task<bool> PopupRemoveMultipleSongViewController::confirm(const std::vect
 void PopupRemoveMultipleSongViewController::deleteChosen() {
     const SongList chosen = chosenSongs();
     if (chosen.empty()) {
-        auto overlay = processView ? processView : std::make_shared<ProcessView>(view());
-        overlay->showMessage(kNothingToDelete, false, 0, 2);
+        processView->showMessage(kNothingToDelete, false, 0, 2);
         return;
     }
     std::vector<std::string> lines;
@@ -260,7 +260,7 @@ void PopupRemoveMultipleSongViewController::removeChosen(const SongList& chosen)
 void PopupRemoveMultipleSongViewController::addChosen() {
     const SongList chosen = chosenSongs();
     if (chosen.empty()) {
-        std::make_shared<ProcessView>(view())->showMessage(kNothingToAdd, false, 0, 2);
+        processView->showMessage(kNothingToAdd, false, 0, 2);
         return;
     }
     std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
@@ -339,27 +339,41 @@ void PopupRemoveMultipleSongViewController::registerInterfaceFile() {
     SongCheckTableViewCell::registerInterfaceFile();
     UINib::registerOwned<PopupRemoveMultipleSongViewController>(
         [](const std::shared_ptr<PopupRemoveMultipleSongViewController>& popup) {
+            // A page of its own over the screen that opened it: drawn whole, nothing of that screen
+            // showing through, at any screen's size.
             auto root = make<UIView>(CGRect{0, 0, 375, 667});
             root->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+            root->setBackgroundColor(UIColor::white());
             auto back = make<UIButton>(CGRect{8, 20, 80, 44});
             back->setTitle("Quay lại");
+            back->setTitleColor(ConstantsColor::primary());
             auto title = make<UILabel>(CGRect{96, 20, 183, 44});
             title->setText("Chọn bài hát");
+            title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
             auto all = make<CheckboxButton>(CGRect{335, 32, 20, 20});
+            all->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
             auto search = make<UITextField>(CGRect{16, 64, 343, 50});
             search->placeholder = "Tìm bài hát";
+            search->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
             auto searchHeight = search->heightAnchor().constraint(50);
             search->addConstraint(searchHeight);
             auto table = make<UITableView>(CGRect{0, 114, 375, 503});
             table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            auto deleteStrip = make<UIView>(CGRect{0, 617, 375, 50});
-            auto deleteButton = make<UIButton>(CGRect{0, 0, 375, 50});
-            deleteButton->setTitle("Xóa");
-            deleteStrip->addSubview(deleteButton);
-            auto addStrip = make<UIView>(CGRect{0, 617, 375, 50});
-            auto addButton = make<UIButton>(CGRect{0, 0, 375, 50});
-            addButton->setTitle("Thêm vào playlist");
-            addStrip->addSubview(addButton);
+            table->setRowHeight(SongCheckTableViewCell::kHeight);
+            auto strip = [](const std::string& text) {
+                auto bar = make<UIView>(CGRect{0, 617, 375, 50});
+                bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                         UIViewAutoresizingFlexibleTopMargin);
+                bar->setBackgroundColor(ConstantsColor::primary());
+                auto button = make<UIButton>(bar->bounds());
+                button->setTitle(text);
+                button->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                            UIViewAutoresizingFlexibleHeight);
+                bar->addSubview(button);
+                return std::pair{bar, button};
+            };
+            auto [deleteStrip, deleteButton] = strip("Xóa");
+            auto [addStrip, addButton] = strip("Thêm vào playlist");
             addSubviews(*root, {back, title, all, search, table, deleteStrip, addStrip});
             if (popup) {
                 popup->btnBack = back;

@@ -35,11 +35,14 @@ void SongCheckTableViewCell::chkValueChangeAction(CheckboxButton& sender) {
 
 void SongCheckTableViewCell::registerInterfaceFile() {
     UINib::registerCell<SongCheckTableViewCell>(
-        CGRect{0, 0, 375, 60},
+        CGRect{0, 0, 375, kHeight},
         [](const std::shared_ptr<SongCheckTableViewCell>& cell) {
             auto name = make<UILabel>(CGRect{16, 8, 300, 22});
             auto singer = make<UILabel>(CGRect{16, 32, 300, 20});
             auto box = make<CheckboxButton>(CGRect{335, 20, 20, 20});
+            name->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            singer->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            box->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
             addSubviews(*cell->contentView(), {name, singer, box});
             cell->lblSongName = name;
             cell->lblSinger = singer;

@@ -18,6 +18,9 @@ class SongCheckTableViewCell : public UIKit::UITableViewCell {
   public:
     using UITableViewCell::UITableViewCell;
 
+    // The row's height as its interface file makes it: the list lays its rows out this tall.
+    static constexpr UIKit::CGFloat kHeight = 60;
+
     std::weak_ptr<CheckboxButton> chkDelete;
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::weak_ptr<PopupRemoveMultipleSongViewController> parrentViewController;

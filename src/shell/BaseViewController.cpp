@@ -117,6 +117,11 @@ std::shared_ptr<UINavigationController> BaseViewController::rootNavigationContro
     return registry ? registry->rootViewController : nullptr;
 }
 
+std::shared_ptr<ProcessView> BaseViewController::appOverlay() const {
+    auto registry = appDelegate.lock();
+    return registry && registry->processView ? registry->processView : processView;
+}
+
 bool BaseViewController::currentScreenHasNotch() {
     auto current = currentBaseViewController();
     auto registry = current ? current->appDelegate.lock() : nullptr;
@@ -138,7 +143,7 @@ void BaseViewController::viewDidLoad() {
     setNeedsStatusBarAppearanceUpdate();
     auto registry = AppDelegate::shared();
     appDelegate = registry;
-    processView = registry ? registry->processView : nullptr;
+    processView = std::make_shared<ProcessView>(view());
 
     CGFloat headerHeight = UIDevice::current().isAtLeast(11) ? 50 : 30;
     CGRect headerFrame{0, 0, UIScreen::main().bounds().size.width, headerHeight};
@@ -207,11 +212,6 @@ void BaseViewController::viewWillAppear(bool) {
     extendedLayoutIncludesOpaqueBars = false;
     automaticallyAdjustsScrollViewInsets = false;
     setHeaderDelegates();
-    // The first screen loads while the launch builds the overlay over it: it takes the overlay now.
-    if (!processView) {
-        if (auto registry = appDelegate.lock())
-            processView = registry->processView;
-    }
     UIViewControllerExtension::hideKeyboard();
     if (isHaveAutoSmallView)
         playback()->attachMiniPlayer();

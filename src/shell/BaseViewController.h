@@ -110,6 +110,8 @@ class BaseViewController : public UIKit::UIViewController,
     std::shared_ptr<BackHeaderView> backNavBar;
     std::shared_ptr<SearchHeaderView> searchNavBar;
     HeaderType headerType = HeaderType::none;
+    // The screen's own overlay, on its view: what it shows goes at once with the screen (popped,
+    // dismissed). A message meant to outlive the screen (one shown as it closes) goes on appOverlay().
     std::shared_ptr<ProcessView> processView;
     std::shared_ptr<CheckConnectView> checkConnectView;
     // The song action sheet and the download pop-up, made at first use.
@@ -223,6 +225,9 @@ class BaseViewController : public UIKit::UIViewController,
   protected:
     // The registry's root navigation controller, or null.
     std::shared_ptr<UIKit::UINavigationController> rootNavigationController() const;
+    // The app's one overlay, over every screen: for a message shown as this screen closes, which is to
+    // be read after it has gone. Else (no app) the screen's own.
+    std::shared_ptr<ProcessView> appOverlay() const;
 
     bool isPopup = false;
 

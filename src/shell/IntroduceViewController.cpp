@@ -83,7 +83,10 @@ void IntroduceViewController::webViewDidFailLoadWithError(UIWebView&, const Foun
         .continueWith([weak](const auto&) {
             auto self = weak.lock();
             auto app = AppDelegate::shared();
-            if (self && app && app->rootViewController)
+            // Only while the page is still the one shown: one left already (its message went with
+            // it) pops nothing else.
+            if (self && app && app->rootViewController &&
+                app->rootViewController->topViewController() == self)
                 app->rootViewController->popViewController(true);
         });
 }

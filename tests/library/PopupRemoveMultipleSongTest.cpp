@@ -183,6 +183,32 @@ TEST_F(PopupRemoveMultipleSongTest, RowsAndStripPerPageKind) {
     EXPECT_TRUE(calls.empty()) << "the back button calls no closure";
 }
 
+// The rows are laid out as tall as their interface file makes them, so that each holds its labels and
+// box: every row's frame, in the window and in the dump the terminal prints, is a cell's height tall,
+// right below the one before, and holds all it shows.
+TEST_F(PopupRemoveMultipleSongTest, RowsAreAsTallAsTheirCellsAndHoldWhatTheyShow) {
+    for (const char* title : {"Bài A", "Bài B", "Bài C"})
+        OfflineSongService::shared()->insert(*song(title));
+    auto popup = open(SongPageDevice::offline);
+    auto table = popup->tableView.lock();
+    table->layoutIfNeeded();
+    const auto made = SongCheckTableViewCell::kHeight;
+    const std::string printed = window->dump();
+    for (long i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto cell = row(*popup, i);
+        ASSERT_TRUE(cell);
+        const CGRect expected{0, static_cast<CGFloat>(i) * made, table->bounds().size.width, made};
+        EXPECT_EQ(cell->frame(), expected);
+        EXPECT_NE(printed.find("SongCheckTableViewCell " + CoreGraphics::toString(expected)),
+                  std::string::npos)
+            << printed;
+        const CGRect inside = cell->contentView()->bounds();
+        for (const auto& part : cell->contentView()->subviews())
+            EXPECT_TRUE(inside.contains(part->frame())) << part->dump();
+    }
+}
+
 // A search reply of three songs and a video.
 const char* kSearchReply = R"({"data": {"music": {"data": [
     {"music_id": "1", "music_title": "Một", "cat_id": "2"},

@@ -24,6 +24,7 @@
 #include "library/PopupDetailMp3OfflineViewController.h"
 #include "library/PopupPlayListOfflineViewController.h"
 #include "library/PopupRemoveMultipleSongViewController.h"
+#include "library/SongCheckTableViewCell.h"
 #include "library/SongInDeviceViewController.h"
 #include "players/PopupDetailVideoOfflineViewController.h"
 #include "service/GlobalEntity.h"
@@ -34,6 +35,7 @@
 #include "support/FindView.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
+#include "uikit/UIImage.h"
 #include "uikit/UIWindow.h"
 
 namespace lvt {
@@ -51,6 +53,24 @@ std::shared_ptr<SongEntity> stored(const std::string& title, bool video = false)
     s->catId = video ? "1" : "2";
     s->isOnline = false;
     return s;
+}
+
+// How many pixels of `rect` (in points, at scale 1) differ between two pictures of the same window.
+int differingPixels(const CoreGraphics::CGImage& a, const CoreGraphics::CGImage& b, CGRect rect) {
+    int count = 0;
+    for (int y = static_cast<int>(rect.minY()); y < static_cast<int>(rect.maxY()); ++y)
+        for (int x = static_cast<int>(rect.minX()); x < static_cast<int>(rect.maxX()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                ++count;
+    return count;
+}
+
+// Writes a picture to <test folder>/pictures/<name>.png, for a person to look at.
+void writePicture(const std::shared_ptr<CoreGraphics::CGImage>& picture, const std::string& name) {
+    const auto folder = std::filesystem::current_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (name + ".png"), std::ios::binary)
+        << UIImagePNGRepresentation(*UIImage::fromCGImage(picture));
 }
 
 class SongInDeviceTest : public testing::MenuTest {
@@ -83,6 +103,18 @@ class SongInDeviceTest : public testing::MenuTest {
         auto screen = std::dynamic_pointer_cast<Screen>(app->rootViewController->topViewController());
         EXPECT_TRUE(screen) << key;
         return screen;
+    }
+
+    // Taps the pager's "Chỉnh sửa": the chooser it opened, or null.
+    static std::shared_ptr<PopupRemoveMultipleSongViewController> tapEdit(Screen& screen) {
+        auto pager = screen.parentPlaylistTabViewController;
+        auto edit = testing::findView<UIButton>(pager->viewbtnUpdate.lock());
+        EXPECT_TRUE(edit) << "no edit button";
+        if (edit)
+            UIKit::TouchInjector::tap(edit);
+        settle();
+        return std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(
+            pager->presentedViewController());
     }
 
     static std::shared_ptr<TabSongViewController> page(Screen& screen, std::size_t index) {
@@ -313,8 +345,6 @@ TEST_F(SongInDeviceTest, TheEditButtonOpensTheListOfThePageInFrontAndItsRemovalR
     auto screen = open("music_device");
     ASSERT_TRUE(screen);
     auto pager = screen->parentPlaylistTabViewController;
-    auto editButton = testing::findView<UIButton>(pager->viewbtnUpdate.lock());
-    ASSERT_TRUE(editButton);
 
     struct Case {
         int front;
@@ -323,10 +353,7 @@ TEST_F(SongInDeviceTest, TheEditButtonOpensTheListOfThePageInFrontAndItsRemovalR
     for (const auto& c : {Case{0, ListentType::clickItemMp3}, Case{1, ListentType::clickItemVideoSingle}}) {
         pager->moveToViewController(c.front, false);
         settle();
-        UIKit::TouchInjector::tap(editButton);
-        settle();
-        auto popup = std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(
-            pager->presentedViewController());
+        auto popup = tapEdit(*screen);
         ASSERT_TRUE(popup);
         EXPECT_EQ(popup->listentType, c.expected);
         EXPECT_EQ(popup->songPageDevice, SongPageDevice::offline);
@@ -343,6 +370,86 @@ TEST_F(SongInDeviceTest, TheEditButtonOpensTheListOfThePageInFrontAndItsRemovalR
     EXPECT_TRUE(titles(*screen, 0).empty()) << "another play type reloads nothing";
     pager->reloadAfterRemoval(ListentType::clickItemMp3);
     EXPECT_EQ(titles(*screen, 0), std::vector<std::string>{"Bài mới"});
+}
+
+// The chooser "Chỉnh sửa" opens over the downloads page, as the window draws it: with two songs, with
+// titles too long for a row and with none (each picture written for a person to look at). Nothing of the
+// page under it shows through: the window's picture is the same with everything under the chooser
+// hidden. Each row draws inside its own band, and the whole of it: drawn alone, a row changes nothing
+// of the list outside its band, and in the list its band looks as it does alone.
+TEST_F(SongInDeviceTest, TheChooserIsDrawnWholeOverTheLibraryPageEachRowInItsOwnBand) {
+    auto screen = open("music_device");
+    ASSERT_TRUE(screen);
+    auto pager = screen->parentPlaylistTabViewController;
+    const std::string longTitle =
+        "Một bài hát có cái tên dài đến mức không một dòng nào của danh sách chứa hết được nó";
+    struct Case {
+        const char* name;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"chooser-two-songs", {"Lạc Trôi", "Nơi này có anh"}},
+        {"chooser-long-titles", {longTitle, longTitle + " nữa", "Ngắn", longTitle + " và hơn thế"}},
+        {"chooser-empty", {}},
+    };
+    auto downloads = OfflineSongService::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& song : downloads->getDownloadedSongs())
+            downloads->deleteSong(std::stoll(song->id));
+        for (const auto& title : c.titles)
+            downloads->insert(*stored(title));
+        pager->moveToViewController(0, false);
+        pager->reloadAfterRemoval(ListentType::clickItemMp3);
+        settle();
+        ASSERT_EQ(titles(*screen, 0).size(), c.titles.size());
+        auto popup = tapEdit(*screen);
+        ASSERT_TRUE(popup);
+        app->window->layoutIfNeeded();
+        const CGRect window = app->window->bounds();
+        auto whole = app->window->snapshot(1);
+        ASSERT_TRUE(whole);
+        writePicture(app->window->snapshot(2), c.name);
+
+        // Nothing under the chooser shows.
+        std::vector<std::shared_ptr<UIView>> under;
+        for (const auto& part : app->window->subviews())
+            if (!popup->view()->isDescendant(part.get()) && !part->isHidden())
+                under.push_back(part);
+        for (const auto& part : under)
+            part->setHidden(true);
+        auto alone = app->window->snapshot(1);
+        for (const auto& part : under)
+            part->setHidden(false);
+        EXPECT_EQ(differingPixels(*whole, *alone, window), 0) << "pixels of the page under the chooser";
+
+        // Each row in its own band.
+        auto table = popup->tableView.lock();
+        const CGRect list = table->convertRectTo(table->bounds(), nullptr);
+        auto cells = table->visibleCells();
+        EXPECT_EQ(cells.size(), c.titles.size());
+        auto drawnWith = [&](const std::shared_ptr<UITableViewCell>& shown) {
+            for (const auto& cell : cells)
+                cell->setHidden(cell != shown);
+            auto picture = app->window->snapshot(1);
+            for (const auto& cell : cells)
+                cell->setHidden(false);
+            return picture;
+        };
+        const auto noRow = drawnWith(nullptr);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(i));
+            const CGRect band = cells[i]->convertRectTo(cells[i]->bounds(), nullptr);
+            const auto oneRow = drawnWith(cells[i]);
+            const CGRect above{list.minX(), list.minY(), list.width(), band.minY() - list.minY()};
+            const CGRect below{list.minX(), band.maxY(), list.width(), list.maxY() - band.maxY()};
+            EXPECT_EQ(differingPixels(*oneRow, *noRow, above) + differingPixels(*oneRow, *noRow, below), 0)
+                << "the row draws outside its band";
+            EXPECT_EQ(differingPixels(*oneRow, *whole, band.intersection(list)), 0)
+                << "another row draws into this one's band";
+        }
+        popup->dismiss(false);
+        settle();
+    }
 }
 
 TEST_F(SongInDeviceTest, RemovingFromDownloadsDeletesTheRowAndSaysSoOnlyWhenOneWent) {
