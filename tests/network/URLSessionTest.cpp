@@ -130,6 +130,40 @@ TEST_F(URLSessionTest, AReplyLongerThanTheLimitEndsAtItsHeadersWhileTheMainThrea
     EXPECT_FALSE(outcome->data);
 }
 
+// A stream read piece by piece gets ahead of a busy main thread by a little only: when its deadline comes
+// while the main thread does not run, the main thread meets the time-out after a megabyte or so, not after
+// all that the connection could bring in the meantime.
+TEST_F(URLSessionTest, AStreamGetsLittleAheadOfABusyMainThread) {
+    route("GET", "/endless", "");
+    stub->setFault("", "/endless", lvt::stub::Fault::oversize(std::size_t{256} << 20));
+    struct Stream : URLSessionDelegate {
+        void didReceiveData(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionDataTask>&,
+                            const std::string& data) override {
+            received += data.size();
+        }
+        void didCompleteWithError(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionTask>&,
+                                  const std::optional<NSError>& e) override {
+            done = true;
+            error = e;
+        }
+        std::size_t received = 0;
+        bool done = false;
+        std::optional<NSError> error;
+    };
+    auto stream = std::make_shared<Stream>();
+    auto configuration = URLSessionConfiguration::defaultConfiguration();
+    configuration.timeoutIntervalForResource = 0.5;
+    auto session = URLSession::make(configuration, stream);
+    session->dataTask(url("endless"))->resume();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (TransferEngine::openCount() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a poll: nothing here runs the main loop
+    waitFor([&] { return stream->done; }, "the stream to end");
+    EXPECT_EQ(stream->error, makeURLError(NSURLErrorTimedOut));
+    EXPECT_GT(stream->received, 0u);
+    EXPECT_LT(stream->received, 4u << 20);
+}
+
 TEST_F(URLSessionTest, CancelledTaskEndsOnceWithCancelledError) {
     route("GET", "/slow", "late");
     stub->setFault("", "/slow", lvt::stub::Fault::delay(5));
