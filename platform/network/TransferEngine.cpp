@@ -30,6 +30,11 @@ std::atomic<std::size_t> unanswered{0};
 // Transfers started and not yet ended (see TransferEngine::openCount).
 std::atomic<std::size_t> open{0};
 
+// The most of a body that may be on its way to the main thread: a transfer reads no further until the main
+// thread has taken some, so that a busy main thread gets neither a pile of bytes in memory nor a long wait
+// behind them for what comes next (a time-out, the end).
+constexpr std::int64_t kQueuedBytesLimit = 1 << 20;
+
 std::string trimmed(std::string_view s) {
     const auto begin = s.find_first_not_of(" \t\r\n");
     if (begin == std::string_view::npos)
@@ -121,6 +126,11 @@ struct TransferEngine::Worker {
             std::int64_t reported = 0;  // main thread
         };
         std::shared_ptr<Progress> progress = std::make_shared<Progress>();
+        // The body's bytes posted to the main thread and not yet handed over there; past the limit the
+        // transfer waits in the library (`waitingForMain`) until the worker lets it go on.
+        std::shared_ptr<std::atomic<std::int64_t>> queued = std::make_shared<std::atomic<std::int64_t>>(0);
+        bool waitingForMain = false;
+        CURLM* multi = nullptr;  // woken when the main thread has taken enough
         // Counted in `unanswered` until its reply begins or it is dropped.
         bool awaitingReply = false;
         // A redirect from https to plain http, refused: the transfer ends there.
@@ -144,6 +154,17 @@ struct TransferEngine::Worker {
         void post(TransferEvent event) const {
             RunLoop::main().async(
                 [deliver = deliver, event = std::move(event)]() mutable { deliver(std::move(event)); });
+        }
+
+        void postBytes(TransferEvent event) const {
+            const auto size = static_cast<std::int64_t>(event.data.size());
+            *queued += size;
+            RunLoop::main().async([deliver = deliver, queued = queued, multi = multi, size,
+                                   event = std::move(event)]() mutable {
+                deliver(std::move(event));
+                if (queued->fetch_sub(size) >= kQueuedBytesLimit && *queued < kQueuedBytesLimit)
+                    curl_multi_wakeup(multi);
+            });
         }
 
         void answered() {
@@ -245,6 +266,10 @@ struct TransferEngine::Worker {
             t->lastActivity = Clock::now();
             if (t->redirecting)
                 return n;  // the body of a redirect is not the reply
+            if (t->spec.downloadPath.empty() && *t->queued >= kQueuedBytesLimit) {
+                t->waitingForMain = true;
+                return CURL_WRITEFUNC_PAUSE;  // the library keeps these bytes and gives them again
+            }
             t->bodyBytes += static_cast<std::int64_t>(n);
             if (t->spec.maxBytes >= 0 && t->bodyBytes > t->spec.maxBytes) {
                 t->tooLarge = true;
@@ -255,7 +280,7 @@ struct TransferEngine::Worker {
                 TransferEvent event;
                 event.type = TransferEvent::Type::bytes;
                 event.data.assign(buffer, n);
-                t->post(std::move(event));
+                t->postBytes(std::move(event));
                 return n;
             }
             if (t->writeFailed || t->file == nullptr || std::fwrite(buffer, 1, n, t->file) != n) {
@@ -318,6 +343,7 @@ struct TransferEngine::Worker {
             }
             for (auto& command : ready)
                 command();
+            goOnReading();
             int running = 0;
             curl_multi_perform(multi, &running);
             collectFinished();
@@ -326,9 +352,22 @@ struct TransferEngine::Worker {
         }
     }
 
+    // The transfers that waited for the main thread to take their bytes go on once it has taken enough
+    // (unless the app holds them).
+    void goOnReading() {
+        for (auto& [id, t] : transfers) {
+            if (t->waitingForMain && !t->paused && *t->queued < kQueuedBytesLimit) {
+                t->waitingForMain = false;
+                t->lastActivity = Clock::now();
+                curl_easy_pause(t->easy, CURLPAUSE_CONT);
+            }
+        }
+    }
+
     void add(std::unique_ptr<Transfer> t) {
         CURL* easy = curl_easy_init();
         t->easy = easy;
+        t->multi = multi;
         const TransferSpec& spec = t->spec;
         curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(easy, CURLOPT_URL, spec.url.c_str());
@@ -494,6 +533,9 @@ struct TransferEngine::Worker {
         for (const auto& [id, t] : transfers) {
             if (t->paused)
                 continue;
+            // Waiting for the main thread is no wait for the server's bytes; the deadline still holds.
+            if (t->waitingForMain)
+                t->lastActivity = now;
             const std::chrono::duration<double> idle = now - t->lastActivity;
             const std::chrono::duration<double> running = now - t->started - t->heldFor;
             if (idle.count() > t->spec.idleTimeout ||
@@ -577,6 +619,8 @@ void TransferEngine::setPaused(std::uint64_t id, bool paused) {
             t.heldFor += now - t.heldSince;
         t.paused = paused;
         t.lastActivity = now;
+        if (!paused)
+            t.waitingForMain = false;  // the library gives the kept bytes again, or waits once more
         curl_easy_pause(t.easy, paused ? CURLPAUSE_ALL : CURLPAUSE_CONT);
     });
 }

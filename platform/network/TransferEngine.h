@@ -1,7 +1,8 @@
 #pragma once
 // The worker behind every session: one thread running all transfers with the transfer library's multi
 // interface. Commands come from the main thread; every event of a transfer is handed to its `deliver`
-// function on the main thread, in order. Internal to the network library.
+// function on the main thread, in order; a body read into memory is at most a megabyte ahead of the main
+// thread, which a transfer waits for before it reads on. Internal to the network library.
 
 #include <cstddef>
 #include <cstdint>

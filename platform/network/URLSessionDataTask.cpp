@@ -1,5 +1,7 @@
 #include "network/URLSessionDataTask.h"
 
+#include <algorithm>
+
 #include "network/TransferEngine.h"
 #include "network/URLError.h"
 #include "network/URLSession.h"
@@ -15,7 +17,14 @@ std::shared_ptr<URLSessionDataTask> URLSessionDataTask::self() {
     return std::static_pointer_cast<URLSessionDataTask>(shared_from_this());
 }
 
-void URLSessionDataTask::prepare(TransferSpec&) {}
+// A body held in memory is refused by the transfer itself once it is longer than the limit (at its headers
+// when it says its length), not only when the main thread reads it: a busy main thread neither lets the
+// rest of a long body pile up for it nor keeps the connection open meanwhile.
+void URLSessionDataTask::prepare(TransferSpec& spec) {
+    if (completion_)
+        spec.maxBytes = spec.maxBytes >= 0 ? std::min(spec.maxBytes, URLSession::maximumReplyBytes)
+                                           : URLSession::maximumReplyBytes;
+}
 
 void URLSessionDataTask::didReceiveResponse(const TransferEvent& event) {
     auto url = URL::fromString(event.effectiveUrl).value_or(originalRequest().url());

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "NetworkTestSupport.h"
 #include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
+#include "network/TransferEngine.h"
 #include "network/URLSession.h"
 #include "systemconfiguration/InjectedReachabilityProvider.h"
 
@@ -109,6 +112,56 @@ TEST_F(URLSessionTest, TransportFailuresMapToURLErrorCodes) {
     EXPECT_EQ(sendAndWait(URLRequest(*URL::fromString(refused)))->code(), NSURLErrorCannotConnectToHost);
     EXPECT_EQ(sendAndWait(URLRequest(*URL::fromString("ftp://127.0.0.1/x")))->code(),
               NSURLErrorUnsupportedURL);
+}
+
+// The size limit of a body held in memory is kept by the transfer, not by the main thread: a reply that says
+// it is longer ends at its headers while the main thread is busy (its loop is not run here), instead of
+// holding its connection and piling its body up for the main thread until it comes round.
+TEST_F(URLSessionTest, AReplyLongerThanTheLimitEndsAtItsHeadersWhileTheMainThreadIsBusy) {
+    route("GET", "/long", std::string(static_cast<std::size_t>(URLSession::maximumReplyBytes) + 1, ' '));
+    stub->setFault("", "/long", lvt::stub::Fault::trickle(1000));
+    auto outcome = send(URLSession::shared(), URLRequest(url("long")));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (TransferEngine::openCount() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a poll: nothing here runs the main loop
+    EXPECT_EQ(TransferEngine::openCount(), 0u) << "the transfer waited for the main thread";
+    waitFor([&] { return outcome->calls > 0; }, "the request to end");
+    EXPECT_EQ(outcome->code(), NSURLErrorDataLengthExceedsMaximum);
+    EXPECT_FALSE(outcome->data);
+}
+
+// A stream read piece by piece gets ahead of a busy main thread by a little only: when its deadline comes
+// while the main thread does not run, the main thread meets the time-out after a megabyte or so, not after
+// all that the connection could bring in the meantime.
+TEST_F(URLSessionTest, AStreamGetsLittleAheadOfABusyMainThread) {
+    route("GET", "/endless", "");
+    stub->setFault("", "/endless", lvt::stub::Fault::oversize(std::size_t{256} << 20));
+    struct Stream : URLSessionDelegate {
+        void didReceiveData(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionDataTask>&,
+                            const std::string& data) override {
+            received += data.size();
+        }
+        void didCompleteWithError(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionTask>&,
+                                  const std::optional<NSError>& e) override {
+            done = true;
+            error = e;
+        }
+        std::size_t received = 0;
+        bool done = false;
+        std::optional<NSError> error;
+    };
+    auto stream = std::make_shared<Stream>();
+    auto configuration = URLSessionConfiguration::defaultConfiguration();
+    configuration.timeoutIntervalForResource = 0.5;
+    auto session = URLSession::make(configuration, stream);
+    session->dataTask(url("endless"))->resume();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (TransferEngine::openCount() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a poll: nothing here runs the main loop
+    waitFor([&] { return stream->done; }, "the stream to end");
+    EXPECT_EQ(stream->error, makeURLError(NSURLErrorTimedOut));
+    EXPECT_GT(stream->received, 0u);
+    EXPECT_LT(stream->received, 4u << 20);
 }
 
 TEST_F(URLSessionTest, CancelledTaskEndsOnceWithCancelledError) {
