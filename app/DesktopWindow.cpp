@@ -23,26 +23,33 @@ double clockSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace
-
-std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::string& why) {
+// Starts the desktop's video on a display that shows something: false, with the reason, when there is
+// none. A driver that shows nothing is no display unless asked for by name (`blindByName`).
+bool startVideo(bool blindByName, std::string& why) {
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if (!requested && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return nullptr;
+        return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         why = SDL_GetError();
-        return nullptr;
+        return false;
     }
-    // A driver that shows nothing is no window unless asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+    if ((driver == "offscreen" || driver == "dummy") && !(blindByName && requested && driver == requested)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         SDL_Quit();
         why = "no display: only the " + driver + " video driver answers";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::string& why) {
+    if (!startVideo(true, why))
+        return nullptr;
     std::shared_ptr<DesktopWindow> w(new DesktopWindow());
     w->points_ = points;
     SDL_Rect usable{0, 0, 0, 0};
@@ -64,6 +71,17 @@ std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::st
     }
     SDL_StartTextInput();
     return w;
+}
+
+bool DesktopWindow::showMessage(const std::string& text) {
+    std::string why;
+    if (!startVideo(false, why))
+        return false;
+    const bool shown =
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lyravontel", text.c_str(), nullptr) == 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Quit();
+    return shown;
 }
 
 DesktopWindow::~DesktopWindow() {
