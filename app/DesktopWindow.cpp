@@ -23,33 +23,26 @@ double clockSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Starts the desktop's video on a display that shows something: false, with the reason, when there is
-// none. A driver that shows nothing is no display unless asked for by name (`blindByName`).
-bool startVideo(bool blindByName, std::string& why) {
-    const char* requested = std::getenv("SDL_VIDEODRIVER");
-    if (!requested && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-        return false;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        why = SDL_GetError();
-        return false;
-    }
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver == "offscreen" || driver == "dummy") && !(blindByName && requested && driver == requested)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        SDL_Quit();
-        why = "no display: only the " + driver + " video driver answers";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::string& why) {
-    if (!startVideo(true, why))
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (!requested && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    // A driver that shows nothing is no window unless asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_Quit();
+        why = "no display: only the " + driver + " video driver answers";
+        return nullptr;
+    }
     std::shared_ptr<DesktopWindow> w(new DesktopWindow());
     w->points_ = points;
     SDL_Rect usable{0, 0, 0, 0};
@@ -74,14 +67,13 @@ std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::st
 }
 
 bool DesktopWindow::showMessage(const std::string& text) {
-    std::string why;
-    if (!startVideo(false, why))
+    // The desktop's message box needs no video started (which would try every kind of display, saying so
+    // on standard error).
+    const std::string requested = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    if (requested == "offscreen" || requested == "dummy" ||
+        (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")))
         return false;
-    const bool shown =
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lyravontel", text.c_str(), nullptr) == 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    SDL_Quit();
-    return shown;
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lyravontel", text.c_str(), nullptr) == 0;
 }
 
 DesktopWindow::~DesktopWindow() {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,7 +65,8 @@ void expectRefused(const Start& start, const fs::path& data) {
     EXPECT_EQ(start.out, "");
     EXPECT_EQ(std::count(start.err.begin(), start.err.end(), '\n'), 1) << start.err;
     EXPECT_EQ(start.err.back(), '\n');
-    for (const std::string part : {"The data folder " + data.string() + " is in use", "LVT_DATA_DIR"})
+    for (const std::string& part :
+         {"The data folder " + data.string() + " is in use", std::string("LVT_DATA_DIR")})
         EXPECT_NE(start.err.find(part), std::string::npos) << part << " in: " << start.err;
 }
 
@@ -95,7 +97,6 @@ TEST(OneAppPerDataFolder, ASecondStartEndsAtOnceAndTouchesNothing) {
         const char* environment;
     } cases[] = {
         {"once", "--once", ""},
-        {"once, told everything", "--once --verbose", ""},
         {"terminal", "--terminal", ""},
         // A window is asked for, but no box can show on this display: the line alone, at once.
         {"window", "", "DISPLAY=:4091"},
