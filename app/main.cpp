@@ -3,7 +3,7 @@
 // delegate builds the drawer over the swipe navigation with the main pager at its root. With --once (the
 // default when standard output is not a terminal and there is no display to open a window on) it launches
 // headless, loads the first screen's lists, prints their sections and exits with their outcome. `--help`
-// lists the options.
+// lists the options. One app runs per data folder: a start on a folder in use ends at once, saying so.
 
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "DesktopApp.h"
+#include "DesktopWindow.h"
 #include "app/AppConfiguration.h"
 #include "app/AppLog.h"
 #include "app/AppOptions.h"
@@ -26,6 +27,7 @@
 #include "foundation/BuildSettings.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/FolderLock.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "security/FileSecureStore.h"
@@ -194,13 +196,25 @@ int main(int argc, char** argv) {
         std::cout << usage;
         return 0;
     }
+    // One app per data folder, held until the program ends: a second start ends before it touches the
+    // folder. A folder that takes no lock (one that cannot be written) is told below, as before.
+    const auto dataFolder = FileManager::defaultManager().dataFolder();
+    const FolderLock dataFolderLock(dataFolder);
+    if (dataFolderLock.state() == FolderLock::State::heldElsewhere) {
+        const std::string refusal = "The data folder " + dataFolder.string() +
+                                    " is in use by another running Lyravontel: close that one, or start this "
+                                    "one with another folder (LVT_DATA_DIR=<folder>).";
+        std::cerr << refusal << std::endl;
+        if (!once && !desktop.terminal)
+            lvt::DesktopWindow::showMessage(refusal);
+        return 1;
+    }
     lvt::AppConfiguration::declare();
-    const lvt::AppLog log(FileManager::defaultManager().dataFolder(), parsed.options.verbose);
+    const lvt::AppLog log(dataFolder, parsed.options.verbose);
     RunLoop::main().useRealClock();
     auto& bundle = Bundle::main();
     std::cout << "Lyravontel " << bundle.infoString("CFBundleShortVersionString").value_or("?") << " ("
               << bundle.infoString("CFBundleVersion").value_or("?") << ")\n";
-    const auto dataFolder = FileManager::defaultManager().dataFolder();
     if (const auto why = FileManager::defaultManager().cannotWriteIn(dataFolder))
         std::cout << "Data folder: " << dataFolder.string() << " cannot be written (" << why.message()
                   << "): downloads, the local library, settings and the log are not kept.\n";

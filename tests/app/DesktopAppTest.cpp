@@ -33,6 +33,8 @@ TEST(DesktopApp, AWindowWithoutADisplayIsRefusedWithTheReason) {
     std::string why;
     EXPECT_EQ(lvt::DesktopWindow::open(lvt::DesktopWindow::phoneSize, why), nullptr);
     EXPECT_NE(why.find("no display"), std::string::npos) << why;
+    // Nor does a message wait for a box that cannot show.
+    EXPECT_FALSE(lvt::DesktopWindow::showMessage("a message"));
 }
 
 // The whole run in the terminal: launch, a command, quit, close-down.
