@@ -134,7 +134,7 @@ TEST_F(AppEventsTest, EnteringTheBackgroundPausesTheVideoLayerOnly) {
 // the copy is written); quitting copies what changed to its end before the app ends.
 TEST_F(AppEventsTest, BackgroundAndQuitCopyTheLibrarysChanges) {
     PlaylistService::shared()->insert("Trước khi ẩn");
-    auto copy = LibraryBackup::ofOpenLibrary();
+    auto copy = DatabaseConnection::shared()->lastGoodCopy();
     ASSERT_TRUE(copy);
     const std::size_t before = copy->copiesWritten();
     UIApplication::shared().simulateDidEnterBackground();
@@ -168,7 +168,7 @@ TEST_F(AppEventsTest, ACopyThatCannotStartEndsItsBackgroundTask) {
 // is told once that it is taken back at the next start.
 TEST_F(AppEventsTest, ALibraryFoundDamagedWhileRunningIsToldOnce) {
     PlaylistService::shared()->insert("Trước khi hỏng");
-    auto copy = LibraryBackup::ofOpenLibrary();
+    auto copy = DatabaseConnection::shared()->lastGoodCopy();
     ASSERT_TRUE(copy);
     copy->finishNow();
     const auto library = DatabaseConnection::shared()->databasePath();
