@@ -89,11 +89,16 @@ LibraryBackup::LibraryBackup(sqlite3* library, fs::path file, std::shared_ptr<Li
       health_(std::move(health)),
       inPlace_(std::move(inPlace)) {
     removeLeftovers();
+    nameNextCopy();
     sqlite3_commit_hook(library_, &LibraryBackup::onCommit, this);
 }
 
 std::string LibraryBackup::ownPrefix() const {
     return temporaryPrefix(libraryFile_) + std::to_string(::getpid()) + "-";
+}
+
+void LibraryBackup::nameNextCopy() {
+    temporary_ = ownPrefix() + std::to_string(nextNumber());
 }
 
 void LibraryBackup::removeLeftovers() const {
@@ -211,7 +216,6 @@ bool LibraryBackup::isDue() const {
 
 bool LibraryBackup::startBackup() {
     joinWorker();
-    temporary_ = ownPrefix() + std::to_string(nextNumber());
     if (sqlite3_open_v2(temporary_.c_str(), &destination_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) == SQLITE_OK) {
         // A copy cut short is never used: it needs no journal, and is synced once whole.
@@ -226,7 +230,7 @@ bool LibraryBackup::startBackup() {
         sqlite3_close(destination_);
         destination_ = nullptr;
         removeCopyAndJournal(temporary_);
-        temporary_.clear();
+        nameNextCopy();
         callWhenWritten();
         scheduleGathered();
         return false;
@@ -279,7 +283,7 @@ void LibraryBackup::endBackup(bool whole, bool here) {
                                    sqlite3_errstr(finished != SQLITE_OK ? finished : closed) +
                                    "); the older one stays, tried again later");
         removeCopyAndJournal(temporary_);
-        temporary_.clear();
+        nameNextCopy();
         pending_ = true;
         callWhenWritten();
         scheduleGathered();
@@ -354,7 +358,7 @@ bool LibraryBackup::holdsPages(const fs::path& copy, const Expected& expected) {
 void LibraryBackup::written(Outcome outcome) {
     writing_ = false;
     writingNumber_ = 0;
-    temporary_.clear();
+    nameNextCopy();
     switch (outcome) {
         case Outcome::inPlace:
             ++copiesWritten_;

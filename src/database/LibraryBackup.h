@@ -88,7 +88,7 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
     // The library was found damaged during this run (a copy failed its check and so did the library,
     // or a statement failed as on a damaged file and so did the library's check).
     bool libraryFoundDamaged() const;
-    // The file the copy under way, or being put in place, is written to; empty when none is.
+    // The file the copy under way (or being put in place) is written to, else the next one will be.
     const std::filesystem::path& temporaryFile() const { return temporary_; }
     // On the worker, before a whole copy is measured and checked; given the copy's file. Tests only.
     static void setBeforeCheckForTesting(std::function<void(const std::filesystem::path&)> hook);
@@ -128,6 +128,7 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
     static bool holdsPages(const std::filesystem::path& copy, const Expected& expected);
     // The name of this process's copies, each followed by its number.
     std::string ownPrefix() const;
+    void nameNextCopy();
     void removeLeftovers() const;
     void written(Outcome outcome);
     void callWhenWritten();

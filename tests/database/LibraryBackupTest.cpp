@@ -1,9 +1,10 @@
 // The last good copy of the library: written when the library opens sound, again after the listener's
 // changes (gathered), at once as the app goes to the background and to its end as it quits; a slice of
-// pages on each turn of the main loop, never the whole copy at once; a copy cut short, or failing its
-// check, never replaces a whole one. A library found damaged while it runs is taken back at the next
-// start from the copy that held it whole; the copy taken back from stays until the restored library's
-// first checked copy.
+// pages on each turn of the main loop, never the whole copy at once; a copy cut short, emptied or replaced
+// on the disk, or failing its check, never replaces a whole one. A library found damaged while it runs (by
+// a copy's check or a failing read) is told once and taken back at the next start from the copy that held
+// it whole; the copy taken back from stays until the restored library's first checked copy; a run ended
+// at any step of the restore leaves a library taken back once.
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,8 @@ TEST_F(LibraryBackupTest, ACopyThatCannotStartStillRunsItsDone) {
     backup()->finishNow();
     PlaylistService::shared()->insert("Chưa chép");
     // A folder where the copy's file would be made.
-    fs::create_directories(copyFile().string() + "-new/x");
+    const fs::path blocked = backup()->temporaryFile();
+    fs::create_directories(blocked / "x");
     bool done = false;
     Foundation::LogCapture log;
     backup()->copyNow([&] { done = true; });
@@ -211,7 +213,7 @@ TEST_F(LibraryBackupTest, ACopyThatCannotStartStillRunsItsDone) {
     EXPECT_TRUE(log.contains("The last good copy of the library cannot be started"));
     EXPECT_TRUE(backup()->hasPendingChanges());
 
-    fs::remove_all(copyFile().string() + "-new");
+    fs::remove_all(blocked);
     letEverythingBeCopied();
     EXPECT_EQ(playlistsInCopy(), std::vector<std::string>{"Chưa chép"});
 }
@@ -250,7 +252,6 @@ TEST_P(TamperedCopyTest, NeverReplacesTheLastGoodCopy) {
     Foundation::LogCapture log;
     backup()->copyNow();
     ASSERT_TRUE(backup()->isCopying()) << "more than one slice";
-    ASSERT_FALSE(backup()->temporaryFile().empty());
     if (!tamper.beforeCheck)
         tamper.apply(backup()->temporaryFile());
     while (backup()->isCopying())

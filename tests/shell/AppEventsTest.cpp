@@ -156,9 +156,8 @@ TEST_F(AppEventsTest, BackgroundAndQuitCopyTheLibrarysChanges) {
 // A copy that cannot start still lets the app go: its background task ends at once.
 TEST_F(AppEventsTest, ACopyThatCannotStartEndsItsBackgroundTask) {
     PlaylistService::shared()->insert("Chưa chép");
-    const auto copyFile = LibraryBackup::copyPath(DatabaseConnection::shared()->databasePath());
     // A folder where the copy's file would be made.
-    std::filesystem::create_directories(copyFile.string() + "-new/x");
+    std::filesystem::create_directories(DatabaseConnection::shared()->lastGoodCopy()->temporaryFile() / "x");
     UIApplication::shared().simulateDidEnterBackground();
     Foundation::RunLoop::main().runUntilIdle();
     EXPECT_EQ(UIApplication::shared().activeBackgroundTaskCount(), 0u);
