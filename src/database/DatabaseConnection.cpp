@@ -9,12 +9,16 @@
 
 #include <utility>
 
+#include "database/DiskSync.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryHealth.h"
+#include "database/LibraryListener.h"
 #include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
+#include "database/LibraryRestoreSource.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
-#include "foundation/NotificationCenter.h"
+#include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 
 namespace lvt {
@@ -27,6 +31,36 @@ struct DatabaseConnection::Prepared {
 };
 
 namespace {
+
+// Who is told of the library's damage, and the tests' look at the restore's steps, for the run.
+struct Events {
+    std::weak_ptr<LibraryListener> listener;
+    std::function<void(DatabaseConnection::RestoreStep)> afterRestoreStep;
+};
+
+Events& events() {
+    return Foundation::ProcessReset::state<Events>("lvt.DatabaseConnection.events");
+}
+
+void reached(DatabaseConnection::RestoreStep step) {
+    if (const auto& hook = events().afterRestoreStep)
+        hook(step);
+}
+
+// The listener told on a later turn of the main run loop: the statement that opened the library is not
+// the place to run the shell's answer.
+void tellLater(std::function<void(LibraryListener&)> tell) {
+    Foundation::RunLoop::main().async([tell = std::move(tell)] {
+        if (const auto listener = events().listener.lock())
+            tell(*listener);
+    });
+}
+
+// SQLite's result code of a statement's failure: SQLITE_ERROR when it is not SQLite's.
+int failureCode(const std::exception& failure) {
+    const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&failure);
+    return sqlite ? sqlite->getErrorCode() : SQLITE_ERROR;
+}
 
 // Marks a kept statement busy while it runs and leaves it reset, its bindings cleared, afterwards.
 class InUse {
@@ -111,9 +145,25 @@ void removeWithJournal(const fs::path& path) {
     files.removeItem(withSuffix(path, "-journal"));
 }
 
+// The end of a restore, once the library made afresh is written whole beside the damaged one at `path`
+// and the damaged file is kept aside: the copy taken back from kept, the damage mark removed (before the
+// restored library is in place, so that a mark left never takes it back), the library in place. Each
+// step, synced, is one a run ended after it leaves for the next start to do again.
+bool endRestore(const fs::path& path) {
+    LibraryRestoreSource::keepCopyBeforeRestore(path);
+    reached(DatabaseConnection::RestoreStep::copyKept);
+    LibraryHealth::removeMark(path);
+    reached(DatabaseConnection::RestoreStep::unmarked);
+    const bool inPlace =
+        Foundation::FileManager::defaultManager().moveItem(withSuffix(path, "-restoring"), path);
+    DiskSync::folderOf(path);
+    reached(DatabaseConnection::RestoreStep::inPlace);
+    return inPlace;
+}
+
 // The library made afresh from the damaged one at `path`, written whole beside it (in "…-restoring")
-// before the damaged file is kept aside and the new one takes its place. False when it cannot be written:
-// the damaged file then stays, to be taken back at the next start.
+// before the damaged file is kept aside at `aside` and the new one takes its place. False when it cannot
+// be written: the damaged file then stays, to be taken back at the next start.
 bool startAfresh(const fs::path& path, const fs::path& aside) {
     const fs::path restoring = withSuffix(path, "-restoring");
     removeWithJournal(restoring);
@@ -121,14 +171,21 @@ bool startAfresh(const fs::path& path, const fs::path& aside) {
     const bool restored =
         sqlite3_open_v2(restoring.c_str(), &fresh,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-        LibraryRestore::restoreLibrary(fresh, path, LibraryBackup::copyToRestoreFrom(path));
+        LibraryRestore::restoreLibrary(fresh, path, LibraryRestoreSource::copyToRestoreFrom(path));
     sqlite3_close(fresh);
+    if (restored)
+        reached(DatabaseConnection::RestoreStep::written);
     if (!restored || !keepAside(path, aside)) {
         removeWithJournal(restoring);
         DatabaseConnection::print("The damaged library stays in place, to be taken back at the next start");
         return false;
     }
-    return Foundation::FileManager::defaultManager().moveItem(restoring, path);
+    DiskSync::folderOf(path);
+    reached(DatabaseConnection::RestoreStep::keptAside);
+    // Kept until the listener has been told, also across a run ended before that.
+    LibraryNotice::keepRestored(aside, LibraryRestore::recoveredThisRun());
+    reached(DatabaseConnection::RestoreStep::noticeKept);
+    return endRestore(path);
 }
 
 // The open database, or none. `keptAside` is where a damaged file found there went; `leftDamaged` tells
@@ -137,17 +194,19 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::p
                                        bool& leftDamaged) {
     const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
-    // A library made afresh whole, whose run ended before it took the damaged one's place, takes it now.
+    // A library made afresh whole, whose run ended after the damaged file was kept aside, ends its restore.
     if (const fs::path restoring = withSuffix(path, "-restoring");
         !files.fileExists(path) && files.fileExists(restoring) &&
-        !files.fileExists(withSuffix(restoring, "-journal")))
-        files.moveItem(restoring, path);
+        !files.fileExists(withSuffix(restoring, "-journal"))) {
+        DatabaseConnection::print(
+            "The library made afresh at an earlier start takes the damaged one's place");
+        endRestore(path);
+    }
     try {
         auto db = std::make_shared<SQLite::Database>(path.string(), flags,
                                                      DatabaseConnection::kBusyTimeoutMilliseconds);
         // Found damaged during an earlier run: taken back whatever its check says now.
-        const fs::path mark = LibraryBackup::damageMarkPath(path);
-        if (!files.fileExists(mark) && !isDamaged(*db))
+        if (!LibraryHealth::isMarked(path) && !isDamaged(*db))
             return db;
         db.reset();
         DatabaseConnection::print("Database file damaged; its rows are taken into a new library");
@@ -156,11 +215,7 @@ std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::p
         if (leftDamaged)
             return nullptr;
         DatabaseConnection::print("Database file damaged, kept aside as " + aside->filename().string());
-        files.removeItem(mark);
-        LibraryBackup::keepCopyBeforeRestore(path);
         keptAside = aside;
-        // Kept until the listener has been told, also across a run ended before that.
-        LibraryNotice::keepRestored(*aside, LibraryRestore::recoveredThisRun());
         // Written whole in one transaction just now: not checked again.
         return std::make_shared<SQLite::Database>(path.string(), flags,
                                                   DatabaseConnection::kBusyTimeoutMilliseconds);
@@ -186,30 +241,42 @@ DatabaseConnection::DatabaseConnection() {
     connection_ = open(path_, keptAside, leftDamaged);
     if (!connection_)
         print("Can not connect to Database");
-    if (leftDamaged) {
-        Foundation::RunLoop::main().async([damaged = path_] {
-            Foundation::NotificationCenter::defaultCenter().post(libraryNotTakenBackNotification, nullptr,
-                                                                 {{damagedCopyKey, damaged}});
-        });
-    }
+    if (leftDamaged)
+        tellLater([damaged = path_](LibraryListener& listener) { listener.libraryNotTakenBack(damaged); });
     if (connection_) {
-        // Open sound: copied as it is now.
-        backup_ = std::make_shared<LibraryBackup>(connection_->getHandle(), path_);
+        health_ = std::make_shared<LibraryHealth>(path_, [library = path_] {
+            if (const auto listener = events().listener.lock())
+                listener->libraryFoundDamaged(library);
+        });
+        // Open sound: copied as it is now. The restored library's first checked copy in place, the copy
+        // it was taken back from goes.
+        backup_ = std::make_shared<LibraryBackup>(
+            connection_->getHandle(), path_, health_,
+            [library = path_] { LibraryRestoreSource::releaseCopyBeforeRestore(library); });
         backup_->copySoon();
     }
-    if (connection_ && keptAside) {
-        // On a later turn: the first statement of the run is not the place to run the shell's answer.
-        Foundation::RunLoop::main().async([aside = *keptAside] {
-            Foundation::NotificationCenter::defaultCenter().post(libraryStartedAfreshNotification, nullptr,
-                                                                 {{damagedCopyKey, aside}});
-        });
-    }
+    if (connection_ && keptAside)
+        tellLater([aside = *keptAside](LibraryListener& listener) { listener.libraryStartedAfresh(aside); });
 }
 
 DatabaseConnection::~DatabaseConnection() {
     // Statements and the copy's backup go before the connection they belong to.
     statements_.clear();
     backup_.reset();
+    health_.reset();
+}
+
+void DatabaseConnection::setListener(std::weak_ptr<LibraryListener> listener) {
+    events().listener = std::move(listener);
+}
+
+void DatabaseConnection::setAfterRestoreStepForTesting(std::function<void(RestoreStep)> hook) {
+    events().afterRestoreStep = std::move(hook);
+}
+
+void DatabaseConnection::noteFailure(int code) {
+    if (health_)
+        health_->noteFailure(code);
 }
 
 void DatabaseConnection::print(const std::string& line) {
@@ -377,7 +444,8 @@ std::optional<int64_t> DatabaseConnection::execute(const std::string& sql, const
         InUse busy(prepared, *prepared->statement, prepared->inUse);
         prepared->statement->exec();
         return connection_->getChanges();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        noteFailure(failureCode(e));
         return std::nullopt;
     }
 }
@@ -411,7 +479,8 @@ bool DatabaseConnection::query(const std::string& sql, const SqlValues& values,
         while (prepared->statement->executeStep())
             row(*prepared->statement);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        noteFailure(failureCode(e));
         return false;
     }
 }

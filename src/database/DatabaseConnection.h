@@ -3,16 +3,18 @@
 // the first database call of the run; when that fails it stays absent for the run and every table
 // service returns its empty result. A file that is not a database or is damaged is moved aside (never
 // overwritten) and a fresh database starts in its place, holding what `DownloadRecovery` takes back
-// from the damaged file and the last good copy; that is posted once, on a later turn of the main run
-// loop, as `libraryStartedAfreshNotification`, for the shell to tell the listener. The fresh database is
-// written whole beside the damaged one before it takes its place; when it cannot be (a full disk), the
-// damaged file stays, to be taken back at the next start, the library is absent for the run, and that is
-// posted once too (`libraryNotTakenBackNotification`).
+// from the damaged file and the last good copy; the shell's `LibraryListener` is told so once, on a later
+// turn of the main run loop. The fresh database is written whole beside the damaged one ("…-restoring")
+// before it takes its place; when it cannot be (a full disk), the damaged file stays, to be taken back at
+// the next start, the library is absent for the run, and the listener is told that once too. The restore
+// ends in steps (`RestoreStep`) that a run ended between two leaves to the next start: a library written
+// whole that had not taken the damaged one's place takes it then, and the damage mark is removed before
+// the restored library is in place, so that a mark left never takes back a restored library again.
 //
 // A library open sound is copied beside it, and again after its changes (`LibraryBackup`). A library
-// found damaged during a run (its copy and then itself failing their check) is marked so, and taken back
-// at the next start as one found damaged then; `libraryFoundDamagedNotification` is posted once, as it
-// is found.
+// found damaged during a run (its copy and then itself failing their check, or a statement failing as on
+// a damaged file and then the library its check: `LibraryHealth`) is marked so, and taken back at the next
+// start as one found damaged then; the listener is told once, as it is found.
 //
 // A table that could not be made when its service started (its CREATE failed, or a column of its
 // migration could not be added: a full disk) is made again before each later statement until it is whole,
@@ -42,6 +44,8 @@ class Statement;
 namespace lvt {
 
 class LibraryBackup;
+class LibraryHealth;
+class LibraryListener;
 
 using SqlValue = std::variant<int64_t, std::string>;
 using SqlValues = std::vector<SqlValue>;
@@ -52,17 +56,15 @@ class DatabaseConnection {
     // How long a statement waits for another connection's lock on the file (the worker checking the library
     // or its copy) before it fails busy.
     static constexpr int kBusyTimeoutMilliseconds = 5000;
-    // Posted when the file found at the start was damaged and a fresh library was started; the user
-    // information's `damagedCopyKey` holds where the damaged file was kept, as a `std::filesystem::path`.
-    static constexpr const char* libraryStartedAfreshNotification = "LVTLibraryStartedAfreshNotification";
-    static constexpr const char* damagedCopyKey = "damagedCopy";
-    // Posted once, on the main run loop, when the library open now is found damaged during the run; it
-    // is taken back at the next start.
-    static constexpr const char* libraryFoundDamagedNotification = "LVTLibraryFoundDamagedNotification";
-    // Posted when the file found at the start was damaged and could not be taken back now (a full disk):
-    // it stays where it is, to be taken back at the next start, and the library is absent for the run. The
-    // user information's `damagedCopyKey` holds the damaged file's path.
-    static constexpr const char* libraryNotTakenBackNotification = "LVTLibraryNotTakenBackNotification";
+    // The steps that end the restore of a damaged library, in order: the library made afresh written
+    // whole beside it, the damaged file kept aside, what came back kept for the notice, the copy taken
+    // back from kept, the damage mark removed, the library made afresh in place.
+    enum class RestoreStep { written, keptAside, noticeKept, copyKept, unmarked, inPlace };
+
+    // Who is told of the library's damage; held weakly, for the run (a reset forgets it).
+    static void setListener(std::weak_ptr<LibraryListener> listener);
+    // Runs after each step of a restore; tests end the run there.
+    static void setAfterRestoreStepForTesting(std::function<void(RestoreStep)> hook);
 
     static std::shared_ptr<DatabaseConnection> shared();
     // The connection when the library has been opened in this run; none else (nothing is opened).
@@ -74,6 +76,9 @@ class DatabaseConnection {
     std::filesystem::path databasePath() const { return path_; }
     // The last good copy of the open library; none without a connection.
     const std::shared_ptr<LibraryBackup>& lastGoodCopy() const { return backup_; }
+    // A statement of the library failed with SQLite's result `code`: one of damage has the library checked
+    // on a worker, and a damaged one told and taken back at the next start.
+    void noteFailure(int code);
 
     // Adds every column of `columnArr` that the table lacks, with the type at the same position. False
     // only when the table's column list cannot be read; true without a connection.
@@ -156,6 +161,7 @@ class DatabaseConnection {
 
     std::filesystem::path path_;
     std::shared_ptr<SQLite::Database> connection_;
+    std::shared_ptr<LibraryHealth> health_;
     std::shared_ptr<LibraryBackup> backup_;
     std::map<std::string, std::shared_ptr<Prepared>> statements_;
     std::vector<PendingTable> pendingTables_;

@@ -1,6 +1,5 @@
 #include "database/LibraryBackup.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -12,9 +11,10 @@
 #include <system_error>
 #include <utility>
 
-#include "database/DatabaseConnection.h"
+#include "database/DiskSync.h"
+#include "database/LibraryHealth.h"
 #include "foundation/Log.h"
-#include "foundation/NotificationCenter.h"
+#include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Timer.h"
 
@@ -37,54 +37,34 @@ fs::path withSuffix(const fs::path& path, const char* suffix) {
     return named;
 }
 
-bool syncToDisk(const fs::path& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-void syncFolder(const fs::path& file) {
-    syncToDisk(file.parent_path(), O_RDONLY | O_DIRECTORY);
-}
-
 void removeCopyAndJournal(const fs::path& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
     fs::remove(withSuffix(file, "-journal"), ignored);
 }
 
-// Whether the database at `path` passes SQLite's quick check: none when it cannot be checked (it cannot
-// be opened, or stays busy).
-std::optional<bool> passesCheck(const fs::path& path) {
-    sqlite3* db = nullptr;
-    std::optional<bool> sound;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        // A write of the library's under way is waited for.
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* check = nullptr;
-        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(check);
-        if (rc == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            sound = text && std::string_view(text) == "ok";
-        } else if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
-            sound = false;
-        }
-        sqlite3_finalize(check);
-    }
-    sqlite3_close(db);
-    return sound;
+std::function<void(const fs::path&)>& beforeCheck() {
+    return Foundation::ProcessReset::state<std::function<void(const fs::path&)>>(
+        "lvt.LibraryBackup.beforeCheck");
 }
 
-void markDamaged(const fs::path& library) {
-    const fs::path mark = LibraryBackup::damageMarkPath(library);
-    std::ofstream(mark, std::ios::trunc) << "found damaged by the check of its last good copy\n";
-    syncToDisk(mark, O_RDONLY);
-    syncFolder(mark);
+// The page size the open database `db` has: 0 when it cannot be read.
+std::int64_t pageSizeOf(sqlite3* db) {
+    sqlite3_stmt* query = nullptr;
+    std::int64_t size = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.page_size", -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW)
+        size = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    return size;
+}
+
+// The big-endian number in the `count` bytes at `bytes`.
+std::int64_t numberAt(const unsigned char* bytes, int count) {
+    std::int64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
 }
 
 }  // namespace
@@ -93,40 +73,54 @@ fs::path LibraryBackup::copyPath(const fs::path& library) {
     return withSuffix(library, ".backup");
 }
 
-fs::path LibraryBackup::beforeRestorePath(const fs::path& library) {
-    return withSuffix(library, ".backup-before-restore");
+std::string LibraryBackup::temporaryPrefix(const fs::path& library) {
+    return copyPath(library).string() + "-new-";
 }
 
-fs::path LibraryBackup::copyToRestoreFrom(const fs::path& library) {
-    std::error_code ignored;
-    const fs::path kept = beforeRestorePath(library);
-    return fs::is_regular_file(kept, ignored) ? kept : copyPath(library);
+void LibraryBackup::setBeforeCheckForTesting(std::function<void(const fs::path&)> hook) {
+    beforeCheck() = std::move(hook);
 }
 
-void LibraryBackup::keepCopyBeforeRestore(const fs::path& library) {
-    std::error_code error;
-    if (fs::exists(beforeRestorePath(library), error) || !fs::exists(copyPath(library), error))
-        return;
-    fs::rename(copyPath(library), beforeRestorePath(library), error);
-    if (!error)
-        syncFolder(library);
-}
-
-fs::path LibraryBackup::damageMarkPath(const fs::path& library) {
-    return withSuffix(library, "-found-damaged");
-}
-
-std::shared_ptr<LibraryBackup> LibraryBackup::ofOpenLibrary() {
-    const auto library = DatabaseConnection::ifOpen();
-    return library ? library->lastGoodCopy() : nullptr;
-}
-
-LibraryBackup::LibraryBackup(sqlite3* library, fs::path file)
+LibraryBackup::LibraryBackup(sqlite3* library, fs::path file, std::shared_ptr<LibraryHealth> health,
+                             std::function<void()> inPlace)
     : library_(library),
       libraryFile_(std::move(file)),
       file_(copyPath(libraryFile_)),
-      temporary_(withSuffix(file_, "-new")) {
+      health_(std::move(health)),
+      inPlace_(std::move(inPlace)) {
+    removeLeftovers();
+    nameNextCopy();
     sqlite3_commit_hook(library_, &LibraryBackup::onCommit, this);
+}
+
+std::string LibraryBackup::ownPrefix() const {
+    return temporaryPrefix(libraryFile_) + std::to_string(::getpid()) + "-";
+}
+
+void LibraryBackup::nameNextCopy() {
+    temporary_ = ownPrefix() + std::to_string(nextNumber());
+}
+
+void LibraryBackup::removeLeftovers() const {
+    const std::string prefix = fs::path(temporaryPrefix(libraryFile_)).filename().string();
+    const std::string own = fs::path(ownPrefix()).filename().string();
+    // The name every copy had in earlier versions (its journal starts with `prefix`).
+    const std::string shared = withSuffix(file_, "-new").filename().string();
+    std::error_code error;
+    for (fs::directory_iterator entry(libraryFile_.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name != shared && (!name.starts_with(prefix) || name.starts_with(own)))
+            continue;
+        std::error_code ignored;
+        fs::remove(entry->path(), ignored);
+        Foundation::Log::info(kCopyLog,
+                              "A copy of the library an ended run left unfinished is removed: " + name);
+    }
+}
+
+bool LibraryBackup::libraryFoundDamaged() const {
+    return health_->isFoundDamaged();
 }
 
 LibraryBackup::~LibraryBackup() {
@@ -149,7 +143,7 @@ int LibraryBackup::onCommit(void* self) {
 
 void LibraryBackup::noteChange() {
     pending_ = true;
-    if (damaged_)
+    if (libraryFoundDamaged())
         return;
     if (backup_ || writing_) {
         changedDuringCopy_ = true;
@@ -173,7 +167,7 @@ void LibraryBackup::copyNow(std::function<void()> done) {
         whenWritten_.push_back(std::move(done));
     if (backup_ || writing_)
         return;
-    if (!pending_ || damaged_) {
+    if (!pending_ || libraryFoundDamaged()) {
         callWhenWritten();
         return;
     }
@@ -187,7 +181,7 @@ void LibraryBackup::finishNow() {
         written(workerOutcome_);
     }
     cancelTimer();
-    if (!backup_ && (!pending_ || damaged_ || !startBackup()))
+    if (!backup_ && (!pending_ || libraryFoundDamaged() || !startBackup()))
         return;
     // The loop has stopped: the rest in one step.
     const int rc = sqlite3_backup_step(backup_, -1);
@@ -222,7 +216,6 @@ bool LibraryBackup::isDue() const {
 
 bool LibraryBackup::startBackup() {
     joinWorker();
-    removeCopyAndJournal(temporary_);
     if (sqlite3_open_v2(temporary_.c_str(), &destination_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) == SQLITE_OK) {
         // A copy cut short is never used: it needs no journal, and is synced once whole.
@@ -237,6 +230,7 @@ bool LibraryBackup::startBackup() {
         sqlite3_close(destination_);
         destination_ = nullptr;
         removeCopyAndJournal(temporary_);
+        nameNextCopy();
         callWhenWritten();
         scheduleGathered();
         return false;
@@ -250,7 +244,7 @@ bool LibraryBackup::startBackup() {
 }
 
 void LibraryBackup::begin() {
-    if (backup_ || writing_ || !pending_ || damaged_)
+    if (backup_ || writing_ || !pending_ || libraryFoundDamaged())
         return;
     if (startBackup())
         runSlice();
@@ -277,6 +271,8 @@ void LibraryBackup::runSlice() {
 }
 
 void LibraryBackup::endBackup(bool whole, bool here) {
+    // The library's pages as the backup ended: what the copy on the disk must hold.
+    const Expected expected{sqlite3_backup_pagecount(backup_), pageSizeOf(destination_)};
     const int finished = sqlite3_backup_finish(backup_);
     backup_ = nullptr;
     const int closed = sqlite3_close(destination_);
@@ -287,6 +283,7 @@ void LibraryBackup::endBackup(bool whole, bool here) {
                                    sqlite3_errstr(finished != SQLITE_OK ? finished : closed) +
                                    "); the older one stays, tried again later");
         removeCopyAndJournal(temporary_);
+        nameNextCopy();
         pending_ = true;
         callWhenWritten();
         scheduleGathered();
@@ -294,15 +291,18 @@ void LibraryBackup::endBackup(bool whole, bool here) {
     }
     writing_ = true;
     if (here) {
-        written(putInPlace(temporary_, file_, libraryFile_));
+        written(putInPlace(temporary_, expected, file_, libraryFile_, inPlace_));
         return;
     }
     joinWorker();
     const std::uint64_t number = nextNumber();
     writingNumber_ = number;
     std::weak_ptr<LibraryBackup> weak = weak_from_this();
-    worker_ = std::thread([this, weak, number, temporary = temporary_, file = file_, library = libraryFile_] {
-        const Outcome outcome = putInPlace(temporary, file, library);
+    worker_ = std::thread([this, weak, number, expected, hook = beforeCheck(), temporary = temporary_,
+                           file = file_, library = libraryFile_, inPlace = inPlace_] {
+        if (hook)
+            hook(temporary);
+        const Outcome outcome = putInPlace(temporary, expected, file, library, inPlace);
         workerOutcome_ = outcome;
         Foundation::RunLoop::main().async([weak, number, outcome] {
             auto self = weak.lock();
@@ -312,19 +312,20 @@ void LibraryBackup::endBackup(bool whole, bool here) {
     });
 }
 
-LibraryBackup::Outcome LibraryBackup::putInPlace(const fs::path& temporary, const fs::path& file,
-                                                 const fs::path& library) {
-    if (!syncToDisk(temporary, O_RDONLY)) {
+LibraryBackup::Outcome LibraryBackup::putInPlace(const fs::path& temporary, const Expected& expected,
+                                                 const fs::path& file, const fs::path& library,
+                                                 const std::function<void()>& inPlace) {
+    if (!DiskSync::file(temporary)) {
         removeCopyAndJournal(temporary);
         return Outcome::notInPlace;
     }
-    if (passesCheck(temporary) != true) {
+    if (!holdsPages(temporary, expected)) {
         removeCopyAndJournal(temporary);
-        if (passesCheck(library) == false) {
-            markDamaged(library);
-            return Outcome::libraryDamaged;
-        }
-        return Outcome::failedCheck;
+        return Outcome::notWhole;
+    }
+    if (LibraryHealth::passesCheck(temporary) != true) {
+        removeCopyAndJournal(temporary);
+        return LibraryHealth::checkAndMark(library) ? Outcome::libraryDamaged : Outcome::failedCheck;
     }
     std::error_code error;
     fs::rename(temporary, file, error);
@@ -332,15 +333,32 @@ LibraryBackup::Outcome LibraryBackup::putInPlace(const fs::path& temporary, cons
         removeCopyAndJournal(temporary);
         return Outcome::notInPlace;
     }
-    // The restored library's first checked copy is in place: the copy from before the restore goes.
-    fs::remove(beforeRestorePath(library), error);
-    syncFolder(file);
+    if (inPlace)
+        inPlace();
+    DiskSync::folderOf(file);
     return Outcome::inPlace;
+}
+
+bool LibraryBackup::holdsPages(const fs::path& copy, const Expected& expected) {
+    std::error_code error;
+    const auto size = fs::file_size(copy, error);
+    if (error || expected.pages <= 0 || expected.pageSize <= 0 ||
+        size != static_cast<std::uintmax_t>(expected.pages * expected.pageSize))
+        return false;
+    // The header's own page size (1 for 65536) and page count, the count valid for the last change.
+    unsigned char header[100] = {};
+    std::ifstream in(copy, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return false;
+    const std::int64_t pageSize = numberAt(header + 16, 2);
+    return (pageSize == 1 ? 65536 : pageSize) == expected.pageSize &&
+           numberAt(header + 28, 4) == expected.pages && numberAt(header + 92, 4) == numberAt(header + 24, 4);
 }
 
 void LibraryBackup::written(Outcome outcome) {
     writing_ = false;
     writingNumber_ = 0;
+    nameNextCopy();
     switch (outcome) {
         case Outcome::inPlace:
             ++copiesWritten_;
@@ -350,6 +368,13 @@ void LibraryBackup::written(Outcome outcome) {
         case Outcome::notInPlace:
             Foundation::Log::error(
                 kCopyLog, "The last good copy of the library cannot be put in place; the older one stays");
+            pending_ = true;
+            break;
+        case Outcome::notWhole:
+            Foundation::Log::error(kCopyLog,
+                                   "The last good copy of the library does not hold the library's pages on "
+                                   "the disk (emptied or cut short meanwhile) and is removed; the older one "
+                                   "stays, tried again later");
             pending_ = true;
             break;
         case Outcome::failedCheck:
@@ -363,17 +388,16 @@ void LibraryBackup::written(Outcome outcome) {
                                    "The last good copy of the library fails its check and is removed, "
                                    "and so does the library: it is taken back at the next start, the "
                                    "older copy stays and no copy is made of it in this run");
-            damaged_ = true;
             break;
     }
-    if (changedDuringCopy_ && !damaged_)
+    const bool damaged = outcome == Outcome::libraryDamaged || libraryFoundDamaged();
+    if (changedDuringCopy_ && !damaged)
         pending_ = true;
     changedDuringCopy_ = false;
     callWhenWritten();
-    if (damaged_) {
+    if (damaged) {
         pending_ = false;
-        Foundation::NotificationCenter::defaultCenter().post(
-            DatabaseConnection::libraryFoundDamagedNotification);
+        health_->found();
         return;
     }
     if (pending_)

@@ -7,26 +7,26 @@
 // and finished before it quits. The copy is made with SQLite's online backup on the library's own
 // connection, a slice of pages on each turn of the main run loop (a slice is sized to take about
 // `kSliceBudgetSeconds`, and the next waits for the next frame), so that the listener never waits for
-// it; a change made meanwhile goes into the copy too. It is written to "….backup-new", which, once
-// whole, is synced to the disk and checked (`PRAGMA quick_check`) on a worker thread, and only then
-// renamed over the older copy: a copy cut short (the app ended, the disk full) or failing its check never
-// replaces a whole one, and is removed.
+// it; a change made meanwhile goes into the copy too. Each copy is written under a name of its own, of
+// this process and this copy ("….backup-new-<pid>-<n>"), so that no other copy (of another app on the
+// same folder) writes, removes or renames it. Once whole it is synced to the disk and, on a worker thread,
+// measured and checked: only a file holding the library's pages as the copy ended (its size and its own
+// header's page count) that passes `PRAGMA quick_check` is renamed over the older copy. A copy cut short
+// (the app ended, the disk full), emptied or replaced meanwhile, or failing its check never replaces a
+// whole one, and is removed. Copies left by ended runs are removed when the library opens (the app holds
+// its data folder for the whole run: no other live process writes one there).
 //
 // A copy that fails its check was made of damaged pages, or damaged on its way to the disk: the library
-// itself is then checked on the worker. A library found damaged so (a page torn on the disk during the
-// run) is marked damaged beside it ("….sqlite3-found-damaged"), so that the next start takes it back as
-// one found damaged at the start, from the damaged file where it can still be read and from the last good
-// copy, never trusting the file; no copy is made of it for the rest of the run, and
-// `DatabaseConnection::libraryFoundDamagedNotification` is posted once.
-//
-// The copy a damaged library was taken back from is kept ("….backup-before-restore") until the restored
-// library's first checked copy is in place, and a library damaged again meanwhile is taken back from it.
+// itself is then checked on the worker (`LibraryHealth`). A library found damaged so (a page torn on the
+// disk during the run) is marked, to be taken back at the next start, and no copy is made of it for the
+// rest of the run.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,6 +38,8 @@ class Timer;
 }
 
 namespace lvt {
+
+class LibraryHealth;
 
 class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
   public:
@@ -51,24 +53,16 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
 
     // The last good copy of the library at `library`.
     static std::filesystem::path copyPath(const std::filesystem::path& library);
-    // The copy the library at `library` was last taken back from, kept until the restored library's
-    // first checked copy is in place.
-    static std::filesystem::path beforeRestorePath(const std::filesystem::path& library);
-    // The copy a damaged library at `library` is taken back from: the one kept from before the last
-    // restore while it is there, else the last good copy.
-    static std::filesystem::path copyToRestoreFrom(const std::filesystem::path& library);
-    // The library at `library` was taken back from `copyToRestoreFrom`: that copy is kept aside as
-    // `beforeRestorePath` (when none is kept yet) until the first checked copy of the restored library.
-    static void keepCopyBeforeRestore(const std::filesystem::path& library);
-    // The mark left beside the library at `library` when it was found damaged during a run: the next
-    // open takes the library back as a damaged one.
-    static std::filesystem::path damageMarkPath(const std::filesystem::path& library);
-    // The copy of the library open now; none when no library has been opened in this run.
-    static std::shared_ptr<LibraryBackup> ofOpenLibrary();
+    // The name every copy of the library at `library` is written under until it is put in place: each
+    // one's ends with "-<pid>-<n>".
+    static std::string temporaryPrefix(const std::filesystem::path& library);
 
     // Copies the library open on `library` (its connection, which must outlive this) into the file
-    // beside `file`. Watches the connection's changes.
-    LibraryBackup(sqlite3* library, std::filesystem::path file);
+    // beside `file`, whose health `health` tells. Watches the connection's changes. `inPlace` runs on the
+    // copy's worker each time a checked copy has been renamed into place. Removes the copies ended runs
+    // left.
+    LibraryBackup(sqlite3* library, std::filesystem::path file, std::shared_ptr<LibraryHealth> health,
+                  std::function<void()> inPlace = {});
     ~LibraryBackup();
     LibraryBackup(const LibraryBackup&) = delete;
     LibraryBackup& operator=(const LibraryBackup&) = delete;
@@ -91,8 +85,13 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
     // Changes (or the opening) not yet in a copy written whole.
     bool hasPendingChanges() const { return pending_; }
     std::size_t copiesWritten() const { return copiesWritten_; }
-    // A copy failed its check and so did the library: it was found damaged during this run.
-    bool libraryFoundDamaged() const { return damaged_; }
+    // The library was found damaged during this run (a copy failed its check and so did the library,
+    // or a statement failed as on a damaged file and so did the library's check).
+    bool libraryFoundDamaged() const;
+    // The file the copy under way (or being put in place) is written to, else the next one will be.
+    const std::filesystem::path& temporaryFile() const { return temporary_; }
+    // On the worker, before a whole copy is measured and checked; given the copy's file. Tests only.
+    static void setBeforeCheckForTesting(std::function<void(const std::filesystem::path&)> hook);
     // The slices of the copy under way or made last: their number, the pages of the largest, and the
     // longest one's seconds.
     struct Slices {
@@ -103,9 +102,10 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
     const Slices& slices() const { return slices_; }
 
   private:
-    // What became of a whole copy: in place; not (the disk); failing its check with the library sound;
-    // failing it with the library damaged.
-    enum class Outcome { inPlace, notInPlace, failedCheck, libraryDamaged };
+    // What became of a whole copy: in place; not (the disk); not holding the library's pages on the disk
+    // (emptied, cut short or replaced meanwhile); failing its check with the library sound; failing it
+    // with the library damaged.
+    enum class Outcome { inPlace, notInPlace, notWhole, failedCheck, libraryDamaged };
 
     static int onCommit(void* self);
     // Starts the backup: false when it cannot be.
@@ -114,9 +114,22 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
     void runSlice();
     // The backup has run to its end (`whole`) or failed; the copy is put in place on a worker, or `here`.
     void endBackup(bool whole, bool here);
-    // On the worker: the whole copy at `temporary` synced, checked, and renamed to `file`.
-    static Outcome putInPlace(const std::filesystem::path& temporary, const std::filesystem::path& file,
-                              const std::filesystem::path& library);
+    // What the copy put in place must hold: the library's pages as the backup ended.
+    struct Expected {
+        std::int64_t pages = 0;
+        std::int64_t pageSize = 0;
+    };
+    // On the worker: the whole copy at `temporary` synced, measured against `expected`, checked, and
+    // renamed to `file`.
+    static Outcome putInPlace(const std::filesystem::path& temporary, const Expected& expected,
+                              const std::filesystem::path& file, const std::filesystem::path& library,
+                              const std::function<void()>& inPlace);
+    // Whether the file at `copy` holds `expected`'s pages: its size and its header's page size and count.
+    static bool holdsPages(const std::filesystem::path& copy, const Expected& expected);
+    // The name of this process's copies, each followed by its number.
+    std::string ownPrefix() const;
+    void nameNextCopy();
+    void removeLeftovers() const;
     void written(Outcome outcome);
     void callWhenWritten();
     void scheduleGathered();
@@ -128,6 +141,8 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
     sqlite3* library_;
     std::filesystem::path libraryFile_;
     std::filesystem::path file_;
+    std::shared_ptr<LibraryHealth> health_;
+    std::function<void()> inPlace_;
     std::filesystem::path temporary_;
     sqlite3* destination_ = nullptr;
     sqlite3_backup* backup_ = nullptr;
@@ -135,7 +150,6 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
     std::shared_ptr<Foundation::Timer> timer_;
     bool pending_ = true;
     bool changedDuringCopy_ = false;
-    bool damaged_ = false;
     // The copy is being put in place (by the worker numbered `writingNumber_`).
     bool writing_ = false;
     std::uint64_t writingNumber_ = 0;

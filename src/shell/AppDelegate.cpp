@@ -50,6 +50,12 @@ void step(const std::string& text) {
     Foundation::Log::info(kCategory, text);
 }
 
+// The last good copy of the library open now; none when no library was opened in this run.
+std::shared_ptr<LibraryBackup> openLibrarysCopy() {
+    const auto library = DatabaseConnection::ifOpen();
+    return library ? library->lastGoodCopy() : nullptr;
+}
+
 // "A", "A và B", "A, B và C".
 std::string joined(const std::vector<std::string>& items) {
     std::string text;
@@ -115,8 +121,7 @@ bool AppDelegate::didFinishLaunching(UIApplication& application,
                                      const UserInfoDictionary& remoteNotification) {
     auto self = selfAs<AppDelegate>();
     // Before anything can open the local library.
-    observeLibrary();
-    observeLibraryNotTakenBack();
+    DatabaseConnection::setListener(self);
 
     FacebookSignIn::LoginManager::initialize();
     FacebookSignIn::ApplicationDelegate::shared().didFinishLaunching(application, remoteNotification);
@@ -314,17 +319,11 @@ void AppDelegate::tellUnwritableDataFolder() {
     processView->showNotice(unwritableDataFolderMessage(folder.string()), false, 0, kNoticeSeconds);
 }
 
-void AppDelegate::observeLibrary() {
-    std::weak_ptr<AppDelegate> weak = selfAs<AppDelegate>();
-    libraryObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
-        DatabaseConnection::libraryStartedAfreshNotification, nullptr,
-        [weak](const Foundation::Notification&) {
-            // The launch has taken back what the damaged copy and the files tell, when the library was
-            // first opened for that; else it is done now.
-            DownloadRecovery::takeBack();
-            if (auto delegate = weak.lock())
-                delegate->tellLibraryNotice();
-        });
+void AppDelegate::libraryStartedAfresh(const std::filesystem::path&) {
+    // The launch has taken back what the damaged copy and the files tell, when the library was first
+    // opened for that; else it is done now. The notice says where the damaged copy is.
+    DownloadRecovery::takeBack();
+    tellLibraryNotice();
 }
 
 void AppDelegate::tellLibraryNotice() {
@@ -352,30 +351,19 @@ void AppDelegate::tellLibraryNotice() {
     }
 }
 
-void AppDelegate::observeLibraryNotTakenBack() {
-    std::weak_ptr<AppDelegate> weak = selfAs<AppDelegate>();
-    libraryNotTakenBackObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
-        DatabaseConnection::libraryNotTakenBackNotification, nullptr,
-        [weak](const Foundation::Notification& n) {
-            const auto* damaged = n.value<std::filesystem::path>(DatabaseConnection::damagedCopyKey);
-            const std::string where = damaged ? damaged->string() : std::string();
-            Foundation::Log::error(kCategory,
-                                   "The local library is damaged and cannot be taken back now; it "
-                                   "stays at " +
-                                       where + ", to be taken back at the next start, told once");
-            auto delegate = weak.lock();
-            if (delegate && delegate->processView)
-                delegate->processView->showNotice(libraryNotTakenBackMessage(where), false, 0,
-                                                  kNoticeSeconds);
-        });
-    libraryDamagedObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
-        DatabaseConnection::libraryFoundDamagedNotification, nullptr,
-        [weak](const Foundation::Notification&) {
-            Foundation::Log::error(kCategory, "The local library is found damaged while running, told once");
-            auto delegate = weak.lock();
-            if (delegate && delegate->processView)
-                delegate->processView->showNotice(kLibraryFoundDamagedText, false, 0, kNoticeSeconds);
-        });
+void AppDelegate::libraryNotTakenBack(const std::filesystem::path& damagedFile) {
+    const std::string where = damagedFile.string();
+    Foundation::Log::error(kCategory,
+                           "The local library is damaged and cannot be taken back now; it stays at " + where +
+                               ", to be taken back at the next start, told once");
+    if (processView)
+        processView->showNotice(libraryNotTakenBackMessage(where), false, 0, kNoticeSeconds);
+}
+
+void AppDelegate::libraryFoundDamaged(const std::filesystem::path&) {
+    Foundation::Log::error(kCategory, "The local library is found damaged while running, told once");
+    if (processView)
+        processView->showNotice(kLibraryFoundDamagedText, false, 0, kNoticeSeconds);
 }
 
 AppDelegate::Leftovers AppDelegate::cancelLeftoverDownloads() {
@@ -460,7 +448,7 @@ bool AppDelegate::openURL(UIApplication& application, const std::string& url,
 void AppDelegate::didEnterBackground(UIApplication& application) {
     if (auto video = PlayerViewBase::currentVideoPlayerView())
         video->setRate(0);
-    if (auto copy = LibraryBackup::ofOpenLibrary()) {
+    if (auto copy = openLibrarysCopy()) {
         // The app is kept running until the copy is written.
         const auto task = application.beginBackgroundTaskWithName("LibraryBackup");
         copy->copyNow([task] { UIApplication::shared().endBackgroundTask(task); });
@@ -468,7 +456,7 @@ void AppDelegate::didEnterBackground(UIApplication& application) {
 }
 
 void AppDelegate::willTerminate(UIApplication&) {
-    if (auto copy = LibraryBackup::ofOpenLibrary())
+    if (auto copy = openLibrarysCopy())
         copy->finishNow();
 }
 

@@ -6,12 +6,14 @@
 // remote-control events, audio route changes, orientations) and sets up the analytics tracker.
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "database/LibraryListener.h"
 #include "database/LibraryRestore.h"
 #include "foundation/NotificationCenter.h"
 #include "googlesignin/GIDSignIn.h"
@@ -32,7 +34,8 @@ class SwipeNavigationController;
 class AppDelegate : public UIKit::UIApplicationDelegate,
                     public GoogleSignIn::GIDSignInDelegate,
                     public UserNotifications::UNUserNotificationCenterDelegate,
-                    public PushMessaging::MessagingDelegate {
+                    public PushMessaging::MessagingDelegate,
+                    public LibraryListener {
   public:
     static constexpr UIKit::CGFloat kLeftViewWidth = 250;
     static constexpr int kLeftViewPresentationStyle = 1;
@@ -134,6 +137,12 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // True only on a phone whose screen is 2436, 2688 or 1792 pixels high.
     void setNotchFlag();
 
+    // The local library's damage, told to the listener once each (the launch makes the delegate the
+    // library's listener before anything can open it).
+    void libraryStartedAfresh(const std::filesystem::path& damagedCopy) override;
+    void libraryNotTakenBack(const std::filesystem::path& damagedFile) override;
+    void libraryFoundDamaged(const std::filesystem::path& library) override;
+
   private:
     struct Leftovers {
         std::size_t cancelled = 0;
@@ -143,8 +152,6 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
         std::vector<std::string> titles;
     };
     Leftovers cancelLeftoverDownloads();
-    void observeLibrary();
-    void observeLibraryNotTakenBack();
     // Shows what the local library still has to tell (`LibraryNotice`), once.
     void tellLibraryNotice();
     // Tells the listener when no file can be made in the data folder.
@@ -153,9 +160,6 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     void setUpAnalytics();
 
     Foundation::NotificationCenter::Observer routeChangeObserver_;
-    Foundation::NotificationCenter::Observer libraryObserver_;
-    Foundation::NotificationCenter::Observer libraryDamagedObserver_;
-    Foundation::NotificationCenter::Observer libraryNotTakenBackObserver_;
 };
 
 // The analytics hits of the screens: nothing without an analytics client or its default tracker.

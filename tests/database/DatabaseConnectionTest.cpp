@@ -15,7 +15,6 @@
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "foundation/Log.h"
-#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "support/TestSupport.h"
 
@@ -350,32 +349,30 @@ TEST_P(DamagedFileTest, IsKeptAsideAndAFreshDatabaseStarts) {
     EXPECT_EQ(field(offline->getDownloadedSongs(), &SongEntity::musicTitle), titles);
 }
 
-// The shell learns once, on a later turn, that the library started afresh and where the damaged file is.
-TEST_F(ConnectionTest, AFreshStartAfterADamagedFileIsPostedOnceWithTheDamagedCopy) {
+// The listener learns once, on a later turn, that the library started afresh and where the damaged file
+// is.
+TEST_F(ConnectionTest, AFreshStartAfterADamagedFileIsToldOnceWithTheDamagedCopy) {
     writeFile(databaseFile(), std::string(8192, 'z'));
-    std::vector<std::filesystem::path> posted;
-    auto observer = Foundation::NotificationCenter::defaultCenter().addObserver(
-        DatabaseConnection::libraryStartedAfreshNotification, nullptr,
-        [&](const Foundation::Notification& n) {
-            const auto* path = n.value<std::filesystem::path>(DatabaseConnection::damagedCopyKey);
-            posted.push_back(path ? *path : std::filesystem::path("(none)"));
-        });
+    const auto listener = ToldListener::registered();
     OfflineSongService::shared()->getDownloadedSongs();
-    EXPECT_TRUE(posted.empty()) << "not inside the statement";
+    EXPECT_TRUE(listener->told.empty()) << "not inside the statement";
     Foundation::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(posted, (std::vector<std::filesystem::path>{documents() / "LVT_database.sqlite3.damaged"}));
+    EXPECT_EQ(listener->told,
+              std::vector<std::string>{"started afresh " +
+                                       (documents() / "LVT_database.sqlite3.damaged").string()});
 
     // The next run opens the fresh file: nothing to tell.
     Foundation::ProcessReset::resetAll();
     UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    DatabaseConnection::setListener(listener);
     OfflineSongService::shared()->getDownloadedSongs();
     Foundation::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(posted.size(), 1u);
+    EXPECT_EQ(listener->told.size(), 1u);
 }
 
-// A damaged library that cannot be taken back now (the disk is full) is posted once on a later turn, with
+// A damaged library that cannot be taken back now (the disk is full) is told once on a later turn, with
 // where the damaged file stays; the log does not say it was kept aside, and nothing says it started afresh.
-TEST_F(ConnectionTest, ADamagedLibraryThatCannotBeTakenBackNowIsPostedOnceWhereItStays) {
+TEST_F(ConnectionTest, ADamagedLibraryThatCannotBeTakenBackNowIsToldOnceWhereItStays) {
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(
             PlaylistService::shared()->insert("Playlist " + std::to_string(i) + std::string(200, 'p')));
@@ -385,26 +382,16 @@ TEST_F(ConnectionTest, ADamagedLibraryThatCannotBeTakenBackNowIsPostedOnceWhereI
     std::fill(bytes.begin(), bytes.begin() + 100, 'X');
     writeFile(databaseFile(), bytes);
 
-    std::vector<std::string> posted;
-    std::vector<Foundation::NotificationCenter::Observer> observers;
-    for (const char* name : {DatabaseConnection::libraryNotTakenBackNotification,
-                             DatabaseConnection::libraryStartedAfreshNotification})
-        observers.push_back(Foundation::NotificationCenter::defaultCenter().addObserver(
-            name, nullptr, [&posted, name](const Foundation::Notification& n) {
-                const auto* path = n.value<std::filesystem::path>(DatabaseConnection::damagedCopyKey);
-                posted.push_back(std::string(name) + " " + (path ? path->string() : "(none)"));
-            }));
+    const auto listener = ToldListener::registered();
     Foundation::LogCapture output;
     {
         FileSizeLimit full(16 * 1024);
         EXPECT_FALSE(DatabaseConnection::shared()->connection());
         EXPECT_TRUE(PlaylistService::shared()->listWithCounts().empty());
     }
-    EXPECT_TRUE(posted.empty()) << "not inside the statement";
+    EXPECT_TRUE(listener->told.empty()) << "not inside the statement";
     Foundation::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(posted,
-              std::vector<std::string>{std::string(DatabaseConnection::libraryNotTakenBackNotification) +
-                                       " " + databaseFile().string()});
+    EXPECT_EQ(listener->told, std::vector<std::string>{"not taken back " + databaseFile().string()});
     EXPECT_FALSE(output.contains("kept aside as"));
     EXPECT_TRUE(output.contains("The damaged library stays in place, to be taken back at the next start"));
 }

@@ -16,6 +16,7 @@
 
 #include "database/ConstantsImages.h"
 #include "database/DatabaseConnection.h"
+#include "database/LibraryListener.h"
 #include "foundation/FileManager.h"
 #include "foundation/ProcessReset.h"
 #include "service/model/SongEntity.h"
@@ -38,6 +39,28 @@ struct ColumnInfo {
     bool notNull = false;
     std::string defaultValue;
     bool operator==(const ColumnInfo&) const = default;
+};
+
+// The library's listener for a test: what it was told, in order ("started afresh <path>", "not taken back
+// <path>", "found damaged <path>").
+class ToldListener : public LibraryListener {
+  public:
+    // A listener registered with the library for the test.
+    static std::shared_ptr<ToldListener> registered() {
+        auto listener = std::make_shared<ToldListener>();
+        DatabaseConnection::setListener(listener);
+        return listener;
+    }
+    void libraryStartedAfresh(const std::filesystem::path& damagedCopy) override {
+        told.push_back("started afresh " + damagedCopy.string());
+    }
+    void libraryNotTakenBack(const std::filesystem::path& damagedFile) override {
+        told.push_back("not taken back " + damagedFile.string());
+    }
+    void libraryFoundDamaged(const std::filesystem::path& library) override {
+        told.push_back("found damaged " + library.string());
+    }
+    std::vector<std::string> told;
 };
 
 class DatabaseTest : public ::testing::Test {

@@ -1,17 +1,20 @@
 // The last good copy of the library: written when the library opens sound, again after the listener's
 // changes (gathered), at once as the app goes to the background and to its end as it quits; a slice of
-// pages on each turn of the main loop, never the whole copy at once; a copy cut short, or failing its
-// check, never replaces a whole one. A library found damaged while it runs is taken back at the next
-// start from the copy that held it whole; the copy taken back from stays until the restored library's
-// first checked copy.
+// pages on each turn of the main loop, never the whole copy at once; a copy cut short, emptied or replaced
+// on the disk, or failing its check, never replaces a whole one. A library found damaged while it runs (by
+// a copy's check or a failing read) is told once and taken back at the next start from the copy that held
+// it whole; the copy taken back from stays until the restored library's first checked copy; a run ended
+// at any step of the restore leaves a library taken back once.
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,12 +22,13 @@
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryHealth.h"
+#include "database/LibraryNotice.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "foundation/Log.h"
-#include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "support/TestSupport.h"
 
@@ -199,7 +203,8 @@ TEST_F(LibraryBackupTest, ACopyThatCannotStartStillRunsItsDone) {
     backup()->finishNow();
     PlaylistService::shared()->insert("Chưa chép");
     // A folder where the copy's file would be made.
-    fs::create_directories(copyFile().string() + "-new/x");
+    const fs::path blocked = backup()->temporaryFile();
+    fs::create_directories(blocked / "x");
     bool done = false;
     Foundation::LogCapture log;
     backup()->copyNow([&] { done = true; });
@@ -208,9 +213,113 @@ TEST_F(LibraryBackupTest, ACopyThatCannotStartStillRunsItsDone) {
     EXPECT_TRUE(log.contains("The last good copy of the library cannot be started"));
     EXPECT_TRUE(backup()->hasPendingChanges());
 
-    fs::remove_all(copyFile().string() + "-new");
+    fs::remove_all(blocked);
     letEverythingBeCopied();
     EXPECT_EQ(playlistsInCopy(), std::vector<std::string>{"Chưa chép"});
+}
+
+// What happens to a copy's file while it is made, as another app on the same folder (which once wrote its
+// copies under the same name) or a failing disk would do it: emptied where it is, cut to half its size, or
+// replaced by an empty file under its name; between two slices of the backup, or after its end before the
+// worker measures and checks it.
+struct Tamper {
+    const char* name;
+    bool beforeCheck;
+    std::function<void(const fs::path&)> apply;
+    // Whether what is left on the disk can still be a whole copy (its pages written again at the end).
+    bool mayStayWhole;
+};
+
+void PrintTo(const Tamper& t, std::ostream* out) {
+    *out << t.name;
+}
+
+class TamperedCopyTest : public LibraryBackupTest, public ::testing::WithParamInterface<Tamper> {};
+
+// An emptied or short file never replaces the last good copy: it is removed, the older copy stays
+// (whole, sound, with what it held), and the changes go into a later copy.
+TEST_P(TamperedCopyTest, NeverReplacesTheLastGoodCopy) {
+    const Tamper& tamper = GetParam();
+    fillLibrary(400);
+    PlaylistService::shared()->insert("Đã chép");
+    backup()->finishNow();
+    const std::string goodCopy = bytesOf(copyFile());
+    ASSERT_EQ(playlistsInCopy(), std::vector<std::string>{"Đã chép"});
+
+    PlaylistService::shared()->insert("Chưa chép");
+    if (tamper.beforeCheck)
+        LibraryBackup::setBeforeCheckForTesting(tamper.apply);
+    Foundation::LogCapture log;
+    backup()->copyNow();
+    ASSERT_TRUE(backup()->isCopying()) << "more than one slice";
+    if (!tamper.beforeCheck)
+        tamper.apply(backup()->temporaryFile());
+    while (backup()->isCopying())
+        Foundation::RunLoop::main().advance(LibraryBackup::kSliceInterval);
+    waitFor([] { return !backup()->isPuttingInPlace(); }, "the copy put in place or not");
+    LibraryBackup::setBeforeCheckForTesting({});
+
+    const auto copy = playlistsInCopy();
+    if (!tamper.mayStayWhole || copy != (std::vector<std::string>{"Đã chép", "Chưa chép"})) {
+        EXPECT_EQ(bytesOf(copyFile()), goodCopy) << "the older copy stays";
+        EXPECT_TRUE(backup()->hasPendingChanges());
+    }
+    EXPECT_EQ(LibraryHealth::passesCheck(copyFile()), true);
+    if (!tamper.mayStayWhole) {
+        EXPECT_TRUE(log.contains("does not hold the library's pages on the disk")) << log.text();
+    }
+    EXPECT_FALSE(backup()->libraryFoundDamaged());
+
+    // Nothing is left of it, and a later copy takes the changes.
+    letEverythingBeCopied();
+    EXPECT_EQ(playlistsInCopy(), (std::vector<std::string>{"Đã chép", "Chưa chép"}));
+    for (const auto& entry : fs::directory_iterator(documents()))
+        EXPECT_EQ(entry.path().filename().string().find(".backup-new"), std::string::npos) << entry.path();
+}
+
+std::vector<Tamper> tampers() {
+    const auto emptied = [](const fs::path& file) { fs::resize_file(file, 0); };
+    const auto cutShort = [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); };
+    const auto replacedByEmpty = [](const fs::path& file) {
+        fs::remove(file);
+        std::ofstream(file, std::ios::binary);
+    };
+    return {
+        {"EmptiedBetweenSlices", false, emptied, true},
+        {"CutShortBetweenSlices", false, cutShort, true},
+        {"ReplacedByAnEmptyFileBetweenSlices", false, replacedByEmpty, false},
+        {"EmptiedBeforeItsCheck", true, emptied, false},
+        {"CutShortBeforeItsCheck", true, cutShort, false},
+        {"ReplacedByAnEmptyFileBeforeItsCheck", true, replacedByEmpty, false},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, TamperedCopyTest, ::testing::ValuesIn(tampers()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each copy has a name of its own process and copy; those an ended run left (any other process's, and
+// the one name every copy once had) are removed when the library opens, and nothing else is.
+TEST_F(LibraryBackupTest, CopiesEndedRunsLeftAreRemovedWhenTheLibraryOpens) {
+    const std::string prefix = LibraryBackup::temporaryPrefix(databaseFile());
+    const std::vector<fs::path> leftovers = {prefix + "999999999-1", prefix + "999999999-1-journal",
+                                             copyFile().string() + "-new",
+                                             copyFile().string() + "-new-journal"};
+    for (const auto& file : leftovers)
+        writeFile(file, "part of a copy");
+    writeFile(copyFile(), "the last good copy");
+    Foundation::LogCapture log;
+    OfflineSongService::shared();
+    for (const auto& file : leftovers)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(log.contains("A copy of the library an ended run left unfinished is removed"));
+    EXPECT_EQ(bytesOf(copyFile()), "the last good copy") << "not written yet";
+
+    backup()->copyNow();
+    const std::string name = backup()->temporaryFile().filename().string();
+    EXPECT_TRUE(name.starts_with(fs::path(prefix).filename().string() + std::to_string(::getpid()) + "-"))
+        << name;
+    backup()->finishNow();
+    EXPECT_EQ(LibraryHealth::passesCheck(copyFile()), true);
 }
 
 // Damage arising while the app runs: the page of a table's root torn on the disk under the open library
@@ -232,7 +341,7 @@ void PrintTo(const RunDamage& d, std::ostream* out) {
     *out << nameOf(d);
 }
 
-class DamageDuringARunTest : public LibraryBackupTest, public ::testing::WithParamInterface<RunDamage> {
+class RunDamageTest : public LibraryBackupTest {
   protected:
     using Rows = std::map<std::string, std::vector<std::vector<std::string>>>;
     inline static const std::vector<std::string> kTables = {"OfflineSong", "Playlist", "PlaylistDetail",
@@ -241,6 +350,17 @@ class DamageDuringARunTest : public LibraryBackupTest, public ::testing::WithPar
     void restart() {
         Foundation::ProcessReset::resetAll();
         UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    }
+
+    // The library filled and copied, then a later run with it opened sound and copied: its rows.
+    Rows filledInAnEarlierRun() {
+        fill();
+        backup()->finishNow();
+        const Rows before = rows();
+        restart();
+        OfflineSongService::shared();
+        letItBeWritten(1);
+        return before;
     }
 
     static Rows rows() {
@@ -316,20 +436,14 @@ class DamageDuringARunTest : public LibraryBackupTest, public ::testing::WithPar
     }
 };
 
+class DamageDuringARunTest : public RunDamageTest, public ::testing::WithParamInterface<RunDamage> {};
+
 TEST_P(DamageDuringARunTest, ThePageTornOnTheDiskNeverReplacesTheLastGoodCopy) {
     const RunDamage& damage = GetParam();
-    fill();
-    backup()->finishNow();
-    const Rows before = rows();
-    // A later run, the library opened sound and copied.
-    restart();
-    OfflineSongService::shared();
-    letItBeWritten(1);
+    const Rows before = filledInAnEarlierRun();
     const std::string goodCopy = bytesOf(copyFile());
-    int told = 0;
-    auto observer = Foundation::NotificationCenter::defaultCenter().addObserver(
-        DatabaseConnection::libraryFoundDamagedNotification, nullptr,
-        [&](const Foundation::Notification&) { ++told; });
+    const auto listener = ToldListener::registered();
+    const std::vector<std::string> foundDamaged{"found damaged " + databaseFile().string()};
 
     tearOnDisk(damage.table, damage.raiseCounter);
     changeBesides(damage.table, "Sau khi hỏng");
@@ -343,7 +457,7 @@ TEST_P(DamageDuringARunTest, ThePageTornOnTheDiskNeverReplacesTheLastGoodCopy) {
     EXPECT_EQ(bytesOf(copyFile()), goodCopy) << "the older copy stays";
     EXPECT_FALSE(fs::exists(copyFile().string() + "-new")) << "the copy failing its check is removed";
     EXPECT_TRUE(fs::exists(databaseFile().string() + "-found-damaged"));
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(listener->told, foundDamaged);
 
     // Told once; nothing more is copied of the damaged library, and the app's waits are not held.
     changeBesides(damage.table, "Lần nữa");
@@ -353,7 +467,7 @@ TEST_P(DamageDuringARunTest, ThePageTornOnTheDiskNeverReplacesTheLastGoodCopy) {
     backup()->finishNow();
     Foundation::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(done);
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(listener->told, foundDamaged);
     EXPECT_EQ(bytesOf(copyFile()), goodCopy);
 
     // The next start takes the library back: the torn table's rows as the older copy held them.
@@ -395,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamageDuringARunTest, ::testing::ValuesIn(runDa
 
 // The copy a damaged library was taken back from stays beside it until the restored library's first
 // checked copy is in place: a restored library damaged before that is taken back from it again.
-TEST_F(DamageDuringARunTest, TheCopyTakenBackFromStaysUntilTheRestoredLibrarysFirstCheckedCopy) {
+TEST_F(RunDamageTest, TheCopyTakenBackFromStaysUntilTheRestoredLibrarysFirstCheckedCopy) {
     const fs::path beforeRestore = databaseFile().string() + ".backup-before-restore";
     fill();
     backup()->finishNow();
@@ -424,6 +538,134 @@ TEST_F(DamageDuringARunTest, TheCopyTakenBackFromStaysUntilTheRestoredLibrarysFi
     EXPECT_FALSE(fs::exists(beforeRestore));
     EXPECT_EQ(playlistsInCopy(), (std::vector<std::string>{"Nhạc chill", "Buổi sáng"}));
 }
+
+// A page the screens read, torn on the disk during a run: the read fails, the library is checked on the
+// worker, found damaged, marked and told at once, once, without waiting for a copy; the next start takes
+// it back whole from the last good copy.
+TEST_F(RunDamageTest, AReadFailingOnADamagedPageIsToldAtOnceAndTakenBackAtTheNextStart) {
+    const Rows before = filledInAnEarlierRun();
+    const auto listener = ToldListener::registered();
+
+    tearOnDisk("OfflineSong", true);
+    Foundation::LogCapture log;
+    EXPECT_TRUE(OfflineSongService::shared()->getDownloadedSongs().empty());
+    waitFor([] { return backup()->libraryFoundDamaged(); }, "the damage found");
+    EXPECT_EQ(listener->told, std::vector<std::string>{"found damaged " + databaseFile().string()});
+    EXPECT_TRUE(LibraryHealth::isMarked(databaseFile()));
+    EXPECT_EQ(backup()->copiesWritten(), 1u) << "not waiting for a copy";
+    EXPECT_FALSE(log.contains("The last good copy of the library fails its check"));
+
+    // Read again, it is not told again; the next start takes it back.
+    OfflineSongService::shared()->getDownloadedSongs();
+    Foundation::RunLoop::main().advance(LibraryBackup::kGatherSeconds * 3);
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(listener->told.size(), 1u);
+    restart();
+    OfflineSongService::shared();
+    EXPECT_EQ(rows(), before);
+    EXPECT_FALSE(LibraryHealth::isMarked(databaseFile()));
+}
+
+// Only a failure that tells of a damaged file has the library checked: a busy, locked or full library,
+// or one that cannot be read from the disk now, is not damaged; a sound library checked is not told.
+TEST_F(RunDamageTest, OnlyAFailureOfDamageHasTheLibraryChecked) {
+    struct Case {
+        int code;
+        bool checked;
+    };
+    fill();
+    backup()->finishNow();
+    const auto listener = ToldListener::registered();
+    for (const Case& c : {Case{SQLITE_BUSY, false}, Case{SQLITE_LOCKED, false}, Case{SQLITE_FULL, false},
+                          Case{SQLITE_IOERR, false}, Case{SQLITE_CORRUPT, true}}) {
+        SCOPED_TRACE(c.code);
+        Foundation::LogCapture log;
+        DatabaseConnection::shared()->noteFailure(c.code);
+        EXPECT_EQ(log.contains("fails as on a damaged file; the library is checked"), c.checked);
+        if (c.checked)
+            waitFor([&] { return log.contains("The library passes its check"); }, "the check");
+    }
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(listener->told.empty());
+    EXPECT_FALSE(LibraryHealth::isMarked(databaseFile()));
+
+    // Torn on the disk, the library is found damaged by the same failures of damage, and only by them.
+    tearOnDisk("Playlist", true);
+    DatabaseConnection::shared()->noteFailure(SQLITE_BUSY);
+    DatabaseConnection::shared()->noteFailure(SQLITE_FULL);
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(LibraryHealth::isMarked(databaseFile()));
+    DatabaseConnection::shared()->noteFailure(SQLITE_NOTADB);
+    waitFor([] { return backup()->libraryFoundDamaged(); }, "the damage found");
+    EXPECT_TRUE(LibraryHealth::isMarked(databaseFile()));
+    EXPECT_EQ(listener->told.size(), 1u);
+}
+
+// A run ended at each step of a restore leaves the rest to the next start: the library is taken back
+// once, whole, its damage mark gone; a later start neither takes the restored library back again nor
+// tells of it again.
+class RestoreEndedTest : public RunDamageTest,
+                         public ::testing::WithParamInterface<DatabaseConnection::RestoreStep> {};
+
+// The run's end, as a crash leaves it: nothing after the step is done.
+struct RunEnded {};
+
+TEST_P(RestoreEndedTest, AMarkLeftNeverTakesBackASoundLibraryNorTellsTwice) {
+    const auto step = GetParam();
+    fill();
+    backup()->finishNow();
+    const Rows before = rows();
+    const fs::path aside = documents() / "LVT_database.sqlite3.damaged";
+    // Found damaged during a run: torn on the disk and marked.
+    restart();
+    tearOnDisk("PlaylistDetail", true);
+    ASSERT_TRUE(LibraryHealth::checkAndMark(databaseFile()));
+
+    restart();
+    DatabaseConnection::setAfterRestoreStepForTesting([step](DatabaseConnection::RestoreStep reached) {
+        if (reached == step)
+            throw RunEnded{};
+    });
+    EXPECT_THROW(DatabaseConnection::shared(), RunEnded);
+
+    // The next start ends the restore, or makes it again when the damaged file was not kept aside yet.
+    std::vector<std::string> told;
+    for (int start = 0; start < 2; ++start) {
+        restart();
+        const auto listener = ToldListener::registered();
+        OfflineSongService::shared();
+        Foundation::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(rows(), before) << "start " << start;
+        told.insert(told.end(), listener->told.begin(), listener->told.end());
+        if (const auto notice = LibraryNotice::take())
+            told.push_back("notice " + notice->damagedCopy.value_or("(none)").string());
+    }
+    EXPECT_TRUE(fs::exists(aside));
+    EXPECT_FALSE(fs::exists(aside.string() + "-2")) << "taken back once";
+    EXPECT_FALSE(LibraryHealth::isMarked(databaseFile()));
+    EXPECT_FALSE(fs::exists(databaseFile().string() + "-restoring"));
+    // Made again at the next start, the restore tells it then; ended then, it was kept for the notice,
+    // except when the run ended between the damaged file kept aside and what came back kept.
+    std::vector<std::string> expected;
+    if (step == DatabaseConnection::RestoreStep::written)
+        expected.push_back("started afresh " + aside.string());
+    if (step != DatabaseConnection::RestoreStep::keptAside)
+        expected.push_back("notice " + aside.string());
+    EXPECT_EQ(told, expected);
+}
+
+std::string nameOfStep(const ::testing::TestParamInfo<DatabaseConnection::RestoreStep>& info) {
+    static const std::vector<std::string> names = {"Written",  "KeptAside", "NoticeKept",
+                                                   "CopyKept", "Unmarked",  "InPlace"};
+    return names.at(static_cast<std::size_t>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RestoreEndedTest,
+    ::testing::Values(DatabaseConnection::RestoreStep::written, DatabaseConnection::RestoreStep::keptAside,
+                      DatabaseConnection::RestoreStep::noticeKept, DatabaseConnection::RestoreStep::copyKept,
+                      DatabaseConnection::RestoreStep::unmarked, DatabaseConnection::RestoreStep::inPlace),
+    nameOfStep);
 
 }  // namespace
 }  // namespace lvt::testing

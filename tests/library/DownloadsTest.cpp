@@ -975,14 +975,12 @@ TEST_F(DownloadsTest, AFileCutShortIsNamedWithoutALibraryToTakeBack) {
 }
 
 // A damaged library that cannot be taken back now (no room to write the library made afresh; the library
-// posts it, see the database's tests) is told at once, with where the damaged file stays.
+// tells its listener, see the database's tests) is told at once, with where the damaged file stays.
 TEST_F(DownloadsTest, ADamagedLibraryThatCannotBeTakenBackNowIsToldAtOnce) {
     launch();
     const auto library = documents() / DatabaseConnection::databaseFileName;
     Foundation::LogCapture log;
-    Foundation::NotificationCenter::defaultCenter().post(DatabaseConnection::libraryNotTakenBackNotification,
-                                                         nullptr,
-                                                         {{DatabaseConnection::damagedCopyKey, library}});
+    AppDelegate::shared()->libraryNotTakenBack(library);
     settle();
     EXPECT_TRUE(toastSays(AppDelegate::libraryNotTakenBackMessage(library.string())));
     EXPECT_TRUE(log.contains("The local library is damaged and cannot be taken back now; it stays at " +

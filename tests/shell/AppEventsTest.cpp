@@ -134,7 +134,7 @@ TEST_F(AppEventsTest, EnteringTheBackgroundPausesTheVideoLayerOnly) {
 // the copy is written); quitting copies what changed to its end before the app ends.
 TEST_F(AppEventsTest, BackgroundAndQuitCopyTheLibrarysChanges) {
     PlaylistService::shared()->insert("Trước khi ẩn");
-    auto copy = LibraryBackup::ofOpenLibrary();
+    auto copy = DatabaseConnection::shared()->lastGoodCopy();
     ASSERT_TRUE(copy);
     const std::size_t before = copy->copiesWritten();
     UIApplication::shared().simulateDidEnterBackground();
@@ -156,9 +156,8 @@ TEST_F(AppEventsTest, BackgroundAndQuitCopyTheLibrarysChanges) {
 // A copy that cannot start still lets the app go: its background task ends at once.
 TEST_F(AppEventsTest, ACopyThatCannotStartEndsItsBackgroundTask) {
     PlaylistService::shared()->insert("Chưa chép");
-    const auto copyFile = LibraryBackup::copyPath(DatabaseConnection::shared()->databasePath());
     // A folder where the copy's file would be made.
-    std::filesystem::create_directories(copyFile.string() + "-new/x");
+    std::filesystem::create_directories(DatabaseConnection::shared()->lastGoodCopy()->temporaryFile() / "x");
     UIApplication::shared().simulateDidEnterBackground();
     Foundation::RunLoop::main().runUntilIdle();
     EXPECT_EQ(UIApplication::shared().activeBackgroundTaskCount(), 0u);
@@ -168,7 +167,7 @@ TEST_F(AppEventsTest, ACopyThatCannotStartEndsItsBackgroundTask) {
 // is told once that it is taken back at the next start.
 TEST_F(AppEventsTest, ALibraryFoundDamagedWhileRunningIsToldOnce) {
     PlaylistService::shared()->insert("Trước khi hỏng");
-    auto copy = LibraryBackup::ofOpenLibrary();
+    auto copy = DatabaseConnection::shared()->lastGoodCopy();
     ASSERT_TRUE(copy);
     copy->finishNow();
     const auto library = DatabaseConnection::shared()->databasePath();

@@ -1,0 +1,25 @@
+#pragma once
+// What the local library tells the shell of its damage, for the listener (`DatabaseConnection::
+// setListener`): each on the main run loop, once.
+
+#include <filesystem>
+
+namespace lvt {
+
+class LibraryListener {
+  public:
+    virtual ~LibraryListener() = default;
+    // The library found at the start was damaged: it was kept aside at `damagedCopy` and a fresh library
+    // started with what came back of it (`LibraryNotice` tells what). On a later turn than the statement
+    // that opened the library.
+    virtual void libraryStartedAfresh(const std::filesystem::path& damagedCopy) = 0;
+    // The library found at the start was damaged and could not be taken back now (a full disk): it stays
+    // at `damagedFile`, to be taken back at the next start, and the library is absent for the run. On a
+    // later turn than the statement that opened the library.
+    virtual void libraryNotTakenBack(const std::filesystem::path& damagedFile) = 0;
+    // The library open now, at `library`, was found damaged during the run; it is taken back at the next
+    // start. As it is found.
+    virtual void libraryFoundDamaged(const std::filesystem::path& library) = 0;
+};
+
+}  // namespace lvt
