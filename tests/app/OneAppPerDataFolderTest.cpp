@@ -64,7 +64,7 @@ void expectRefused(const Start& start, const fs::path& data) {
     EXPECT_EQ(start.status, 1) << start.out << start.err;
     EXPECT_EQ(start.out, "");
     EXPECT_EQ(std::count(start.err.begin(), start.err.end(), '\n'), 1) << start.err;
-    EXPECT_EQ(start.err.back(), '\n');
+    EXPECT_EQ(start.err.find('\n'), start.err.size() - 1) << start.err;
     for (const std::string& part :
          {"The data folder " + data.string() + " is in use", std::string("LVT_DATA_DIR")})
         EXPECT_NE(start.err.find(part), std::string::npos) << part << " in: " << start.err;
@@ -120,7 +120,9 @@ TEST(OneAppPerDataFolder, ASecondStartEndsAtOnceAndTouchesNothing) {
 // The program running in the terminal on `data` (its input a pipe kept open), started by fork and exec.
 class RunningApp {
   public:
-    explicit RunningApp(const fs::path& data) : out_(lvt::testing::testDataFolder() / "holder.out") {
+    // Its output goes to a file of its own, so that no earlier run's is taken for its.
+    explicit RunningApp(const fs::path& data)
+        : out_(lvt::testing::testDataFolder() / ("holder-" + std::to_string(++started_) + ".out")) {
         const auto command = commandLine(data, "--terminal", "") + " >" + quoted(out_) + " 2>&1";
         int input[2];
         if (::pipe(input) != 0)
@@ -169,6 +171,7 @@ class RunningApp {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     }
 
+    static inline int started_ = 0;
     fs::path out_;
     pid_t pid_ = -1;
     int input_ = -1;
