@@ -80,6 +80,20 @@ std::optional<bool> passesCheck(const fs::path& path) {
     return sound;
 }
 
+// A copy of the library, which keeps a write-ahead log, names the log in its header (its file formats,
+// bytes 18 and 19): made a file with a rollback journal there, it opens on its own, with no log beside it.
+// False when its header cannot be read or written.
+bool withoutLog(const fs::path& copy) {
+    std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+    char formats[2] = {};
+    if (!file.seekg(18) || !file.read(formats, 2))
+        return false;
+    if (formats[0] == 1 && formats[1] == 1)
+        return true;
+    const char rollback[2] = {1, 1};
+    return static_cast<bool>(file.seekp(18) && file.write(rollback, 2) && file.flush());
+}
+
 void markDamaged(const fs::path& library) {
     const fs::path mark = LibraryBackup::damageMarkPath(library);
     std::ofstream(mark, std::ios::trunc) << "found damaged by the check of its last good copy\n";
@@ -314,7 +328,7 @@ void LibraryBackup::endBackup(bool whole, bool here) {
 
 LibraryBackup::Outcome LibraryBackup::putInPlace(const fs::path& temporary, const fs::path& file,
                                                  const fs::path& library) {
-    if (!syncToDisk(temporary, O_RDONLY)) {
+    if (!withoutLog(temporary) || !syncToDisk(temporary, O_RDONLY)) {
         removeCopyAndJournal(temporary);
         return Outcome::notInPlace;
     }

@@ -15,6 +15,7 @@
 #include "database/LibraryBackup.h"
 #include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
+#include "database/LibraryWriteQueue.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
@@ -376,6 +377,12 @@ void AppDelegate::observeLibraryNotTakenBack() {
             if (delegate && delegate->processView)
                 delegate->processView->showNotice(kLibraryFoundDamagedText, false, 0, kNoticeSeconds);
         });
+    libraryChangeObserver_ = Foundation::NotificationCenter::defaultCenter().addObserver(
+        LibraryWriteQueue::changeNotWrittenNotification, nullptr, [weak](const Foundation::Notification&) {
+            auto delegate = weak.lock();
+            if (delegate && delegate->processView)
+                delegate->processView->showNotice(kLibraryChangeNotWrittenText, false, 0, kNoticeSeconds);
+        });
 }
 
 AppDelegate::Leftovers AppDelegate::cancelLeftoverDownloads() {
@@ -468,6 +475,9 @@ void AppDelegate::didEnterBackground(UIApplication& application) {
 }
 
 void AppDelegate::willTerminate(UIApplication&) {
+    // What waits for another connection's lock first, so that the copy holds it.
+    if (auto library = DatabaseConnection::ifOpen())
+        library->end();
     if (auto copy = LibraryBackup::ofOpenLibrary())
         copy->finishNow();
 }

@@ -70,6 +70,10 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     static constexpr const char* kLibraryFoundDamagedText =
         "Thư viện nhạc offline bị hỏng khi đang dùng. Ứng dụng sẽ khôi phục thư viện từ bản sao lưu gần "
         "nhất vào lần mở sau.";
+    // Said for each change of the local library that can never be written (it waited for another
+    // connection's lock, then failed).
+    static constexpr const char* kLibraryChangeNotWrittenText =
+        "Một thay đổi trong thư viện nhạc offline không lưu được.";
 
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
@@ -156,6 +160,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     Foundation::NotificationCenter::Observer libraryObserver_;
     Foundation::NotificationCenter::Observer libraryDamagedObserver_;
     Foundation::NotificationCenter::Observer libraryNotTakenBackObserver_;
+    Foundation::NotificationCenter::Observer libraryChangeObserver_;
 };
 
 // The analytics hits of the screens: nothing without an analytics client or its default tracker.
