@@ -1,10 +1,11 @@
 // The library while another connection holds it: a read held elsewhere (a `sqlite3` shell, a backup
-// tool, the worker's check; in this process or another) never holds a listener's change back, and the
+// tool, the worker's check; in this process or a `sqlite3` shell) never holds a listener's change back, and the
 // main loop answers at once; a change another writer's lock keeps back waits its turn, is written in order
 // once the lock goes and is told only when it can never be written. The library keeps its write-ahead log
 // beside it while open, checkpoints it as it closes, and its last good copy is a file of its own.
 
 #include <sqlite3.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,57 +67,62 @@ class ConnectionHolder : public Holder {
     sqlite3* db_ = nullptr;
 };
 
-// The same in a child process, whose locks are another process's.
-class ProcessHolder : public Holder {
+// The same from a `sqlite3` shell, another process with locks of its own.
+class ShellHolder : public Holder {
   public:
-    ProcessHolder(const fs::path& file, const char* sql) {
-        int ready[2];
-        int go[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        EXPECT_EQ(::pipe(go), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            sqlite3* db = nullptr;
-            char held = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-                                sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK
-                            ? 'y'
-                            : 'n';
-            [[maybe_unused]] auto written = ::write(ready[1], &held, 1);
-            [[maybe_unused]] auto read = ::read(go[0], &held, 1);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(go[0]);
-        go_ = go[1];
-        char held = 'n';
-        EXPECT_EQ(::read(ready[0], &held, 1), 1);
-        ::close(ready[0]);
-        EXPECT_EQ(held, 'y');
+    ShellHolder(const fs::path& file, const char* sql) {
+        int input[2];
+        int output[2];
+        EXPECT_EQ(::pipe(input), 0);
+        EXPECT_EQ(::pipe(output), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        const std::string path = file.string();
+        char* const argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>(path.c_str()), nullptr};
+        EXPECT_EQ(posix_spawnp(&pid_, "sqlite3", &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        input_ = input[1];
+        output_ = output[0];
+        send(std::string(sql) + "\nSELECT 'held';\n");
+        // Held once the shell has answered past it.
+        std::string answered;
+        char c = 0;
+        while (answered.find("held\n") == std::string::npos && ::read(output_, &c, 1) == 1)
+            answered += c;
+        EXPECT_NE(answered.find("held\n"), std::string::npos) << answered;
     }
-    ~ProcessHolder() override { release(); }
+    ~ShellHolder() override { release(); }
     void release() override {
         if (pid_ <= 0)
             return;
-        const char go = 'g';
-        [[maybe_unused]] auto written = ::write(go_, &go, 1);
-        ::close(go_);
+        send("COMMIT;\n.quit\n");
+        ::close(input_);
         int status = 0;
         ::waitpid(pid_, &status, 0);
+        ::close(output_);
         pid_ = -1;
     }
 
   private:
+    void send(const std::string& text) {
+        EXPECT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
     pid_t pid_ = -1;
-    int go_ = -1;
+    int input_ = -1;
+    int output_ = -1;
 };
 
-enum class Where { thisProcess, childProcess };
+enum class Where { thisProcess, shell };
 
 std::unique_ptr<Holder> hold(Where where, const fs::path& file, const char* sql) {
-    if (where == Where::childProcess)
-        return std::make_unique<ProcessHolder>(file, sql);
+    if (where == Where::shell)
+        return std::make_unique<ShellHolder>(file, sql);
     return std::make_unique<ConnectionHolder>(file, sql);
 }
 
@@ -171,10 +177,10 @@ TEST_P(HeldReadTest, NeverHoldsAListenersChangeBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Read, HeldReadTest, ::testing::Values(Where::thisProcess, Where::childProcess),
+INSTANTIATE_TEST_SUITE_P(Read, HeldReadTest, ::testing::Values(Where::thisProcess, Where::shell),
                          [](const auto& info) {
                              return info.param == Where::thisProcess ? std::string("InThisProcess")
-                                                                     : std::string("InAChildProcess");
+                                                                     : std::string("InASqliteShell");
                          });
 
 // Another writer holds the lock: each change waits its turn without holding the main loop, the library

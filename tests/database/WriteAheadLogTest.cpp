@@ -152,12 +152,12 @@ TEST_F(WriteAheadLogTest, AnOlderLogsFramesPastTheNewerOnesAreNotTaken) {
     EXPECT_EQ(namesRead(left), expected);
 
     // A log whose every frame is another log's holds nothing: the file is read alone.
+    std::vector<char> older(WriteAheadLog::kHeaderSize);
+    std::ifstream(WriteAheadLog::pathOf(left), std::ios::binary).read(older.data(), older.size());
     exec("PRAGMA wal_checkpoint(TRUNCATE)");
     exec("UPDATE Playlist SET name = 'Sau nữa' WHERE id = 2");
     const fs::path newer = copyAsLeft();
     std::fstream header(WriteAheadLog::pathOf(newer), std::ios::in | std::ios::out | std::ios::binary);
-    std::vector<char> older(WriteAheadLog::kHeaderSize);
-    std::ifstream(WriteAheadLog::pathOf(left), std::ios::binary).read(older.data(), older.size());
     header.write(older.data(), older.size());
     header.close();
     EXPECT_TRUE(WriteAheadLog(WriteAheadLog::pathOf(newer)).empty());
