@@ -11,6 +11,9 @@
 // torn page amid the songs and one amid the history, the last good copy beside it), which takes every row
 // back, against reading every row of the sound library with bare statements.
 //
+// Then a play written into that library while another connection holds a read of it: the main loop's
+// wait, by the wall clock, within 50 ms.
+//
 // Last, the opening of a sound library of 100,000 plays of history, checked before its first use,
 // against a bare quick check of it.
 
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -528,6 +532,29 @@ double readRowsBare() {
     return seconds;
 }
 
+// --- A write while another connection reads ---------------------------------------------------------------
+
+// A play written into the history of the large library while another connection holds a read of it (as
+// a `sqlite3` shell's `BEGIN; SELECT …` or a backup tool does): how long the main loop waits, by the wall
+// clock, for it to be written.
+double playDuringAHeldRead() {
+    freshFolder();
+    const fs::path file = Foundation::FileManager::defaultManager().documentsDirectory() /
+                          lvt::DatabaseConnection::databaseFileName;
+    fs::copy_file(largeLibrary().file, file);
+    QuietConsole quiet;
+    auto history = lvt::SongHistoryService::shared();
+    sqlite3* reader = nullptr;
+    check(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK, reader);
+    check(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM SongHistory", nullptr, nullptr, nullptr),
+          SQLITE_OK, reader);
+    std::optional<std::int64_t> row;
+    const double seconds = lvt::bench::wallSeconds([&] { row = history->insert(songs()[1]); });
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    return row.value_or(0) > 0 ? seconds : -1;
+}
+
 // --- The check at open ----------------------------------------------------------------------------------
 
 constexpr int kLongHistoryRows = 100000;
@@ -570,6 +597,8 @@ int main(int argc, char** argv) {
     lvt::bench::add({"database: checked last good copy of 10,000 songs, 100 playlists, 10,000 plays",
                      lastGoodCopy, bareBackup, 2.0});
     lvt::bench::add({"database: longest slice of that copy", longestSlice, {}, 16.7});
+    lvt::bench::add(
+        {"database: a play written while another connection reads the library", playDuringAHeldRead, {}, 50});
     lvt::bench::add(
         {"database: start after a damage, every row taken back", takeBackAfterDamage, readRowsBare, 3.0});
     lvt::bench::add({"database: check at open of a library of 100,000 plays", openChecked, bareCheck, 1.2});

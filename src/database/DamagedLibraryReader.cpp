@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "database/WriteAheadLog.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 
@@ -391,9 +392,12 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file) : file_(file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         return;
+    // Commits still in its write-ahead log are read with it, from a copy in memory.
+    const WriteAheadLog log(WriteAheadLog::pathOf(file));
     // Immutable: the file is only read, a journal beside it never rolled back into it.
     const std::string uri = fileUri(file) + "?immutable=1";
-    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+    if (log.empty() &&
+        sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
         readSchema()) {
         OwnedStatement size(db_, "PRAGMA page_size");
         if (size && sqlite3_step(size.get()) == SQLITE_ROW)
@@ -402,7 +406,7 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file) : file_(file) {
     }
     sqlite3_close(db_);
     db_ = nullptr;
-    openRemadeHeader(file);
+    openRemadeHeader(file, log);
 }
 
 DamagedLibraryReader::~DamagedLibraryReader() {
@@ -425,9 +429,10 @@ bool DamagedLibraryReader::readSchema() {
     return rc == SQLITE_DONE;
 }
 
-bool DamagedLibraryReader::openRemadeHeader(const fs::path& file) {
+bool DamagedLibraryReader::openRemadeHeader(const fs::path& file, const WriteAheadLog& log) {
     std::ifstream in(file, std::ios::binary);
     image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    log.applyTo(image_);
     if (image_.size() < 512) {
         image_.clear();
         return false;
@@ -446,18 +451,22 @@ bool DamagedLibraryReader::openRemadeHeader(const fs::path& file) {
     for (const std::uint32_t size : {kLibraryPageSize, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u})
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
             sizes.push_back(size);
+    // With the log's commits laid over it, first the header as they left it (0: not made afresh).
+    if (!log.empty())
+        sizes.insert(sizes.begin(), 0);
     // The first size at which the list of tables reads and every root is a page of a tree of its kind.
     for (const std::uint32_t size : sizes) {
         if (image_.size() < size)
             continue;
-        writeHeader(image_, size);
+        if (size != 0)
+            writeHeader(image_, size);
         if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
             sqlite3_deserialize(db_, "main", image_.data(), static_cast<sqlite3_int64>(image_.size()),
                                 static_cast<sqlite3_int64>(image_.size()),
                                 SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
-            readSchema() && rootsFit(db_, image_, size)) {
-            headerRemade_ = true;
-            pageSize_ = size;
+            readSchema() && rootsFit(db_, image_, size != 0 ? size : log.pageSize())) {
+            headerRemade_ = size != 0;
+            pageSize_ = size != 0 ? size : log.pageSize();
             return true;
         }
         sqlite3_close(db_);

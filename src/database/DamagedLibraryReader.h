@@ -16,7 +16,8 @@
 // header made afresh: for the library's own page size first when its magic text is lost (the page size it
 // names then is not to be trusted), else the one it names first; a size is taken when the list of tables
 // reads at it and every root it names is a page of a tree of its kind (a table's, an index's). A file
-// shorter than its header says is read as far as it goes.
+// shorter than its header says is read as far as it goes. Commits still in the write-ahead log beside it
+// ("…-wal", `WriteAheadLog`) are read with it, from a copy in memory with their pages laid over it.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace lvt {
+
+class WriteAheadLog;
 
 class DamagedLibraryReader {
   public:
@@ -92,7 +95,7 @@ class DamagedLibraryReader {
   private:
     bool hasTable(const std::string& table) const;
     bool readSchema();
-    bool openRemadeHeader(const std::filesystem::path& file);
+    bool openRemadeHeader(const std::filesystem::path& file, const WriteAheadLog& log);
     IdRanges scan(const std::string& table, IdRange within, const RowVisitor& row);
     // Page `number` of the file as it is read here; empty when it cannot be read.
     std::vector<unsigned char> page(std::int64_t number) const;

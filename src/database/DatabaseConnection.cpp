@@ -132,8 +132,9 @@ bool keepAside(const fs::path& path, const fs::path& aside) {
         return false;
     for (const char* suffix : {"-journal", "-wal"}) {
         const fs::path companion = withSuffix(path, suffix);
-        if (files.fileExists(companion))
-            files.moveItem(companion, withSuffix(aside, suffix));
+        // Never left to the library that takes its place (its changes are read already).
+        if (files.fileExists(companion) && !files.moveItem(companion, withSuffix(aside, suffix)))
+            files.removeItem(companion);
     }
     files.removeItem(withSuffix(path, "-shm"));
     return true;
@@ -154,6 +155,9 @@ bool endRestore(const fs::path& path) {
     reached(DatabaseConnection::RestoreStep::copyKept);
     LibraryHealth::removeMark(path);
     reached(DatabaseConnection::RestoreStep::unmarked);
+    // A log left there was the damaged file's, whose changes the restored library holds.
+    Foundation::FileManager::defaultManager().removeItem(withSuffix(path, "-wal"));
+    Foundation::FileManager::defaultManager().removeItem(withSuffix(path, "-shm"));
     const bool inPlace =
         Foundation::FileManager::defaultManager().moveItem(withSuffix(path, "-restoring"), path);
     DiskSync::folderOf(path);
@@ -244,6 +248,11 @@ DatabaseConnection::DatabaseConnection() {
     if (leftDamaged)
         tellLater([damaged = path_](LibraryListener& listener) { listener.libraryNotTakenBack(damaged); });
     if (connection_) {
+        useWriteAheadLog();
+        writes_ = std::make_shared<LibraryWriteQueue>([](const std::string& what) {
+            if (const auto listener = events().listener.lock())
+                listener->libraryChangeNotWritten(what);
+        });
         health_ = std::make_shared<LibraryHealth>(path_, [library = path_] {
             if (const auto listener = events().listener.lock())
                 listener->libraryFoundDamaged(library);
@@ -260,7 +269,9 @@ DatabaseConnection::DatabaseConnection() {
 }
 
 DatabaseConnection::~DatabaseConnection() {
-    // Statements and the copy's backup go before the connection they belong to.
+    // What still waits goes before the connection it is written by (`end` writes it first, or logs it);
+    // statements and the copy's backup go before it too.
+    writes_.reset();
     statements_.clear();
     backup_.reset();
     health_.reset();
@@ -277,6 +288,21 @@ void DatabaseConnection::setAfterRestoreStepForTesting(std::function<void(Restor
 void DatabaseConnection::noteFailure(int code) {
     if (health_)
         health_->noteFailure(code);
+}
+
+void DatabaseConnection::useWriteAheadLog() {
+    sqlite3* handle = connection_->getHandle();
+    sqlite3_busy_timeout(handle, kStatementBusyTimeoutMilliseconds);
+    // A file in its write-ahead log stays so; another connection's read keeps a file from changing to it.
+    std::string mode;
+    try {
+        mode = connection_->execAndGet("PRAGMA journal_mode = WAL").getString();
+    } catch (const std::exception&) {
+    }
+    if (mode != "wal")
+        print(
+            "The library keeps its rollback journal in this run (another connection reads it); a change "
+            "its lock keeps back waits its turn");
 }
 
 void DatabaseConnection::print(const std::string& line) {
@@ -436,7 +462,8 @@ std::shared_ptr<DatabaseConnection::Prepared> DatabaseConnection::prepare(const 
 }
 
 std::optional<int64_t> DatabaseConnection::execute(const std::string& sql, const SqlValues& values) {
-    if (!connection_)
+    // Never before the changes that wait for the lock: while they wait, it holds this one back too.
+    if (!connection_ || !writeWaiting())
         return std::nullopt;
     makePendingTables();
     try {
@@ -454,18 +481,120 @@ std::optional<int64_t> DatabaseConnection::change(const std::string& sql, const 
                                                   const char* failureText) {
     if (!connection_)
         return std::nullopt;
-    std::optional<int64_t> changed = execute(sql, values);
-    if (!changed) {
-        print(failureText);
-        return 0;
+    const Attempt now = writeOrWait({{sql, values}}, sql, {});
+    switch (now.outcome) {
+        case LibraryWriteQueue::Outcome::written:
+            return now.changes;
+        case LibraryWriteQueue::Outcome::locked:
+            // Written in its turn.
+            return 1;
+        case LibraryWriteQueue::Outcome::failed:
+            break;
     }
-    return changed;
+    print(failureText);
+    return 0;
 }
 
-std::optional<int64_t> DatabaseConnection::insert(const std::string& sql, const SqlValues& values) {
+std::optional<int64_t> DatabaseConnection::insert(const std::string& sql, const SqlValues& values,
+                                                  std::function<void(int64_t rowId)> later) {
+    if (later)
+        return writeTogether({{sql, values}}, sql, std::move(later));
     if (!execute(sql, values))
         return std::nullopt;
     return connection_->getLastInsertRowid();
+}
+
+std::optional<int64_t> DatabaseConnection::writeTogether(std::vector<Statement> statements,
+                                                         const std::string& what,
+                                                         std::function<void(int64_t rowId)> later) {
+    if (!connection_)
+        return std::nullopt;
+    const Attempt now = writeOrWait(std::move(statements), what, std::move(later));
+    switch (now.outcome) {
+        case LibraryWriteQueue::Outcome::written:
+            return now.rowId;
+        case LibraryWriteQueue::Outcome::locked:
+            return 0;
+        case LibraryWriteQueue::Outcome::failed:
+            break;
+    }
+    return std::nullopt;
+}
+
+DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statement> statements,
+                                                            const std::string& what,
+                                                            std::function<void(int64_t rowId)> later) {
+    // After the changes that wait, never before them.
+    if (writeWaiting()) {
+        const Attempt now = attempt(statements, kStatementBusyTimeoutMilliseconds);
+        if (now.outcome != LibraryWriteQueue::Outcome::locked)
+            return now;
+    }
+    // Tried again without waiting for the lock: the main loop goes on meanwhile.
+    writes_->add(
+        [this, statements = std::move(statements), later = std::move(later)] {
+            const Attempt retry = attempt(statements, retryWaitMilliseconds_);
+            if (retry.outcome == LibraryWriteQueue::Outcome::written && later)
+                later(retry.rowId);
+            return retry.outcome;
+        },
+        what);
+    return {LibraryWriteQueue::Outcome::locked};
+}
+
+std::size_t DatabaseConnection::changesWaiting() const {
+    return writes_ ? writes_->size() : 0;
+}
+
+bool DatabaseConnection::writeWaiting() {
+    return !writes_ || writes_->empty() || writes_->writeWaiting();
+}
+
+void DatabaseConnection::end() {
+    if (!connection_)
+        return;
+    // The listener no longer waits for the main loop: the lock may go within a longer wait.
+    retryWaitMilliseconds_ = kEndBusyTimeoutMilliseconds;
+    if (writes_)
+        writes_->end();
+    retryWaitMilliseconds_ = 0;
+    sqlite3_wal_checkpoint_v2(connection_->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statement>& statements,
+                                                        int waitMilliseconds) {
+    sqlite3* handle = connection_->getHandle();
+    sqlite3_busy_timeout(handle, waitMilliseconds);
+    // In a transaction of their own, unless the caller has one open.
+    const bool together = statements.size() > 1 && sqlite3_get_autocommit(handle);
+    Attempt result;
+    try {
+        makePendingTables();
+        if (together)
+            connection_->exec("BEGIN IMMEDIATE");
+        for (const Statement& statement : statements) {
+            const std::shared_ptr<Prepared> prepared = prepare(statement.sql, statement.values);
+            InUse busy(prepared, *prepared->statement, prepared->inUse);
+            prepared->statement->exec();
+            result.changes += connection_->getChanges();
+        }
+        result.rowId = connection_->getLastInsertRowid();
+        if (together)
+            connection_->exec("COMMIT");
+        result.outcome = LibraryWriteQueue::Outcome::written;
+    } catch (const SQLite::Exception& e) {
+        const int code = e.getErrorCode() & 0xff;
+        result = {};
+        result.outcome = code == SQLITE_BUSY || code == SQLITE_LOCKED ? LibraryWriteQueue::Outcome::locked
+                                                                      : LibraryWriteQueue::Outcome::failed;
+    } catch (const std::exception&) {
+        result = {};
+    }
+    // Their transaction, left open by a failed statement, is rolled back whole.
+    if (together && result.outcome != LibraryWriteQueue::Outcome::written && !sqlite3_get_autocommit(handle))
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, kStatementBusyTimeoutMilliseconds);
+    return result;
 }
 
 bool DatabaseConnection::query(const std::string& sql, const SqlValues& values,

@@ -20,6 +20,12 @@
 // migration could not be added: a full disk) is made again before each later statement until it is whole,
 // so a library first used on a full disk works once there is room again.
 //
+// The library keeps a write-ahead log ("…-wal" beside it, checkpointed into the file as it closes), so a
+// read by another connection (the worker checking the library, a backup or sync tool) never holds a change
+// back, and a statement waits for another connection's lock a frame or two at most. A listener's change
+// that another writer's lock keeps back waits its turn and is written, in order, once the lock goes
+// (`LibraryWriteQueue`); it is told only when it can never be written.
+//
 // Every statement runs with its values bound as parameters; statements are kept prepared for reuse.
 
 #include <cstdint>
@@ -33,6 +39,7 @@
 #include <variant>
 #include <vector>
 
+#include "database/LibraryWriteQueue.h"
 #include "database/SharedInstance.h"
 #include "database/TableSchema.h"
 
@@ -53,9 +60,13 @@ using SqlValues = std::vector<SqlValue>;
 class DatabaseConnection {
   public:
     static constexpr const char* databaseFileName = "LVT_database.sqlite3";
-    // How long a statement waits for another connection's lock on the file (the worker checking the library
-    // or its copy) before it fails busy.
+    // How long the opening of the library (its check) waits for another connection's lock on the file.
     static constexpr int kBusyTimeoutMilliseconds = 5000;
+    // How long a statement of the open library waits for another connection's lock: a frame or two of the
+    // main loop.
+    static constexpr int kStatementBusyTimeoutMilliseconds = 25;
+    // How long the changes still waiting for another connection's lock as the run ends wait for it.
+    static constexpr int kEndBusyTimeoutMilliseconds = 2000;
     // The steps that end the restore of a damaged library, in order: the library made afresh written
     // whole beside it, the damaged file kept aside, what came back kept for the notice, the copy taken
     // back from kept, the damage mark removed, the library made afresh in place.
@@ -98,13 +109,34 @@ class DatabaseConnection {
                     const std::function<void()>& beforeCreate = {},
                     const std::function<void()>& afterCreate = {});
 
-    // One statement with bound values: the number of changed rows, none when it fails.
+    // One statement with bound values: the number of changed rows, none when it fails (also when another
+    // connection's lock keeps it back: it is then not written).
     std::optional<int64_t> execute(const std::string& sql, const SqlValues& values = {});
     // A changing statement of a table service: none without a connection; when it fails, `failureText`
-    // is printed and the result is 0; else the number of changed rows.
+    // is printed and the result is 0; else the number of changed rows. One that another connection's lock
+    // keeps back waits its turn (see `writeTogether`) and counts as one row changed.
     std::optional<int64_t> change(const std::string& sql, const SqlValues& values, const char* failureText);
-    // An INSERT: the new row id, none when it fails.
-    std::optional<int64_t> insert(const std::string& sql, const SqlValues& values);
+    // An INSERT: the new row id, none when it fails. Another connection's lock fails it too, unless
+    // `later` is given: it then waits its turn, the result is 0, and `later` gets the row id once it is
+    // written.
+    std::optional<int64_t> insert(const std::string& sql, const SqlValues& values,
+                                  std::function<void(int64_t rowId)> later = {});
+
+    struct Statement {
+        std::string sql;
+        SqlValues values;
+    };
+    // Statements written together (in one transaction): the row id the last INSERT among them gave, none
+    // when they fail. When another connection's lock keeps them back (or earlier changes still wait for
+    // it), they wait their turn, written in order once it goes (`LibraryWriteQueue`), and the result is 0;
+    // `later`, when given, gets the row id then. Logged as `what`.
+    std::optional<int64_t> writeTogether(std::vector<Statement> statements, const std::string& what,
+                                         std::function<void(int64_t rowId)> later = {});
+    // The changes waiting for another connection's lock.
+    std::size_t changesWaiting() const;
+    // The run ends: what waits for the lock is tried once more (what is still kept back is logged), and
+    // the write-ahead log is checkpointed into the file as far as other connections' reads let it.
+    void end();
     // A query: `row` sees each result row in turn. False when the statement fails.
     bool query(const std::string& sql, const SqlValues& values,
                const std::function<void(SQLite::Statement&)>& row);
@@ -142,6 +174,21 @@ class DatabaseConnection {
     DatabaseConnection();
 
     struct Prepared;
+    // What one try of statements written together came to.
+    struct Attempt {
+        LibraryWriteQueue::Outcome outcome = LibraryWriteQueue::Outcome::failed;
+        int64_t changes = 0;
+        int64_t rowId = 0;
+    };
+    // Runs `statements` together, waiting `waitMilliseconds` at most for another connection's lock.
+    Attempt attempt(const std::vector<Statement>& statements, int waitMilliseconds);
+    // Writes `statements` now, after the changes that wait, or lets them wait their turn (`later` gets the
+    // row id once they are written): what came of the try now (`locked` when they wait).
+    Attempt writeOrWait(std::vector<Statement> statements, const std::string& what,
+                        std::function<void(int64_t rowId)> later);
+    // The changes that waited are written as far as the lock lets: whether none waits now.
+    bool writeWaiting();
+    void useWriteAheadLog();
     // A prepared statement for `sql` with `values` bound; the same one comes back for the same text
     // while it is not in use. Text values are bound without a copy: `values` must outlive the run.
     std::shared_ptr<Prepared> prepare(const std::string& sql, const SqlValues& values);
@@ -163,6 +210,9 @@ class DatabaseConnection {
     std::shared_ptr<SQLite::Database> connection_;
     std::shared_ptr<LibraryHealth> health_;
     std::shared_ptr<LibraryBackup> backup_;
+    std::shared_ptr<LibraryWriteQueue> writes_;
+    // How long a change that waited waits for the lock when it is tried again.
+    int retryWaitMilliseconds_ = 0;
     std::map<std::string, std::shared_ptr<Prepared>> statements_;
     std::vector<PendingTable> pendingTables_;
 };

@@ -48,6 +48,20 @@ std::function<void(const fs::path&)>& beforeCheck() {
         "lvt.LibraryBackup.beforeCheck");
 }
 
+// A copy of the library, which keeps a write-ahead log, names the log in its header (its file formats,
+// bytes 18 and 19): made a file with a rollback journal there, it opens on its own, with no log beside it.
+// False when its header cannot be read or written.
+bool withoutLog(const fs::path& copy) {
+    std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+    char formats[2] = {};
+    if (!file.seekg(18) || !file.read(formats, 2))
+        return false;
+    if (formats[0] == 1 && formats[1] == 1)
+        return true;
+    const char rollback[2] = {1, 1};
+    return static_cast<bool>(file.seekp(18) && file.write(rollback, 2) && file.flush());
+}
+
 // The page size the open database `db` has: 0 when it cannot be read.
 std::int64_t pageSizeOf(sqlite3* db) {
     sqlite3_stmt* query = nullptr;
@@ -315,13 +329,13 @@ void LibraryBackup::endBackup(bool whole, bool here) {
 LibraryBackup::Outcome LibraryBackup::putInPlace(const fs::path& temporary, const Expected& expected,
                                                  const fs::path& file, const fs::path& library,
                                                  const std::function<void()>& inPlace) {
-    if (!DiskSync::file(temporary)) {
-        removeCopyAndJournal(temporary);
-        return Outcome::notInPlace;
-    }
     if (!holdsPages(temporary, expected)) {
         removeCopyAndJournal(temporary);
         return Outcome::notWhole;
+    }
+    if (!withoutLog(temporary) || !DiskSync::file(temporary)) {
+        removeCopyAndJournal(temporary);
+        return Outcome::notInPlace;
     }
     if (LibraryHealth::passesCheck(temporary) != true) {
         removeCopyAndJournal(temporary);

@@ -1,8 +1,9 @@
 #pragma once
-// What the local library tells the shell of its damage, for the listener (`DatabaseConnection::
+// What the local library tells the shell of its damage and of changes it could not keep, for the listener (`DatabaseConnection::
 // setListener`): each on the main run loop, once.
 
 #include <filesystem>
+#include <string>
 
 namespace lvt {
 
@@ -20,6 +21,9 @@ class LibraryListener {
     // The library open now, at `library`, was found damaged during the run; it is taken back at the next
     // start. As it is found.
     virtual void libraryFoundDamaged(const std::filesystem::path& library) = 0;
+    // A change of the library that another connection's lock kept back could never be written afterwards
+    // (a full disk, a damaged file); `what` names it for the log. On a later turn, once for each.
+    virtual void libraryChangeNotWritten(const std::string& what) = 0;
 };
 
 }  // namespace lvt

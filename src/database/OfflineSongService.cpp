@@ -74,7 +74,8 @@ OfflineSongService::OfflineSongService() : TableService(schema()) {
         });
 }
 
-std::optional<int64_t> OfflineSongService::insert(const SongEntity& song) {
+std::optional<int64_t> OfflineSongService::insert(const SongEntity& song,
+                                                  std::function<void(int64_t rowId)> later) {
     auto db = DatabaseConnection::shared();
     if (!db->connection())
         return std::nullopt;
@@ -83,7 +84,7 @@ std::optional<int64_t> OfflineSongService::insert(const SongEntity& song) {
         values.emplace_back(std::string(StringUtils::trimmed(song.*field.member)));
     static const std::string sql = "INSERT INTO \"OfflineSong\" (" + schema().valueColumns() + ") VALUES (" +
                                    schema().placeholders() + ")";
-    auto row = db->insert(sql, values);
+    auto row = db->insert(sql, values, std::move(later));
     if (!row)
         DatabaseConnection::print("Insert row downloaded_song failed");
     return row;

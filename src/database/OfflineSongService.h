@@ -4,6 +4,7 @@
 // `musicId` "0", `localUrl` the library's asset URL). Stored file paths are relative to Documents.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +25,10 @@ class OfflineSongService : public TableService {
     static std::shared_ptr<OfflineSongService> shared();
 
     // Stores the song's 23 text fields, trimmed: the new row id; none when it fails or there is no
-    // database.
-    virtual std::optional<int64_t> insert(const SongEntity& song);
+    // database. When another connection's lock keeps it back and `later` is given, it is written in its
+    // turn once the lock goes, `later` gets the row id then, and the result is 0; without `later` it fails.
+    virtual std::optional<int64_t> insert(const SongEntity& song,
+                                          std::function<void(int64_t rowId)> later = {});
     // The same under the row id the song's `id` names (a song taken back from its record), when it is one
     // no row has, so that the playlists' links to it hold again; else under a new one.
     std::optional<int64_t> insertKeepingId(const SongEntity& song);

@@ -58,7 +58,7 @@ std::optional<int64_t> PlaylistDetailService::insert(const std::string& playlist
     if (!db->connection())
         return std::nullopt;
     auto row = db->insert("INSERT INTO \"PlaylistDetail\" (\"playlist_id\", \"song_id\") VALUES (?, ?)",
-                          {playlistId, songId.value_or(0)});
+                          {playlistId, songId.value_or(0)}, [](int64_t) {});
     if (!row)
         DatabaseConnection::print("Insert row tblPlaylistDetail failed");
     return row;

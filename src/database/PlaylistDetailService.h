@@ -24,7 +24,8 @@ class PlaylistDetailService : public TableService {
     // Creating it creates and migrates the table.
     static std::shared_ptr<PlaylistDetailService> shared();
 
-    // A new link row: the new row id; none when the statement fails or there is no database. A song
+    // A new link row: the new row id; none when the statement fails or there is no database; 0 when
+    // another connection's lock keeps it back (it is written in its turn once the lock goes). A song
     // without an id is linked as song 0 (never listed).
     virtual std::optional<int64_t> insert(const std::string& playlistId, std::optional<int64_t> songId);
     // Removes every link of the song whose id is the text read as a whole number (0 when it is not

@@ -23,6 +23,9 @@ std::string trimmed(const std::string& text) {
     return std::string(StringUtils::trimmed(text));
 }
 
+const char* const kDeleteSongSql =
+    "DELETE FROM \"SongHistory\" WHERE \"musicTitle\" = ? AND \"musicArtist\" = ?";
+
 // The history row or group of an entry that was not played online shows its stored cover.
 void setLocalImage(SongEntity& song) {
     if (!song.isOnline)
@@ -84,8 +87,6 @@ std::optional<int64_t> SongHistoryService::insert(const SongEntity& song) {
     auto db = DatabaseConnection::shared();
     if (!db->connection())
         return std::nullopt;
-    // The stored texts are trimmed, so the earlier rows are found by the trimmed texts too.
-    deleteSong(trimmed(song.musicTitle), trimmed(song.musicArtist));
     SqlValues values;
     for (const TableColumn& column : schema().columns()) {
         if (column.name == "id")
@@ -105,7 +106,10 @@ std::optional<int64_t> SongHistoryService::insert(const SongEntity& song) {
     }
     static const std::string sql = "INSERT INTO \"SongHistory\" (" + schema().valueColumns() + ") VALUES (" +
                                    schema().placeholders() + ")";
-    auto row = db->insert(sql, values);
+    // The stored texts are trimmed, so the earlier rows are found by the trimmed texts too.
+    auto row = db->writeTogether(
+        {{kDeleteSongSql, {trimmed(song.musicTitle), trimmed(song.musicArtist)}}, {sql, std::move(values)}},
+        "a play in the history");
     if (!row)
         DatabaseConnection::print("Insert row SongHistory failed");
     return row;
@@ -179,9 +183,7 @@ void SongHistoryService::deleteById(int64_t id) {
 }
 
 std::optional<int64_t> SongHistoryService::deleteSong(const std::string& title, const std::string& artist) {
-    return DatabaseConnection::shared()->change(
-        "DELETE FROM \"SongHistory\" WHERE \"musicTitle\" = ? AND \"musicArtist\" = ?", {title, artist},
-        "delete row song failed");
+    return DatabaseConnection::shared()->change(kDeleteSongSql, {title, artist}, "delete row song failed");
 }
 
 }  // namespace lvt

@@ -34,7 +34,9 @@ class SongHistoryService : public TableService, public std::enable_shared_from_t
     void loadServerHistory(std::shared_ptr<SongHistoryLoadListener> listener, const std::string& type);
 
     // Records a play: removes the earlier rows of the same (trimmed) title and artist, then stores the
-    // song's fields trimmed. The new row id; none when the insert fails or there is no database.
+    // song's fields trimmed, both together. The new row id; none when the insert fails or there is no
+    // database; 0 when another connection's lock keeps it back: it is written in its turn once the lock
+    // goes, and the history shows the earlier rows until then.
     std::optional<int64_t> insert(const SongEntity& song);
     // Songs (every row but videos), respectively videos, newest first.
     std::vector<std::shared_ptr<SongEntity>> getSongs();

@@ -172,12 +172,20 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
         // The file carries its own record before its row is stored: whatever becomes of the row, the
         // file alone tells which song it is.
         DownloadRecord::write(*record, coverUrl(*record));
-        auto rowId = OfflineSongService::shared()->insert(*record);
-        if (rowId) {
-            // Its row's id too, so that it comes back under that id and its playlists keep it.
-            DownloadRecord::write(*record, coverUrl(*record), *rowId);
-            fetchCover(*record);
-        } else {
+        // Its row's id into its record too, so that it comes back under that id and its playlists keep it;
+        // then its cover.
+        std::weak_ptr<DowloadingViewController> weak = selfAs<DowloadingViewController>();
+        const auto stored = [weak](const SongEntity& song, std::int64_t rowId) {
+            DownloadRecord::write(song, coverUrl(song), rowId);
+            if (auto screen = weak.lock())
+                screen->fetchCover(song);
+        };
+        // Kept back by another connection's lock, the row is stored in its turn once the lock goes.
+        auto rowId = OfflineSongService::shared()->insert(
+            *record, [stored, record](std::int64_t rowId) { stored(*record, rowId); });
+        if (rowId > 0) {
+            stored(*record, *rowId);
+        } else if (!rowId) {
             // The listener asked for the file and it came: it stays, and the listener learns where.
             const auto media = files.resolveInDocuments(record->localUrl);
             const std::string where = media ? media->string() : record->localUrl;
@@ -187,13 +195,7 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
                 app->processView->showNotice(notStoredMessage(record->musicTitle, where), false, 0,
                                              AppDelegate::kNoticeSeconds);
             // Stored as soon as the library can store it (once there is room), then with its cover.
-            std::weak_ptr<DowloadingViewController> weak = selfAs<DowloadingViewController>();
-            DownloadRecovery::storeLater(record, [weak](const SongEntity& stored, std::int64_t rowId) {
-                if (auto screen = weak.lock()) {
-                    DownloadRecord::write(stored, coverUrl(stored), rowId);
-                    screen->fetchCover(stored);
-                }
-            });
+            DownloadRecovery::storeLater(record, stored);
         }
         std::erase(downloadingSongEntityArray, record);
     }

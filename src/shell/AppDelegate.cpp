@@ -15,6 +15,7 @@
 #include "database/LibraryBackup.h"
 #include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
+#include "database/LibraryWriteQueue.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
@@ -366,6 +367,11 @@ void AppDelegate::libraryFoundDamaged(const std::filesystem::path&) {
         processView->showNotice(kLibraryFoundDamagedText, false, 0, kNoticeSeconds);
 }
 
+void AppDelegate::libraryChangeNotWritten(const std::string&) {
+    if (processView)
+        processView->showNotice(kLibraryChangeNotWrittenText, false, 0, kNoticeSeconds);
+}
+
 AppDelegate::Leftovers AppDelegate::cancelLeftoverDownloads() {
     Leftovers leftovers;
     if (!dowloadingViewController)
@@ -456,6 +462,9 @@ void AppDelegate::didEnterBackground(UIApplication& application) {
 }
 
 void AppDelegate::willTerminate(UIApplication&) {
+    // What waits for another connection's lock first, so that the copy holds it.
+    if (auto library = DatabaseConnection::ifOpen())
+        library->end();
     if (auto copy = openLibrarysCopy())
         copy->finishNow();
 }

@@ -73,6 +73,10 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     static constexpr const char* kLibraryFoundDamagedText =
         "Thư viện nhạc offline bị hỏng khi đang dùng. Ứng dụng sẽ khôi phục thư viện từ bản sao lưu gần "
         "nhất vào lần mở sau.";
+    // Said for each change of the local library that can never be written (it waited for another
+    // connection's lock, then failed).
+    static constexpr const char* kLibraryChangeNotWrittenText =
+        "Một thay đổi trong thư viện nhạc offline không lưu được.";
 
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
@@ -142,6 +146,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     void libraryStartedAfresh(const std::filesystem::path& damagedCopy) override;
     void libraryNotTakenBack(const std::filesystem::path& damagedFile) override;
     void libraryFoundDamaged(const std::filesystem::path& library) override;
+    void libraryChangeNotWritten(const std::string& what) override;
 
   private:
     struct Leftovers {

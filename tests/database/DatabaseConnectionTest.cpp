@@ -107,9 +107,9 @@ TEST_F(ConnectionTest, AnOldFileGainsTheMissingColumnsWithDefaultsAndKeepsItsRow
 }
 
 // A file whose columns are named in another case, as SQL names go: the same columns, read and kept.
-// The worker checking the library holds a read of its file for a while; a listener's change made then
-// waits for it to end instead of failing.
-TEST_F(ConnectionTest, AChangeWaitsForAnotherConnectionsReadOfTheFile) {
+// The worker checking the library holds a read of its file for a while; a listener's change made then is
+// written, not failed.
+TEST_F(ConnectionTest, AChangeIsWrittenDuringAnotherConnectionsReadOfTheFile) {
     auto history = SongHistoryService::shared();
     ASSERT_TRUE(history->insert(song("Trước")).has_value());
 
@@ -118,8 +118,8 @@ TEST_F(ConnectionTest, AChangeWaitsForAnotherConnectionsReadOfTheFile) {
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM SongHistory", nullptr, nullptr, nullptr),
               SQLITE_OK);
     std::atomic<bool> changed = false;
-    // The read ends once the change waits for it: a change about to commit holds the file's pending
-    // lock, which a new read meets as busy.
+    // The read ends once the change is made, or once it would wait for it (a change about to commit in a
+    // rollback journal holds the file's pending lock, which a new read meets as busy).
     std::thread worker([&] {
         sqlite3* probe = nullptr;
         sqlite3_open_v2(databaseFile().c_str(), &probe, SQLITE_OPEN_READONLY, nullptr);

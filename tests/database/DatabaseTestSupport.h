@@ -60,6 +60,7 @@ class ToldListener : public LibraryListener {
     void libraryFoundDamaged(const std::filesystem::path& library) override {
         told.push_back("found damaged " + library.string());
     }
+    void libraryChangeNotWritten(const std::string& what) override { told.push_back("not written " + what); }
     std::vector<std::string> told;
 };
 

@@ -110,8 +110,8 @@ TEST_F(LibraryBackupTest, TheCopyTakesASliceOfPagesATurnAndNeverHoldsTheLoop) {
     fillLibrary(400);
     Foundation::RunLoop::main().advance(LibraryBackup::kGatherSeconds + 1);
     letItBeWritten(1);
-    const auto pages = std::filesystem::file_size(databaseFile()) / 4096;
-    ASSERT_GT(pages, 300u);
+    const auto pages = raw().execAndGet("PRAGMA page_count").getInt64();
+    ASSERT_GT(pages, 300);
 
     PlaylistService::shared()->insert("Giữa chừng");
     backup()->copyNow();
@@ -412,6 +412,8 @@ class RunDamageTest : public LibraryBackupTest {
         file.seekp(static_cast<std::streamoff>((root - 1) * static_cast<int64_t>(kPage)));
         file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
         if (raiseCounter) {
+            // Another writer's commit: with the library's log, the library reads afresh what it cached.
+            raw().exec("PRAGMA user_version = 1");
             unsigned char counter[4];
             file.seekg(24);
             file.read(reinterpret_cast<char*>(counter), 4);

@@ -289,6 +289,8 @@ class LibraryFixture : public DatabaseTest {
         restart();
         SQLite::Database db = raw();
         db.exec("VACUUM");
+        // Into the file itself, whose bytes are read below.
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         Stored result;
         SQLite::Statement roots(db, "SELECT name, rootpage FROM sqlite_master WHERE type = 'table'");
         while (roots.executeStep())

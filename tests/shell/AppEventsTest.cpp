@@ -173,6 +173,8 @@ TEST_F(AppEventsTest, ALibraryFoundDamagedWhileRunningIsToldOnce) {
     const auto library = DatabaseConnection::shared()->databasePath();
     int64_t root = 0;
     {
+        // Its log checkpointed: the page lies in the file.
+        DatabaseConnection::shared()->connection()->exec("PRAGMA wal_checkpoint(TRUNCATE)");
         SQLite::Database db(library.string(), SQLite::OPEN_READONLY);
         root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'Playlist'").getInt64();
     }
@@ -185,6 +187,8 @@ TEST_F(AppEventsTest, ALibraryFoundDamagedWhileRunningIsToldOnce) {
         file.seekp(27);
         file.put('\x7f');
     }
+    // Another writer's commit: the library reads afresh what it cached.
+    SQLite::Database(library.string(), SQLite::OPEN_READWRITE).exec("PRAGMA user_version = 1");
     LogCapture log;
     for (int i = 0; i < 2; ++i) {
         SongEntity played;

@@ -1,0 +1,129 @@
+#include "database/WriteAheadLog.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace lvt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x377f0682;
+constexpr std::uint32_t kFormat = 3007000;
+constexpr std::size_t kDatabaseHeaderSize = 100;
+
+std::uint32_t bigEndian(const unsigned char* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
+           bytes[3];
+}
+
+void putBigEndian(unsigned char* bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+}
+
+// The log's running checksum: its two words carried on over `size` bytes (a multiple of 8), read as
+// words in the byte order the log's magic number names.
+struct Checksum {
+    bool bigEndianWords = true;
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+
+    std::uint32_t word(const unsigned char* bytes) const {
+        return bigEndianWords ? bigEndian(bytes)
+                              : std::uint32_t{bytes[3]} << 24 | std::uint32_t{bytes[2]} << 16 |
+                                    std::uint32_t{bytes[1]} << 8 | bytes[0];
+    }
+    void add(const unsigned char* bytes, std::size_t size) {
+        for (std::size_t at = 0; at + 8 <= size; at += 8) {
+            first += word(bytes + at) + second;
+            second += word(bytes + at + 4) + first;
+        }
+    }
+    bool matches(const unsigned char* stored) const {
+        return bigEndian(stored) == first && bigEndian(stored + 4) == second;
+    }
+};
+
+bool validPageSize(std::uint32_t size) {
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+}  // namespace
+
+fs::path WriteAheadLog::pathOf(const fs::path& database) {
+    fs::path log = database;
+    log += "-wal";
+    return log;
+}
+
+WriteAheadLog::WriteAheadLog(const fs::path& log) {
+    std::ifstream in(log, std::ios::binary);
+    if (!in)
+        return;
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    if (bytes.size() < kHeaderSize)
+        return;
+    const std::uint32_t magic = bigEndian(&bytes[0]);
+    const std::uint32_t pageSize = bigEndian(&bytes[8]);
+    if ((magic & ~1u) != kMagic || bigEndian(&bytes[4]) != kFormat || !validPageSize(pageSize))
+        return;
+    Checksum sum{(magic & 1u) != 0};
+    sum.add(bytes.data(), 24);
+    if (!sum.matches(&bytes[24]))
+        return;
+    const unsigned char* salts = &bytes[16];
+
+    // The frames of the commits read whole so far, and those of the commit under way.
+    std::map<std::uint32_t, std::vector<unsigned char>> committed;
+    std::map<std::uint32_t, std::size_t> pending;
+    std::uint32_t committedPages = 0;
+    const std::size_t frameSize = kFrameHeaderSize + pageSize;
+    for (std::size_t at = kHeaderSize; at + frameSize <= bytes.size(); at += frameSize) {
+        const unsigned char* frame = &bytes[at];
+        const std::uint32_t page = bigEndian(frame);
+        if (page == 0 || !std::equal(salts, salts + 8, frame + 8))
+            break;
+        sum.add(frame, 8);
+        sum.add(frame + kFrameHeaderSize, pageSize);
+        if (!sum.matches(frame + 16))
+            break;
+        pending[page] = at + kFrameHeaderSize;
+        if (const std::uint32_t pagesAfter = bigEndian(frame + 4); pagesAfter != 0) {
+            for (const auto& [number, start] : pending)
+                committed[number].assign(bytes.begin() + static_cast<long>(start),
+                                         bytes.begin() + static_cast<long>(start + pageSize));
+            pending.clear();
+            committedPages = pagesAfter;
+        }
+    }
+    if (committed.empty())
+        return;
+    // A page past the size a later commit left is no longer the database's.
+    std::erase_if(committed, [&](const auto& entry) { return entry.first > committedPages; });
+    pageSize_ = pageSize;
+    databasePages_ = committedPages;
+    pages_ = std::move(committed);
+}
+
+void WriteAheadLog::applyTo(std::vector<unsigned char>& image) const {
+    if (pages_.empty())
+        return;
+    image.resize(static_cast<std::size_t>(databasePages_) * pageSize_);
+    for (const auto& [number, bytes] : pages_)
+        std::copy(bytes.begin(), bytes.end(),
+                  image.begin() + static_cast<long>(std::size_t{number - 1} * pageSize_));
+    if (image.size() < kDatabaseHeaderSize)
+        return;
+    // Read without its log: the file formats of a rollback journal, and the size as the last commit left
+    // it, valid for the header's change counter.
+    image[18] = 1;
+    image[19] = 1;
+    putBigEndian(&image[28], databasePages_);
+    std::copy(image.begin() + 24, image.begin() + 28, image.begin() + 92);
+}
+
+}  // namespace lvt

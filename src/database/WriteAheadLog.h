@@ -1,0 +1,50 @@
+#pragma once
+// The committed pages of a library's write-ahead log ("<file>-wal" beside it): what its commits wrote
+// there and no checkpoint has copied into the file yet. The log is only read, never changed.
+//
+// Its frames are read in order from the first: each counts while it carries the log's salts and its
+// checksum follows on from the one before, and the frames up to the last commit among them are taken,
+// the latest frame of each page winning. So a frame torn as it was written, and the commit it belongs to,
+// are left out, and so are the frames an older log left past the newer one's end (their salts are
+// another log's). A log whose header is not whole or fails its own checksum holds nothing.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+namespace lvt {
+
+class WriteAheadLog {
+  public:
+    static constexpr std::size_t kHeaderSize = 32;
+    static constexpr std::size_t kFrameHeaderSize = 24;
+
+    // The log beside the library file `database`.
+    static std::filesystem::path pathOf(const std::filesystem::path& database);
+
+    // Reads the log at `log`; a log that is not there holds nothing.
+    explicit WriteAheadLog(const std::filesystem::path& log);
+
+    // Whether it holds no committed page.
+    bool empty() const { return pages_.empty(); }
+    // The page size its header names; 0 when it holds nothing.
+    std::uint32_t pageSize() const { return pageSize_; }
+    // The database's size in pages as its last commit left it; 0 when it holds nothing.
+    std::uint32_t databasePages() const { return databasePages_; }
+    // The committed pages, by number, each as its latest committed frame holds it.
+    const std::map<std::uint32_t, std::vector<unsigned char>>& pages() const { return pages_; }
+
+    // Lays the committed pages over `image` (the library file's bytes, read at the log's page size): the
+    // image cut or grown to the size the last commit left, each page of the log written in its place, and
+    // the header (when there is one) made that of a file read without a log, naming that size. Nothing
+    // changes when the log holds nothing.
+    void applyTo(std::vector<unsigned char>& image) const;
+
+  private:
+    std::uint32_t pageSize_ = 0;
+    std::uint32_t databasePages_ = 0;
+    std::map<std::uint32_t, std::vector<unsigned char>> pages_;
+};
+
+}  // namespace lvt

@@ -1,0 +1,322 @@
+// The library while another connection holds it: a read held elsewhere (a `sqlite3` shell, a backup
+// tool, the worker's check; in this process or a `sqlite3` shell) never holds a listener's change back, and
+// the main loop answers at once; a change another writer's lock keeps back waits its turn, is written in
+// order once the lock goes and is told only when it can never be written. The library keeps its write-ahead
+// log beside it while open, checkpoints it as it closes, and its last good copy is a file of its own.
+
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/LibraryBackup.h"
+#include "database/LibraryWriteQueue.h"
+#include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
+#include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "support/TestSupport.h"
+
+namespace lvt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A generous bound for the sanitizer build on a busy machine: the main loop answers in a frame or two,
+// where waiting out the lock took 5 seconds a statement.
+constexpr double kAtOnceSeconds = 1.0;
+
+// Another connection holding the library: `BEGIN; SELECT …` as a shell's read does, or `BEGIN IMMEDIATE`
+// as a writer does, until `release`.
+class Holder {
+  public:
+    virtual ~Holder() = default;
+    virtual void release() = 0;
+    static constexpr const char* kRead = "BEGIN; SELECT count(*) FROM SongHistory;";
+    static constexpr const char* kWrite = "BEGIN IMMEDIATE;";
+};
+
+class ConnectionHolder : public Holder {
+  public:
+    ConnectionHolder(const fs::path& file, const char* sql) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+    }
+    ~ConnectionHolder() override { release(); }
+    void release() override {
+        if (!db_)
+            return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    sqlite3* handle() const { return db_; }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// The same from a `sqlite3` shell, another process with locks of its own.
+class ShellHolder : public Holder {
+  public:
+    ShellHolder(const fs::path& file, const char* sql) {
+        int input[2];
+        int output[2];
+        EXPECT_EQ(::pipe(input), 0);
+        EXPECT_EQ(::pipe(output), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        const std::string path = file.string();
+        char* const argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>(path.c_str()), nullptr};
+        EXPECT_EQ(posix_spawnp(&pid_, "sqlite3", &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        input_ = input[1];
+        output_ = output[0];
+        send(std::string(sql) + "\nSELECT 'held';\n");
+        // Held once the shell has answered past it.
+        std::string answered;
+        char c = 0;
+        while (answered.find("held\n") == std::string::npos && ::read(output_, &c, 1) == 1)
+            answered += c;
+        EXPECT_NE(answered.find("held\n"), std::string::npos) << answered;
+    }
+    ~ShellHolder() override { release(); }
+    void release() override {
+        if (pid_ <= 0)
+            return;
+        send("COMMIT;\n.quit\n");
+        ::close(input_);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ::close(output_);
+        pid_ = -1;
+    }
+
+  private:
+    void send(const std::string& text) {
+        EXPECT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+};
+
+enum class Where { thisProcess, shell };
+
+std::unique_ptr<Holder> hold(Where where, const fs::path& file, const char* sql) {
+    if (where == Where::shell)
+        return std::make_unique<ShellHolder>(file, sql);
+    return std::make_unique<ConnectionHolder>(file, sql);
+}
+
+// The real seconds `action` keeps the main loop.
+double secondsOf(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What a listener does that writes the library, and the table its row lands in.
+struct ListenerChange {
+    const char* name;
+    const char* table;
+    std::function<std::optional<int64_t>()> change;
+};
+
+class LockedLibraryTest : public DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        // Every table up, the library open.
+        OfflineSongService::shared();
+    }
+
+    static std::vector<ListenerChange> listenerChanges() {
+        return {
+            {"a play", "SongHistory", [] { return SongHistoryService::shared()->insert(song("Đang phát")); }},
+            {"a song added to a playlist", "PlaylistDetail",
+             [] { return PlaylistDetailService::shared()->insert("1", 7); }},
+            {"a playlist made", "Playlist", [] { return PlaylistService::shared()->insert("Buổi sáng"); }},
+            {"a download stored", "OfflineSong",
+             [] { return OfflineSongService::shared()->insert(song("Tải về"), [](int64_t) {}); }},
+        };
+    }
+};
+
+class HeldReadTest : public LockedLibraryTest, public ::testing::WithParamInterface<Where> {};
+
+// Another connection's read held for as long as it likes: the change is written at once, the main loop
+// goes on, and the row is there once the read ends (the read itself still sees the library as it began).
+TEST_P(HeldReadTest, NeverHoldsAListenersChangeBack) {
+    for (const ListenerChange& change : listenerChanges()) {
+        SCOPED_TRACE(change.name);
+        auto reader = hold(GetParam(), databaseFile(), Holder::kRead);
+        std::optional<int64_t> row;
+        EXPECT_LT(secondsOf([&] { row = change.change(); }), kAtOnceSeconds);
+        EXPECT_GT(row.value_or(0), 0);
+        reader->release();
+        EXPECT_EQ(count(change.table), 1);
+        EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Read, HeldReadTest, ::testing::Values(Where::thisProcess, Where::shell),
+                         [](const auto& info) {
+                             return info.param == Where::thisProcess ? std::string("InThisProcess")
+                                                                     : std::string("InASqliteShell");
+                         });
+
+// Another writer holds the lock: each change waits its turn without holding the main loop, the library
+// shows what it held before meanwhile, and once the lock goes they are written in the order they were made
+// (a song played twice is in the history once; a link added then removed is gone; a download's row id
+// comes to its caller). A playlist made needs its id at once: it fails, and says so.
+TEST_F(LockedLibraryTest, ChangesKeptBackByAnotherWriterAreWrittenInOrderOnceTheLockGoes) {
+    auto history = SongHistoryService::shared();
+    auto links = PlaylistDetailService::shared();
+    ASSERT_GT(history->insert(song("Hôm qua")).value_or(0), 0);
+    const auto before = texts("SELECT musicTitle FROM SongHistory ORDER BY id");
+
+    auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    std::optional<int64_t> downloadRow;
+    const double seconds = secondsOf([&] {
+        EXPECT_EQ(history->insert(song("Lạc trôi")), 0);
+        EXPECT_EQ(links->insert("1", 7), 0);
+        EXPECT_EQ(history->insert(song("Hôm qua")), 0);
+        EXPECT_EQ(links->deleteSong(7), 1);
+        EXPECT_EQ(history->insert(song("Lạc trôi")), 0);
+        EXPECT_EQ(
+            OfflineSongService::shared()->insert(song("Tải về"), [&](int64_t row) { downloadRow = row; }), 0);
+        EXPECT_FALSE(PlaylistService::shared()->insert("Buổi sáng").has_value());
+    });
+    EXPECT_LT(seconds, kAtOnceSeconds);
+    EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 6u);
+
+    // Tried again on the main loop while the lock stays: nothing is written, nothing lost.
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds * 4);
+    EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 6u);
+    EXPECT_EQ(history->getSongs().size(), before.size());
+    EXPECT_EQ(count("OfflineSong"), 0);
+    EXPECT_FALSE(downloadRow);
+
+    writer->release();
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds);
+    EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+    EXPECT_EQ(texts("SELECT musicTitle FROM SongHistory ORDER BY id"),
+              (std::vector<std::string>{"Hôm qua", "Lạc trôi"}));
+    EXPECT_EQ(count("PlaylistDetail"), 0);
+    EXPECT_EQ(count("Playlist"), 0);
+    ASSERT_TRUE(downloadRow);
+    EXPECT_EQ(texts("SELECT id FROM OfflineSong"), (std::vector<std::string>{std::to_string(*downloadRow)}));
+}
+
+// The lock gone, a later change first writes those that waited: never before them.
+TEST_F(LockedLibraryTest, ALaterChangeComesAfterThoseThatWaited) {
+    auto links = PlaylistDetailService::shared();
+    auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    EXPECT_EQ(links->insert("1", 7), 0);
+    writer->release();
+    EXPECT_EQ(links->deleteSong(7), 1);
+    EXPECT_EQ(count("PlaylistDetail"), 0);
+    EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+}
+
+// A change that waited and then fails for another reason can never be written: the listener is told once,
+// and the changes after it are written.
+TEST_F(LockedLibraryTest, AWaitingChangeThatCanNeverBeWrittenIsToldAndTheOthersGoOn) {
+    const auto listener = ToldListener::registered();
+    auto writer = std::make_unique<ConnectionHolder>(databaseFile(), Holder::kWrite);
+    ASSERT_EQ(sqlite3_exec(writer->handle(), "DROP TABLE PlaylistDetail", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(PlaylistDetailService::shared()->insert("1", 7), 0);
+    EXPECT_EQ(SongHistoryService::shared()->insert(song("Sau đó")), 0);
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(listener->told.empty());
+
+    writer->release();
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds);
+    Foundation::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(listener->told.size(), 1u);
+    EXPECT_TRUE(listener->told[0].starts_with("not written "));
+    EXPECT_EQ(count("SongHistory"), 1);
+    EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+}
+
+// Open, the library keeps its write-ahead log; closed, it is checkpointed into the file, which holds every
+// row on its own. Its last good copy is a file of its own with a rollback journal: it opens alone, and no
+// log is made beside it.
+TEST_F(LockedLibraryTest, TheLogIsCheckpointedAsTheLibraryClosesAndTheCopyNeedsNone) {
+    EXPECT_EQ(texts("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    ASSERT_GT(SongHistoryService::shared()->insert(song("Còn lại")).value_or(0), 0);
+    auto copy = DatabaseConnection::shared()->lastGoodCopy();
+    ASSERT_TRUE(copy);
+    copy->copyNow();
+    waitFor([&] { return copy->copiesWritten() == 1 && !copy->isPuttingInPlace(); }, "the copy");
+    copy.reset();
+
+    DatabaseConnection::shared()->end();
+    Foundation::ProcessReset::resetAll();
+    EXPECT_FALSE(fs::exists(fs::path(databaseFile()) += "-wal"));
+    sqlite3* alone = nullptr;
+    const std::string uri = "file:" + databaseFile().string() + "?immutable=1";
+    ASSERT_EQ(sqlite3_open_v2(uri.c_str(), &alone, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(alone, "SELECT musicTitle FROM SongHistory", -1, &rows, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)), "Còn lại");
+    sqlite3_finalize(rows);
+    sqlite3_close(alone);
+
+    const fs::path copyFile = LibraryBackup::copyPath(databaseFile());
+    const std::string header = bytesOf(copyFile).substr(18, 2);
+    EXPECT_EQ(header, std::string("\x01\x01", 2));
+    {
+        SQLite::Database db(copyFile.string(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "delete");
+        EXPECT_EQ(db.execAndGet("SELECT count(*) FROM SongHistory").getInt64(), 1);
+    }
+    EXPECT_FALSE(fs::exists(fs::path(copyFile) += "-wal"));
+}
+
+// A library found damaged during a run whose run then ended without closing it: its latest changes are
+// still in its log, never checkpointed. The next start takes them back with the rest.
+TEST_F(LockedLibraryTest, ALibraryFoundDamagedIsTakenBackWithTheChangesInItsLog) {
+    ASSERT_GT(PlaylistService::shared()->insert("Nhạc chill").value_or(0), 0);
+    ASSERT_GT(SongHistoryService::shared()->insert(song("Đã nghe")).value_or(0), 0);
+    const fs::path log = fs::path(databaseFile()) += "-wal";
+    const fs::path left = documents() / "left";
+    fs::create_directories(left);
+    fs::copy_file(databaseFile(), left / "library");
+    fs::copy_file(log, left / "log");
+    ASSERT_GT(fs::file_size(left / "log"), 0u);
+
+    Foundation::ProcessReset::resetAll();
+    UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    fs::copy_file(left / "library", databaseFile(), fs::copy_options::overwrite_existing);
+    fs::copy_file(left / "log", log, fs::copy_options::overwrite_existing);
+    writeFile(LibraryBackup::damageMarkPath(databaseFile()), "found damaged");
+
+    OfflineSongService::shared();
+    EXPECT_EQ(texts("SELECT name FROM Playlist"), std::vector<std::string>{"Nhạc chill"});
+    EXPECT_EQ(texts("SELECT musicTitle FROM SongHistory"), std::vector<std::string>{"Đã nghe"});
+}
+
+}  // namespace
+}  // namespace lvt::testing

@@ -1,0 +1,180 @@
+// The committed pages of a library's write-ahead log, as SQLite wrote them, and a damaged library read
+// with the commits still in its log: a log whose last frame is torn gives the commits before it, and the
+// frames an older log left past a newer one's end are not taken.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/DamagedLibraryReader.h"
+#include "database/WriteAheadLog.h"
+#include "support/TestSupport.h"
+
+namespace lvt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WriteAheadLogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        live_ = testDataFolder() / "live.sqlite3";
+        ASSERT_EQ(sqlite3_open(live_.c_str(), &db_), SQLITE_OK);
+        // Nothing is checkpointed into the file but what a test asks for.
+        exec(
+            "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+            "CREATE TABLE Playlist (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, name TEXT NOT NULL)");
+    }
+    void TearDown() override { sqlite3_close(db_); }
+
+    void exec(const std::string& sql) {
+        ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db_);
+    }
+    void addPlaylists(int from, int to) {
+        exec("BEGIN");
+        for (int i = from; i <= to; ++i)
+            exec("INSERT INTO Playlist (id, name) VALUES (" + std::to_string(i) + ", 'Playlist " +
+                 std::to_string(i) + std::string(200, '.') + "')");
+        exec("COMMIT");
+    }
+
+    // The library file and its log as they are now, copied beside them while the connection stays open
+    // (as a run ended without closing leaves them).
+    fs::path copyAsLeft() {
+        const fs::path copy = testDataFolder() / "left.sqlite3";
+        fs::copy_file(live_, copy, fs::copy_options::overwrite_existing);
+        fs::copy_file(WriteAheadLog::pathOf(live_), WriteAheadLog::pathOf(copy),
+                      fs::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    // The playlists' names a damaged file's reader finds, in order of id.
+    static std::vector<std::string> namesRead(const fs::path& file) {
+        DamagedLibraryReader reader(file);
+        std::vector<std::string> names;
+        reader.read("Playlist", DamagedLibraryReader::kEveryId, [&](std::int64_t, sqlite3_stmt* row) {
+            names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)));
+            return true;
+        });
+        return names;
+    }
+
+    static std::vector<std::string> namesFrom(int from, int to) {
+        std::vector<std::string> names;
+        for (int i = from; i <= to; ++i)
+            names.push_back("Playlist " + std::to_string(i) + std::string(200, '.'));
+        return names;
+    }
+
+    fs::path live_;
+    sqlite3* db_ = nullptr;
+};
+
+// Commits not yet checkpointed: every page they wrote is in the log, at its latest, and the file read with
+// it holds every row, also with the file's own header overwritten (its first page is in the log too).
+TEST_F(WriteAheadLogTest, CommitsNotYetCheckpointedAreReadWithTheFile) {
+    addPlaylists(1, 40);
+    exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    exec("UPDATE Playlist SET name = 'Đổi tên' WHERE id = 3");
+    addPlaylists(41, 60);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db_, "PRAGMA page_count", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    const auto pages = static_cast<std::uint32_t>(sqlite3_column_int64(count, 0));
+    sqlite3_finalize(count);
+
+    const fs::path left = copyAsLeft();
+    const WriteAheadLog log(WriteAheadLog::pathOf(left));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.pageSize(), 4096u);
+    EXPECT_EQ(log.databasePages(), pages);
+    std::vector<std::string> expected = namesFrom(1, 60);
+    expected[2] = "Đổi tên";
+    EXPECT_EQ(namesRead(left), expected);
+
+    // The file alone holds what the checkpoint left in it.
+    const fs::path alone = testDataFolder() / "alone.sqlite3";
+    fs::copy_file(left, alone);
+    EXPECT_EQ(namesRead(alone), namesFrom(1, 40));
+
+    ASSERT_EQ(log.pages().count(1), 1u);
+    std::fstream(left, std::ios::in | std::ios::out | std::ios::binary)
+        .write(std::string(100, '\0').data(), 100);
+    EXPECT_EQ(namesRead(left), expected);
+}
+
+// A log whose last commit was torn as it was written: the commits before it, and none of that one.
+TEST_F(WriteAheadLogTest, ATornLastCommitIsLeftOutAndTheOnesBeforeItRead) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& log)> tear;
+    } cases[] = {
+        {"cut short in its last frame",
+         [](const fs::path& log) { fs::resize_file(log, fs::file_size(log) - 1000); }},
+        {"a byte of its last frame changed",
+         [](const fs::path& log) {
+             std::fstream file(log, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(static_cast<std::streamoff>(fs::file_size(log)) - 2000);
+             file.put('\x5a');
+         }},
+    };
+    addPlaylists(1, 30);
+    exec("INSERT INTO Playlist (id, name) VALUES (31, 'Sau cùng')");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path left = copyAsLeft();
+        c.tear(WriteAheadLog::pathOf(left));
+        EXPECT_EQ(namesRead(left), namesFrom(1, 30));
+    }
+}
+
+// The log restarted after a checkpoint: its header and first frames are the newer log's, the frames past
+// them an older log's (other salts). Only the newer commits are laid over the checkpointed file.
+TEST_F(WriteAheadLogTest, AnOlderLogsFramesPastTheNewerOnesAreNotTaken) {
+    addPlaylists(1, 60);
+    exec("PRAGMA wal_checkpoint(PASSIVE)");
+    const auto before = fs::file_size(WriteAheadLog::pathOf(live_));
+    exec("UPDATE Playlist SET name = 'Mới' WHERE id = 1");
+    // The newer log is shorter than the older one it overwrites.
+    ASSERT_EQ(fs::file_size(WriteAheadLog::pathOf(live_)), before);
+
+    const fs::path left = copyAsLeft();
+    const WriteAheadLog log(WriteAheadLog::pathOf(left));
+    EXPECT_LE(log.pages().size(), 3u);
+    std::vector<std::string> expected = namesFrom(1, 60);
+    expected[0] = "Mới";
+    EXPECT_EQ(namesRead(left), expected);
+
+    // A log whose every frame is another log's holds nothing: the file is read alone.
+    std::vector<char> older(WriteAheadLog::kHeaderSize);
+    std::ifstream(WriteAheadLog::pathOf(left), std::ios::binary).read(older.data(), older.size());
+    exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    exec("UPDATE Playlist SET name = 'Sau nữa' WHERE id = 2");
+    const fs::path newer = copyAsLeft();
+    std::fstream header(WriteAheadLog::pathOf(newer), std::ios::in | std::ios::out | std::ios::binary);
+    header.write(older.data(), older.size());
+    header.close();
+    EXPECT_TRUE(WriteAheadLog(WriteAheadLog::pathOf(newer)).empty());
+    EXPECT_EQ(namesRead(newer), expected);
+}
+
+TEST_F(WriteAheadLogTest, NoLogOrAHeaderNotWholeHoldsNothing) {
+    EXPECT_TRUE(WriteAheadLog(testDataFolder() / "none-wal").empty());
+    addPlaylists(1, 2);
+    const fs::path left = copyAsLeft();
+    fs::resize_file(WriteAheadLog::pathOf(left), WriteAheadLog::kHeaderSize - 1);
+    const WriteAheadLog log(WriteAheadLog::pathOf(left));
+    EXPECT_TRUE(log.empty());
+    std::vector<unsigned char> image(4096, 7);
+    log.applyTo(image);
+    EXPECT_EQ(image, std::vector<unsigned char>(4096, 7));
+}
+
+}  // namespace
+}  // namespace lvt::testing
