@@ -144,33 +144,41 @@ std::vector<unsigned char> pageOf(const std::vector<unsigned char>& image, std::
     return {image.begin() + static_cast<long>(start), image.begin() + static_cast<long>(start + pageSize)};
 }
 
-// Whether the roots the list of tables names, read in pages of `pageSize` bytes, are each a page of a tree
-// of its own kind (a table's or an index's): at a wrong size, pages are read at wrong places. A root torn
-// to zeros or lost with the end of a file cut short tells nothing, but one root at least must tell.
-bool rootsFit(sqlite3* db, const std::vector<unsigned char>& image, std::uint32_t pageSize) {
+// What the roots the list of tables names tell of the page size they are read at.
+enum class Roots {
+    // Each root that can be read is a page of a tree of its own kind (a table's or an index's), and one
+    // at least can be read.
+    fit,
+    // A root that can be read is not: at a wrong size, pages are read at wrong places.
+    misfit,
+    // None can be read (torn to zeros, or past the end of a file cut short, or there is none).
+    untold,
+};
+
+// The roots named in the list of tables of `db`, each page read by `pageAt` (empty when it cannot be).
+Roots rootsAt(sqlite3* db, const std::function<std::vector<unsigned char>(std::int64_t)>& pageAt) {
     sqlite3_stmt* roots = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT \"type\", \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0", -1,
                            &roots, nullptr) != SQLITE_OK) {
         sqlite3_finalize(roots);
-        return false;
+        return Roots::misfit;
     }
-    bool fits = true;
-    bool told = false;
-    int rc;
-    while (fits && (rc = sqlite3_step(roots)) == SQLITE_ROW) {
+    Roots verdict = Roots::untold;
+    while (verdict != Roots::misfit && sqlite3_step(roots) == SQLITE_ROW) {
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(roots, 0));
         const std::int64_t root = sqlite3_column_int64(roots, 1);
-        const std::vector<unsigned char> page = pageOf(image, pageSize, root);
+        const std::vector<unsigned char> page = pageAt(root);
         if (page.empty() || std::all_of(page.begin(), page.end(), [](unsigned char b) { return b == 0; }))
             continue;
         const bool index = type && std::string(type) == "index";
-        fits = isTreePage(page, root == 1,
-                          index ? std::initializer_list<unsigned char>{kIndexInterior, kIndexLeaf}
-                                : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf});
-        told = true;
+        verdict = isTreePage(page, root == 1,
+                             index ? std::initializer_list<unsigned char>{kIndexInterior, kIndexLeaf}
+                                   : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf})
+                      ? Roots::fit
+                      : Roots::misfit;
     }
     sqlite3_finalize(roots);
-    return fits && told;
+    return verdict;
 }
 
 // A variable-length integer of a page at `at`: its value and its length; none past `end`.
@@ -188,6 +196,15 @@ std::optional<std::pair<std::int64_t, std::size_t>> varint(const std::vector<uns
             return std::pair{static_cast<std::int64_t>(value), i + 1};
     }
     return std::nullopt;
+}
+
+// Whether `file` begins with the magic text of a file of the library.
+bool magicOf(const fs::path& file) {
+    static const char magic[] = "SQLite format 3";
+    std::array<char, sizeof magic> bytes{};
+    std::ifstream in(file, std::ios::binary);
+    return in.read(bytes.data(), bytes.size()) &&
+           std::equal(std::begin(magic), std::end(magic), bytes.begin());
 }
 
 bool validPageSize(std::uint32_t size) {
@@ -393,16 +410,23 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file) : file_(file) {
         return;
     // Immutable: the file is only read, a journal beside it never rolled back into it.
     const std::string uri = fileUri(file) + "?immutable=1";
+    bool sizeNamedFits = true;
     if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
         readSchema()) {
         OwnedStatement size(db_, "PRAGMA page_size");
         if (size && sqlite3_step(size.get()) == SQLITE_ROW)
             pageSize_ = static_cast<std::uint32_t>(sqlite3_column_int64(size.get(), 0));
-        return;
+        if (sizeTrusted())
+            return;
+        sizeNamedFits = false;
+        Foundation::Log::error("database", "The page size the header of " + file.filename().string() +
+                                               " names does not fit its tables; it is read as if its header "
+                                               "were lost");
     }
     sqlite3_close(db_);
     db_ = nullptr;
-    openRemadeHeader(file);
+    tables_.clear();
+    openRemadeHeader(file, sizeNamedFits && magicOf(file));
 }
 
 DamagedLibraryReader::~DamagedLibraryReader() {
@@ -425,21 +449,44 @@ bool DamagedLibraryReader::readSchema() {
     return rc == SQLITE_DONE;
 }
 
-bool DamagedLibraryReader::openRemadeHeader(const fs::path& file) {
+bool DamagedLibraryReader::sizeTrusted() const {
+    // Every file of the library is made at its own size: another one is tried only after it. At a wrong
+    // size the roots may still read as pages of their kind (a larger one begins where a page of the
+    // library's own size does).
+    if (pageSize_ != kLibraryPageSize)
+        return false;
+    // A size whose roots can all be read is trusted; one under which none can be while they lie within
+    // the file (torn to zeros) too, as any other size would read nothing of them either.
+    switch (rootsAt(db_, [this](std::int64_t root) { return page(root); })) {
+        case Roots::fit:
+            return true;
+        case Roots::misfit:
+            return false;
+        case Roots::untold:
+            break;
+    }
+    std::error_code error;
+    const auto bytes = fs::file_size(file_, error);
+    const auto within = [&](const Table& table) {
+        return !error && static_cast<std::uintmax_t>(table.rootPage) * pageSize_ <= bytes;
+    };
+    return validPageSize(pageSize_) && std::all_of(tables_.begin(), tables_.end(), within);
+}
+
+bool DamagedLibraryReader::openRemadeHeader(const fs::path& file, bool namedSizeFirst) {
     std::ifstream in(file, std::ios::binary);
     image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (image_.size() < 512) {
         image_.clear();
         return false;
     }
-    // With its magic text overwritten, the header's other bytes are not to be trusted either: the
-    // library's own page size first, then the one the header names, then the others.
-    static const char magic[] = "SQLite format 3";
-    const bool magicKept = std::equal(std::begin(magic), std::end(magic), image_.begin());
+    // With its magic text overwritten, or its tables not fitting the page size it names, the header's
+    // other bytes are not to be trusted either: the library's own page size first, then the one the header
+    // names, then the others.
     const std::uint32_t field = std::uint32_t{image_[16]} << 8 | image_[17];
     const std::uint32_t named = field == 1 ? 65536 : field;
     std::vector<std::uint32_t> sizes;
-    if (!magicKept)
+    if (!namedSizeFirst)
         sizes.push_back(kLibraryPageSize);
     if (validPageSize(named))
         sizes.push_back(named);
@@ -455,7 +502,8 @@ bool DamagedLibraryReader::openRemadeHeader(const fs::path& file) {
             sqlite3_deserialize(db_, "main", image_.data(), static_cast<sqlite3_int64>(image_.size()),
                                 static_cast<sqlite3_int64>(image_.size()),
                                 SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
-            readSchema() && rootsFit(db_, image_, size)) {
+            readSchema() &&
+            rootsAt(db_, [&](std::int64_t root) { return pageOf(image_, size, root); }) == Roots::fit) {
             headerRemade_ = true;
             pageSize_ = size;
             return true;

@@ -12,11 +12,14 @@
 // reading is bounded in statements; one that stops there is logged, and the ids it did not reach are not
 // known.
 //
-// A file whose header (its first hundred bytes) is overwritten is read from a copy in memory with a
-// header made afresh: for the library's own page size first when its magic text is lost (the page size it
-// names then is not to be trusted), else the one it names first; a size is taken when the list of tables
-// reads at it and every root it names is a page of a tree of its kind (a table's, an index's). A file
-// shorter than its header says is read as far as it goes.
+// A page size is taken when the list of tables reads at it and every root it names that can be read is a
+// page of a tree of its kind (a table's, an index's): the size the header names too, even with its magic
+// text intact. Every file of the library is made at the library's own page size: another size the header
+// names is tried only after that one. A file whose header (its first hundred bytes) is overwritten, or names
+// a size its tables do not fit, is read from a copy in memory with a header made afresh: for the library's
+// own page size first when the size it names is not to be trusted (its magic text lost, or its tables not
+// fitting), else the one it names first; a file at no size is not readable, and what it held is asked of its
+// copy. A file shorter than its header says is read as far as it goes.
 
 #include <cstdint>
 #include <filesystem>
@@ -92,7 +95,11 @@ class DamagedLibraryReader {
   private:
     bool hasTable(const std::string& table) const;
     bool readSchema();
-    bool openRemadeHeader(const std::filesystem::path& file);
+    // Whether the page size the file's header names fits its tables.
+    bool sizeTrusted() const;
+    // `namedSizeFirst`: the page size the header names is tried first (its magic text kept), else the
+    // library's own.
+    bool openRemadeHeader(const std::filesystem::path& file, bool namedSizeFirst);
     IdRanges scan(const std::string& table, IdRange within, const RowVisitor& row);
     // Page `number` of the file as it is read here; empty when it cannot be read.
     std::vector<unsigned char> page(std::int64_t number) const;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "database/DatabaseConnection.h"
+#include "database/LibraryChangeMark.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -148,6 +149,7 @@ int LibraryBackup::onCommit(void* self) {
 }
 
 void LibraryBackup::noteChange() {
+    LibraryChangeMark::set(libraryFile_);
     pending_ = true;
     if (damaged_)
         return;
@@ -369,6 +371,8 @@ void LibraryBackup::written(Outcome outcome) {
     if (changedDuringCopy_ && !damaged_)
         pending_ = true;
     changedDuringCopy_ = false;
+    if (outcome == Outcome::inPlace && !pending_)
+        LibraryChangeMark::clear(libraryFile_);
     callWhenWritten();
     if (damaged_) {
         pending_ = false;
