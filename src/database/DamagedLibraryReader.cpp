@@ -144,6 +144,88 @@ std::vector<unsigned char> pageOf(const std::vector<unsigned char>& image, std::
     return {image.begin() + static_cast<long>(start), image.begin() + static_cast<long>(start + pageSize)};
 }
 
+// A variable-length integer of a page at `at`: its value and its length; none past `end`.
+std::optional<std::pair<std::int64_t, std::size_t>> varint(const std::vector<unsigned char>& page,
+                                                           std::size_t at) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (at + i >= page.size())
+            return std::nullopt;
+        const unsigned char byte = page[at + i];
+        if (i == 8)
+            return std::pair{static_cast<std::int64_t>(value << 8 | byte), std::size_t{9}};
+        value = value << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return std::pair{static_cast<std::int64_t>(value), i + 1};
+    }
+    return std::nullopt;
+}
+
+// Whether a page of a tree (one `isTreePage` takes) is laid out whole: the space from the start of its
+// cells' content to its end is its cells, its free blocks and its fragments to the byte. A page read at
+// another size than its own is not, though it may begin as one.
+bool isWholeTreePage(const std::vector<unsigned char>& page, bool first) {
+    const std::size_t at = first ? kHeaderSize : 0;
+    const unsigned char kind = page[at];
+    const bool interior = kind == kIndexInterior || kind == kTableInterior;
+    const bool table = kind == kTableInterior || kind == kTableLeaf;
+    const std::size_t usable = page.size();
+    const std::size_t cells = bigEndian(&page[at + 3], 2);
+    const std::size_t field = bigEndian(&page[at + 5], 2);
+    const std::size_t content = field == 0 ? 65536 : field;
+    if (content > usable)
+        return false;
+    std::size_t used = page[at + 7];
+    // The free blocks, in order of their place, each past the one before.
+    for (std::size_t block = bigEndian(&page[at + 1], 2), blocks = 0; block != 0; ++blocks) {
+        if (block < content || block + 4 > usable || blocks > usable / 4)
+            return false;
+        const std::size_t size = bigEndian(&page[block + 2], 2);
+        const std::size_t next = bigEndian(&page[block], 2);
+        if (size < 4 || block + size > usable || (next != 0 && next < block + size))
+            return false;
+        used += size;
+        block = next;
+    }
+    // A payload larger than this spills to overflow pages.
+    const std::size_t most = table ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+    const std::size_t least = (usable - 12) * 32 / 255 - 23;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::size_t cell = bigEndian(&page[at + (interior ? 12 : 8) + 2 * i], 2);
+        if (cell < content || cell >= usable)
+            return false;
+        std::size_t size = interior ? 4 : 0;
+        if (kind == kTableInterior) {
+            const auto key = varint(page, cell + 4);
+            if (!key)
+                return false;
+            size += key->second;
+        } else {
+            const auto payload = varint(page, cell + size);
+            if (!payload || payload->first < 0)
+                return false;
+            size += payload->second;
+            if (table) {
+                const auto rowId = varint(page, cell + size);
+                if (!rowId)
+                    return false;
+                size += rowId->second;
+            }
+            const auto bytes = static_cast<std::size_t>(payload->first);
+            std::size_t local = bytes;
+            if (bytes > most) {
+                const std::size_t spilled = least + (bytes - least) % (usable - 4);
+                local = (spilled <= most ? spilled : least) + 4;
+            }
+            size += local;
+        }
+        used += std::max<std::size_t>(size, 4);
+        if (cell + size > usable)
+            return false;
+    }
+    return used == usable - content;
+}
+
 // What the roots the list of tables names tell of the page size they are read at.
 enum class Roots {
     // Each root that can be read is a page of a tree of its own kind (a table's or an index's), and one
@@ -155,8 +237,10 @@ enum class Roots {
     untold,
 };
 
-// The roots named in the list of tables of `db`, each page read by `pageAt` (empty when it cannot be).
-Roots rootsAt(sqlite3* db, const std::function<std::vector<unsigned char>(std::int64_t)>& pageAt) {
+// The roots named in the list of tables of `db`, each page read by `pageAt` (empty when it cannot be);
+// `whole`: each laid out whole too.
+Roots rootsAt(sqlite3* db, const std::function<std::vector<unsigned char>(std::int64_t)>& pageAt,
+              bool whole = false) {
     sqlite3_stmt* roots = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT \"type\", \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0", -1,
                            &roots, nullptr) != SQLITE_OK) {
@@ -173,29 +257,13 @@ Roots rootsAt(sqlite3* db, const std::function<std::vector<unsigned char>(std::i
         const bool index = type && std::string(type) == "index";
         verdict = isTreePage(page, root == 1,
                              index ? std::initializer_list<unsigned char>{kIndexInterior, kIndexLeaf}
-                                   : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf})
+                                   : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf}) &&
+                          (!whole || isWholeTreePage(page, root == 1))
                       ? Roots::fit
                       : Roots::misfit;
     }
     sqlite3_finalize(roots);
     return verdict;
-}
-
-// A variable-length integer of a page at `at`: its value and its length; none past `end`.
-std::optional<std::pair<std::int64_t, std::size_t>> varint(const std::vector<unsigned char>& page,
-                                                           std::size_t at) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < 9; ++i) {
-        if (at + i >= page.size())
-            return std::nullopt;
-        const unsigned char byte = page[at + i];
-        if (i == 8)
-            return std::pair{static_cast<std::int64_t>(value << 8 | byte), std::size_t{9}};
-        value = value << 7 | (byte & 0x7F);
-        if (!(byte & 0x80))
-            return std::pair{static_cast<std::int64_t>(value), i + 1};
-    }
-    return std::nullopt;
 }
 
 // Whether `file` begins with the magic text of a file of the library.
@@ -503,7 +571,11 @@ bool DamagedLibraryReader::openRemadeHeader(const fs::path& file, bool namedSize
                                 static_cast<sqlite3_int64>(image_.size()),
                                 SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
             readSchema() &&
-            rootsAt(db_, [&](std::int64_t root) { return pageOf(image_, size, root); }) == Roots::fit) {
+            // A root torn in part leaves the library's own size taken; another is taken only where its
+            // roots are laid out whole.
+            rootsAt(
+                db_, [&](std::int64_t root) { return pageOf(image_, size, root); },
+                size != kLibraryPageSize) == Roots::fit) {
             headerRemade_ = true;
             pageSize_ = size;
             return true;
