@@ -12,14 +12,15 @@
 // reading is bounded in statements; one that stops there is logged, and the ids it did not reach are not
 // known.
 //
-// A page size is taken when the list of tables reads at it and every root it names that can be read is a
-// page of a tree of its kind (a table's, an index's): the size the header names too, even with its magic
-// text intact. Every file of the library is made at the library's own page size: another size the header
-// names is tried only after that one. A file whose header (its first hundred bytes) is overwritten, or names
-// a size its tables do not fit, is read from a copy in memory with a header made afresh: for the library's
-// own page size first when the size it names is not to be trusted (its magic text lost, or its tables not
-// fitting), else the one it names first; a file at no size is not readable, and what it held is asked of its
-// copy. A file shorter than its header says is read as far as it goes.
+// A file is read at the page size its header names only when that is the library's own (every file of the
+// library is made at it) and every root its list of tables names that can be read is a page of a tree of
+// its kind (a table's, an index's), its magic text intact or not. A file whose header (its first hundred
+// bytes) is overwritten, or names another size or one its tables do not fit, is read from a copy in memory
+// with a header made afresh: at the library's own page size first, unless the header was only unreadable
+// with its magic text kept (then the size it names first); a size is taken when the list of tables reads at
+// it and every root is a page of a tree of its kind, at a size other than the library's own laid out whole
+// too. A file at no size is not readable: what it held is asked of its copy. A file shorter than its header
+// says is read as far as it goes.
 
 #include <cstdint>
 #include <filesystem>
@@ -95,7 +96,7 @@ class DamagedLibraryReader {
   private:
     bool hasTable(const std::string& table) const;
     bool readSchema();
-    // Whether the page size the file's header names fits its tables.
+    // Whether the page size the file's header names is the library's own and fits its tables.
     bool sizeTrusted() const;
     // `namedSizeFirst`: the page size the header names is tried first (its magic text kept), else the
     // library's own.
