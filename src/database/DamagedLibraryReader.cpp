@@ -145,35 +145,6 @@ std::vector<unsigned char> pageOf(const std::vector<unsigned char>& image, std::
     return {image.begin() + static_cast<long>(start), image.begin() + static_cast<long>(start + pageSize)};
 }
 
-// Whether the roots the list of tables names, read in pages of `pageSize` bytes, are each a page of a tree
-// of its own kind (a table's or an index's): at a wrong size, pages are read at wrong places. A root torn
-// to zeros or lost with the end of a file cut short tells nothing, but one root at least must tell.
-bool rootsFit(sqlite3* db, const std::vector<unsigned char>& image, std::uint32_t pageSize) {
-    sqlite3_stmt* roots = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT \"type\", \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0", -1,
-                           &roots, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(roots);
-        return false;
-    }
-    bool fits = true;
-    bool told = false;
-    int rc;
-    while (fits && (rc = sqlite3_step(roots)) == SQLITE_ROW) {
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(roots, 0));
-        const std::int64_t root = sqlite3_column_int64(roots, 1);
-        const std::vector<unsigned char> page = pageOf(image, pageSize, root);
-        if (page.empty() || std::all_of(page.begin(), page.end(), [](unsigned char b) { return b == 0; }))
-            continue;
-        const bool index = type && std::string(type) == "index";
-        fits = isTreePage(page, root == 1,
-                          index ? std::initializer_list<unsigned char>{kIndexInterior, kIndexLeaf}
-                                : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf});
-        told = true;
-    }
-    sqlite3_finalize(roots);
-    return fits && told;
-}
-
 // A variable-length integer of a page at `at`: its value and its length; none past `end`.
 std::optional<std::pair<std::int64_t, std::size_t>> varint(const std::vector<unsigned char>& page,
                                                            std::size_t at) {
@@ -189,6 +160,120 @@ std::optional<std::pair<std::int64_t, std::size_t>> varint(const std::vector<uns
             return std::pair{static_cast<std::int64_t>(value), i + 1};
     }
     return std::nullopt;
+}
+
+// Whether a page of a tree (one `isTreePage` takes) is laid out whole: the space from the start of its
+// cells' content to its end is its cells, its free blocks and its fragments to the byte. A page read at
+// another size than its own is not, though it may begin as one.
+bool isWholeTreePage(const std::vector<unsigned char>& page, bool first) {
+    const std::size_t at = first ? kHeaderSize : 0;
+    const unsigned char kind = page[at];
+    const bool interior = kind == kIndexInterior || kind == kTableInterior;
+    const bool table = kind == kTableInterior || kind == kTableLeaf;
+    const std::size_t usable = page.size();
+    const std::size_t cells = bigEndian(&page[at + 3], 2);
+    const std::size_t field = bigEndian(&page[at + 5], 2);
+    const std::size_t content = field == 0 ? 65536 : field;
+    if (content > usable)
+        return false;
+    std::size_t used = page[at + 7];
+    // The free blocks, in order of their place, each past the one before.
+    for (std::size_t block = bigEndian(&page[at + 1], 2), blocks = 0; block != 0; ++blocks) {
+        if (block < content || block + 4 > usable || blocks > usable / 4)
+            return false;
+        const std::size_t size = bigEndian(&page[block + 2], 2);
+        const std::size_t next = bigEndian(&page[block], 2);
+        if (size < 4 || block + size > usable || (next != 0 && next < block + size))
+            return false;
+        used += size;
+        block = next;
+    }
+    // A payload larger than this spills to overflow pages.
+    const std::size_t most = table ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+    const std::size_t least = (usable - 12) * 32 / 255 - 23;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::size_t cell = bigEndian(&page[at + (interior ? 12 : 8) + 2 * i], 2);
+        if (cell < content || cell >= usable)
+            return false;
+        std::size_t size = interior ? 4 : 0;
+        if (kind == kTableInterior) {
+            const auto key = varint(page, cell + 4);
+            if (!key)
+                return false;
+            size += key->second;
+        } else {
+            const auto payload = varint(page, cell + size);
+            if (!payload || payload->first < 0)
+                return false;
+            size += payload->second;
+            if (table) {
+                const auto rowId = varint(page, cell + size);
+                if (!rowId)
+                    return false;
+                size += rowId->second;
+            }
+            const auto bytes = static_cast<std::size_t>(payload->first);
+            std::size_t local = bytes;
+            if (bytes > most) {
+                const std::size_t spilled = least + (bytes - least) % (usable - 4);
+                local = (spilled <= most ? spilled : least) + 4;
+            }
+            size += local;
+        }
+        used += std::max<std::size_t>(size, 4);
+        if (cell + size > usable)
+            return false;
+    }
+    return used == usable - content;
+}
+
+// What the roots the list of tables names tell of the page size they are read at.
+enum class Roots {
+    // Each root that can be read is a page of a tree of its own kind (a table's or an index's), and one
+    // at least can be read.
+    fit,
+    // A root that can be read is not: at a wrong size, pages are read at wrong places.
+    misfit,
+    // None can be read (torn to zeros, or past the end of a file cut short, or there is none).
+    untold,
+};
+
+// The roots named in the list of tables of `db`, each page read by `pageAt` (empty when it cannot be);
+// `whole`: each laid out whole too.
+Roots rootsAt(sqlite3* db, const std::function<std::vector<unsigned char>(std::int64_t)>& pageAt,
+              bool whole = false) {
+    sqlite3_stmt* roots = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT \"type\", \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0", -1,
+                           &roots, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(roots);
+        return Roots::misfit;
+    }
+    Roots verdict = Roots::untold;
+    while (verdict != Roots::misfit && sqlite3_step(roots) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(roots, 0));
+        const std::int64_t root = sqlite3_column_int64(roots, 1);
+        const std::vector<unsigned char> page = pageAt(root);
+        if (page.empty() || std::all_of(page.begin(), page.end(), [](unsigned char b) { return b == 0; }))
+            continue;
+        const bool index = type && std::string(type) == "index";
+        verdict = isTreePage(page, root == 1,
+                             index ? std::initializer_list<unsigned char>{kIndexInterior, kIndexLeaf}
+                                   : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf}) &&
+                          (!whole || isWholeTreePage(page, root == 1))
+                      ? Roots::fit
+                      : Roots::misfit;
+    }
+    sqlite3_finalize(roots);
+    return verdict;
+}
+
+// Whether `file` begins with the magic text of a file of the library.
+bool magicOf(const fs::path& file) {
+    static const char magic[] = "SQLite format 3";
+    std::array<char, sizeof magic> bytes{};
+    std::ifstream in(file, std::ios::binary);
+    return in.read(bytes.data(), bytes.size()) &&
+           std::equal(std::begin(magic), std::end(magic), bytes.begin());
 }
 
 bool validPageSize(std::uint32_t size) {
@@ -396,17 +481,25 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file) : file_(file) {
     const WriteAheadLog log(WriteAheadLog::pathOf(file));
     // Immutable: the file is only read, a journal beside it never rolled back into it.
     const std::string uri = fileUri(file) + "?immutable=1";
+    bool sizeNamedFits = true;
     if (log.empty() &&
         sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
         readSchema()) {
         OwnedStatement size(db_, "PRAGMA page_size");
         if (size && sqlite3_step(size.get()) == SQLITE_ROW)
             pageSize_ = static_cast<std::uint32_t>(sqlite3_column_int64(size.get(), 0));
-        return;
+        if (sizeTrusted())
+            return;
+        sizeNamedFits = false;
+        Foundation::Log::error("database", "The page size the header of " + file.filename().string() +
+                                               " names does not fit its tables; it is read as if its header "
+                                               "were lost");
     }
     sqlite3_close(db_);
     db_ = nullptr;
-    openRemadeHeader(file, log);
+    tables_.clear();
+    // With a log, its own page size is the one to try first (the header as the log left it).
+    openRemadeHeader(file, log, log.empty() && sizeNamedFits && magicOf(file));
 }
 
 DamagedLibraryReader::~DamagedLibraryReader() {
@@ -429,7 +522,32 @@ bool DamagedLibraryReader::readSchema() {
     return rc == SQLITE_DONE;
 }
 
-bool DamagedLibraryReader::openRemadeHeader(const fs::path& file, const WriteAheadLog& log) {
+bool DamagedLibraryReader::sizeTrusted() const {
+    // Every file of the library is made at its own size: another one is tried only after it. At a wrong
+    // size the roots may still read as pages of their kind (a larger one begins where a page of the
+    // library's own size does).
+    if (pageSize_ != kLibraryPageSize)
+        return false;
+    // A size whose roots can all be read is trusted; one under which none can be while they lie within
+    // the file (torn to zeros) too, as any other size would read nothing of them either.
+    switch (rootsAt(db_, [this](std::int64_t root) { return page(root); })) {
+        case Roots::fit:
+            return true;
+        case Roots::misfit:
+            return false;
+        case Roots::untold:
+            break;
+    }
+    std::error_code error;
+    const auto bytes = fs::file_size(file_, error);
+    const auto within = [&](const Table& table) {
+        return !error && static_cast<std::uintmax_t>(table.rootPage) * pageSize_ <= bytes;
+    };
+    return validPageSize(pageSize_) && std::all_of(tables_.begin(), tables_.end(), within);
+}
+
+bool DamagedLibraryReader::openRemadeHeader(const fs::path& file, const WriteAheadLog& log,
+                                            bool namedSizeFirst) {
     std::ifstream in(file, std::ios::binary);
     image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     log.applyTo(image_);
@@ -437,36 +555,42 @@ bool DamagedLibraryReader::openRemadeHeader(const fs::path& file, const WriteAhe
         image_.clear();
         return false;
     }
-    // With its magic text overwritten, the header's other bytes are not to be trusted either: the
-    // library's own page size first, then the one the header names, then the others.
-    static const char magic[] = "SQLite format 3";
-    const bool magicKept = std::equal(std::begin(magic), std::end(magic), image_.begin());
+    // With its magic text overwritten, or its tables not fitting the page size it names, the header's
+    // other bytes are not to be trusted either: the library's own page size first, then the one the header
+    // names, then the others.
     const std::uint32_t field = std::uint32_t{image_[16]} << 8 | image_[17];
     const std::uint32_t named = field == 1 ? 65536 : field;
     std::vector<std::uint32_t> sizes;
-    if (!magicKept)
+    if (!namedSizeFirst)
         sizes.push_back(kLibraryPageSize);
     if (validPageSize(named))
         sizes.push_back(named);
     for (const std::uint32_t size : {kLibraryPageSize, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u})
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
             sizes.push_back(size);
-    // With the log's commits laid over it, first the header as they left it (0: not made afresh).
-    if (!log.empty())
+    // With the log's commits laid over it, first the header as they left it (0: not made afresh), where it
+    // names the log's page size.
+    if (!log.empty() && named == log.pageSize())
         sizes.insert(sizes.begin(), 0);
     // The first size at which the list of tables reads and every root is a page of a tree of its kind.
     for (const std::uint32_t size : sizes) {
         if (image_.size() < size)
             continue;
+        const std::uint32_t at = size != 0 ? size : log.pageSize();
         if (size != 0)
             writeHeader(image_, size);
         if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
             sqlite3_deserialize(db_, "main", image_.data(), static_cast<sqlite3_int64>(image_.size()),
                                 static_cast<sqlite3_int64>(image_.size()),
                                 SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
-            readSchema() && rootsFit(db_, image_, size != 0 ? size : log.pageSize())) {
+            readSchema() &&
+            // A root torn in part leaves the library's own size taken; another is taken only where its
+            // roots are laid out whole.
+            rootsAt(
+                db_, [&](std::int64_t root) { return pageOf(image_, at, root); }, at != kLibraryPageSize) ==
+                Roots::fit) {
             headerRemade_ = size != 0;
-            pageSize_ = size != 0 ? size : log.pageSize();
+            pageSize_ = at;
             return true;
         }
         sqlite3_close(db_);

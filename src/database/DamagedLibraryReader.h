@@ -12,12 +12,17 @@
 // reading is bounded in statements; one that stops there is logged, and the ids it did not reach are not
 // known.
 //
-// A file whose header (its first hundred bytes) is overwritten is read from a copy in memory with a
-// header made afresh: for the library's own page size first when its magic text is lost (the page size it
-// names then is not to be trusted), else the one it names first; a size is taken when the list of tables
-// reads at it and every root it names is a page of a tree of its kind (a table's, an index's). A file
-// shorter than its header says is read as far as it goes. Commits still in the write-ahead log beside it
-// ("…-wal", `WriteAheadLog`) are read with it, from a copy in memory with their pages laid over it.
+// A file is read at the page size its header names only when that is the library's own (every file of the
+// library is made at it) and every root its list of tables names that can be read is a page of a tree of
+// its kind (a table's, an index's), its magic text intact or not. A file whose header (its first hundred
+// bytes) is overwritten, or names another size or one its tables do not fit, is read from a copy in memory
+// with a header made afresh: at the library's own page size first, unless the header was only unreadable
+// with its magic text kept (then the size it names first); a size is taken when the list of tables reads at
+// it and every root is a page of a tree of its kind, at a size other than the library's own laid out whole
+// too. A file at no size is not readable: what it held is asked of its copy. A file shorter than its header
+// says is read as far as it goes.
+// Commits still in the write-ahead log beside it ("…-wal", `WriteAheadLog`) are read with it, from a copy
+// in memory with their pages laid over it.
 
 #include <cstdint>
 #include <filesystem>
@@ -95,7 +100,11 @@ class DamagedLibraryReader {
   private:
     bool hasTable(const std::string& table) const;
     bool readSchema();
-    bool openRemadeHeader(const std::filesystem::path& file, const WriteAheadLog& log);
+    // Whether the page size the file's header names is the library's own and fits its tables.
+    bool sizeTrusted() const;
+    // The log's commits laid over the file. `namedSizeFirst`: the page size the header names is tried first (its magic text kept), else the
+    // library's own.
+    bool openRemadeHeader(const std::filesystem::path& file, const WriteAheadLog& log, bool namedSizeFirst);
     IdRanges scan(const std::string& table, IdRange within, const RowVisitor& row);
     // Page `number` of the file as it is read here; empty when it cannot be read.
     std::vector<unsigned char> page(std::int64_t number) const;

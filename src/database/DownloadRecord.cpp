@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "database/DownloadRecovery.h"
+#include "database/DownloadFolder.h"
 #include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -41,10 +41,10 @@ std::optional<fs::path> resolved(const std::string& relative) {
 }  // namespace
 
 std::optional<std::string> DownloadRecord::pathFor(const std::string& localUrl) {
-    if (!DownloadRecovery::isDownloadPath(localUrl))
+    if (!DownloadFolder::isDownloadPath(localUrl))
         return std::nullopt;
-    const fs::path normal(DownloadRecovery::normalPath(localUrl));
-    if (!inFolder(normal, DownloadRecovery::mediaFolder) || isRecordFileName(normal.filename().string()))
+    const fs::path normal(DownloadFolder::normalPath(localUrl));
+    if (!inFolder(normal, DownloadFolder::mediaFolder) || isRecordFileName(normal.filename().string()))
         return std::nullopt;
     return (normal.parent_path() / (normal.stem().string() + suffix)).generic_string();
 }
@@ -113,10 +113,10 @@ std::optional<SongEntity> DownloadRecord::read(const std::string& localUrl) {
             song.catId = video ? std::string(kVideoCatId) : std::string();
     }
     // The file is the one the record lies beside; a cover only in the downloads' cover folder.
-    song.localUrl = DownloadRecovery::normalPath(localUrl);
-    const std::string cover = DownloadRecovery::normalPath(song.localImg);
+    song.localUrl = DownloadFolder::normalPath(localUrl);
+    const std::string cover = DownloadFolder::normalPath(song.localImg);
     const bool coverInItsFolder =
-        DownloadRecovery::isDownloadPath(cover) && inFolder(fs::path(cover), DownloadRecovery::coverFolder);
+        DownloadFolder::isDownloadPath(cover) && inFolder(fs::path(cover), DownloadFolder::coverFolder);
     song.localImg = coverInItsFolder ? cover : std::string();
     if (const auto url = record.find(kCoverUrl);
         url != record.end() && url->is_string() && isWebAddress(url->get_ref<const std::string&>()))

@@ -17,10 +17,12 @@
 
 #include "database/DamagedLibraryReader.h"
 #include "database/DatabaseConnection.h"
+#include "database/DownloadFolder.h"
 #include "database/DownloadRecord.h"
 #include "database/LibraryNotice.h"
 #include "database/MediaFileProbe.h"
 #include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
 #include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -82,10 +84,6 @@ State& state() {
 
 void logRecovery(const std::string& line) {
     Foundation::Log::info(kLogCategory, line);
-}
-
-std::string normalPath(const std::string& path) {
-    return DownloadRecovery::normalPath(path);
 }
 
 // --- Lists kept in the user defaults ---------------------------------------------------------------
@@ -233,10 +231,12 @@ std::map<std::string, SongEntity> rowsOfDamagedCopies(const fs::path& documents,
         DamagedLibraryReader reader(copy);
         SongRowFields::Reader fields;
         reader.read(OfflineSongService::tblOfflineSong, DamagedLibraryReader::kEveryId,
-                    [&](std::int64_t, sqlite3_stmt* row) {
+                    [&](std::int64_t id, sqlite3_stmt* row) {
                         SongEntity song;
                         fields.read(row, song);
-                        const std::string path = normalPath(song.localUrl);
+                        // Under its row's id: the playlists' links to it hold again.
+                        song.id = std::to_string(id);
+                        const std::string path = DownloadFolder::normalPath(song.localUrl);
                         if (wanted.count(path) && !rows.count(path)) {
                             rows.emplace(path, std::move(song));
                             ++found;
@@ -265,12 +265,12 @@ void keepDamagedCopiesRead(const fs::path& documents, const std::map<std::string
 std::map<std::string, std::string> coversByStem(const fs::path& documents) {
     std::map<std::string, std::string> covers;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(documents / DownloadRecovery::coverFolder, ec)) {
+    for (const auto& entry : fs::directory_iterator(documents / DownloadFolder::coverFolder, ec)) {
         std::error_code fileError;
         if (!entry.is_regular_file(fileError))
             continue;
         covers.emplace(entry.path().stem().string(),
-                       std::string(DownloadRecovery::coverFolder) + "/" + entry.path().filename().string());
+                       std::string(DownloadFolder::coverFolder) + "/" + entry.path().filename().string());
     }
     return covers;
 }
@@ -318,103 +318,60 @@ void scheduleRetry() {
                                                       [](Foundation::Timer&) { retry(); });
 }
 
-}  // namespace
+// A file of the downloads folder that no row claims, and what can be read of it.
+struct Found {
+    std::string file;
+    std::optional<SongEntity> record;
+    MediaFileProbe media;
+};
 
-bool DownloadRecovery::isDownloadPath(const std::string& path) {
-    const fs::path normal(normalPath(path));
-    if (normal.empty() || normal.is_absolute())
-        return false;
-    auto part = normal.begin();
-    const std::string folder = part->string();
-    if (folder != mediaFolder && folder != coverFolder)
-        return false;
-    int parts = 0;
-    for (const auto& each : normal) {
-        if (each == "..")
-            return false;
-        ++parts;
-    }
-    return parts > 1;
-}
-
-bool DownloadRecovery::fileThere(const std::string& relative) {
-    if (StringUtils::isBlank(relative))
-        return false;
-    const auto path = Foundation::FileManager::defaultManager().resolveInDocuments(relative);
-    std::error_code ec;
-    return path && fs::is_regular_file(*path, ec);
-}
-
-std::vector<std::string> DownloadRecovery::mediaFiles(const fs::path& documents) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(documents / DownloadRecovery::mediaFolder, ec)) {
-        const std::string name = entry.path().filename().string();
-        std::error_code fileError;
-        if (name.empty() || name[0] == '.' || DownloadRecord::isRecordFileName(name) ||
-            !entry.is_regular_file(fileError))
-            continue;
-        files.push_back(std::string(DownloadRecovery::mediaFolder) + "/" + name);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::size_t DownloadRecovery::takeBack() {
-    State& s = state();
-    s.filesLeft = false;
-    const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
-    const std::vector<std::string> present = mediaFiles(documents);
-    if (present.empty())
-        return 0;
-    auto songs = OfflineSongService::shared();
-    auto db = DatabaseConnection::shared();
-    if (!db->connection())
-        return 0;
-
+// The files of the downloads folder `present` that no row claims, but those the listener removed, those
+// in use and those left alone at an earlier start; none when what the rows claim cannot be told.
+std::optional<std::set<std::string>> unclaimedFiles(const fs::path& documents,
+                                                    const std::vector<std::string>& present,
+                                                    const std::map<std::string, std::uintmax_t>& leftAlone) {
     std::set<std::string> claimed;
-    if (!db->query("SELECT \"localUrl\" FROM \"OfflineSong\"", {}, [&](SQLite::Statement& row) {
-            claimed.insert(normalPath(row.getColumn(0).getString()));
-        })) {
-        // What the rows claim cannot be told (the table not yet made on a full disk): later.
-        logRecovery("The downloaded files cannot be matched with the library now; tried again later");
-        state().filesLeft = true;
-        scheduleRetry();
-        return 0;
-    }
+    if (!DatabaseConnection::shared()->query(
+            "SELECT \"localUrl\" FROM \"OfflineSong\"", {}, [&](SQLite::Statement& row) {
+                claimed.insert(DownloadFolder::normalPath(row.getColumn(0).getString()));
+            }))
+        return std::nullopt;
     const std::set<std::string> removed = removedFilesStillThere(documents);
+    State& s = state();
     std::set<std::string> inUse;
     if (s.filesInUse)
         for (const std::string& file : s.filesInUse())
-            inUse.insert(normalPath(file));
+            inUse.insert(DownloadFolder::normalPath(file));
     for (const Waiting& entry : s.waiting)
-        inUse.insert(normalPath(entry.record->localUrl));
-
-    // The files left alone at an earlier start are not looked at again, nor is a damaged copy read for them.
-    auto leftAlone = leftAloneFilesAsTheyWere(documents);
-    const std::size_t leftAloneBefore = leftAlone.size();
+        inUse.insert(DownloadFolder::normalPath(entry.record->localUrl));
     std::set<std::string> unclaimed;
     for (const std::string& file : present)
         if (!claimed.count(file) && !removed.count(file) && !inUse.count(file) && !leftAlone.count(file))
             unclaimed.insert(file);
-    if (unclaimed.empty())
-        return 0;
+    return unclaimed;
+}
 
-    // Each file's own record, and what the file is: one that is not a song to list is left alone, told once.
-    struct Found {
-        std::string file;
-        std::optional<SongEntity> record;
-        MediaFileProbe media;
-    };
+// The name a file not listed is told by: the title it is known by, else its file's name.
+std::string nameOfFile(const std::string& file, const std::optional<SongEntity>& record,
+                       const MediaFileProbe& media) {
+    std::string name = record ? record->musicTitle : "";
+    if (StringUtils::isBlank(name))
+        name = media.title;
+    if (StringUtils::isBlank(name))
+        name = fs::path(file).filename().string();
+    return name;
+}
+
+// Each file's own record, and what the file is: the sound ones, to list. One that is not a song to list is
+// left alone (added to `leftAlone`) and named in `notListed`.
+std::vector<Found> soundFiles(const fs::path& documents, const std::set<std::string>& unclaimed,
+                              std::map<std::string, std::uintmax_t>& leftAlone,
+                              std::vector<std::string>& notListed) {
     std::vector<Found> found;
-    std::set<std::string> withoutRecord;
-    std::vector<std::string> notListed;
     for (const std::string& file : unclaimed) {
         std::optional<SongEntity> record = DownloadRecord::read(file);
         MediaFileProbe media = MediaFileProbe::probe(documents / file);
         if (media.verdict == MediaFileProbe::Verdict::sound) {
-            if (!record)
-                withoutRecord.insert(file);
             found.push_back({file, std::move(record), std::move(media)});
             continue;
         }
@@ -423,75 +380,150 @@ std::size_t DownloadRecovery::takeBack() {
                           "left alone: " +
                               file
                         : "A file no row claims is not a song the player can open; left alone: " + file);
-        // By the title it is known by, else by its file's name.
-        std::string name = record ? record->musicTitle : "";
-        if (StringUtils::isBlank(name))
-            name = media.title;
-        if (StringUtils::isBlank(name))
-            name = fs::path(file).filename().string();
-        notListed.push_back(name);
+        notListed.push_back(nameOfFile(file, record, media));
         if (const auto size = sizeOf(documents / file))
             leftAlone[file] = *size;
     }
-    if (leftAlone.size() != leftAloneBefore)
-        keepLeftAloneFiles(leftAlone);
-    state().notListed.insert(state().notListed.end(), notListed.begin(), notListed.end());
+    return found;
+}
 
-    // A file without its own record is listed from its row in a damaged copy where that can be read.
+// How a sound file is listed: the song, where it was read from, and whether its record's cover is to be
+// fetched again.
+struct Listing {
+    SongEntity song;
+    const char* source = nullptr;
+    bool coverToFetch = false;
+};
+
+// The song a sound file is listed as: from its own record, else its row in a damaged copy, else its tags,
+// with the cover beside it.
+Listing listingOf(const Found& found, const std::map<std::string, SongEntity>& copies,
+                  const std::map<std::string, std::string>& covers) {
+    const auto& [file, record, media] = found;
+    const auto copy = copies.find(file);
+    Listing listing;
+    listing.source = record                 ? "its own record"
+                     : copy != copies.end() ? "its row in a damaged copy"
+                                            : "its tags";
+    SongEntity& song = listing.song;
+    song = record ? *record : copy != copies.end() ? copy->second : recordFromTags(media, file);
+    if (record) {
+        // What the record cannot say, the file's tags tell.
+        const SongEntity tagged = recordFromTags(media, file);
+        for (auto member : {&SongEntity::musicTitle, &SongEntity::musicArtist, &SongEntity::musicAlbum,
+                            &SongEntity::musicLength, &SongEntity::musicBitrate})
+            if (StringUtils::isBlank(song.*member))
+                song.*member = tagged.*member;
+    }
+    song.localUrl = file;
+    // The cover its record names is fetched again when its file has gone.
+    listing.coverToFetch = record && !DownloadFolder::fileThere(song.localImg) &&
+                           !StringUtils::isBlank(song.localImg) && !StringUtils::isBlank(song.coverUrl);
+    if (!DownloadFolder::fileThere(song.localImg)) {
+        const auto cover = covers.find(fs::path(file).stem().string());
+        if (cover != covers.end())
+            song.localImg = cover->second;
+        else if (!listing.coverToFetch)
+            song.localImg.clear();
+    }
+    return listing;
+}
+
+// Lists the sound files found, those without a record from their rows in the damaged copies where those
+// can be read: how many were listed; `notStored` counts those that could not be stored now.
+std::size_t listSoundFiles(const fs::path& documents, const std::vector<Found>& found,
+                           std::size_t& notStored) {
+    std::set<std::string> withoutRecord;
+    for (const Found& each : found)
+        if (!each.record)
+            withoutRecord.insert(each.file);
     std::map<std::string, std::uintmax_t> copiesRead;
     const auto copies = rowsOfDamagedCopies(documents, withoutRecord, copiesRead);
     const auto covers = coversByStem(documents);
+    auto songs = OfflineSongService::shared();
     std::size_t taken = 0;
-    std::size_t notStored = 0;
-    for (const auto& [file, record, media] : found) {
-        const auto copy = copies.find(file);
-        const char* source = record                 ? "its own record"
-                             : copy != copies.end() ? "its row in a damaged copy"
-                                                    : "its tags";
-        SongEntity song = record                 ? *record
-                          : copy != copies.end() ? copy->second
-                                                 : recordFromTags(media, file);
-        if (record) {
-            // What the record cannot say, the file's tags tell.
-            const SongEntity tagged = recordFromTags(media, file);
-            for (auto member : {&SongEntity::musicTitle, &SongEntity::musicArtist, &SongEntity::musicAlbum,
-                                &SongEntity::musicLength, &SongEntity::musicBitrate})
-                if (StringUtils::isBlank(song.*member))
-                    song.*member = tagged.*member;
-        }
-        song.localUrl = file;
-        // The cover its record names is fetched again when its file has gone.
-        const bool coverToFetch = record && !fileThere(song.localImg) &&
-                                  !StringUtils::isBlank(song.localImg) &&
-                                  !StringUtils::isBlank(song.coverUrl);
-        if (!fileThere(song.localImg)) {
-            const auto cover = covers.find(fs::path(file).stem().string());
-            if (cover != covers.end())
-                song.localImg = cover->second;
-            else if (!coverToFetch)
-                song.localImg.clear();
-        }
+    notStored = 0;
+    for (const Found& each : found) {
+        const Listing listing = listingOf(each, copies, covers);
         // Under its row's id when its record tells it: the playlists' links to it hold again.
-        if (!songs->insertKeepingId(song)) {
+        if (!songs->insertKeepingId(listing.song)) {
             ++notStored;
             continue;
         }
         ++taken;
-        logRecovery(std::string("A downloaded song no row claimed is listed again, from ") + source + ": " +
-                    file);
-        if (coverToFetch && !fileThere(song.localImg) && state().fetchCover)
-            state().fetchCover(song);
+        logRecovery(std::string("A downloaded song no row claimed is listed again, from ") + listing.source +
+                    ": " + each.file);
+        if (listing.coverToFetch && !DownloadFolder::fileThere(listing.song.localImg) && state().fetchCover)
+            state().fetchCover(listing.song);
     }
-    state().takenBack += taken;
+    if (notStored == 0)
+        keepDamagedCopiesRead(documents, copiesRead);
+    return taken;
+}
+
+// What the library holds now, for the notice of a library taken back.
+LibraryNotice::Library libraryNow() {
+    LibraryNotice::Library library;
+    auto db = DatabaseConnection::shared();
+    db->query(
+        PlaylistDetailService::playlistsMissingSongsQuery(), {},
+        [&](SQLite::Statement& row) {
+            library.playlistsMissingSongs.emplace_back(row.getColumn(0).getString(),
+                                                       static_cast<std::size_t>(row.getColumn(1).getInt64()));
+        });
+    library.holdsSong = [db](std::int64_t id) {
+        bool holds = false;
+        db->query("SELECT 1 FROM \"OfflineSong\" WHERE \"id\" = ?", {id},
+                  [&](SQLite::Statement&) { holds = true; });
+        return holds;
+    };
+    return library;
+}
+
+}  // namespace
+
+std::size_t DownloadRecovery::takeBack() {
+    State& s = state();
+    s.filesLeft = false;
+    const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    const std::vector<std::string> present = DownloadFolder::mediaFiles(documents);
+    if (present.empty())
+        return 0;
+    // Its table made before the files are matched with its rows.
+    OfflineSongService::shared();
+    if (!DatabaseConnection::shared()->connection())
+        return 0;
+    // The files left alone at an earlier start are not looked at again, nor is a damaged copy read for them.
+    auto leftAlone = leftAloneFilesAsTheyWere(documents);
+    const auto unclaimed = unclaimedFiles(documents, present, leftAlone);
+    if (!unclaimed) {
+        // What the rows claim cannot be told (the table not yet made on a full disk): later.
+        logRecovery("The downloaded files cannot be matched with the library now; tried again later");
+        s.filesLeft = true;
+        scheduleRetry();
+        return 0;
+    }
+    if (unclaimed->empty())
+        return 0;
+
+    const std::size_t leftAloneBefore = leftAlone.size();
+    std::vector<std::string> notListed;
+    const std::vector<Found> found = soundFiles(documents, *unclaimed, leftAlone, notListed);
+    if (leftAlone.size() != leftAloneBefore)
+        keepLeftAloneFiles(leftAlone);
+    s.notListed.insert(s.notListed.end(), notListed.begin(), notListed.end());
+
+    std::size_t notStored = 0;
+    const std::size_t taken = listSoundFiles(documents, found, notStored);
+    s.takenBack += taken;
     if (taken > 0 || !notListed.empty())
-        LibraryNotice::keepTakenBack(taken, notListed);
+        LibraryNotice::keepTakenBack(taken, notListed,
+                                     taken > 0 ? std::optional(libraryNow()) : std::nullopt);
     logRecovery("Downloaded songs listed again: " + std::to_string(taken) +
                 (notStored > 0 ? ", not stored yet: " + std::to_string(notStored) : ""));
     if (notStored > 0) {
-        state().filesLeft = true;
+        s.filesLeft = true;
         scheduleRetry();
-    } else {
-        keepDamagedCopiesRead(documents, copiesRead);
     }
     return taken;
 }
@@ -506,13 +538,6 @@ std::vector<std::string> DownloadRecovery::notListedThisRun() {
 
 void DownloadRecovery::setCoverFetch(std::function<void(const SongEntity&)> fetch) {
     state().fetchCover = std::move(fetch);
-}
-
-std::string DownloadRecovery::normalPath(const std::string& path) {
-    std::string text = fs::path(std::string(StringUtils::trimmed(path))).lexically_normal().generic_string();
-    if (text.rfind("./", 0) == 0)
-        text.erase(0, 2);
-    return text;
 }
 
 void DownloadRecovery::storeLater(std::shared_ptr<SongEntity> record,
@@ -532,8 +557,8 @@ void DownloadRecovery::setFilesInUse(std::function<std::vector<std::string>()> f
 }
 
 void DownloadRecovery::noteRemoved(const std::string& localUrl) {
-    const std::string file = normalPath(localUrl);
-    if (!isDownloadPath(file))
+    const std::string file = DownloadFolder::normalPath(localUrl);
+    if (!DownloadFolder::isDownloadPath(file))
         return;
     auto files = removedFiles();
     if (std::find(files.begin(), files.end(), file) != files.end())

@@ -2,11 +2,11 @@
 // The downloaded files that no row claims, taken into the library again (after a damaged library's tables
 // came back, `LibraryRestore`).
 //
-// A download's file lands under Documents/mp3 before its row is stored, and a row can be lost while its file
-// stays: a damaged library kept aside and started afresh, a finished download whose row could not be stored
-// (a full disk, a busy library), the app ended between the two. Such a file is listed again with what can be
-// read of it: its own record beside it (`DownloadRecord`: the row as it was stored, its cover fetched again
-// when its file has gone), else its row in a damaged copy of the library
+// A download's file lands under Documents/mp3 (`DownloadFolder`) before its row is stored, and a row can be
+// lost while its file stays: a damaged library kept aside and started afresh, a finished download whose row
+// could not be stored (a full disk, a busy library), the app ended between the two. Such a file is listed
+// again with what can be read of it: its own record beside it (`DownloadRecord`: the row as it was stored,
+// its cover fetched again when its file has gone), else its row in a damaged copy of the library
 // ("LVT_database.sqlite3.damaged…" in Documents, the newest first; each copy read once, and only for
 // files that are sound and have no record) where that row can still be read, else
 // what the file carries (title, singer and album from its tags, its length) and the picture of the same
@@ -33,9 +33,6 @@ namespace lvt {
 class DownloadRecovery {
   public:
     static constexpr double kRetrySeconds = 10;
-    // The folders of Documents a download's media and cover go to.
-    static constexpr const char* mediaFolder = "mp3";
-    static constexpr const char* coverFolder = "images";
     // The user defaults' list (JSON text) of the files whose rows the listener removed while the file
     // stayed; an entry goes once its file has gone.
     static constexpr const char* removedFilesKey = "LVTRemovedDownloadFiles";
@@ -74,15 +71,6 @@ class DownloadRecovery {
     // The listener removed the row of the song at `localUrl` and its file stays (it could not be
     // removed): the file is never taken back.
     static void noteRemoved(const std::string& localUrl);
-
-    // The media files of the downloads folder under `documents`, as paths relative to Documents, in order.
-    static std::vector<std::string> mediaFiles(const std::filesystem::path& documents);
-    // Whether `relative` names a file under Documents.
-    static bool fileThere(const std::string& relative);
-    // Whether `path` (relative to Documents) lies in the downloads' media or cover folder.
-    static bool isDownloadPath(const std::string& path);
-    // "mp3/./A.mp3" and "mp3/A.mp3" are the same file; surrounding blanks are not part of a stored path.
-    static std::string normalPath(const std::string& path);
 };
 
 }  // namespace lvt

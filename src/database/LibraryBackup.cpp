@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "database/DiskSync.h"
+#include "database/LibraryChangeMark.h"
 #include "database/LibraryHealth.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
@@ -156,6 +157,7 @@ int LibraryBackup::onCommit(void* self) {
 }
 
 void LibraryBackup::noteChange() {
+    LibraryChangeMark::set(libraryFile_);
     pending_ = true;
     if (libraryFoundDamaged())
         return;
@@ -408,6 +410,8 @@ void LibraryBackup::written(Outcome outcome) {
     if (changedDuringCopy_ && !damaged)
         pending_ = true;
     changedDuringCopy_ = false;
+    if (outcome == Outcome::inPlace && !pending_)
+        LibraryChangeMark::clear(libraryFile_);
     callWhenWritten();
     if (damaged) {
         pending_ = false;

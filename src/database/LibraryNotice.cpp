@@ -10,7 +10,21 @@
 
 namespace lvt {
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryRestore::Recovered, songs, playlists, historyRows,
+// A row not taken back; a notice kept by an older run names it alone.
+void to_json(nlohmann::json& json, const LibraryNotice::Row& row) {
+    json = {{"id", row.id}, {"name", row.name}};
+}
+
+void from_json(const nlohmann::json& json, LibraryNotice::Row& row) {
+    if (json.is_string()) {
+        row = {0, json.get<std::string>()};
+        return;
+    }
+    row.id = json.value("id", std::int64_t{0});
+    row.name = json.value("name", std::string());
+}
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryNotice::Recovered, songs, playlists, historyRows,
                                                 playlistsLost, playlistSongsLost, historyLost,
                                                 playlistsNotTakenBack, songsNotTakenBack,
                                                 playlistsMissingSongs, songsMissingFiles, filesNotListed)
@@ -35,7 +49,7 @@ std::optional<LibraryNotice> kept() {
         if (const auto copy = json.find(kDamagedCopy); copy != json.end() && copy->is_string())
             notice.damagedCopy = std::filesystem::path(copy->get<std::string>());
         if (const auto recovered = json.find(kRecovered); recovered != json.end())
-            notice.recovered = recovered->get<LibraryRestore::Recovered>();
+            notice.recovered = recovered->get<LibraryNotice::Recovered>();
         if (const auto written = json.find(kLastCopyWritten);
             written != json.end() && written->is_number_integer())
             notice.recovered.lastCopyWritten =
@@ -61,8 +75,7 @@ void keep(const LibraryNotice& notice) {
 
 }  // namespace
 
-void LibraryNotice::keepRestored(const std::filesystem::path& damagedCopy,
-                                 const LibraryRestore::Recovered& recovered) {
+void LibraryNotice::keepRestored(const std::filesystem::path& damagedCopy, const Recovered& recovered) {
     LibraryNotice notice{damagedCopy, recovered};
     if (const auto earlier = kept())
         notice.recovered.filesNotListed.insert(notice.recovered.filesNotListed.begin(),
@@ -71,13 +84,21 @@ void LibraryNotice::keepRestored(const std::filesystem::path& damagedCopy,
     keep(notice);
 }
 
-void LibraryNotice::keepTakenBack(std::size_t songs, const std::vector<std::string>& notListed) {
+void LibraryNotice::keepTakenBack(std::size_t songs, const std::vector<std::string>& notListed,
+                                  const std::optional<Library>& library) {
     auto notice = kept();
     if (!notice && notListed.empty())
         return;
     if (!notice)
         notice.emplace();
     notice->recovered.songs += songs;
+    if (notice->damagedCopy && songs > 0 && library) {
+        // The songs listed again from their files are no longer missing.
+        Recovered& recovered = notice->recovered;
+        recovered.playlistsMissingSongs = library->playlistsMissingSongs;
+        std::erase_if(recovered.songsNotTakenBack,
+                      [&](const Row& song) { return song.id > 0 && library->holdsSong(song.id); });
+    }
     notice->recovered.filesNotListed.insert(notice->recovered.filesNotListed.end(), notListed.begin(),
                                             notListed.end());
     keep(*notice);

@@ -12,9 +12,11 @@
 #include <utility>
 
 #include "database/DamagedLibraryReader.h"
+#include "database/DownloadFolder.h"
 #include "database/DownloadRecord.h"
-#include "database/DownloadRecovery.h"
+#include "database/LibraryChangeMark.h"
 #include "database/LibraryTableCopier.h"
+#include "database/MediaFileProbe.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -33,7 +35,7 @@ constexpr const char* kLogCategory = "database";
 
 struct State {
     // What the library's last restore took back, and what it could not.
-    LibraryRestore::Recovered restored;
+    LibraryNotice::Recovered restored;
 };
 
 State& state() {
@@ -70,8 +72,8 @@ bool reachesPast(const IdRanges& ranges, const IdRanges& known) {
 
 // How much of a table may be lost: the ids the damaged file had given (up to its counter) that neither
 // it nor the copy could tell of.
-LibraryRestore::Loss lossOf(const IdRanges& unknown, const IdRanges& knownFromCopy,
-                            std::optional<std::int64_t> counter, std::size_t cameBack) {
+LibraryNotice::Loss lossOf(const IdRanges& unknown, const IdRanges& knownFromCopy,
+                           std::optional<std::int64_t> counter, std::size_t cameBack) {
     // The row ids given start at 1; without its counter the damaged file may have given any.
     const IdRanges given =
         upTo(DamagedLibraryReader::complement(IdRanges{{INT64_MIN, 0}}, DamagedLibraryReader::kEveryId),
@@ -82,8 +84,8 @@ LibraryRestore::Loss lossOf(const IdRanges& unknown, const IdRanges& knownFromCo
             if (part.first <= range.last && range.first <= part.last)
                 asked.push_back({std::max(part.first, range.first), std::min(part.last, range.last)});
     if (!reachesPast(asked, knownFromCopy))
-        return LibraryRestore::Loss::none;
-    return cameBack > 0 ? LibraryRestore::Loss::some : LibraryRestore::Loss::all;
+        return LibraryNotice::Loss::none;
+    return cameBack > 0 ? LibraryNotice::Loss::some : LibraryNotice::Loss::all;
 }
 
 // Raises the fresh library's counter of row ids of `table` to `counter`, so that no id is given twice.
@@ -112,12 +114,7 @@ void keepCounter(sqlite3* db, const std::string& table, std::int64_t counter) {
 std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs(sqlite3* db) {
     std::vector<std::pair<std::string, std::size_t>> playlists;
     sqlite3_stmt* query = nullptr;
-    const std::string sql =
-        std::string("SELECT p.\"name\", count(*) FROM \"") + PlaylistDetailService::tblPlaylistDetail +
-        "\" d JOIN \"" + PlaylistService::tblPlaylist +
-        "\" p ON p.\"id\" = d.\"playlist_id\" WHERE d.\"song_id\" > 0 AND NOT EXISTS (SELECT 1 FROM \"" +
-        OfflineSongService::tblOfflineSong +
-        "\" s WHERE s.\"id\" = d.\"song_id\") GROUP BY p.\"id\" ORDER BY p.\"id\"";
+    const std::string& sql = PlaylistDetailService::playlistsMissingSongsQuery();
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &query, nullptr) == SQLITE_OK) {
         while (sqlite3_step(query) == SQLITE_ROW) {
             const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
@@ -136,19 +133,21 @@ const std::string kLastCopySchema = "lastcopy";
 // Which part of what came back a table's rows count for.
 enum class Part { songs, playlists, playlistSongs, history };
 
-// A table of the library as its service tells it; a damaged row of it is named by `nameColumn`.
+// A table of the library as its service tells it; a damaged row of it is named by `nameColumn`, and kept
+// under `unnamed` (the n-th one numbered) when that column alone cannot be read.
 struct LibraryTable {
     const TableSchema& schema;
     Part part;
     const char* nameColumn;
+    const char* unnamed;
 };
 
 // The library's tables, the songs and playlists before the links between them.
 std::vector<LibraryTable> libraryTables() {
-    return {{OfflineSongService::schema(), Part::songs, "musicTitle"},
-            {PlaylistService::schema(), Part::playlists, "name"},
-            {PlaylistDetailService::schema(), Part::playlistSongs, nullptr},
-            {SongHistoryService::schema(), Part::history, nullptr}};
+    return {{OfflineSongService::schema(), Part::songs, "musicTitle", LibraryRestore::kUnnamedSong},
+            {PlaylistService::schema(), Part::playlists, "name", LibraryRestore::kUnnamedPlaylist},
+            {PlaylistDetailService::schema(), Part::playlistSongs, nullptr, nullptr},
+            {SongHistoryService::schema(), Part::history, nullptr, nullptr}};
 }
 
 bool contains(const IdRanges& ranges, std::int64_t id) {
@@ -230,16 +229,30 @@ int dropRemovedLinks(sqlite3* db, const Removed& removed, const IdRanges& fromDa
     return rc;
 }
 
-// The names of the damaged rows of a table that neither source gave back whole.
-std::vector<std::string> namesNotTakenBack(sqlite3* db, const std::string& table,
-                                           const std::map<std::int64_t, std::string>& damaged) {
+// The damaged rows of a table that neither source gave back, by id, with the names they could be read with.
+std::vector<LibraryNotice::Row> rowsNotTakenBack(sqlite3* db, const std::string& table,
+                                                 const std::map<std::int64_t, std::string>& damaged) {
     std::set<std::int64_t> ids;
     for (const auto& [id, name] : damaged)
         ids.insert(id);
-    std::vector<std::string> names;
+    std::vector<LibraryNotice::Row> rows;
     for (const std::int64_t id : absent(db, table, ids))
-        names.push_back(damaged.at(id));
-    return names;
+        rows.push_back({id, damaged.at(id)});
+    return rows;
+}
+
+// Drops the playlists' songs whose playlist is not in the library (it could not be taken back): nothing
+// links to no playlist.
+int dropLinksToNoPlaylist(sqlite3* db) {
+    const int rc =
+        runSql(db, "DELETE FROM " + DamagedLibraryReader::quoted(PlaylistDetailService::tblPlaylistDetail) +
+                       " WHERE NOT EXISTS (SELECT 1 FROM " +
+                       DamagedLibraryReader::quoted(PlaylistService::tblPlaylist) +
+                       " p WHERE p.\"id\" = CAST(\"playlist_id\" AS INTEGER))");
+    if (rc == SQLITE_OK && sqlite3_changes(db) > 0)
+        logRecovery("Playlist links to playlists not taken back dropped: " +
+                    std::to_string(sqlite3_changes(db)));
+    return rc;
 }
 
 // The time the last good copy at `copy` was written.
@@ -253,131 +266,192 @@ std::optional<std::chrono::system_clock::time_point> writtenAt(const fs::path& c
                                                   time - fs::file_time_type::clock::now());
 }
 
-// Makes the tables in `fresh` and takes their rows back from `newer` and `older`, in one transaction:
-// `failure` tells why it was rolled back.
-LibraryRestore::Recovered takeBackTables(sqlite3* fresh, DamagedLibraryReader& newer,
-                                         DamagedLibraryReader* older, bool byRanges, int& failure) {
-    using Loss = LibraryRestore::Loss;
-    LibraryRestore::Recovered recovered;
-    failure = runSql(fresh, "BEGIN");
-    if (failure != SQLITE_OK)
-        return recovered;
-    // The downloaded songs whose files are gone, by row id: such a song cannot be played, and its row is
-    // not taken back.
-    Removed removed;
-    std::unordered_set<std::string> present;
-    for (const LibraryTable& table : libraryTables()) {
-        const std::string& name = table.schema.table();
-        // Made from the app's own schema: the damaged file's text is never run.
-        if ((failure = runSql(fresh, table.schema.createStatement())) != SQLITE_OK) {
-            logRecovery("The table " + name + " cannot be made in the new library");
-            break;
+// Takes the library's tables back into `fresh` from `newer` (the damaged file) and `older` (the last good
+// copy), in one transaction, table by table: `failure` tells why it was rolled back.
+class TablesTakeBack {
+  public:
+    TablesTakeBack(sqlite3* fresh, DamagedLibraryReader& newer, DamagedLibraryReader* older, bool byRanges)
+        : fresh_(fresh), newer_(newer), older_(older), byRanges_(byRanges) {}
+
+    LibraryRestore::Recovered run(int& failure) {
+        failure = runSql(fresh_, "BEGIN");
+        if (failure != SQLITE_OK)
+            return recovered_;
+        for (const LibraryTable& table : libraryTables())
+            if ((failure = takeBack(table)) != SQLITE_OK)
+                break;
+        if (!newer_.isReadable() && !(older_ && older_->isReadable())) {
+            // Nothing tells what the library held.
+            recovered_.playlistsLost = Loss::all;
+            recovered_.historyLost = Loss::all;
         }
-        // A table neither file lists had no rows to lose.
-        const auto lists = [&](const DamagedLibraryReader* reader) {
-            return reader &&
-                   std::any_of(reader->tables().begin(), reader->tables().end(),
-                               [&](const DamagedLibraryReader::Table& t) { return t.name == name; });
-        };
-        LibraryTableCopier copier(fresh, name, byRanges);
-        if (!copier.ready() || !(lists(&newer) || lists(older)))
-            continue;
-        if (table.nameColumn)
-            copier.nameRowsBy(table.nameColumn);
-        // Whether the rows being copied come from the last good copy.
-        bool fromCopy = false;
-        if (table.part == Part::songs) {
-            // The files of the downloads' folder are listed once; another path is looked at itself.
-            const auto files =
-                DownloadRecovery::mediaFiles(Foundation::FileManager::defaultManager().documentsDirectory());
-            present.insert(files.begin(), files.end());
-            copier.leaveOut(
-                {"localUrl", "musicTitle"}, [&](std::int64_t id, const std::vector<std::string>& row) {
-                    const std::string& url = row[0];
-                    if (present.count(url) || !DownloadRecovery::isDownloadPath(url) ||
-                        DownloadRecovery::fileThere(url))
-                        return false;
-                    // A song of the copy whose file went with its record was removed since by the listener.
-                    const auto record = DownloadRecord::pathFor(url);
-                    if (fromCopy && !(record && DownloadRecovery::fileThere(*record)))
-                        removed.songs.insert(id);
-                    else
-                        removed.filesGone[id] = row[1].empty() ? fs::path(url).filename().string() : row[1];
-                    return true;
-                });
+        for (auto& [id, title] : removed_.filesGone)
+            recovered_.songsMissingFiles.push_back(std::move(title));
+        if (failure == SQLITE_OK) {
+            recovered_.playlistsMissingSongs = playlistsMissingSongs(fresh_);
+            failure = runSql(fresh_, "COMMIT");
         }
-        const IdRanges readWhole =
-            copier.copy(newer, kDamagedSchema, newer.cover(name, DamagedLibraryReader::kEveryId));
-        const std::size_t fromDamaged = copier.copied();
-        const IdRanges unknown = DamagedLibraryReader::complement(readWhole);
+        if (failure != SQLITE_OK && !sqlite3_get_autocommit(fresh_))
+            runSql(fresh_, "ROLLBACK");
+        return recovered_;
+    }
+
+  private:
+    using Loss = LibraryNotice::Loss;
+
+    // What the two sources gave of a table's rows.
+    struct Copied {
+        // The ranges of ids the damaged file was read through whole.
+        IdRanges readWhole;
+        std::size_t fromDamaged = 0;
+        // The ids neither the damaged file could tell of, and those of them the copy told of.
+        IdRanges unknown;
         IdRanges knownFromCopy;
         std::optional<std::int64_t> copyCounter;
-        if (older && !unknown.empty()) {
-            IdRanges inCopy;
-            for (const IdRange& range : unknown) {
-                const IdRanges covered = older->cover(name, range);
-                inCopy.insert(inCopy.end(), covered.begin(), covered.end());
-            }
-            // What the copy was read through holds every row it knew; its counter tells which ids it had
-            // given when it was made.
-            copyCounter = older->sequenceOf(name);
-            fromCopy = true;
-            knownFromCopy =
-                upTo(copier.copy(*older, kLastCopySchema, inCopy), copyCounter.value_or(INT64_MAX));
-        }
-        if ((failure = copier.failure()) != SQLITE_OK)
-            break;
-        std::optional<std::int64_t> counter = newer.sequenceOf(name);
-        if (!counter && older && older->isReadable() && !newer.isReadable())
-            // Nothing tells what the damaged file held past the copy: nothing is said lost.
-            counter = copyCounter;
-        if (const auto highest = std::max(counter.value_or(0), copyCounter.value_or(0)); highest > 0)
-            keepCounter(fresh, name, highest);
+    };
 
-        logRecovery("Rows of " + name + " taken back: " + std::to_string(fromDamaged) +
-                    " from the damaged file, " + std::to_string(copier.copied() - fromDamaged) +
+    // Makes `table` and takes its rows back: a failure to write.
+    int takeBack(const LibraryTable& table) {
+        const std::string& name = table.schema.table();
+        // Made from the app's own schema: the damaged file's text is never run.
+        if (const int rc = runSql(fresh_, table.schema.createStatement()); rc != SQLITE_OK) {
+            logRecovery("The table " + name + " cannot be made in the new library");
+            return rc;
+        }
+        LibraryTableCopier copier(fresh_, name, byRanges_);
+        // A table neither file lists had no rows to lose.
+        if (!copier.ready() || !(lists(&newer_, name) || lists(older_, name)))
+            return SQLITE_OK;
+        if (table.nameColumn)
+            copier.nameRowsBy(table.nameColumn);
+        if (table.part == Part::songs)
+            leaveOutSongsNotToList(copier);
+        const Copied copied = copyRows(name, copier);
+        if (copier.failure() != SQLITE_OK)
+            return copier.failure();
+        if (table.unnamed)
+            keepUnnamed(table, copier);
+        if (copier.failure() != SQLITE_OK)
+            return copier.failure();
+        logRecovery("Rows of " + name + " taken back: " + std::to_string(copied.fromDamaged) +
+                    " from the damaged file, " + std::to_string(copier.copied() - copied.fromDamaged) +
                     " from the last good copy");
-        const Loss loss = lossOf(unknown, knownFromCopy, counter, copier.copied());
+        return account(table, copier, copied);
+    }
+
+    static bool lists(const DamagedLibraryReader* reader, const std::string& table) {
+        return reader && std::any_of(
+                             reader->tables().begin(), reader->tables().end(),
+                             [&](const DamagedLibraryReader::Table& t) { return t.name == table; });
+    }
+
+    // A downloaded song whose file is gone cannot be played: its row is not taken back, and it is told
+    // missing unless the listener removed it. One whose file is cut short is not listed from its row: its
+    // file, which no row claims then, is named as the files no row claims are (`DownloadRecovery`).
+    void leaveOutSongsNotToList(LibraryTableCopier& copier) {
+        // The files of the downloads' folder are listed once; another path is looked at itself.
+        const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
+        const auto files = DownloadFolder::mediaFiles(documents);
+        present_.insert(files.begin(), files.end());
+        copier.leaveOut({"localUrl", "musicTitle"}, [this, documents](std::int64_t id,
+                                                                      const std::vector<std::string>& row) {
+            const std::string url = DownloadFolder::normalPath(row[0]);
+            if (present_.count(url))
+                return MediaFileProbe::probe(documents / url).verdict == MediaFileProbe::Verdict::endsEarly;
+            if (!DownloadFolder::isDownloadPath(url) || DownloadFolder::fileThere(url))
+                return false;
+            // A song of the copy whose file went with its record was removed since by the listener.
+            const auto record = DownloadRecord::pathFor(url);
+            if (fromCopy_ && !(record && DownloadFolder::fileThere(*record)))
+                removed_.songs.insert(id);
+            else
+                removed_.filesGone[id] = row[1].empty() ? fs::path(url).filename().string() : row[1];
+            return true;
+        });
+    }
+
+    // The rows of the damaged file where they can be read whole, then those of the copy for the rest.
+    Copied copyRows(const std::string& name, LibraryTableCopier& copier) {
+        Copied copied;
+        fromCopy_ = false;
+        copied.readWhole =
+            copier.copy(newer_, kDamagedSchema, newer_.cover(name, DamagedLibraryReader::kEveryId));
+        copied.fromDamaged = copier.copied();
+        copied.unknown = DamagedLibraryReader::complement(copied.readWhole);
+        if (!older_ || copied.unknown.empty())
+            return copied;
+        IdRanges inCopy;
+        for (const IdRange& range : copied.unknown) {
+            const IdRanges covered = older_->cover(name, range);
+            inCopy.insert(inCopy.end(), covered.begin(), covered.end());
+        }
+        // What the copy was read through holds every row it knew; its counter tells which ids it had
+        // given when it was made.
+        copied.copyCounter = older_->sequenceOf(name);
+        fromCopy_ = true;
+        copied.knownFromCopy =
+            upTo(copier.copy(*older_, kLastCopySchema, inCopy), copied.copyCounter.value_or(INT64_MAX));
+        return copied;
+    }
+
+    // The damaged rows no source gave whole but whose name alone cannot be read: kept under a name that
+    // says so, their links holding.
+    static void keepUnnamed(const LibraryTable& table, LibraryTableCopier& copier) {
+        const std::string unnamed = table.unnamed;
+        const std::size_t kept = copier.keepNameless(
+            [&](std::size_t n) { return n == 1 ? unnamed : unnamed + " " + std::to_string(n); });
+        if (kept > 0)
+            logRecovery("Rows of " + table.schema.table() +
+                        " whose name cannot be read kept unnamed: " + std::to_string(kept));
+    }
+
+    // Keeps the table's counter of ids and tells what came back of it and what did not.
+    int account(const LibraryTable& table, const LibraryTableCopier& copier, const Copied& copied) {
+        const std::string& name = table.schema.table();
+        std::optional<std::int64_t> counter = newer_.sequenceOf(name);
+        if (!counter && older_ && older_->isReadable() && !newer_.isReadable())
+            // Nothing tells what the damaged file held past the copy: nothing is said lost.
+            counter = copied.copyCounter;
+        if (const auto highest = std::max(counter.value_or(0), copied.copyCounter.value_or(0)); highest > 0)
+            keepCounter(fresh_, name, highest);
+        const Loss loss = lossOf(copied.unknown, copied.knownFromCopy, counter, copier.copied());
         switch (table.part) {
             case Part::songs:
-                recovered.songs = copier.copied();
-                recovered.songsNotTakenBack = namesNotTakenBack(fresh, name, copier.damaged());
-                removed.songsReadThrough = readWhole;
+                recovered_.songs = copier.copied();
+                recovered_.songsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
+                removed_.songsReadThrough = copied.readWhole;
                 break;
             case Part::playlists:
-                recovered.playlists = copier.copied();
-                recovered.playlistsLost = loss;
-                recovered.playlistsNotTakenBack = namesNotTakenBack(fresh, name, copier.damaged());
-                removed.playlistsReadThrough = readWhole;
+                recovered_.playlists = copier.copied();
+                recovered_.playlistsLost = loss;
+                recovered_.playlistsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
+                removed_.playlistsReadThrough = copied.readWhole;
                 break;
             case Part::playlistSongs:
-                if ((failure = dropRemovedLinks(fresh, removed, readWhole)) != SQLITE_OK)
-                    break;
-                recovered.playlistSongsLost = loss;
-                break;
+                recovered_.playlistSongsLost = loss;
+                if (const int rc = dropRemovedLinks(fresh_, removed_, copied.readWhole); rc != SQLITE_OK)
+                    return rc;
+                return dropLinksToNoPlaylist(fresh_);
             case Part::history:
-                recovered.historyRows = copier.copied();
-                recovered.historyLost = loss;
+                recovered_.historyRows = copier.copied();
+                recovered_.historyLost = loss;
                 break;
         }
-        if (failure != SQLITE_OK)
-            break;
+        return SQLITE_OK;
     }
-    if (!newer.isReadable() && !(older && older->isReadable())) {
-        // Nothing tells what the library held.
-        recovered.playlistsLost = Loss::all;
-        recovered.historyLost = Loss::all;
-    }
-    for (auto& [id, title] : removed.filesGone)
-        recovered.songsMissingFiles.push_back(std::move(title));
-    if (failure == SQLITE_OK) {
-        recovered.playlistsMissingSongs = playlistsMissingSongs(fresh);
-        failure = runSql(fresh, "COMMIT");
-    }
-    if (failure != SQLITE_OK && !sqlite3_get_autocommit(fresh))
-        runSql(fresh, "ROLLBACK");
-    return recovered;
-}
+
+    sqlite3* fresh_;
+    DamagedLibraryReader& newer_;
+    DamagedLibraryReader* older_;
+    bool byRanges_;
+    LibraryRestore::Recovered recovered_;
+    // What is known of the songs and playlists removed, and of the songs whose files are gone.
+    Removed removed_;
+    // The media files of the downloads' folder.
+    std::unordered_set<std::string> present_;
+    // Whether the rows being copied come from the last good copy.
+    bool fromCopy_ = false;
+};
 
 }  // namespace
 
@@ -409,7 +483,7 @@ bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, con
     // A statement meeting a damaged part may end the transaction: then it is done again row by row.
     int failure = SQLITE_OK;
     for (const bool byRanges : {true, false}) {
-        recovered = takeBackTables(fresh, newer, older ? &*older : nullptr, byRanges, failure);
+        recovered = TablesTakeBack(fresh, newer, older ? &*older : nullptr, byRanges).run(failure);
         if (failure == SQLITE_OK || LibraryTableCopier::isWritingFault(failure))
             break;
     }
@@ -419,20 +493,15 @@ bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, con
                     std::string(sqlite3_errstr(failure)) + ")");
         return false;
     }
-    if (!newer.isReadable() && older && older->isReadable())
-        // All came from the copy: what was changed after it was written may be lost.
+    if (!newer.isReadable() && older && older->isReadable() && LibraryChangeMark::isSet(damaged))
+        // All came from the copy, and the library was changed after it was written: that may be lost.
         recovered.lastCopyWritten = writtenAt(lastGoodCopy);
     state().restored = std::move(recovered);
     return true;
 }
 
 LibraryRestore::Recovered LibraryRestore::recoveredThisRun() {
-    // With the downloaded files `takeBack` listed again, and those it did not.
-    Recovered recovered = state().restored;
-    recovered.songs += DownloadRecovery::takenBackThisRun();
-    const std::vector<std::string> notListed = DownloadRecovery::notListedThisRun();
-    recovered.filesNotListed.insert(recovered.filesNotListed.end(), notListed.begin(), notListed.end());
-    return recovered;
+    return state().restored;
 }
 
 }  // namespace lvt

@@ -100,6 +100,9 @@ LibraryTableCopier::LibraryTableCopier(sqlite3* library, std::string table, bool
 }
 
 LibraryTableCopier::~LibraryTableCopier() {
+    for (auto& [id, values] : nameless_)
+        for (sqlite3_value* value : values)
+            sqlite3_value_free(value);
     sqlite3_finalize(insert_);
     if (leaveOut_)
         sqlite3_create_function(library_, kLeaveOutFunction, -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
@@ -236,26 +239,49 @@ bool LibraryTableCopier::copyRow(std::int64_t id, sqlite3_stmt* row) {
         sourceColumns_.clear();
         for (const Column& column : columns_)
             sourceColumns_.push_back(find(column.name));
-        leaveOutSource_.clear();
-        for (const std::string& column : leaveOutColumns_)
-            leaveOutSource_.push_back(find(column));
         nameSource_ = nameColumn_.empty() ? -1 : find(nameColumn_);
     }
+    if (noteDamaged(id, row))
+        return false;
+    std::vector<sqlite3_value*> values;
+    for (const int c : sourceColumns_)
+        values.push_back(c >= 0 ? sqlite3_column_value(row, c) : nullptr);
+    store(id, values);
+    return true;
+}
+
+bool LibraryTableCopier::noteDamaged(std::int64_t id, sqlite3_stmt* row) {
+    bool damaged = false;
+    bool onlyName = true;
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (sourceColumns_[i] >= 0 && columns_[i].notNull && !columns_[i].rowIdAlias &&
             sqlite3_column_type(row, sourceColumns_[i]) == SQLITE_NULL) {
-            const auto* name = nameSource_ >= 0 ? sqlite3_column_text(row, nameSource_) : nullptr;
-            damaged_[id] = name ? reinterpret_cast<const char*>(name) : "";
-            return false;
+            damaged = true;
+            onlyName = onlyName && sameName(columns_[i].name, nameColumn_.c_str());
         }
+    if (!damaged)
+        return false;
+    const auto* name = nameSource_ >= 0 ? sqlite3_column_text(row, nameSource_) : nullptr;
+    damaged_[id] = name ? reinterpret_cast<const char*>(name) : "";
+    if (onlyName && nameSource_ >= 0 && !nameless_.count(id)) {
+        std::vector<sqlite3_value*>& values = nameless_[id];
+        for (const int c : sourceColumns_)
+            values.push_back(c >= 0 ? sqlite3_value_dup(sqlite3_column_value(row, c)) : nullptr);
+    }
+    return true;
+}
+
+bool LibraryTableCopier::store(std::int64_t id, const std::vector<sqlite3_value*>& values) {
     if (leaveOut_) {
-        std::vector<std::string> values;
-        for (const int c : leaveOutSource_) {
-            const auto* bytes = c >= 0 ? reinterpret_cast<const char*>(sqlite3_column_text(row, c)) : nullptr;
-            values.emplace_back(bytes ? bytes : "");
+        std::vector<std::string> tested;
+        for (const std::string& name : leaveOutColumns_) {
+            const auto column = std::find_if(columns_.begin(), columns_.end(),
+                                             [&](const Column& c) { return sameName(c.name, name.c_str()); });
+            sqlite3_value* value = column != columns_.end() ? values[column - columns_.begin()] : nullptr;
+            tested.push_back(value ? text(value) : std::string());
         }
-        if (leaveOut_(id, values))
-            return true;
+        if (leaveOut_(id, tested))
+            return false;
     }
     sqlite3_bind_int64(insert_, 1, id);
     int index = 2;
@@ -263,8 +289,8 @@ bool LibraryTableCopier::copyRow(std::int64_t id, sqlite3_stmt* row) {
         const Column& column = columns_[i];
         if (column.rowIdAlias)
             continue;
-        if (sourceColumns_[i] >= 0)
-            sqlite3_bind_value(insert_, index, sqlite3_column_value(row, sourceColumns_[i]));
+        if (values[i])
+            sqlite3_bind_value(insert_, index, values[i]);
         else if (column.integer)
             sqlite3_bind_int64(insert_, index, 0);
         else
@@ -277,7 +303,50 @@ bool LibraryTableCopier::copyRow(std::int64_t id, sqlite3_stmt* row) {
         copied_ += static_cast<std::size_t>(sqlite3_changes(library_));
     else if (!isRowsOwnFault(rc))
         noteFailure(rc);
-    return true;
+    return rc == SQLITE_DONE && sqlite3_changes(library_) > 0;
+}
+
+std::size_t LibraryTableCopier::keepNameless(const std::function<std::string(std::size_t n)>& name) {
+    const auto column = std::find_if(columns_.begin(), columns_.end(),
+                                     [&](const Column& c) { return sameName(c.name, nameColumn_.c_str()); });
+    if (!ready() || failure_ != 0 || column == columns_.end())
+        return 0;
+    const std::size_t at = static_cast<std::size_t>(column - columns_.begin());
+    sqlite3_stmt* held = nullptr;
+    if (sqlite3_prepare_v2(
+            library_,
+            ("SELECT 1 FROM main." + DamagedLibraryReader::quoted(table_) + " WHERE rowid = ?1").c_str(), -1,
+            &held, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(held);
+        return 0;
+    }
+    std::size_t kept = 0;
+    for (auto& [id, values] : nameless_) {
+        sqlite3_bind_int64(held, 1, id);
+        const bool there = sqlite3_step(held) == SQLITE_ROW;
+        sqlite3_reset(held);
+        if (there)
+            continue;
+        const std::string given = name(kept + 1);
+        sqlite3_value* unnamed = values[at];
+        // The name given, as the source's value would be read.
+        sqlite3_stmt* text = nullptr;
+        if (sqlite3_prepare_v2(library_, "SELECT ?1", -1, &text, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(text);
+            break;
+        }
+        sqlite3_bind_text(text, 1, given.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(text);
+        values[at] = sqlite3_column_value(text, 0);
+        if (store(id, values))
+            ++kept;
+        values[at] = unnamed;
+        sqlite3_finalize(text);
+        if (failure_ != 0)
+            break;
+    }
+    sqlite3_finalize(held);
+    return kept;
 }
 
 }  // namespace lvt

@@ -4,7 +4,9 @@
 // name: a column the source lacks takes the empty value of its type. A row whose id the table holds
 // already is left out (the first source to give a row wins), as is a row the caller leaves out; a damaged
 // row (one that reads nothing where its table never holds nothing, as a record cut short does) is not
-// read whole: its id is not among those read, so that another source is asked for it.
+// read whole: its id is not among those read, so that another source is asked for it. A damaged row whose
+// only unreadable column is its name is kept aside, to be stored under a name given for it when no
+// source gave it whole (`keepNameless`).
 //
 // A range is copied by one statement from the source attached to the library's connection; where that
 // statement meets a damaged part of the source, the range is read again row by row through the source's
@@ -22,6 +24,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace lvt {
 
@@ -43,6 +46,10 @@ class LibraryTableCopier {
     void leaveOut(std::vector<std::string> columns, LeaveOut test);
     // The damaged rows met are named by the text of `column` (`damaged`).
     void nameRowsBy(std::string column);
+    // Stores the damaged rows met whose only unreadable column is the one `nameRowsBy` named, and whose
+    // id the table does not hold yet, in id order, the n-th (from 1) named `name(n)`, as a row the
+    // caller does not leave out: how many.
+    std::size_t keepNameless(const std::function<std::string(std::size_t n)>& name);
 
     // Copies the rows of the table of the source read by `reader` and attached as `schema` whose ids lie
     // in `ranges`, as `reader.cover` gives them (a range whose number of rows is not known is read row
@@ -72,6 +79,12 @@ class LibraryTableCopier {
                    const DamagedLibraryReader::IdRange& range);
     // One row read by a reader: false when it is damaged.
     bool copyRow(std::int64_t id, sqlite3_stmt* row);
+    // Whether the row read by `row` (its columns found) is damaged: it is then noted, and kept aside when
+    // only its name is unreadable.
+    bool noteDamaged(std::int64_t id, sqlite3_stmt* row);
+    // Stores one row, whose values are those of `columns_` in order (null for a column the source lacks):
+    // false when the caller leaves it out.
+    bool store(std::int64_t id, const std::vector<sqlite3_value*>& values);
     void noteFailure(int rc);
 
     sqlite3* library_;
@@ -84,10 +97,12 @@ class LibraryTableCopier {
     // The row-by-row statement read last, and where its columns go.
     sqlite3_stmt* source_ = nullptr;
     std::vector<int> sourceColumns_;
-    std::vector<int> leaveOutSource_;
     std::string nameColumn_;
     int nameSource_ = -1;
     std::map<std::int64_t, std::string> damaged_;
+    // The damaged rows whose only unreadable column is the name, by id: their values, as `store` takes
+    // them (owned).
+    std::map<std::int64_t, std::vector<sqlite3_value*>> nameless_;
     std::size_t copied_ = 0;
     int failure_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "database/ArtistGroups.h"
 #include "database/DatabaseConnection.h"
+#include "database/DownloadFolder.h"
 #include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
 #include "database/LibsMedia.h"
@@ -243,7 +244,7 @@ int64_t OfflineSongService::deleteSong(std::optional<int64_t> id) {
     // without the service's id.
     const bool hasMusicId = !StringUtils::isBlank(musicId);
     const auto owned = [&](const std::string& path) {
-        return !StringUtils::isBlank(path) && (hasMusicId || DownloadRecovery::isDownloadPath(path));
+        return !StringUtils::isBlank(path) && (hasMusicId || DownloadFolder::isDownloadPath(path));
     };
     // A download's record goes with its row, whether or not its file can go.
     if (owned(localUrl))

@@ -5,6 +5,8 @@
 
 #include "database/DatabaseConnection.h"
 #include "database/LibsMedia.h"
+#include "database/OfflineSongService.h"
+#include "database/PlaylistService.h"
 #include "database/ServiceImages.h"
 #include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
@@ -41,6 +43,17 @@ const TableSchema& PlaylistDetailService::schema() {
     static const TableSchema schema(tblPlaylistDetail,
                                     {{"id", "INTEGER"}, {"playlist_id", "TEXT"}, {"song_id", "INTEGER"}});
     return schema;
+}
+
+const std::string& PlaylistDetailService::playlistsMissingSongsQuery() {
+    static const std::string sql =
+        std::string("SELECT p.\"name\", count(*) FROM \"") + tblPlaylistDetail + "\" d JOIN \"" +
+        PlaylistService::tblPlaylist +
+        "\" p ON p.\"id\" = d.\"playlist_id\" WHERE d.\"song_id\" > 0 AND NOT EXISTS "
+        "(SELECT 1 FROM \"" +
+        OfflineSongService::tblOfflineSong +
+        "\" s WHERE s.\"id\" = d.\"song_id\") GROUP BY p.\"id\" ORDER BY p.\"id\"";
+    return sql;
 }
 
 std::shared_ptr<PlaylistDetailService> PlaylistDetailService::shared() {

@@ -47,6 +47,9 @@ class PlaylistDetailService : public TableService {
     SongList songsNotInPlaylist(const std::string& playlistId);
 
     static const TableSchema& schema();
+    // A query of the playlists linked to songs the library does not hold: each playlist's name and how
+    // many such links it has, one row each, in the playlists' order.
+    static const std::string& playlistsMissingSongsQuery();
 
   private:
     friend class SharedInstance<PlaylistDetailService>;

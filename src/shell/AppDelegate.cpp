@@ -14,8 +14,6 @@
 #include "database/DownloadRecovery.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryNotice.h"
-#include "database/LibraryRestore.h"
-#include "database/LibraryWriteQueue.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
@@ -93,6 +91,22 @@ std::string shortened(const std::string& name) {
 
 // The first few of `names` (the empty ones left out) in quotes, each cut to a length a notice can hold,
 // and how many more there are of `count`, which `others` names: "\"A\", \"B\" và 2 bài khác".
+std::string namedFew(const std::vector<std::string>& names, std::size_t count, const std::string& others);
+
+// The rows of a `kind` ("bài", "playlist") not taken back, added to `lost`: those with a name by it, those
+// whose name could not be read either by how many.
+void tellRowsNotTakenBack(const std::vector<LibraryNotice::Row>& rows, const std::string& kind,
+                          std::vector<std::string>& lost) {
+    std::vector<std::string> names;
+    for (const LibraryNotice::Row& row : rows)
+        if (!StringUtils::isBlank(row.name))
+            names.push_back(row.name);
+    if (!names.empty())
+        lost.push_back(kind + " " + namedFew(names, names.size(), kind + " khác"));
+    if (const std::size_t unnamed = rows.size() - names.size(); unnamed > 0)
+        lost.push_back(std::to_string(unnamed) + " " + kind + " không đọc được tên");
+}
+
 std::string namedFew(const std::vector<std::string>& names, std::size_t count, const std::string& others) {
     std::vector<std::string> items;
     for (const std::string& name : names)
@@ -233,8 +247,8 @@ std::string AppDelegate::unfinishedDownloadsMessage(std::optional<std::size_t> c
 }
 
 std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedCopy,
-                                                     const LibraryRestore::Recovered& recovered) {
-    using Loss = LibraryRestore::Loss;
+                                                     const LibraryNotice::Recovered& recovered) {
+    using Loss = LibraryNotice::Loss;
     std::vector<std::string> found;
     if (recovered.songs > 0)
         found.push_back(std::to_string(recovered.songs) + " bài hát đã tải về cho mục \"Nhạc trong máy\"");
@@ -269,12 +283,8 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
     if (!recovered.songsMissingFiles.empty())
         lost.push_back("tệp của bài " +
                        namedFew(recovered.songsMissingFiles, recovered.songsMissingFiles.size(), "bài khác"));
-    if (!recovered.songsNotTakenBack.empty())
-        lost.push_back("bài " +
-                       namedFew(recovered.songsNotTakenBack, recovered.songsNotTakenBack.size(), "bài khác"));
-    if (!recovered.playlistsNotTakenBack.empty())
-        lost.push_back("playlist " + namedFew(recovered.playlistsNotTakenBack,
-                                              recovered.playlistsNotTakenBack.size(), "playlist khác"));
+    tellRowsNotTakenBack(recovered.songsNotTakenBack, "bài", lost);
+    tellRowsNotTakenBack(recovered.playlistsNotTakenBack, "playlist", lost);
 
     std::string text = "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới";
     text += found.empty() ? ", không tìm lại được bài hát đã tải về nào" : ", đã tìm lại " + joined(found);
@@ -333,7 +343,7 @@ void AppDelegate::tellLibraryNotice() {
     const auto notice = LibraryNotice::take();
     if (!notice)
         return;
-    const LibraryRestore::Recovered& recovered = notice->recovered;
+    const LibraryNotice::Recovered& recovered = notice->recovered;
     if (notice->damagedCopy) {
         const std::string where = notice->damagedCopy->string();
         Foundation::Log::error(kCategory, "The local library started afresh; its damaged file is kept at " +

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "database/LibraryListener.h"
-#include "database/LibraryRestore.h"
+#include "database/LibraryNotice.h"
 #include "foundation/NotificationCenter.h"
 #include "googlesignin/GIDSignIn.h"
 #include "pushmessaging/MessagingDelegate.h"
@@ -56,7 +56,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // and what could not: playlists missing songs by name, lost parts, and the first few downloaded files
     // not listed, by name, with how many more.
     static std::string libraryStartedAfreshMessage(const std::string& damagedCopy,
-                                                   const LibraryRestore::Recovered& recovered);
+                                                   const LibraryNotice::Recovered& recovered);
     // Said once when downloaded files found at the start are not listed (cut short, or not sound) and no
     // library was taken back: the first few by name, and how many more.
     static std::string filesNotListedMessage(const std::vector<std::string>& names);

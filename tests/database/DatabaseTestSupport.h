@@ -33,6 +33,41 @@ inline std::string bytesOf(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The row of `table` whose `key` column reads `value`, damaged as a quick check finds it: its `column`
+// reads nothing although the table never holds nothing; `cutShort`, its record ends before that column.
+// (Its list of columns is loosened for the write, then put back as it was; what the write frees is zeroed.)
+inline void spoilRecord(const std::filesystem::path& file, const std::string& table, const std::string& key,
+                        const std::string& value, const std::string& column, bool cutShort) {
+    SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
+    db.exec("PRAGMA secure_delete = ON");
+    const int64_t id =
+        db.execAndGet("SELECT rowid FROM \"" + table + "\" WHERE \"" + key + "\" = '" + value + "'")
+            .getInt64();
+    const std::string sql =
+        db.execAndGet("SELECT sql FROM sqlite_master WHERE name = '" + table + "'").getString();
+    const std::string declared = "\"" + column + "\" TEXT NOT NULL";
+    const auto at = sql.find(declared);
+    ASSERT_NE(at, std::string::npos) << sql;
+    const std::string loose =
+        cutShort ? sql.substr(0, at - 2) + ")"
+                 : sql.substr(0, at) + "\"" + column + "\" TEXT" + sql.substr(at + declared.size());
+    int version = db.execAndGet("PRAGMA schema_version").getInt();
+    const auto setSchema = [&](const std::string& text) {
+        db.exec("PRAGMA writable_schema = ON");
+        SQLite::Statement update(db, "UPDATE sqlite_master SET sql = ? WHERE name = ?");
+        update.bind(1, text);
+        update.bind(2, table);
+        update.exec();
+        db.exec("PRAGMA writable_schema = OFF");
+        db.exec("PRAGMA schema_version = " + std::to_string(++version));
+    };
+    setSchema(loose);
+    db.exec(cutShort ? "UPDATE \"" + table + "\" SET rowid = rowid WHERE rowid = " + std::to_string(id)
+                     : "UPDATE \"" + table + "\" SET \"" + column +
+                           "\" = NULL WHERE rowid = " + std::to_string(id));
+    setSchema(sql);
+}
+
 struct ColumnInfo {
     std::string name;
     std::string type;

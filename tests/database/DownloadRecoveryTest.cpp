@@ -17,8 +17,10 @@
 
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
+#include "database/DownloadFolder.h"
 #include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
+#include "database/LibraryNotice.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -334,27 +336,77 @@ TEST_F(DownloadRecoveryTest, AFileWithItsOwnRecordComesBackAsItsRowWas) {
     EXPECT_TRUE(fs::exists(documents() / *DownloadRecord::pathFor(video)));
 }
 
-// The songs' rows lost with a torn page and no copy to give them, the songs come back from their records
-// under the ids their rows had, as a finished download writes them: the playlist's links to them hold.
+// A library taken back without a copy, its songs' rows lost or damaged: the songs come back from their
+// records under their ids, so that their playlist keeps them, and the notice tells none of them lost, nor
+// the playlist missing them.
 TEST_F(DownloadRecoveryTest, APlaylistKeepsItsSongsWhenTheyComeBackFromTheirRecords) {
-    placeSongs();
-    auto offline = OfflineSongService::shared();
-    ASSERT_TRUE(offline->insert(row("mp3/removed-since.mp3", "Đã xóa", "9")));
-    const int64_t playlist = *PlaylistService::shared()->insert("Nhạc chill");
-    for (const SongEntity& song :
-         {fullRow(kSecond, "Em Của Ngày Hôm Qua", "2"), fullRow(kFirst, "Lạc Trôi", "2")}) {
-        const auto id = offline->insert(song);
-        ASSERT_TRUE(id && DownloadRecord::write(song, "", *id));
-        ASSERT_TRUE(PlaylistDetailService::shared()->insert(std::to_string(playlist), *id));
-    }
-    restart();
-    fs::remove(documents() / "LVT_database.sqlite3.backup");
-    tearPageHolding(databaseFile(), "mp3/removed-since.mp3");
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        std::size_t fromFiles;
+    };
+    const Case cases[] = {
+        {"the songs' page torn", [] { tearPageHolding(databaseFile(), "mp3/removed-since.mp3"); }, 2},
+        {"a song's lyric reading nothing",
+         [] { spoilRecord(databaseFile(), "OfflineSong", "musicTitle", "Lạc Trôi", "musicLyric", false); },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        for (const auto& entry : fs::directory_iterator(documents()))
+            fs::remove_all(entry.path());
+        placeSongs();
+        auto offline = OfflineSongService::shared();
+        ASSERT_TRUE(offline->insert(row("mp3/removed-since.mp3", "Đã xóa", "9")));
+        const int64_t playlist = *PlaylistService::shared()->insert("Nhạc chill");
+        for (const SongEntity& song :
+             {fullRow(kSecond, "Em Của Ngày Hôm Qua", "2"), fullRow(kFirst, "Lạc Trôi", "2")}) {
+            const auto id = offline->insert(song);
+            ASSERT_TRUE(id && DownloadRecord::write(song, "", *id));
+            ASSERT_TRUE(PlaylistDetailService::shared()->insert(std::to_string(playlist), *id));
+        }
+        restart();
+        fs::remove(documents() / "LVT_database.sqlite3.backup");
+        c.damage();
 
-    EXPECT_EQ(DownloadRecovery::takeBack(), 2u);
-    EXPECT_EQ(field(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(playlist)),
-                    &SongEntity::localUrl),
-              (std::vector<std::string>{kSecond, kFirst}));
+        EXPECT_EQ(DownloadRecovery::takeBack(), c.fromFiles);
+        EXPECT_EQ(field(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(playlist)),
+                        &SongEntity::localUrl),
+                  (std::vector<std::string>{kSecond, kFirst}));
+        const auto notice = LibraryNotice::take();
+        ASSERT_TRUE(notice);
+        ASSERT_TRUE(notice->damagedCopy);
+        EXPECT_TRUE(notice->recovered.playlistsMissingSongs.empty());
+        EXPECT_TRUE(notice->recovered.songsNotTakenBack.empty());
+    }
+}
+
+// A song whose file is cut short, its row in a damaged library, is not listed from its row: its file is
+// named, as one that no row claims is, and left alone.
+TEST_F(DownloadRecoveryTest, ACutShortFileWhoseRowIsInADamagedLibraryIsNamed) {
+    placeSongs();
+    const std::string whole = *Foundation::FileManager::defaultManager().contentsOfFile(
+        stubCatalogue() / "media/songs/1000125.mp3");
+    writeFile(documents() / "mp3/B1.mp3", whole.substr(0, whole.size() / 2));
+    auto offline = OfflineSongService::shared();
+    for (const auto& [file, title] : std::map<std::string, std::string>{
+             {kFirst, "Lạc Trôi"}, {kSecond, "Em Của Ngày Hôm Qua"}, {"mp3/B1.mp3", "Người Lạ Ơi"}})
+        ASSERT_TRUE(offline->insert(row(file, title, "1")));
+    restart();
+    std::string bytes = bytesOf(databaseFile());
+    std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+    writeFile(databaseFile(), bytes);
+
+    EXPECT_EQ(DownloadRecovery::takeBack(), 0u);
+    std::vector<std::string> listed = field(songs(), &SongEntity::localUrl);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{kFirst, kSecond}));
+    EXPECT_EQ(DownloadRecovery::notListedThisRun(), std::vector<std::string>{"Người Lạ Ơi"});
+    const auto notice = LibraryNotice::take();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->damagedCopy);
+    EXPECT_EQ(notice->recovered.filesNotListed, std::vector<std::string>{"Người Lạ Ơi"});
 }
 
 // A record is read as text anyone could have written: what it cannot say is read from the file's tags,
@@ -535,16 +587,16 @@ TEST_F(DownloadRecoveryTest, ADamagedCopyIsReadOnceAndNeverForFilesLeftAlone) {
     }
 }
 
-TEST(DownloadRecoveryPaths, OnlyTheDownloadsFoldersAreDownloadPaths) {
-    EXPECT_TRUE(DownloadRecovery::isDownloadPath("mp3/A.mp3"));
-    EXPECT_TRUE(DownloadRecovery::isDownloadPath(" ./mp3/A.mp3 "));
-    EXPECT_TRUE(DownloadRecovery::isDownloadPath("images/A.png"));
-    EXPECT_FALSE(DownloadRecovery::isDownloadPath("mp3"));
-    EXPECT_FALSE(DownloadRecovery::isDownloadPath("mp3/../LVT_database.sqlite3"));
-    EXPECT_FALSE(DownloadRecovery::isDownloadPath("/mp3/A.mp3"));
-    EXPECT_FALSE(DownloadRecovery::isDownloadPath("ipod-library://item/1"));
-    EXPECT_FALSE(DownloadRecovery::isDownloadPath("other/A.mp3"));
-    EXPECT_FALSE(DownloadRecovery::isDownloadPath(""));
+TEST(DownloadFolderPaths, OnlyTheDownloadsFoldersAreDownloadPaths) {
+    EXPECT_TRUE(DownloadFolder::isDownloadPath("mp3/A.mp3"));
+    EXPECT_TRUE(DownloadFolder::isDownloadPath(" ./mp3/A.mp3 "));
+    EXPECT_TRUE(DownloadFolder::isDownloadPath("images/A.png"));
+    EXPECT_FALSE(DownloadFolder::isDownloadPath("mp3"));
+    EXPECT_FALSE(DownloadFolder::isDownloadPath("mp3/../LVT_database.sqlite3"));
+    EXPECT_FALSE(DownloadFolder::isDownloadPath("/mp3/A.mp3"));
+    EXPECT_FALSE(DownloadFolder::isDownloadPath("ipod-library://item/1"));
+    EXPECT_FALSE(DownloadFolder::isDownloadPath("other/A.mp3"));
+    EXPECT_FALSE(DownloadFolder::isDownloadPath(""));
 }
 
 }  // namespace

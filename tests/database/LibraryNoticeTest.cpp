@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "DatabaseTestSupport.h"
 #include "database/LibraryNotice.h"
@@ -14,16 +16,16 @@ using LibraryNoticeTest = DatabaseTest;
 // A notice kept at the end of one run comes back whole at the next, once; what cannot be read is no
 // notice at all.
 TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
-    using Loss = LibraryRestore::Loss;
-    const LibraryRestore::Recovered recovered{
+    using Loss = LibraryNotice::Loss;
+    const LibraryNotice::Recovered recovered{
         .songs = 2,
         .playlists = 1,
         .historyRows = 7,
         .playlistsLost = Loss::some,
         .playlistSongsLost = Loss::all,
         .historyLost = Loss::some,
-        .playlistsNotTakenBack = {"Bolero"},
-        .songsNotTakenBack = {"Hồng Nhan"},
+        .playlistsNotTakenBack = {{4, "Bolero"}},
+        .songsNotTakenBack = {{12, "Hồng Nhan"}, {13, ""}},
         .lastCopyWritten = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900)),
         .playlistsMissingSongs = {{"Nhạc chill", 2}},
         .songsMissingFiles = {"Lạc Trôi"},
@@ -49,6 +51,13 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
     EXPECT_EQ(kept.songsMissingFiles, recovered.songsMissingFiles);
     EXPECT_EQ(kept.filesNotListed, (std::vector<std::string>{"A.mp3", "B.mp3"}));
     EXPECT_FALSE(LibraryNotice::take());
+
+    // A notice kept by an older run names the rows not taken back alone.
+    Foundation::UserDefaults::standard().set(
+        std::string(R"({"recovered": {"songsNotTakenBack": ["Hồng Nhan"]}})"), LibraryNotice::pendingKey);
+    const auto older = LibraryNotice::take();
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->recovered.songsNotTakenBack, (std::vector<LibraryNotice::Row>{{0, "Hồng Nhan"}}));
 
     for (const char* text : {"not json", "[1, 2]", R"({"recovered": {"songs": "many"}})"}) {
         SCOPED_TRACE(text);

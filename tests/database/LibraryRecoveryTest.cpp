@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,8 @@
 #include "database/DamagedLibraryReader.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
+#include "database/LibraryChangeMark.h"
+#include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
@@ -81,6 +84,8 @@ struct Damage {
     // The text of the one row the damage leaves damaged, rewriting it in place (every page can still be
     // read).
     const char* spoiled = nullptr;
+    // The name that row is kept under when that text is its name, the one column it cannot be read in.
+    const char* unnamed = nullptr;
 };
 
 std::size_t pageHolding(const std::string& bytes, const std::string& text) {
@@ -110,41 +115,6 @@ Damage tornPageOf(const char* name, const std::string& table, const std::vector<
             }};
 }
 
-// The row of `table` whose `key` column reads `value`, damaged as a quick check finds it: its `column`
-// reads nothing although the table never holds nothing; `cutShort`, its record ends before that column.
-// (Its list of columns is loosened for the write, then put back as it was; what the write frees is zeroed.)
-void spoilRecord(const fs::path& file, const std::string& table, const std::string& key,
-                 const std::string& value, const std::string& column, bool cutShort) {
-    SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
-    db.exec("PRAGMA secure_delete = ON");
-    const int64_t id =
-        db.execAndGet("SELECT rowid FROM \"" + table + "\" WHERE \"" + key + "\" = '" + value + "'")
-            .getInt64();
-    const std::string sql =
-        db.execAndGet("SELECT sql FROM sqlite_master WHERE name = '" + table + "'").getString();
-    const std::string declared = "\"" + column + "\" TEXT NOT NULL";
-    const auto at = sql.find(declared);
-    ASSERT_NE(at, std::string::npos) << sql;
-    const std::string loose =
-        cutShort ? sql.substr(0, at - 2) + ")"
-                 : sql.substr(0, at) + "\"" + column + "\" TEXT" + sql.substr(at + declared.size());
-    int version = db.execAndGet("PRAGMA schema_version").getInt();
-    const auto setSchema = [&](const std::string& text) {
-        db.exec("PRAGMA writable_schema = ON");
-        SQLite::Statement update(db, "UPDATE sqlite_master SET sql = ? WHERE name = ?");
-        update.bind(1, text);
-        update.bind(2, table);
-        update.exec();
-        db.exec("PRAGMA writable_schema = OFF");
-        db.exec("PRAGMA schema_version = " + std::to_string(++version));
-    };
-    setSchema(loose);
-    db.exec(cutShort ? "UPDATE \"" + table + "\" SET rowid = rowid WHERE rowid = " + std::to_string(id)
-                     : "UPDATE \"" + table + "\" SET \"" + column +
-                           "\" = NULL WHERE rowid = " + std::to_string(id));
-    setSchema(sql);
-}
-
 const Damage kFirstBytes{"FirstBytesOverwritten", [](const fs::path& file, const Stored&) {
                              std::string bytes = bytesOf(file);
                              std::fill(bytes.begin(), bytes.begin() + 100, 'X');
@@ -158,11 +128,13 @@ const Damage kCutShort{"CutShort", [](const fs::path& file, const Stored&) {
                            fs::resize_file(file,
                                            (pageHolding(bytesOf(file), "mp3/lac-troi-128.mp3") - 1) * kPage);
                        }};
-// The first bytes overwritten but for the page size, which names another valid one.
-Damage headerNaming(const char* name, std::uint32_t pageSize) {
-    return {name, [pageSize](const fs::path& file, const Stored&) {
+// The page size (bytes 16–17) names another valid one; the rest of the first bytes overwritten, or
+// (`magicKept`) left as they were.
+Damage headerNaming(const char* name, std::uint32_t pageSize, bool magicKept = false) {
+    return {name, [pageSize, magicKept](const fs::path& file, const Stored&) {
                 std::string bytes = bytesOf(file);
-                std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+                if (!magicKept)
+                    std::fill(bytes.begin(), bytes.begin() + 100, 'X');
                 bytes[16] = static_cast<char>(pageSize == 65536 ? 0 : pageSize >> 8);
                 bytes[17] = static_cast<char>(pageSize == 65536 ? 1 : pageSize & 0xFF);
                 writeBytes(file, bytes);
@@ -178,7 +150,7 @@ const Damage kPlaylistCutShort{"PlaylistRecordCutShort",
                                [](const fs::path& file, const Stored&) {
                                    spoilRecord(file, "Playlist", "name", "Buổi sáng", "name", true);
                                },
-                               "Buổi sáng"};
+                               "Buổi sáng", LibraryRestore::kUnnamedPlaylist};
 const Damage kTornSongPage = tornPageOf("TornSongPage", "OfflineSong", {"mp3/lac-troi-320.mp3"});
 const Damage kTornHistoryPage = tornPageOf("TornHistoryPage", "SongHistory", {"Đã nghe 14"});
 
@@ -372,8 +344,14 @@ TEST_P(LibraryRecoveryTest, EveryRowComesBackFromTheDamagedFileOrTheLastGoodCopy
         expected.clear();
         for (const auto& [table, rows] : before.rows)
             for (const auto& [row, text] : rows)
-                if (GetParam().withCopy || readable(before, after, table, text, damage.spoiled))
+                if (GetParam().withCopy || readable(before, after, table, text, damage.spoiled)) {
                     expected[table].push_back(row);
+                } else if (damage.unnamed) {
+                    // Its name alone cannot be read, and no copy holds it: kept under a name saying so.
+                    Row kept = row;
+                    std::replace(kept.begin(), kept.end(), *text, std::string(damage.unnamed));
+                    expected[table].push_back(kept);
+                }
         // Only the first copy holds it: a later one is made of the library taken back.
         if (&damage == &GetParam().damages.front())
             removedComesBack =
@@ -386,6 +364,11 @@ TEST_P(LibraryRecoveryTest, EveryRowComesBackFromTheDamagedFileOrTheLastGoodCopy
                              [](const Row& a, const Row& b) { return std::stoll(a[0]) < std::stoll(b[0]); }),
             removedPlaylist);
     }
+    // A playlist's songs go with their playlist when it did not come back.
+    std::erase_if(expected["PlaylistDetail"], [&](const Row& link) {
+        return std::none_of(expected["Playlist"].begin(), expected["Playlist"].end(),
+                            [&](const Row& playlist) { return playlist[0] == link[1]; });
+    });
 
     const auto songs = OfflineSongService::shared()->getDownloadedSongs();
     EXPECT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "the damaged file is kept aside";
@@ -426,6 +409,7 @@ std::vector<Case> cases() {
         {kPlaylistCutShort},
         {headerNaming("HeaderNamingPagesOf1024", 1024)},
         {headerNaming("HeaderNamingPagesOf65536", 65536)},
+        {headerNaming("PageSizeAloneNaming8192", 8192, true)},
     };
     std::vector<Case> list;
     for (const auto& damage : damages)
@@ -472,12 +456,25 @@ TEST_F(DatabaseTest, ALibraryMadeAfreshWholeTakesItsPlaceAfterARunEndedBetween) 
     EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3-restoring"));
 }
 
-// A header whose magic text is lost names another page size that the file is not in: the library's own
-// is tried first, and a size is taken only where every root is a page of its kind, so that every playlist
-// comes back as it was rather than one read at the wrong size.
+// A header names another page size than the one its file is in, its magic text lost or kept: the
+// library's own is tried first, and a size is taken only where every root is a page of its kind, so that
+// every playlist comes back as it was rather than read at the wrong size; where no size fits (the
+// playlists' root overwritten too), every playlist comes from the last good copy.
 TEST_F(LibraryFixture, AHeaderNamingAnotherPageSizeIsNotTrusted) {
-    for (const std::uint32_t size : {1024u, 2048u, 8192u, 65536u}) {
-        SCOPED_TRACE(size);
+    struct Case {
+        std::uint32_t size;
+        bool magicKept;
+        bool rootOverwritten;
+    };
+    std::vector<Case> cases;
+    for (const std::uint32_t size : {1024u, 2048u, 8192u, 65536u})
+        for (const bool magicKept : {false, true})
+            cases.push_back({size, magicKept, false});
+    cases.push_back({8192, true, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) +
+                     (c.magicKept ? ", its magic text kept" : ", its magic text lost") +
+                     (c.rootOverwritten ? ", the playlists' root overwritten" : ""));
         restart();
         for (const auto& entry : fs::directory_iterator(documents()))
             fs::remove_all(entry.path());
@@ -493,9 +490,17 @@ TEST_F(LibraryFixture, AHeaderNamingAnotherPageSizeIsNotTrusted) {
         }
         letTheCopyBeWritten();
         restart();
-        headerNaming("", size).apply(databaseFile(), {});
+        const auto root = static_cast<std::size_t>(
+            raw().execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'Playlist'").getInt64());
+        headerNaming("", c.size, c.magicKept).apply(databaseFile(), {});
+        if (c.rootOverwritten) {
+            std::string bytes = bytesOf(databaseFile());
+            std::fill_n(bytes.begin() + static_cast<long>((root - 1) * kPage), kPage, 'Q');
+            writeBytes(databaseFile(), bytes);
+        }
         EXPECT_EQ(field(PlaylistService::shared()->listWithCounts(), &PlaylistEntity::name).size(), 300u);
         EXPECT_EQ(texts("SELECT name FROM Playlist ORDER BY id"), names);
+        EXPECT_EQ(LibraryRestore::recoveredThisRun().playlistsLost, LibraryNotice::Loss::none);
     }
 }
 
@@ -608,10 +613,10 @@ TEST_P(RemovedSinceTheCopyTest, IsNotToldAsLost) {
     EXPECT_EQ(field(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(chill->playlistId)),
                     &SongEntity::localUrl),
               (std::vector<std::string>{"mp3/lac-troi-128.mp3", "mp3/lac-troi-320.mp3"}));
-    const LibraryRestore::Recovered recovered = LibraryRestore::recoveredThisRun();
+    const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
     EXPECT_TRUE(recovered.playlistsMissingSongs.empty());
     EXPECT_TRUE(recovered.songsMissingFiles.empty());
-    EXPECT_EQ(recovered.playlistSongsLost, LibraryRestore::Loss::none);
+    EXPECT_EQ(recovered.playlistSongsLost, LibraryNotice::Loss::none);
     EXPECT_EQ(texts("SELECT localUrl FROM OfflineSong WHERE localUrl = 'mp3/song-3.mp3'").size(), 0u);
 }
 
@@ -621,29 +626,119 @@ INSTANTIATE_TEST_SUITE_P(Damage, RemovedSinceTheCopyTest,
                                                       {"mp3/song-2.mp3", "mp3/song-4.mp3"})),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A row the damaged file holds damaged, which no copy holds either, is named as not taken back; after a
-// whole-file damage every row comes from the copy, and the copy's time is told.
-TEST_F(LibraryFixture, WhatCouldNotComeBackIsNamedAndAWholeFileDamageTellsTheCopysTime) {
+// A row the damaged file holds damaged, which no copy holds either, is named as not taken back.
+TEST_F(LibraryFixture, WhatCouldNotComeBackIsNamed) {
     fill();
-    Stored before = stored();
+    const Stored before = stored();
     fs::remove(copyFile());
     kNullInASong.apply(databaseFile(), before);
     OfflineSongService::shared();
-    LibraryRestore::Recovered recovered = LibraryRestore::recoveredThisRun();
-    EXPECT_EQ(recovered.songsNotTakenBack, std::vector<std::string>{"Lạc Trôi"});
-    EXPECT_FALSE(recovered.lastCopyWritten);
-
-    letTheCopyBeWritten();
-    const auto copied = fs::last_write_time(copyFile());
-    before = stored();
-    kZeros.apply(databaseFile(), before);
-    OfflineSongService::shared();
-    recovered = LibraryRestore::recoveredThisRun();
-    ASSERT_TRUE(recovered.lastCopyWritten);
-    const auto offset = *recovered.lastCopyWritten - std::chrono::system_clock::now() -
-                        (copied - fs::file_time_type::clock::now());
-    EXPECT_LT(std::chrono::abs(offset), std::chrono::seconds(5));
+    const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+    ASSERT_EQ(recovered.songsNotTakenBack.size(), 1u);
+    EXPECT_EQ(recovered.songsNotTakenBack[0].name, "Lạc Trôi");
+    EXPECT_GT(recovered.songsNotTakenBack[0].id, 0);
 }
+
+// After a damage of the whole file every row comes from the last good copy: the copy's time is told when
+// the library was changed after it was written, and only then.
+TEST_F(LibraryFixture, AWholeFileDamageTellsTheCopysTimeOnlyWhenTheLibraryChangedAfterIt) {
+    for (const bool changedAfter : {false, true}) {
+        SCOPED_TRACE(changedAfter ? "changed after the copy" : "not changed after the copy");
+        restart();
+        for (const auto& entry : fs::directory_iterator(documents()))
+            fs::remove_all(entry.path());
+        fill();
+        letTheCopyBeWritten();
+        waitFor([] { return !LibraryChangeMark::isSet(databaseFile()); }, "the copy holding every change");
+        const auto copied = fs::last_write_time(copyFile());
+        if (changedAfter) {
+            ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
+        }
+        const Stored before = stored();
+        kZeros.apply(databaseFile(), before);
+        OfflineSongService::shared();
+        const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+        EXPECT_EQ(recovered.playlists, 2u);
+        ASSERT_EQ(recovered.lastCopyWritten.has_value(), changedAfter);
+        if (!changedAfter)
+            continue;
+        const auto offset = *recovered.lastCopyWritten - std::chrono::system_clock::now() -
+                            (copied - fs::file_time_type::clock::now());
+        EXPECT_LT(std::chrono::abs(offset), std::chrono::seconds(5));
+    }
+}
+
+// A damaged row whose name alone cannot be read, which no copy holds, is kept under a name saying so, its
+// playlist's songs with it; one with more unreadable is told by its kind (its name empty, never shown). No
+// playlist's song is left linked to no playlist.
+struct UnreadableName {
+    const char* name;
+    // The rows spoiled: table, key column, its value, the column reading nothing.
+    std::vector<std::array<const char*, 4>> spoiled;
+    std::vector<std::string> playlists;
+    // The title of the song at mp3/lac-troi-320.mp3, when it is kept.
+    std::vector<std::string> songTitle;
+    bool songTold;
+};
+
+void PrintTo(const UnreadableName& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnreadableNameTest : public LibraryFixture, public ::testing::WithParamInterface<UnreadableName> {};
+
+TEST_P(UnreadableNameTest, KeepsTheRowUnderANameSayingSo) {
+    fill();
+    const Stored before = stored();
+    fs::remove(copyFile());
+    const std::string song =
+        texts("SELECT id FROM OfflineSong WHERE localUrl = 'mp3/lac-troi-320.mp3'").at(0);
+    for (const auto& [table, key, value, column] : GetParam().spoiled)
+        spoilRecord(databaseFile(), table, key, value, column, false);
+
+    OfflineSongService::shared();
+    EXPECT_EQ(texts("SELECT name FROM Playlist ORDER BY id"), GetParam().playlists);
+    EXPECT_EQ(texts("SELECT musicTitle FROM OfflineSong WHERE localUrl = 'mp3/lac-troi-320.mp3'"),
+              GetParam().songTitle);
+    EXPECT_EQ(texts("SELECT count(*) FROM PlaylistDetail"), std::vector<std::string>{"5"});
+    const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+    EXPECT_TRUE(recovered.playlistsNotTakenBack.empty());
+    std::vector<LibraryNotice::Row> told;
+    if (GetParam().songTold)
+        told.push_back({std::stoll(song), ""});
+    EXPECT_EQ(recovered.songsNotTakenBack, told);
+    // The playlists keep their songs.
+    const auto morning = PlaylistService::shared()->find(GetParam().playlists.back());
+    ASSERT_TRUE(morning);
+    EXPECT_EQ(PlaylistDetailService::shared()->songsOfPlaylist(std::to_string(morning->playlistId)).size(),
+              2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, UnreadableNameTest,
+    ::testing::Values(UnreadableName{"APlaylistsName",
+                                     {{"Playlist", "name", "Buổi sáng", "name"}},
+                                     {"Nhạc chill", "Playlist không tên"},
+                                     {"Lạc Trôi"},
+                                     false},
+                      UnreadableName{"TwoPlaylistsNames",
+                                     {{"Playlist", "name", "Nhạc chill", "name"},
+                                      {"Playlist", "name", "Buổi sáng", "name"}},
+                                     {"Playlist không tên", "Playlist không tên 2"},
+                                     {"Lạc Trôi"},
+                                     false},
+                      UnreadableName{"ASongsTitle",
+                                     {{"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicTitle"}},
+                                     {"Nhạc chill", "Buổi sáng"},
+                                     {"Bài hát không tên"},
+                                     false},
+                      UnreadableName{"ASongsTitleAndLyric",
+                                     {{"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicTitle"},
+                                      {"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicLyric"}},
+                                     {"Nhạc chill", "Buổi sáng"},
+                                     {},
+                                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lvt::testing

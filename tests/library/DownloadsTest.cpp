@@ -16,7 +16,7 @@
 #include "database/DatabaseConnection.h"
 #include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
-#include "database/LibraryRestore.h"
+#include "database/LibraryNotice.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
@@ -164,7 +164,7 @@ class DownloadsTest : public testing::ServiceStubTest {
     }
     void damagedLibraryTakenBack(const std::function<void(const std::filesystem::path&)>& damage,
                                  const std::vector<std::string>& titles,
-                                 const LibraryRestore::Recovered& told);
+                                 const LibraryNotice::Recovered& told);
     // Whether the stored song plays from its file, started from the list `songs`.
     bool playsFromItsFile(const std::shared_ptr<SongEntity>& stored,
                           const std::vector<std::shared_ptr<SongEntity>>& songs);
@@ -722,7 +722,7 @@ TEST_F(DownloadsTest, AStoreRefusedForWantOfRoomIsStoredOnceThereIsRoom) {
 // from its file.
 void DownloadsTest::damagedLibraryTakenBack(const std::function<void(const std::filesystem::path&)>& damage,
                                             const std::vector<std::string>& titles,
-                                            const LibraryRestore::Recovered& told) {
+                                            const LibraryNotice::Recovered& told) {
     const std::string first = "mp3/3F2504E0-4F89-11D3-9A0C-0305E82C3301.mp3";
     const std::string second = "mp3/7C9E6679-7425-40DE-944B-E07FC1F90AE7.mp3";
     std::filesystem::create_directories(documents() / "mp3");
@@ -774,7 +774,7 @@ TEST_F(DownloadsTest, ALibraryThatIsNotADatabaseHasItsDownloadsListedAgainFromTh
         },
         {"Em Của Ngày Hôm Qua", "Lạc Trôi"},
         // Nothing tells what the library held but the files.
-        {.songs = 2, .playlistsLost = LibraryRestore::Loss::all, .historyLost = LibraryRestore::Loss::all});
+        {.songs = 2, .playlistsLost = LibraryNotice::Loss::all, .historyLost = LibraryNotice::Loss::all});
 }
 
 TEST_F(DownloadsTest, ALibraryWithATornPageHasItsDownloadsListedAgainFromItsRows) {
@@ -828,7 +828,7 @@ TEST_F(DownloadsTest, ALibraryWithATornPageHasItsDownloadsListedAgainFromItsRows
             std::ofstream(library, std::ios::binary | std::ios::trunc) << bytes;
         },
         {"Em Của Ngày Hôm Qua (đã tải)", "Lạc Trôi (đã tải)"},
-        {.songs = 2, .historyLost = LibraryRestore::Loss::all});
+        {.songs = 2, .historyLost = LibraryNotice::Loss::all});
 }
 
 // A song and a video downloaded, then everything of the data folder removed but the downloads' files and
@@ -926,8 +926,8 @@ TEST_F(DownloadsTest, ADownloadCutShortIsNotListedAndTheNoticeNamesIt) {
     const auto aside = documents() / "LVT_database.sqlite3.damaged";
     EXPECT_TRUE(toastSays(AppDelegate::libraryStartedAfreshMessage(
         aside.string(), {.songs = 1,
-                         .playlistsLost = LibraryRestore::Loss::all,
-                         .historyLost = LibraryRestore::Loss::all,
+                         .playlistsLost = LibraryNotice::Loss::all,
+                         .historyLost = LibraryNotice::Loss::all,
                          .filesNotListed = {"Em Của Ngày Hôm Qua"}})));
     const auto songs = OfflineSongService::shared()->getDownloadedSongs();
     ASSERT_EQ(songs.size(), 1u);
@@ -949,7 +949,7 @@ TEST_F(DownloadsTest, ANoticeTheRunEndedBeforeIsShownAtTheNextStartOnce) {
     const auto aside = documents() / "LVT_database.sqlite3.damaged";
     const std::string notice = AppDelegate::libraryStartedAfreshMessage(
         aside.string(),
-        {.songs = 1, .playlistsLost = LibraryRestore::Loss::all, .historyLost = LibraryRestore::Loss::all});
+        {.songs = 1, .playlistsLost = LibraryNotice::Loss::all, .historyLost = LibraryNotice::Loss::all});
     EXPECT_TRUE(toastSays(notice)) << notice;
     settle(AppDelegate::kNoticeSeconds + 1);
     relaunch();

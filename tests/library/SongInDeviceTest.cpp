@@ -252,8 +252,8 @@ TEST_F(SongInDeviceTest, ADamagedLibraryIsToldOnceWithWhereItsCopyIsAndItsFilesS
         << std::string(8192, 'z');
     const auto aside = documents / "LVT_database.sqlite3.damaged";
     const std::string notice =
-        AppDelegate::libraryStartedAfreshMessage(aside.string(), {.playlistsLost = LibraryRestore::Loss::all,
-                                                                  .historyLost = LibraryRestore::Loss::all,
+        AppDelegate::libraryStartedAfreshMessage(aside.string(), {.playlistsLost = LibraryNotice::Loss::all,
+                                                                  .historyLost = LibraryNotice::Loss::all,
                                                                   .filesNotListed = {"A1B2.mp3"}});
 
     const auto shown = [&] {

@@ -8,7 +8,7 @@
 
 #include "ShellFixture.h"
 #include "analytics/GAI.h"
-#include "database/LibraryRestore.h"
+#include "database/LibraryNotice.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "googlesignin/GIDSignIn.h"
@@ -279,9 +279,9 @@ TEST_F(LaunchTest, TransfersADamagedListLostAreToldWithTheOthers) {
 // playlist's missing songs and a song's missing file by name, a part lost, the first few files not
 // listed by name with how many more; the damaged copy's place last.
 TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
-    using Loss = LibraryRestore::Loss;
+    using Loss = LibraryNotice::Loss;
     struct Case {
-        LibraryRestore::Recovered recovered;
+        LibraryNotice::Recovered recovered;
         std::string expected;
     };
     const std::string head = "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới";
@@ -323,10 +323,17 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
              std::string(40, 'x') + "…\"."},
         // Damaged rows no copy held, by name; after a damage of the whole file, the copy's time.
         {{.playlists = 1,
-          .playlistsNotTakenBack = {"Nhạc chill", "Bolero", "Rap", "Lofi"},
-          .songsNotTakenBack = {"Hồng Nhan"}},
+          .playlistsNotTakenBack = {{1, "Nhạc chill"}, {2, "Bolero"}, {3, "Rap"}, {4, "Lofi"}},
+          .songsNotTakenBack = {{7, "Hồng Nhan"}}},
          ", đã tìm lại 1 playlist. Không tìm lại được bài \"Hồng Nhan\" và playlist \"Nhạc chill\", "
          "\"Bolero\", \"Rap\" và 1 playlist khác."},
+        // Those whose name could not be read either, by how many: never by an empty name.
+        {{.playlists = 1, .playlistsNotTakenBack = {{2, ""}}, .songsNotTakenBack = {{7, ""}, {9, " "}}},
+         ", đã tìm lại 1 playlist. Không tìm lại được 2 bài không đọc được tên và 1 playlist không đọc được "
+         "tên."},
+        {{.songs = 1, .songsNotTakenBack = {{7, "Hồng Nhan"}, {8, ""}}},
+         ", đã tìm lại 1 bài hát đã tải về cho mục \"Nhạc trong máy\". Không tìm lại được bài \"Hồng Nhan\" "
+         "và 1 bài không đọc được tên."},
         {{.songs = 2,
           .lastCopyWritten = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900))},
          ", đã tìm lại 2 bài hát đã tải về cho mục \"Nhạc trong máy\". Những thay đổi sau bản sao lưu lúc "
@@ -352,13 +359,13 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
 // However much a damage took, the notice fits the screen: every kind names at most three, each name cut
 // short, so that its start and its end can be read.
 TEST_F(LaunchTest, TheDamagedLibrarysNoticeFitsTheScreenHoweverMuchWasLost) {
-    using Loss = LibraryRestore::Loss;
-    LibraryRestore::Recovered recovered{.songs = 120,
-                                        .playlists = 46,
-                                        .historyRows = 900,
-                                        .playlistsLost = Loss::some,
-                                        .playlistSongsLost = Loss::some,
-                                        .historyLost = Loss::some};
+    using Loss = LibraryNotice::Loss;
+    LibraryNotice::Recovered recovered{.songs = 120,
+                                       .playlists = 46,
+                                       .historyRows = 900,
+                                       .playlistsLost = Loss::some,
+                                       .playlistSongsLost = Loss::some,
+                                       .historyLost = Loss::some};
     for (int i = 0; i < 46; ++i)
         recovered.playlistsMissingSongs.emplace_back(
             "Playlist số " + std::to_string(i) + " " + std::string(200, 'p'), 3);

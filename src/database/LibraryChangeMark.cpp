@@ -1,0 +1,38 @@
+#include "database/LibraryChangeMark.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace lvt {
+
+namespace fs = std::filesystem;
+
+fs::path LibraryChangeMark::pathFor(const fs::path& library) {
+    fs::path mark = library;
+    mark += "-changed-since-copy";
+    return mark;
+}
+
+void LibraryChangeMark::set(const fs::path& library) {
+    const fs::path mark = pathFor(library);
+    // Once per copy: every commit after the first finds it there.
+    if (::access(mark.c_str(), F_OK) == 0)
+        return;
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void LibraryChangeMark::clear(const fs::path& library) {
+    std::error_code error;
+    fs::remove(pathFor(library), error);
+}
+
+bool LibraryChangeMark::isSet(const fs::path& library) {
+    std::error_code error;
+    return fs::exists(pathFor(library), error);
+}
+
+}  // namespace lvt
