@@ -133,12 +133,20 @@ TEST_F(AdsClientTest, InlineAdPlaysOverTheContainerAndGoesAtItsEnd) {
     const auto layer = std::dynamic_pointer_cast<AVFoundation::AVPlayerLayer>(view->layer());
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->player(), owner->manager->adPlayer());
-    for (int i = 0; i < 100 && !(layer->isReadyForDisplay() && layer->currentFrameTime().seconds() >= 0.8);
-         ++i) {
-        RunLoop::main().runUntil([] { return false; }, 0.01);
+    // The ad's clock is taken to 0.8 s a tenth at a time, each step once the decoder has caught up, then the
+    // picture of that moment is waited for: on busy cores the decoder lags the clock, which must not run on
+    // past the second the badge is read at.
+    const auto played = [&] { return owner->manager->adPlayer()->currentTime().seconds(); };
+    const auto caughtUp = [&] {
+        return layer->isReadyForDisplay() && layer->currentFrameTime().seconds() + 0.2 >= played();
+    };
+    for (int i = 0; i < 100 && played() < 0.8; ++i) {
+        RunLoop::main().runUntil(caughtUp, 5);
         RunLoop::main().advance(0.1);
     }
-    ASSERT_TRUE(layer->isReadyForDisplay());
+    ASSERT_LT(played(), 1.0);
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return layer->isReadyForDisplay() && layer->currentFrameTime().seconds() >= 0.7; }, 10));
     EXPECT_EQ(layer->currentFrame()->width(), 160);
     EXPECT_EQ(view->badge()->text(), "Quảng cáo · 0:02");
     EXPECT_GT(view->progressBar()->progress(), 0.3f);

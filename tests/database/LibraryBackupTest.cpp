@@ -404,6 +404,8 @@ class RunDamageTest : public LibraryBackupTest {
         int64_t root = 0;
         {
             SQLite::Database db = raw();
+            // What the library's log holds goes into its file first: the tear is of the pages it reads.
+            db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
             root =
                 db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").getInt64();
         }

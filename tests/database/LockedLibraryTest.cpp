@@ -19,6 +19,7 @@
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryHealth.h"
 #include "database/LibraryWriteQueue.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
@@ -311,7 +312,7 @@ TEST_F(LockedLibraryTest, ALibraryFoundDamagedIsTakenBackWithTheChangesInItsLog)
     UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
     fs::copy_file(left / "library", databaseFile(), fs::copy_options::overwrite_existing);
     fs::copy_file(left / "log", log, fs::copy_options::overwrite_existing);
-    writeFile(LibraryBackup::damageMarkPath(databaseFile()), "found damaged");
+    writeFile(LibraryHealth::markPath(databaseFile()), "found damaged");
 
     OfflineSongService::shared();
     EXPECT_EQ(texts("SELECT name FROM Playlist"), std::vector<std::string>{"Nhạc chill"});
