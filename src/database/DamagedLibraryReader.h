@@ -102,8 +102,8 @@ class DamagedLibraryReader {
     bool readSchema();
     // Whether the page size the file's header names is the library's own and fits its tables.
     bool sizeTrusted() const;
-    // The log's commits laid over the file. `namedSizeFirst`: the page size the header names is tried first (its magic text kept), else the
-    // library's own.
+    // The log's commits laid over the file. `namedSizeFirst`: the page size the header names is tried first
+    // (its magic text kept), else the library's own.
     bool openRemadeHeader(const std::filesystem::path& file, const WriteAheadLog& log, bool namedSizeFirst);
     IdRanges scan(const std::string& table, IdRange within, const RowVisitor& row);
     // Page `number` of the file as it is read here; empty when it cannot be read.
