@@ -1,6 +1,6 @@
 #pragma once
-// What the local library tells the shell of its damage and of changes it could not keep, for the listener (`DatabaseConnection::
-// setListener`): each on the main run loop, once.
+// What the local library tells the shell of its damage and of the changes it could not keep, for the
+// listener (`DatabaseConnection::setListener`): each on the main run loop, once.
 
 #include <filesystem>
 #include <string>

@@ -22,6 +22,22 @@ namespace {
 
 class URLSessionTest : public StubTest {};
 
+// Counts the bytes a transfer brings and keeps how it ended.
+struct ReceivingDelegate : URLSessionDelegate {
+    void didReceiveData(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionDataTask>&,
+                        const std::string& data) override {
+        received += data.size();
+    }
+    void didCompleteWithError(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionTask>&,
+                              const std::optional<NSError>& e) override {
+        done = true;
+        error = e;
+    }
+    std::size_t received = 0;
+    bool done = false;
+    std::optional<NSError> error;
+};
+
 TEST_F(URLSessionTest, RequestsArriveByteExactWithTheirRawTarget) {
     route("*", "/api/*", R"({"code":200})");
     struct Case {
@@ -136,21 +152,7 @@ TEST_F(URLSessionTest, AReplyLongerThanTheLimitEndsAtItsHeadersWhileTheMainThrea
 TEST_F(URLSessionTest, AStreamGetsLittleAheadOfABusyMainThread) {
     route("GET", "/endless", "");
     stub->setFault("", "/endless", lvt::stub::Fault::oversize(std::size_t{256} << 20));
-    struct Stream : URLSessionDelegate {
-        void didReceiveData(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionDataTask>&,
-                            const std::string& data) override {
-            received += data.size();
-        }
-        void didCompleteWithError(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionTask>&,
-                                  const std::optional<NSError>& e) override {
-            done = true;
-            error = e;
-        }
-        std::size_t received = 0;
-        bool done = false;
-        std::optional<NSError> error;
-    };
-    auto stream = std::make_shared<Stream>();
+    auto stream = std::make_shared<ReceivingDelegate>();
     auto configuration = URLSessionConfiguration::defaultConfiguration();
     configuration.timeoutIntervalForResource = 0.5;
     auto session = URLSession::make(configuration, stream);
@@ -393,21 +395,7 @@ TEST_F(URLSessionTest, SuspendedTransferDoesNotTimeOutAndGoesOnWhenResumed) {
     stub->setFault("", "/song.mp3", lvt::stub::Fault::trickle(30000));
     auto configuration = URLSessionConfiguration::defaultConfiguration();
     configuration.timeoutIntervalForRequest = 0.3;
-    struct Progress : URLSessionDelegate {
-        void didReceiveData(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionDataTask>&,
-                            const std::string& data) override {
-            received += data.size();
-        }
-        void didCompleteWithError(const std::shared_ptr<URLSession>&, const std::shared_ptr<URLSessionTask>&,
-                                  const std::optional<NSError>& e) override {
-            done = true;
-            error = e;
-        }
-        std::size_t received = 0;
-        bool done = false;
-        std::optional<NSError> error;
-    };
-    auto delegate = std::make_shared<Progress>();
+    auto delegate = std::make_shared<ReceivingDelegate>();
     auto session = URLSession::make(configuration, delegate);
     auto task = session->dataTask(url("song.mp3"));
     task->resume();
