@@ -576,8 +576,16 @@ std::size_t TransferEngine::openCount() {
     return open.load();
 }
 
-void TransferEngine::cancel(std::uint64_t id) {
-    worker_->enqueue([w = worker_, id] { w->take(id); });
+void TransferEngine::cancel(std::uint64_t id, bool discardFile) {
+    worker_->enqueue([w = worker_, id, discardFile] {
+        auto t = w->take(id);
+        if (!t || !discardFile || t->file == nullptr)
+            return;
+        std::fclose(t->file);
+        t->file = nullptr;
+        std::error_code ec;
+        std::filesystem::remove(t->spec.downloadPath, ec);
+    });
 }
 
 void TransferEngine::stopForResume(std::uint64_t id, Deliver deliver) {

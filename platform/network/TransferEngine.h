@@ -61,8 +61,10 @@ class TransferEngine {
 
     // Starts a transfer; returns its id.
     std::uint64_t start(TransferSpec spec, Deliver deliver);
-    // Drops a transfer; nothing more is delivered for it.
-    void cancel(std::uint64_t id);
+    // Drops a transfer; nothing more is delivered for it. With `discardFile`, a download's file goes too
+    // once the transfer is dropped: the task removes it as it ends, but a transfer that has not yet seen
+    // the drop may open it after that.
+    void cancel(std::uint64_t id, bool discardFile = false);
     // Stops a download keeping its file; delivers stoppedForResume (total = bytes in the file) even
     // when the transfer had already ended.
     void stopForResume(std::uint64_t id, Deliver deliver);

@@ -113,7 +113,7 @@ void URLSessionTask::cancel() {
         return;
     state_ = State::canceling;
     if (transferId_ != 0)
-        TransferEngine::shared().cancel(std::exchange(transferId_, 0));
+        TransferEngine::shared().cancel(std::exchange(transferId_, 0), true);
     finishSoon(makeURLError(NSURLErrorCancelled));
 }
 
@@ -121,7 +121,7 @@ void URLSessionTask::failTransfer(NSError error) {
     if (state_ == State::completed || ending_)
         return;
     if (transferId_ != 0)
-        TransferEngine::shared().cancel(std::exchange(transferId_, 0));
+        TransferEngine::shared().cancel(std::exchange(transferId_, 0), true);
     finishSoon(std::move(error));
 }
 
