@@ -16,9 +16,9 @@ namespace {
 
 constexpr CGFloat kWideCover = 148;
 constexpr CGFloat kNarrowCover = 120;
-constexpr CGFloat kGap = 6;
+constexpr CGFloat kGap = 3;
 constexpr CGFloat kSingerHeight = 17;
-constexpr CGFloat kBitrateHeight = 12;
+constexpr CGFloat kBitrateHeight = 15;
 
 }  // namespace
 

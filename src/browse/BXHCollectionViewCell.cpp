@@ -35,7 +35,7 @@ void BXHCollectionViewCell::registerInterfaceFile() {
             band->setBackgroundColor(UIColor::black().withAlphaComponent(0.45));
             band->setUserInteractionEnabled(false);
             content->addSubview(band);
-            auto name = RowViews::label({10, 5, size.width - 20, 20}, 15, UIColor::white(), true);
+            auto name = RowViews::label({10, 4, size.width - 20, 22}, 15, UIColor::white(), true);
             band->addSubview(name);
             cell->imgBXH = banner;
             cell->lblBxhName = name;

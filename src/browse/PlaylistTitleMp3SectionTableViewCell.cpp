@@ -11,7 +11,7 @@ void PlaylistTitleMp3SectionTableViewCell::registerInterfaceFile() {
     UINib::registerCell<PlaylistTitleMp3SectionTableViewCell>(
         CGRect{0, 0, RowViews::rowWidth, RowViews::sectionTitleHeight},
         [](const std::shared_ptr<PlaylistTitleMp3SectionTableViewCell>& cell) {
-            auto title = RowViews::label({16, 10, 343, 22}, 17, RowViews::titleColour(), true);
+            auto title = RowViews::label({16, 8, 343, 24}, 17, RowViews::titleColour(), true);
             cell->contentView()->addSubview(title);
             cell->lblPlaylistTitle = title;
         });

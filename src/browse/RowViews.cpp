@@ -1,6 +1,8 @@
 #include "browse/RowViews.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "shell/BaseViewController.h"
 #include "shell/Constants.h"
@@ -25,6 +27,19 @@ CGFloat addRowPosition(UIView& content, bool numbered, CGFloat rowHeight,
     position = RowViews::positionLabel(rowHeight);
     content.addSubview(position);
     return 42;
+}
+
+// The height of a label's lines of its font, in whole points: marks above and descenders below drawn whole.
+CGFloat linesHeight(const UILabel& text) {
+    return std::ceil(text.font().lineHeight() * std::max(text.numberOfLines(), 1));
+}
+
+// Lays the labels out one under the other from `y`, each as tall as its lines.
+void stack(std::initializer_list<UILabel*> labels, CGFloat x, CGFloat y, CGFloat width) {
+    for (UILabel* text : labels) {
+        text->setFrame({x, y, width, linesHeight(*text)});
+        y += text->frame().height();
+    }
 }
 
 }  // namespace
@@ -103,16 +118,14 @@ RowViews::Row RowViews::videoRow(UIView& content, bool numbered, CGFloat height)
     content.addSubview(row.timer);
     x += thumbWidth + 12;
     const CGFloat textWidth = rowWidth - 44 - x;
-    if (compact) {
-        row.title = label({x, 6, textWidth, 20}, 15, titleColour());
-        row.singer = label({x, 26, textWidth, 17}, 13, secondaryColour());
-        row.watch = label({x, 43, textWidth, 16}, 12, secondaryColour());
-    } else {
-        row.title = label({x, 8, textWidth, 40}, 15, titleColour());
-        row.title->setNumberOfLines(2);
-        row.singer = label({x, 48, textWidth, 16}, 13, secondaryColour());
-        row.watch = label({x, 64, textWidth, 16}, 12, secondaryColour());
-    }
+    row.title = label({}, 15, titleColour());
+    row.title->setNumberOfLines(compact ? 1 : 2);
+    row.singer = label({}, 13, secondaryColour());
+    row.watch = label({}, 12, secondaryColour());
+    // Title, singer and view count one under the other, centred in the row.
+    const CGFloat texts = linesHeight(*row.title) + linesHeight(*row.singer) + linesHeight(*row.watch);
+    stack({row.title.get(), row.singer.get(), row.watch.get()}, x, std::floor((height - texts) / 2),
+          textWidth);
     row.dot = imageButton({rowWidth - 44, (height - 40) / 2, 40, 40}, "img_dot_black");
     addSubviews(content, {row.title, row.singer, row.watch, row.dot});
     return row;
@@ -129,12 +142,7 @@ RowViews::Tile RowViews::albumTile(UIView& cell) {
     tile.title = label({0, 0, w, 0}, 14, titleColour(), true);
     tile.singer = label({0, 0, w, 0}, 12, secondaryColour());
     tile.detail = label({0, 0, w, 0}, 11, secondaryColour());
-    CGFloat y = w + 8;
-    for (const auto& text : {tile.title, tile.singer, tile.detail}) {
-        const CGFloat height = std::ceil(text->font().lineHeight());
-        text->setFrame({0, y, w, height});
-        y += height;
-    }
+    stack({tile.title.get(), tile.singer.get(), tile.detail.get()}, 0, w + 8, w);
     auto* content = &cell;
     if (auto* collectionCell = dynamic_cast<UICollectionViewCell*>(&cell))
         content = collectionCell->contentView().get();

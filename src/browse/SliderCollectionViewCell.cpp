@@ -49,10 +49,10 @@ void SliderCollectionViewCell::registerInterfaceFile() {
             content->addSubview(shadeHost);
             const CGFloat inset = 14;
             const CGFloat width = side - 2 * inset;
-            auto title = RowViews::label({inset, side - 70, width, 24}, 18, UIColor::white(), true);
-            auto singer = RowViews::label({inset, side - 44, width - 70, 18}, 14, UIColor::white());
+            auto title = RowViews::label({inset, side - 72, width, 25}, 18, UIColor::white(), true);
+            auto singer = RowViews::label({inset, side - 46, width - 70, 20}, 14, UIColor::white());
             auto bitrate =
-                RowViews::label({side - inset - 70, side - 44, 70, 18}, 13, UIColor::white(), true);
+                RowViews::label({side - inset - 70, side - 46, 70, 20}, 13, UIColor::white(), true);
             bitrate->setTextAlignment(NSTextAlignment::right);
             addSubviews(*content, {title, singer, bitrate});
             cell->imgSong = cover;

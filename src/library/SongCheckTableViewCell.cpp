@@ -37,8 +37,8 @@ void SongCheckTableViewCell::registerInterfaceFile() {
     UINib::registerCell<SongCheckTableViewCell>(
         CGRect{0, 0, 375, kHeight},
         [](const std::shared_ptr<SongCheckTableViewCell>& cell) {
-            auto name = make<UILabel>(CGRect{16, 8, 300, 22});
-            auto singer = make<UILabel>(CGRect{16, 32, 300, 20});
+            auto name = make<UILabel>(CGRect{16, 6, 300, 24});
+            auto singer = make<UILabel>(CGRect{16, 30, 300, 24});
             auto box = make<CheckboxButton>(CGRect{335, 20, 20, 20});
             name->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
             singer->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);

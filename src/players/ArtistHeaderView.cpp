@@ -20,7 +20,7 @@ ArtistHeaderView ArtistHeaderView::build(UIView& header, UIView& songsHost, CGFl
     views.avatar->setFrame({16, 18, 60, 60});
     views.avatar->setContentMode(UIViewContentMode::scaleAspectFill);
     setCornerRadius(*views.avatar, 30);
-    views.name = make<UILabel>(CGRect{88, 36, width - 104, 24});
+    views.name = make<UILabel>(CGRect{88, 35, width - 104, 26});
     views.name->setFont(UIFont::boldSystemFont(18));
     views.name->setTextColor(UIColor::white());
     views.name->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);

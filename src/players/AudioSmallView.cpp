@@ -45,7 +45,7 @@ std::shared_ptr<UIView> AudioSmallView::interfaceView(const std::shared_ptr<Audi
 
     CGFloat textLeft = kHeight + 10;
     CGFloat textWidth = kWidth - textLeft - 3 * kButton - 8;
-    auto title = make<UILabel>(CGRect{textLeft, 7, textWidth, 20});
+    auto title = make<UILabel>(CGRect{textLeft, 6, textWidth, 21});
     title->setFont(UIFontExtension::mySystemFontOfSize(15));
     title->setTextColor(UIColor::fromRGB(0x222222));
     auto singer = make<UILabel>(CGRect{textLeft, 27, textWidth, 17});

@@ -72,8 +72,8 @@ std::shared_ptr<UIView> PlayerMp3ViewController::interfaceView(const std::shared
 
     // Top: close, title and singer, quality.
     auto close = imageButton({6, 24, 44, 44}, "img_close_player", 8, "Đóng");
-    auto title = label({56, 26, w - 112, 22}, 17, UIColor::white(), NSTextAlignment::center, true);
-    auto singer = label({56, 49, w - 112, 18}, 14, UIColor::fromRGB(0xB7B5B4), NSTextAlignment::center);
+    auto title = label({56, 24, w - 112, 24}, 17, UIColor::white(), NSTextAlignment::center, true);
+    auto singer = label({56, 48, w - 112, 20}, 14, UIColor::fromRGB(0xB7B5B4), NSTextAlignment::center);
     for (const auto& v : {title, singer})
         v->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     auto quality = imageButton({w - 50, 24, 44, 44}, "img_quality_white", 8, "Chất lượng");
@@ -96,9 +96,9 @@ std::shared_ptr<UIView> PlayerMp3ViewController::interfaceView(const std::shared
     dots->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | kBottomRow);
 
     // The time slider between the elapsed time and the duration.
-    auto current = label({12, controlsTop + 12, 52, 16}, 12, UIColor::white(), NSTextAlignment::left);
+    auto current = label({12, controlsTop + 11, 52, 18}, 12, UIColor::white(), NSTextAlignment::left);
     current->setText("00:00");
-    auto end = label({w - 64, controlsTop + 12, 52, 16}, 12, UIColor::white(), NSTextAlignment::right);
+    auto end = label({w - 64, controlsTop + 11, 52, 18}, 12, UIColor::white(), NSTextAlignment::right);
     end->setText("00:00");
     end->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | kBottomRow);
     current->setAutoresizingMask(kBottomRow);

@@ -50,10 +50,10 @@ void SongTypePlayListMp3TableViewCell::registerInterfaceFile() {
             cell->contentView()->setBackgroundColor(UIColor::clear());
             cell->selectionStyle = UITableViewCellSelectionStyle::none;
             auto state = make<UIView>(CGRect{16, 15, 20, 20});
-            auto title = make<UILabel>(CGRect{48, 7, w - 100, 20});
+            auto title = make<UILabel>(CGRect{48, 6, w - 100, 21});
             title->setFont(UIFontExtension::mySystemFontOfSize(15));
             title->setTextColor(UIColor::white());
-            auto singer = make<UILabel>(CGRect{48, 27, w - 100, 16});
+            auto singer = make<UILabel>(CGRect{48, 27, w - 100, 17});
             singer->setFont(UIFontExtension::mySystemFontOfSize(12));
             singer->setTextColor(UIColor::fromRGB(0xB7B5B4));
             for (const auto& label : {title, singer})

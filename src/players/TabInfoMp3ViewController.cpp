@@ -95,9 +95,9 @@ void TabInfoMp3ViewController::viewDidLayoutSubviews() {
     if (auto image = imgSong.lock())
         image->setFrame({0, 0, side, side});
     if (auto title = lblSongName.lock())
-        title->setFrame({16, y + side + 12, w - 32, 22});
+        title->setFrame({16, y + side + 10, w - 32, 24});
     if (auto singer = lblSingerName.lock())
-        singer->setFrame({16, y + side + 36, w - 32, 18});
+        singer->setFrame({16, y + side + 34, w - 32, 20});
 }
 
 void TabInfoMp3ViewController::registerInterfaceFile() {
@@ -124,10 +124,10 @@ void TabInfoMp3ViewController::registerInterfaceFile() {
         setCornerRadius(*cover, 8);
         coverArea->addSubview(cover);
 
-        auto title = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 12, 343, 22});
+        auto title = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 10, 343, 24});
         title->setFont(UIFont::boldSystemFont(17));
         title->setTextColor(UIColor::white());
-        auto singer = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 36, 343, 18});
+        auto singer = make<UILabel>(CGRect{16, kCoverTop + kCoverWidth + 34, 343, 20});
         singer->setFont(UIFontExtension::mySystemFontOfSize(14));
         singer->setTextColor(UIColor::fromRGB(0xB7B5B4));
         for (const auto& label : {title, singer})

@@ -689,8 +689,8 @@ void LeftMenuViewController::registerInterfaceFile() {
         auto bannerHeight = banner->heightAnchor().constraint(ConstantsSize::userBannerHeight);
         banner->addConstraint(bannerHeight);
         auto picture = make<UIImageView>(CGRect{16, 16, 48, 48});
-        auto name = make<UILabel>(CGRect{72, 18, 170, 22});
-        auto email = make<UILabel>(CGRect{72, 42, 170, 20});
+        auto name = make<UILabel>(CGRect{72, 16, 170, 24});
+        auto email = make<UILabel>(CGRect{72, 40, 170, 24});
         name->setTextColor(UIColor::white());
         email->setTextColor(UIColor::white());
         addSubviews(*banner, {picture, name, email});

@@ -235,7 +235,7 @@ void AlertViewController::registerInterfaceFile() {
         container->setBackgroundColor(UIColor::white());
         container->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         root->addSubview(container);
-        auto title = make<UILabel>(CGRect{16, 16, 238, 20});
+        auto title = make<UILabel>(CGRect{16, 14, 238, 24});
         title->setTextAlignment(NSTextAlignment::center);
         auto body = make<UILabel>(CGRect{16, 44, 238, 84});
         body->setTextAlignment(NSTextAlignment::center);

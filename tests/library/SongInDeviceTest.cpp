@@ -386,18 +386,27 @@ TEST_F(SongInDeviceTest, TheChooserIsDrawnWholeOverTheLibraryPageEachRowInItsOwn
     struct Case {
         const char* name;
         std::vector<std::string> titles;
+        std::vector<std::string> singers;  // "Ca sĩ" for those not given
     } cases[] = {
-        {"chooser-two-songs", {"Lạc Trôi", "Nơi này có anh"}},
-        {"chooser-long-titles", {longTitle, longTitle + " nữa", "Ngắn", longTitle + " và hơn thế"}},
-        {"chooser-empty", {}},
+        {"chooser-two-songs", {"Lạc Trôi", "Nơi này có anh"}, {}},
+        {"chooser-long-titles", {longTitle, longTitle + " nữa", "Ngắn", longTitle + " và hơn thế"}, {}},
+        {"chooser-descenders",
+         {"Tùng", "Orange", "gyp", "Quỳnh Anh hát gì ở Phố Núi"},
+         {"Sơn Tùng M-TP", "Orange", "gyp jqy",
+          "Nguyễn Ngọc Quỳnh Giao, Phạm Huỳnh Gia Nghị và Dàn hợp xướng Gò Vấp"}},
+        {"chooser-empty", {}, {}},
     };
     auto downloads = OfflineSongService::shared();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& song : downloads->getDownloadedSongs())
             downloads->deleteSong(std::stoll(song->id));
-        for (const auto& title : c.titles)
-            downloads->insert(*stored(title));
+        for (std::size_t i = 0; i < c.titles.size(); ++i) {
+            auto song = stored(c.titles[i]);
+            if (i < c.singers.size())
+                song->musicArtist = c.singers[i];
+            downloads->insert(*song);
+        }
         pager->moveToViewController(0, false);
         pager->reloadAfterRemoval(ListentType::clickItemMp3);
         settle();
