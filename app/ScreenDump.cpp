@@ -55,6 +55,16 @@ bool isCell(const UIKit::UIView& view) {
            dynamic_cast<const UIKit::UICollectionViewCell*>(&view);
 }
 
+// The cells around the view, the innermost first: the row it lies in, and the row that row lies in (a
+// list inside a row of another).
+std::vector<const UIKit::UIView*> rowsAround(const UIKit::UIView& view) {
+    std::vector<const UIKit::UIView*> rows;
+    for (auto parent = view.superview(); parent; parent = parent->superview())
+        if (isCell(*parent))
+            rows.push_back(parent.get());
+    return rows;
+}
+
 // What the view is called on the screen, as a person would name it: its own text (a button's title),
 // else its label, else the picture it shows. `word` tells a text a person reads from the name of a
 // picture or a value shown (a slider's, a progress bar's, a switch's, page dots', a spinner's).
@@ -262,6 +272,14 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
         element.place = view->frame();
         if (auto field = std::dynamic_pointer_cast<UIKit::UITextField>(view); field && field->placeholder)
             element.placeholder = {*field->placeholder, "(" + *field->placeholder + ")"};
+        if (const auto rows = rowsAround(*view); !rows.empty()) {
+            element.row = rows.front();
+            element.rowWords = wordsOf(*rows.front());
+            element.rowDepth = rows.size();
+            for (std::size_t i = elements_.size(); i-- > 0 && element.rowElement < 0;)
+                if (elements_[i].identity == element.row)
+                    element.rowElement = static_cast<long>(i);
+        }
         element.line = at;
         lines_[at].element = static_cast<long>(elements_.size());
         elements_.push_back(std::move(element));
@@ -293,13 +311,25 @@ void ScreenDump::number(const ScreenDump* previous) {
         element.number = before[i]->number;
         used[i] = true;
     };
+    // An element inside a row is the same only while its row shows the same row: the row's number, else
+    // (a row that takes no touches) its words.
+    const auto sameRow = [&](const Element& now, const Element& was) {
+        if (!now.row || !was.row)
+            return !now.row && !was.row;
+        if (now.rowElement >= 0 && was.rowNumber != 0)
+            return elements_[static_cast<std::size_t>(now.rowElement)].number == was.rowNumber;
+        return now.rowWords == was.rowWords;
+    };
+    // Rows are numbered before what lies in them.
+    std::size_t depth = 0;
     const auto unmatched = [&](const auto& accept) {
         for (auto& element : elements_) {
-            if (element.number != 0)
+            if (element.number != 0 || element.rowDepth != depth)
                 continue;
             std::optional<std::size_t> best;
             for (std::size_t i = 0; i < before.size(); ++i)
-                if (!used[i] && accept(element, *before[i], best ? before[*best] : nullptr))
+                if (!used[i] && sameRow(element, *before[i]) &&
+                    accept(element, *before[i], best ? before[*best] : nullptr))
                     best = i;
             if (best)
                 claim(element, *best);
@@ -308,24 +338,29 @@ void ScreenDump::number(const ScreenDump* previous) {
     const auto sameView = [](const Element& now, const Element& was) {
         return was.identity == now.identity && !was.view.expired();
     };
-    // The same view; a cell only while it shows the same row.
-    unmatched([&](const Element& now, const Element& was, const Element* found) {
-        return !found && sameView(now, was) && (!now.isCell || was.words == now.words);
-    });
-    // A row of the same list with the same words, moved or remade: the nearest to where it was.
     const auto distance = [](const Element& a, const Element& b) {
         return std::abs(a.place.origin.x - b.place.origin.x) + std::abs(a.place.origin.y - b.place.origin.y);
     };
-    unmatched([&](const Element& now, const Element& was, const Element* found) {
-        return now.isCell && was.isCell && !now.words.empty() && was.words == now.words &&
-               was.kind == now.kind && was.path == now.path &&
-               (!found || distance(was, now) < distance(*found, now));
-    });
-    // In its place: a view remade with the same words, or the same cell with most of its words kept.
-    unmatched([&](const Element& now, const Element& was, const Element* found) {
-        return !found && was.kind == now.kind && was.path == now.path && was.place == now.place &&
-               (was.words == now.words || (sameView(now, was) && mostKept(was.words, now.words)));
-    });
+    std::size_t deepest = 0;
+    for (const auto& element : elements_)
+        deepest = std::max(deepest, element.rowDepth);
+    for (depth = 0; depth <= deepest; ++depth) {
+        // The same view; a cell only while it shows the same row.
+        unmatched([&](const Element& now, const Element& was, const Element* found) {
+            return !found && sameView(now, was) && (!now.isCell || was.words == now.words);
+        });
+        // A row of the same list with the same words, moved or remade: the nearest to where it was.
+        unmatched([&](const Element& now, const Element& was, const Element* found) {
+            return now.isCell && was.isCell && !now.words.empty() && was.words == now.words &&
+                   was.kind == now.kind && was.path == now.path &&
+                   (!found || distance(was, now) < distance(*found, now));
+        });
+        // In its place: a view remade with the same words, or the same cell with most of its words kept.
+        unmatched([&](const Element& now, const Element& was, const Element* found) {
+            return !found && was.kind == now.kind && was.path == now.path && was.place == now.place &&
+                   (was.words == now.words || (sameView(now, was) && mostKept(was.words, now.words)));
+        });
+    }
 
     std::vector<const Element*> left;
     for (std::size_t i = 0; i < before.size(); ++i)
@@ -344,6 +379,9 @@ void ScreenDump::number(const ScreenDump* previous) {
         element.number = next;
         taken.insert(next);
     }
+    for (auto& element : elements_)
+        if (element.rowElement >= 0)
+            element.rowNumber = elements_[static_cast<std::size_t>(element.rowElement)].number;
 }
 
 void ScreenDump::hold(const std::vector<const Element*>& unmatched) {
@@ -355,7 +393,12 @@ void ScreenDump::hold(const std::vector<const Element*>& unmatched) {
                                           [&](const Element& e) { return e.identity == view.get(); });
         if (numbered || (was->isCell && wordsOf(*view) != was->words))
             continue;
+        // Inside a row: only while that row shows the same row.
+        if (const auto rows = rowsAround(*view);
+            was->row && (rows.empty() || rows.front() != was->row || wordsOf(*rows.front()) != was->rowWords))
+            continue;
         held_.push_back(*was);
+        held_.back().rowElement = -1;  // an index into the earlier dump's elements
     }
 }
 

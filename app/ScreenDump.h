@@ -11,12 +11,15 @@
 // number it had there for as long as it stays in the window, whatever a picture or a value shows in it
 // (a cover arriving, a progress moving):
 // - the same view keeps its number, a cell only while it shows the same row (a cell reused for
-//   another row is another element);
+//   another row is another element), and a view inside a cell only while that cell shows the same row
+//   (a button of a cell reused for another row is another element);
 // - a row is found again by its words in the same list (moved by a row added or taken away above it,
 //   remade by a reload), the one nearest its old place first;
 // - in its old place (same class, place in its parent and path of parents), a view remade with the
 //   same words is the same element, as is the same cell with more than half of its words kept (a
 //   download's progress told in words);
+// - what lies in a row is the same element only while it lies in that same row, found again as above
+//   (a row's button in the cell that shows that row now, in its place there);
 // - an element covered for a while (by a sheet, an alert) or moved off the screen holds its number
 //   while its view stays in the window, and takes it back when it shows again.
 // New elements take the lowest numbers neither held nor given by the earlier dump, so that a number
@@ -118,6 +121,14 @@ class ScreenDump {
         bool wholly = false;                      // wholly on the screen
         bool isCell = false;
         std::size_t line = 0;
+        // The row it lies in (the innermost cell around it), if any: that cell (compared only, never
+        // followed), its words, its element in the same dump (an index into elements_, or -1) and, once
+        // numbered, that element's number; and how many cells lie around it.
+        const UIKit::UIView* row = nullptr;
+        std::string rowWords;
+        long rowElement = -1;
+        long rowNumber = 0;
+        std::size_t rowDepth = 0;
     };
     struct Line {
         std::size_t depth = 0;

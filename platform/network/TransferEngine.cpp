@@ -75,6 +75,12 @@ std::int64_t parseLength(const std::string& text) {
     }
 }
 
+// Whether a body may follow the headers of a reply: none answers a HEAD, none comes with a 204 or a 304,
+// whatever length the headers tell (status 0: not known yet).
+bool bodyFollows(const std::string& method, int status = 0) {
+    return method != "HEAD" && status != 204 && status != 304;
+}
+
 // Whether `url` starts with "<scheme>:" (in any case).
 bool hasScheme(std::string_view url, std::string_view scheme) {
     if (url.size() <= scheme.size() || url[scheme.size()] != ':')
@@ -198,7 +204,7 @@ struct TransferEngine::Worker {
                 expected = length >= 0 ? fileBytes + length : -1;
                 event.total = fileBytes;
             } else {
-                expected = length;
+                expected = bodyFollows(spec.method, event.status) ? length : 0;
             }
             event.expected = expected;
             resumable = event.status == 200 || event.status == 206;
@@ -381,7 +387,9 @@ struct TransferEngine::Worker {
         t->followsFirstRedirect = hasHost && spec.maxRedirects > 0;
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t->followsFirstRedirect ? 0L : 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, spec.maxRedirects)));
-        if (spec.maxBytes >= 0)
+        // The library holds the limit against the length the headers tell even where no body follows; it
+        // leaves that length aside on a 204 or a 304 itself.
+        if (spec.maxBytes >= 0 && bodyFollows(spec.method))
             curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(spec.maxBytes));
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);

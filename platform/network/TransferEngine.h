@@ -26,7 +26,8 @@ struct TransferSpec {
     // Redirects followed at most; one more fails the transfer. A "Host" field goes with the first request
     // only, never to where it is redirected.
     int maxRedirects = 16;
-    // Longest body accepted (-1: any); a longer one fails the transfer.
+    // Longest body accepted (-1: any); a longer one fails the transfer. A reply without a body (to a HEAD,
+    // a 204, a 304) comes whatever length its headers tell.
     std::int64_t maxBytes = -1;
 };
 
@@ -38,7 +39,7 @@ struct TransferEvent {
     std::string effectiveUrl;
     std::vector<std::pair<std::string, std::string>> headers;
     std::int64_t offset = 0;     // download: where writing began (0 when the server sent all)
-    std::int64_t expected = -1;  // download: total size of the file; data: body length
+    std::int64_t expected = -1;  // download: total size of the file; data: body length (0: none follows)
     std::string validator;       // ETag, else Last-Modified
     // bytes
     std::string data;          // data tasks

@@ -63,7 +63,8 @@ class URLSession : public std::enable_shared_from_this<URLSession> {
 
     // The longest reply body a task with a completion handler holds in memory; a longer one ends the task
     // with NSURLErrorDataLengthExceedsMaximum (-1103), at its headers when it says its length, whether the
-    // main thread is free or not. Streams to a delegate and downloads have no limit.
+    // main thread is free or not. A reply without a body (to a HEAD, a 204, a 304) comes whatever length
+    // its headers tell. Streams to a delegate and downloads have no limit.
     static constexpr std::int64_t maximumReplyBytes = 16 * 1024 * 1024;
 
     // For tests: every time-out of every task (the wait for the next bytes and the whole transfer) is at

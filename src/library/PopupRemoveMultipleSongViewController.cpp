@@ -224,23 +224,35 @@ void PopupRemoveMultipleSongViewController::deleteChosen() {
 void PopupRemoveMultipleSongViewController::removeChosen(const SongList& chosen) {
     std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
         selfAs<PopupRemoveMultipleSongViewController>();
-    auto finish = [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            if (self->onDeleteSongCompleteHandler) {
-                self->onDeleteSongCompleteHandler(self->listentType);
-            }
-            self->close();
-        }
+    auto finish = [weakSelf](bool someNotRemoved = false) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (self->onDeleteSongCompleteHandler)
+            self->onDeleteSongCompleteHandler(self->listentType);
+        // Said over the list the pop-up closes onto, which still shows what was not removed.
+        auto opener = self->presentingViewController();
+        self->close();
+        if (someNotRemoved && opener)
+            std::make_shared<ProcessView>(opener->view())
+                ->showMessage(kNotRemovedFromFavourites, false, 0, 2);
     };
     if (songPageDevice == SongPageDevice::like) {
-        // The opener reloads from the service's state, so it waits for every unlike.
-        auto remaining = std::make_shared<std::size_t>(chosen.size());
-        for (const auto& song : chosen) {
+        // A favourite is unliked by the key its heart uses; one without a key cannot be. The opener reloads
+        // from the service's state, so it waits for every unlike.
+        SongList keyed;
+        std::copy_if(chosen.begin(), chosen.end(), std::back_inserter(keyed),
+                     [](const auto& song) { return !song->keyId().empty(); });
+        const bool someNotRemoved = keyed.size() < chosen.size();
+        if (keyed.empty())
+            return finish(someNotRemoved);
+        auto remaining = std::make_shared<std::size_t>(keyed.size());
+        for (const auto& song : keyed) {
             SongLikeService::shared()
-                ->unlike(song->id, song->kindText())
-                .continueWith([remaining, finish](const auto&) {
+                ->unlike(song->keyId(), song->kindText())
+                .continueWith([remaining, finish, someNotRemoved](const auto&) {
                     if (--*remaining == 0)
-                        finish();
+                        finish(someNotRemoved);
                 });
         }
         return;

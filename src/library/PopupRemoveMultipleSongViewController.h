@@ -39,6 +39,7 @@ class PopupRemoveMultipleSongViewController : public BaseViewController,
     static inline const std::string kNothingToDelete = "Chưa chọn bài hát, xin vui lòng chọn bài hát để xóa!";
     static inline const std::string kNothingToAdd =
         "Chưa chọn bài hát, xin vui lòng chọn bài hát để thêm vào playlist!";
+    static inline const std::string kNotRemovedFromFavourites = "Không thể xóa bài hát khỏi yêu thích.";
 
     PopupRemoveMultipleSongViewController();
 

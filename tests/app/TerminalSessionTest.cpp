@@ -37,6 +37,8 @@
 #include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UISlider.h"
+#include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
 #include "uikit/UITextField.h"
 #include "uikit/UIViewController.h"
 #include "uikit/UIWindow.h"
@@ -399,6 +401,90 @@ TEST_F(TerminalSessionTest, ANumberWhoseElementLeftTheScreenIsRefused) {
     run("tap " + std::to_string(row) + "\n");
     EXPECT_NE(out.str().find("has left the screen"), std::string::npos) << out.str();
     EXPECT_EQ(status(), "Sẵn sàng");
+}
+
+// A queue of rows, each its title and a menu button that says which row's menu it opened.
+class Queue : public UIKit::UITableViewDataSource {
+  public:
+    explicit Queue(std::weak_ptr<UIKit::UILabel> statusLine) : statusLine_(std::move(statusLine)) {}
+
+    std::vector<std::string> titles;
+
+    long numberOfRowsInSection(UIKit::UITableView&, long) override {
+        return static_cast<long>(titles.size());
+    }
+    std::shared_ptr<UIKit::UITableViewCell> cellForRowAt(UIKit::UITableView& table,
+                                                         const UIKit::IndexPath& indexPath) override {
+        using namespace UIKit;
+        auto cell = table.dequeueReusableCell("queued", indexPath);
+        auto content = cell->contentView();
+        if (!content->viewWithTag(1)) {
+            const double width = table.bounds().size.width;
+            auto title = make<UILabel>(CGRect{16, 0, width - 72, 56});
+            title->setTag(1);
+            auto menu = make<UIButton>(CGRect{width - 52, 8, 40, 40});
+            menu->setImage(UIImage::named("ic_queue_menu"));
+            std::weak_ptr<UILabel> statusLine = statusLine_, row = title;
+            menu->addAction(
+                [statusLine, row](UIControl&, const UIEvent*) {
+                    auto label = statusLine.lock();
+                    auto shown = row.lock();
+                    if (label && shown)
+                        label->setText("Menu: " + shown->text().value_or(""));
+                },
+                UIControlEventTouchUpInside);
+            content->addSubview(title);
+            content->addSubview(menu);
+        }
+        std::static_pointer_cast<UIKit::UILabel>(content->viewWithTag(1))
+            ->setText(titles[static_cast<std::size_t>(indexPath.row)]);
+        return cell;
+    }
+
+  private:
+    std::weak_ptr<UIKit::UILabel> statusLine_;
+};
+
+// The number printed for a control inside a row goes with the row: once the list is rebuilt under the
+// printed screen (a row put in second, the cells reused for other rows), a tap by the number of a row's
+// menu opens that row's menu or is refused, never another row's.
+TEST_F(TerminalSessionTest, ANumberOfAControlInARowNeverReachesAnotherRow) {
+    UIKit::UIImage::registerNamed("ic_queue_menu", UIKit::UIImage::filled({2, 2}, UIKit::UIColor::black()));
+    auto table = std::dynamic_pointer_cast<UIKit::UITableView>(list());
+    ASSERT_TRUE(table);
+    auto queue = std::make_shared<Queue>(delegate->status());
+    queue->titles = {"Bài A", "Bài B", "Bài C", "Bài D"};
+    table->registerClass<UIKit::UITableViewCell>("queued");
+    table->setDataSource(queue);
+    table->reloadData();
+    delegate->window->layoutIfNeeded();
+    const auto screens = lvt::testing::printedScreens(run(""));
+    ASSERT_EQ(screens.size(), 1u);
+    std::map<std::string, long> menus;  // by the title of its row
+    std::string row;
+    for (const auto& [n, element] : screens[0].elements) {
+        if (element.className == "UITableViewCell")
+            row = element.text;
+        else if (element.text == "image ic_queue_menu")
+            menus[row] = n;
+    }
+    ASSERT_EQ(menus.size(), queue->titles.size()) << out.str();
+
+    queue->titles.insert(queue->titles.begin() + 1, "Video X");
+    table->reloadData();
+    delegate->window->layoutIfNeeded();
+    for (const auto& [title, number] : menus) {
+        SCOPED_TRACE(title);
+        delegate->status()->setText("Sẵn sàng");
+        out.str("");
+        run("tap " + std::to_string(number) + "\n");
+        if (status() != "Sẵn sàng")
+            EXPECT_EQ(status(), "Menu: " + title) << out.str();
+        else
+            EXPECT_TRUE(out.str().find("has left the screen") != std::string::npos ||
+                        out.str().find("There is no element") != std::string::npos)
+                << out.str();
+    }
 }
 
 // A number printed reaches the view remade alike in its element's place since (a button rebuilt after a

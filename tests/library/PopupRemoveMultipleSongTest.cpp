@@ -394,6 +394,48 @@ TEST_F(PopupRemoveMultipleSongTest, FavouritesRemovalWaitsForEveryUnlike) {
     EXPECT_EQ(likes->musicLiked()->front()->keyId(), "12");
 }
 
+// A favourite is unliked by the key its heart uses: its id, else its music_id. One with neither cannot be,
+// and the listener is told so over the list the chooser closes onto.
+TEST_F(PopupRemoveMultipleSongTest, AFavouriteIsRemovedByItsKeyAndOneWithoutIsSaidSo) {
+    route("POST", "/api/user/music_favourite", R"({"data": {"musicFavourite": {"data": [
+        {"music": {"music_id": "31", "music_title": "Chỉ mã bài"}}, {"music": {"music_title": "Không mã"}}]}}})");
+    route("POST", "/api/user/video_favourite", "{}");
+    GlobalEntity::setCurrentUser(signedInUser());
+    auto likes = SongLikeService::shared();
+    ASSERT_TRUE(waitFor([&] { return likes->musicLiked().has_value(); }, "the favourites"));
+    const struct {
+        const char* title;
+        const char* sentKey;  // none when null
+    } cases[] = {{"Chỉ mã bài", "31"}, {"Không mã", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        stub->clearRequests();
+        calls.clear();
+        auto popup = open(SongPageDevice::like);
+        const auto before = titles(*popup);
+        const auto at = std::find(before.begin(), before.end(), c.title);
+        ASSERT_NE(at, before.end());
+        tickRow(*popup, at - before.begin());
+        TouchInjector::tap(popup->btnDelete.lock());
+        ASSERT_TRUE(answer(*popup, "OK"));
+        ASSERT_TRUE(waitFor([&] { return !calls.empty(); }, "the closure"));
+        settle();
+        EXPECT_FALSE(isOpen(popup));
+        auto hud = ProcessView::sharedHud();
+        const bool told = hud && hud->dump().find(Popup::kNotRemovedFromFavourites) != std::string::npos;
+        std::vector<std::string> sentKeys;
+        for (const auto& unlike : sentTo("/api/music/favourite"))
+            sentKeys.push_back(unlike.queryValue("music_id").value_or(""));
+        // The list the chooser closes onto shows what the favourites hold.
+        const auto& liked = *likes->musicLiked();
+        const bool kept = std::any_of(liked.begin(), liked.end(),
+                                      [&](const auto& song) { return song->musicTitle == c.title; });
+        EXPECT_EQ(sentKeys, c.sentKey ? std::vector<std::string>{c.sentKey} : std::vector<std::string>{});
+        EXPECT_EQ(kept, !c.sentKey);
+        EXPECT_EQ(told, !c.sentKey) << (hud ? hud->dump() : "no message");
+    }
+}
+
 TEST_F(PopupRemoveMultipleSongTest, OfflinePlaylistGetsTheChosenSongs) {
     auto a = OfflineSongService::shared()->insert(*song("Bài A"));
     auto b = OfflineSongService::shared()->insert(*song("Bài B"));

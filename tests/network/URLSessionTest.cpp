@@ -132,18 +132,47 @@ TEST_F(URLSessionTest, TransportFailuresMapToURLErrorCodes) {
 
 // The size limit of a body held in memory is kept by the transfer, not by the main thread: a reply that says
 // it is longer ends at its headers while the main thread is busy (its loop is not run here), instead of
-// holding its connection and piling its body up for the main thread until it comes round.
+// holding its connection and piling its body up for the main thread until it comes round. It limits a
+// body only: a reply that brings none (to a HEAD, a 304) comes with its headers, whatever length they tell.
 TEST_F(URLSessionTest, AReplyLongerThanTheLimitEndsAtItsHeadersWhileTheMainThreadIsBusy) {
+    const std::int64_t big = 20 << 20;
     route("GET", "/long", std::string(static_cast<std::size_t>(URLSession::maximumReplyBytes) + 1, ' '));
     stub->setFault("", "/long", lvt::stub::Fault::trickle(1000));
-    auto outcome = send(URLSession::shared(), URLRequest(url("long")));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (TransferEngine::openCount() > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a poll: nothing here runs the main loop
-    EXPECT_EQ(TransferEngine::openCount(), 0u) << "the transfer waited for the main thread";
-    waitFor([&] { return outcome->calls > 0; }, "the request to end");
-    EXPECT_EQ(outcome->code(), NSURLErrorDataLengthExceedsMaximum);
-    EXPECT_FALSE(outcome->data);
+    route("GET", "/big", std::string(static_cast<std::size_t>(big), 'x'));
+    auto unchanged = lvt::stub::Route::withBody("GET", "/unchanged", "", 304);
+    unchanged.headers = {{"Content-Length", std::to_string(big)}};
+    stub->addRoute(unchanged);
+    const struct {
+        const char* method;
+        const char* target;
+        long code;  // 0: the reply comes, with the status and the length its headers tell
+        int status;
+        std::int64_t length;
+    } cases[] = {
+        {"GET", "long", NSURLErrorDataLengthExceedsMaximum, 0, 0},
+        {"HEAD", "big", 0, 200, big},
+        {"GET", "unchanged", 0, 304, big},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.target);
+        URLRequest request(url(c.target));
+        request.setHTTPMethod(c.method);
+        auto outcome = send(URLSession::shared(), request);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (TransferEngine::openCount() > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a poll: the main loop is not run
+        EXPECT_EQ(TransferEngine::openCount(), 0u) << "the transfer waited for the main thread";
+        waitFor([&] { return outcome->calls > 0; }, "the request to end");
+        EXPECT_EQ(outcome->code(), c.code);
+        if (c.code != 0) {
+            EXPECT_FALSE(outcome->data);
+            continue;
+        }
+        ASSERT_TRUE(outcome->response);
+        EXPECT_EQ(outcome->response->statusCode(), c.status);
+        EXPECT_EQ(outcome->response->expectedContentLength(), c.length);
+        EXPECT_EQ(outcome->data, "");
+    }
 }
 
 // A stream read piece by piece gets ahead of a busy main thread by a little only: when its deadline comes
