@@ -94,6 +94,10 @@ void PopupRemoveMultipleSongViewController::loadRows() {
                               : OfflineSongService::shared()->getDownloadedVideos();
             break;
     }
+    // Opened with nothing ticked: the favourites' entries are the service's own, and keep a tick left on
+    // a song that could not be removed.
+    for (const auto& song : songListE)
+        song->isChecked = false;
     const bool adding = songPageDevice == SongPageDevice::playlist;
     if (auto strip = viewAddPlaylist.lock())
         strip->setHidden(!adding);
@@ -246,13 +250,16 @@ void PopupRemoveMultipleSongViewController::removeChosen(const SongList& chosen)
         const bool someNotRemoved = keyed.size() < chosen.size();
         if (keyed.empty())
             return finish(someNotRemoved);
+        // An unlike the service refuses leaves its song in the list, and is told as one without a key is.
         auto remaining = std::make_shared<std::size_t>(keyed.size());
+        auto notRemoved = std::make_shared<bool>(someNotRemoved);
         for (const auto& song : keyed) {
             SongLikeService::shared()
                 ->unlike(song->keyId(), song->kindText())
-                .continueWith([remaining, finish, someNotRemoved](const auto&) {
+                .continueWith([remaining, notRemoved, finish](const auto& done) {
+                    *notRemoved = *notRemoved || !done.isSucceeded();
                     if (--*remaining == 0)
-                        finish(someNotRemoved);
+                        finish(*notRemoved);
                 });
         }
         return;

@@ -395,7 +395,8 @@ TEST_F(PopupRemoveMultipleSongTest, FavouritesRemovalWaitsForEveryUnlike) {
 }
 
 // A favourite is unliked by the key its heart uses: its id, else its music_id. One with neither cannot be,
-// and the listener is told so over the list the chooser closes onto.
+// nor one whose unlike the service refuses, and the listener is told so over the list the chooser closes
+// onto.
 TEST_F(PopupRemoveMultipleSongTest, AFavouriteIsRemovedByItsKeyAndOneWithoutIsSaidSo) {
     route("POST", "/api/user/music_favourite", R"({"data": {"musicFavourite": {"data": [
         {"music": {"music_id": "31", "music_title": "Chỉ mã bài"}}, {"music": {"music_title": "Không mã"}}]}}})");
@@ -406,10 +407,14 @@ TEST_F(PopupRemoveMultipleSongTest, AFavouriteIsRemovedByItsKeyAndOneWithoutIsSa
     const struct {
         const char* title;
         const char* sentKey;  // none when null
-    } cases[] = {{"Chỉ mã bài", "31"}, {"Không mã", nullptr}};
+        bool refused;         // the service refuses the unlike
+    } cases[] = {{"Chỉ mã bài", "31", true}, {"Chỉ mã bài", "31", false}, {"Không mã", nullptr, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(std::string(c.title) + (c.refused ? ", refused" : ""));
         stub->clearRequests();
+        stub->clearFaults();
+        if (c.refused)
+            stub->setFault("POST", "/api/music/favourite*", stub::Fault::withStatus(500));
         calls.clear();
         auto popup = open(SongPageDevice::like);
         const auto before = titles(*popup);
@@ -419,10 +424,13 @@ TEST_F(PopupRemoveMultipleSongTest, AFavouriteIsRemovedByItsKeyAndOneWithoutIsSa
         TouchInjector::tap(popup->btnDelete.lock());
         ASSERT_TRUE(answer(*popup, "OK"));
         ASSERT_TRUE(waitFor([&] { return !calls.empty(); }, "the closure"));
+        // Read while a message shown as the chooser closed is still up (it stays 2 s).
+        Foundation::RunLoop::main().advance(0.5);
+        auto hud = ProcessView::sharedHud();
+        const bool told = hud && hud->alpha() > 0 &&
+                          hud->dump().find(Popup::kNotRemovedFromFavourites) != std::string::npos;
         settle();
         EXPECT_FALSE(isOpen(popup));
-        auto hud = ProcessView::sharedHud();
-        const bool told = hud && hud->dump().find(Popup::kNotRemovedFromFavourites) != std::string::npos;
         std::vector<std::string> sentKeys;
         for (const auto& unlike : sentTo("/api/music/favourite"))
             sentKeys.push_back(unlike.queryValue("music_id").value_or(""));
@@ -431,8 +439,9 @@ TEST_F(PopupRemoveMultipleSongTest, AFavouriteIsRemovedByItsKeyAndOneWithoutIsSa
         const bool kept = std::any_of(liked.begin(), liked.end(),
                                       [&](const auto& song) { return song->musicTitle == c.title; });
         EXPECT_EQ(sentKeys, c.sentKey ? std::vector<std::string>{c.sentKey} : std::vector<std::string>{});
-        EXPECT_EQ(kept, !c.sentKey);
-        EXPECT_EQ(told, !c.sentKey) << (hud ? hud->dump() : "no message");
+        EXPECT_EQ(kept, !c.sentKey || c.refused);
+        EXPECT_EQ(told, !c.sentKey || c.refused) << (hud ? hud->dump() : "no message");
+        Foundation::RunLoop::main().advance(3.0);  // the message goes before the next round
     }
 }
 
