@@ -827,6 +827,40 @@ std::vector<GarbledPage> garbledPages() {
 INSTANTIATE_TEST_SUITE_P(Damage, GarbledPageTest, ::testing::ValuesIn(garbledPages()),
                          [](const auto& info) { return nameOf(info.param); });
 
+// The playlists' root garbled and one of their leaves torn: the ids of the torn leaf are not taken as read
+// through (which would take the copy's rows there for removed), so that its rows come from the last good
+// copy, or, without one, are told lost.
+TEST_F(LibraryFixture, ALeafTornUnderAGarbledRootIsNotReadThrough) {
+    for (const bool withCopy : {true, false}) {
+        SCOPED_TRACE(withCopy ? "with the last good copy" : "without a copy");
+        restart();
+        for (const auto& entry : fs::directory_iterator(documents()))
+            fs::remove_all(entry.path());
+        fillMany();
+        letTheCopyBeWritten();
+        ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
+        const Stored before = stored();
+        std::string bytes = before.bytes;
+        std::mt19937 random(80);
+        for (std::size_t i = 0; i < 512; ++i)
+            bytes[(before.rootPages.at("Playlist") - 1) * kPage + i] = static_cast<char>(random());
+        const std::size_t torn = pageHolding(bytes, "Danh sách 150");
+        zeroPage(bytes, torn);
+        writeBytes(databaseFile(), bytes);
+        if (!withCopy)
+            fs::remove(copyFile());
+
+        std::vector<std::string> expected;
+        for (const auto& [row, text] : before.rows.at("Playlist"))
+            if (withCopy || pageHolding(before.bytes, *text) != torn)
+                expected.push_back(*text);
+        OfflineSongService::shared();
+        EXPECT_EQ(texts("SELECT name FROM Playlist ORDER BY id"), expected);
+        EXPECT_EQ(LibraryRestore::recoveredThisRun().playlistsLost,
+                  withCopy ? LibraryNotice::Loss::none : LibraryNotice::Loss::some);
+    }
+}
+
 // A library made at another page size than SQLite's own (by an older or another SQLite, or copied in)
 // comes back whole, read at its own size: marked damaged; with its file lost, from its sound last good
 // copy, read as SQLite reads it; with random bytes over the songs' root, from its other pages.
