@@ -98,6 +98,13 @@ std::size_t pageHolding(const std::string& bytes, const std::string& text) {
     return at / kPage + 1;
 }
 
+// Random bytes (the same on every run) over `count` bytes from `from`.
+void garble(std::string& bytes, std::size_t from, std::size_t count) {
+    std::mt19937 random(80);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[from + i] = static_cast<char>(random());
+}
+
 void zeroPage(std::string& bytes, std::size_t page) {
     const std::size_t from = (page - 1) * kPage;
     std::fill(bytes.begin() + static_cast<long>(from),
@@ -184,6 +191,13 @@ class LibraryFixture : public DatabaseTest {
     void restart() {
         Foundation::ProcessReset::resetAll();
         UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    }
+
+    // Ends the run and empties the data folder: the next use of the library makes a new one.
+    void restartEmpty() {
+        restart();
+        for (const auto& entry : fs::directory_iterator(documents()))
+            fs::remove_all(entry.path());
     }
 
     static fs::path copyFile() { return documents() / kLastGoodCopy; }
@@ -492,9 +506,7 @@ TEST_F(LibraryFixture, AHeaderNamingAnotherPageSizeIsNotTrusted) {
         SCOPED_TRACE(std::to_string(c.size) +
                      (c.magicKept ? ", its magic text kept" : ", its magic text lost") +
                      (c.rootOverwritten ? ", the playlists' root overwritten" : ""));
-        restart();
-        for (const auto& entry : fs::directory_iterator(documents()))
-            fs::remove_all(entry.path());
+        restartEmpty();
         auto playlists = PlaylistService::shared();
         std::vector<std::string> names;
         {
@@ -661,9 +673,7 @@ TEST_F(LibraryFixture, WhatCouldNotComeBackIsNamed) {
 TEST_F(LibraryFixture, AWholeFileDamageTellsTheCopysTimeOnlyWhenTheLibraryChangedAfterIt) {
     for (const bool changedAfter : {false, true}) {
         SCOPED_TRACE(changedAfter ? "changed after the copy" : "not changed after the copy");
-        restart();
-        for (const auto& entry : fs::directory_iterator(documents()))
-            fs::remove_all(entry.path());
+        restartEmpty();
         fill();
         letTheCopyBeWritten();
         waitFor([] { return !LibraryChangeMark::isSet(databaseFile()); }, "the copy holding every change");
@@ -790,9 +800,7 @@ TEST_P(GarbledPageTest, CostsOnlyTheRowsOnIt) {
     const std::size_t page = GetParam().rootOf ? before.rootPages.at(GetParam().rootOf)
                                                : pageHolding(before.bytes, "mp3/song-5.mp3");
     std::string bytes = before.bytes;
-    std::mt19937 random(80);
-    for (std::size_t i = 0; i < GetParam().bytes; ++i)
-        bytes[(page - 1) * kPage + i] = static_cast<char>(random());
+    garble(bytes, (page - 1) * kPage, GetParam().bytes);
     writeBytes(databaseFile(), bytes);
     if (!GetParam().withCopy)
         fs::remove(copyFile());
@@ -833,17 +841,13 @@ INSTANTIATE_TEST_SUITE_P(Damage, GarbledPageTest, ::testing::ValuesIn(garbledPag
 TEST_F(LibraryFixture, ALeafTornUnderAGarbledRootIsNotReadThrough) {
     for (const bool withCopy : {true, false}) {
         SCOPED_TRACE(withCopy ? "with the last good copy" : "without a copy");
-        restart();
-        for (const auto& entry : fs::directory_iterator(documents()))
-            fs::remove_all(entry.path());
+        restartEmpty();
         fillMany();
         letTheCopyBeWritten();
         ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
         const Stored before = stored();
         std::string bytes = before.bytes;
-        std::mt19937 random(80);
-        for (std::size_t i = 0; i < 512; ++i)
-            bytes[(before.rootPages.at("Playlist") - 1) * kPage + i] = static_cast<char>(random());
+        garble(bytes, (before.rootPages.at("Playlist") - 1) * kPage, 512);
         const std::size_t torn = pageHolding(bytes, "Danh sách 150");
         zeroPage(bytes, torn);
         writeBytes(databaseFile(), bytes);
@@ -882,9 +886,7 @@ TEST_F(LibraryFixture, ALibraryAtAnotherPageSizeComesBackWhole) {
                      (c.damage == Damage::marked       ? "marked damaged"
                       : c.damage == Damage::fileZeroed ? "its file zeroed"
                                                        : "the songs' root garbled"));
-        restart();
-        for (const auto& entry : fs::directory_iterator(documents()))
-            fs::remove_all(entry.path());
+        restartEmpty();
         {
             SQLite::Database db = raw();
             db.exec("PRAGMA page_size = " + std::to_string(c.size));
@@ -910,9 +912,7 @@ TEST_F(LibraryFixture, ALibraryAtAnotherPageSizeComesBackWhole) {
             std::string bytes = before.bytes;
             const std::size_t root = (before.rootPages.at("OfflineSong") - 1) * c.size;
             ASSERT_EQ(bytes[root], '\x05') << "the songs' root above their leaves";
-            std::mt19937 random(80);
-            for (std::size_t i = 0; i < 512; ++i)
-                bytes[root + i] = static_cast<char>(random());
+            garble(bytes, root, 512);
             writeBytes(databaseFile(), bytes);
         }
 
