@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <fstream>
 #include <functional>
@@ -227,57 +226,185 @@ bool isWholeTreePage(const std::vector<unsigned char>& page, bool first) {
     return used == usable - content;
 }
 
-// What the roots the list of tables names tell of the page size they are read at.
-enum class Roots {
-    // Each root that can be read is a page of a tree of its own kind (a table's or an index's), and one
-    // at least can be read.
-    fit,
-    // A root that can be read is not: at a wrong size, pages are read at wrong places.
-    misfit,
-    // None can be read (torn to zeros, or past the end of a file cut short, or there is none).
-    untold,
+// How the roots the list of tables names read at a page size.
+struct Roots {
+    // Those that can be read: neither torn to zeros nor past the end of a file cut short.
+    int readable = 0;
+    // Those that are a page of a tree of their own kind (a table's or an index's), and those of them laid
+    // out whole too.
+    int fit = 0;
+    int whole = 0;
+
+    // At a wrong size pages are read at wrong places: a page may still begin as one of its kind there (a
+    // larger one begins where a page of the right size does), but its cells are not laid out whole.
+    bool mostWhole() const { return readable > 0 && 2 * whole > readable; }
+    bool mostFit() const { return readable > 0 && 2 * fit > readable; }
 };
 
-// The roots named in the list of tables of `db`, each page read by `pageAt` (empty when it cannot be);
-// `whole`: each laid out whole too.
-Roots rootsAt(sqlite3* db, const std::function<std::vector<unsigned char>(std::int64_t)>& pageAt,
-              bool whole = false) {
+// The roots named in the list of tables of `db`, each page read by `pageAt` (empty when it cannot be).
+Roots rootsAt(sqlite3* db, const std::function<std::vector<unsigned char>(std::int64_t)>& pageAt) {
+    Roots counted;
     sqlite3_stmt* roots = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT \"type\", \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0", -1,
-                           &roots, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(roots);
-        return Roots::misfit;
-    }
-    Roots verdict = Roots::untold;
-    while (verdict != Roots::misfit && sqlite3_step(roots) == SQLITE_ROW) {
-        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(roots, 0));
-        const std::int64_t root = sqlite3_column_int64(roots, 1);
-        const std::vector<unsigned char> page = pageAt(root);
-        if (page.empty() || std::all_of(page.begin(), page.end(), [](unsigned char b) { return b == 0; }))
-            continue;
-        const bool index = type && std::string(type) == "index";
-        verdict = isTreePage(page, root == 1,
-                             index ? std::initializer_list<unsigned char>{kIndexInterior, kIndexLeaf}
-                                   : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf}) &&
-                          (!whole || isWholeTreePage(page, root == 1))
-                      ? Roots::fit
-                      : Roots::misfit;
+                           &roots, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(roots) == SQLITE_ROW) {
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(roots, 0));
+            const std::int64_t root = sqlite3_column_int64(roots, 1);
+            const std::vector<unsigned char> page = pageAt(root);
+            if (page.empty() || std::all_of(page.begin(), page.end(), [](unsigned char b) { return b == 0; }))
+                continue;
+            ++counted.readable;
+            const bool index = type && std::string(type) == "index";
+            if (!isTreePage(page, root == 1,
+                            index ? std::initializer_list<unsigned char>{kIndexInterior, kIndexLeaf}
+                                  : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf}))
+                continue;
+            ++counted.fit;
+            if (isWholeTreePage(page, root == 1))
+                ++counted.whole;
+        }
     }
     sqlite3_finalize(roots);
-    return verdict;
+    return counted;
 }
 
-// Whether `file` begins with the magic text of a file of the library.
-bool magicOf(const fs::path& file) {
+// Whether `bytes` begin with the magic text of a file of the library.
+bool hasMagic(const std::vector<unsigned char>& bytes) {
     static const char magic[] = "SQLite format 3";
-    std::array<char, sizeof magic> bytes{};
-    std::ifstream in(file, std::ios::binary);
-    return in.read(bytes.data(), bytes.size()) &&
-           std::equal(std::begin(magic), std::end(magic), bytes.begin());
+    return bytes.size() >= sizeof magic &&
+           std::equal(std::begin(magic), std::end(magic), bytes.begin(),
+                      [](char a, unsigned char b) { return a == static_cast<char>(b); });
+}
+
+// The page size SQLite reads the file open on `db` at.
+std::uint32_t pageSizeOf(sqlite3* db) {
+    OwnedStatement size(db, "PRAGMA page_size");
+    return size && sqlite3_step(size.get()) == SQLITE_ROW
+               ? static_cast<std::uint32_t>(sqlite3_column_int64(size.get(), 0))
+               : 0;
 }
 
 bool validPageSize(std::uint32_t size) {
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+// The page size a header names (bytes 16 and 17); not a valid one when it is damaged.
+std::uint32_t namedPageSize(const unsigned char* header) {
+    const std::uint32_t field = bigEndian(header + 16, 2);
+    return field == 1 ? 65536 : field;
+}
+
+// The rows of a leaf of a table's tree laid out whole: its first and last row ids, and how their records
+// read, to tell which table it is a leaf of.
+struct LeafRows {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    // The most columns a record has.
+    std::size_t columns = 0;
+    // By column: whether it is NULL in every record that has it (as the column a row id stands for is).
+    std::vector<bool> alwaysNull;
+};
+
+// None when the leaf holds no row, or its cells do not read as rows in order of id.
+std::optional<LeafRows> leafRowsOf(const std::vector<unsigned char>& page) {
+    const std::size_t cells = bigEndian(&page[3], 2);
+    if (cells == 0)
+        return std::nullopt;
+    LeafRows rows;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::size_t cell = bigEndian(&page[8 + 2 * i], 2);
+        const auto payload = varint(page, cell);
+        const auto id = payload ? varint(page, cell + payload->second) : std::nullopt;
+        if (!id || (i > 0 && id->first <= rows.last))
+            return std::nullopt;
+        const std::size_t record = cell + payload->second + id->second;
+        const auto header = varint(page, record);
+        if (!header || header->first < static_cast<std::int64_t>(header->second) ||
+            header->first > payload->first || record + static_cast<std::size_t>(header->first) > page.size())
+            return std::nullopt;
+        const std::size_t end = record + static_cast<std::size_t>(header->first);
+        std::size_t column = 0;
+        for (std::size_t at = record + header->second; at < end; ++column) {
+            const auto type = varint(page, at);
+            if (!type)
+                return std::nullopt;
+            at += type->second;
+            if (at > end)
+                return std::nullopt;
+            if (column < rows.alwaysNull.size())
+                rows.alwaysNull[column] = rows.alwaysNull[column] && type->first == 0;
+            else
+                rows.alwaysNull.push_back(type->first == 0);
+        }
+        rows.columns = std::max(rows.columns, column);
+        if (i == 0)
+            rows.first = id->first;
+        rows.last = id->first;
+    }
+    return rows;
+}
+
+// A variable-length integer's bytes.
+std::vector<unsigned char> varintBytes(std::int64_t signedValue) {
+    auto value = static_cast<std::uint64_t>(signedValue);
+    std::vector<unsigned char> bytes;
+    if (value > 0x00FFFFFFFFFFFFFFull) {
+        bytes.resize(9);
+        bytes[8] = static_cast<unsigned char>(value & 0xFF);
+        value >>= 8;
+        for (int i = 7; i >= 0; --i, value >>= 7)
+            bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(0x80 | (value & 0x7F));
+        return bytes;
+    }
+    do {
+        bytes.insert(bytes.begin(), static_cast<unsigned char>((value & 0x7F) | (bytes.empty() ? 0 : 0x80)));
+        value >>= 7;
+    } while (value != 0);
+    return bytes;
+}
+
+// The ids of `ranges` that `known` holds too, in order; a range cut keeps no count of its rows.
+DamagedLibraryReader::IdRanges overlap(const DamagedLibraryReader::IdRanges& ranges,
+                                       const DamagedLibraryReader::IdRanges& known) {
+    DamagedLibraryReader::IdRanges common;
+    for (const auto& range : ranges)
+        for (const auto& part : known) {
+            const std::int64_t first = std::max(range.first, part.first);
+            const std::int64_t last = std::min(range.last, part.last);
+            if (first <= last)
+                common.push_back({first, last, first == range.first && last == range.last ? range.rows : -1});
+        }
+    return common;
+}
+
+// A page of a table's tree beneath an interior page: its number and the last row id under it.
+struct Child {
+    std::uint32_t page;
+    std::int64_t last;
+};
+
+// The most children an interior page of `pageSize` bytes holds, whatever their keys.
+std::size_t childrenPerPage(std::uint32_t pageSize) {
+    return (pageSize - 12) / (2 + 4 + 9) + 1;
+}
+
+// An interior page of a table's tree over `children` (two at least), in order, the last the right-most.
+std::vector<unsigned char> interiorPage(std::uint32_t pageSize, const std::vector<Child>& children) {
+    std::vector<unsigned char> page(pageSize, 0);
+    page[0] = kTableInterior;
+    std::size_t content = pageSize;
+    const std::size_t cells = children.size() - 1;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::vector<unsigned char> key = varintBytes(children[i].last);
+        content -= 4 + key.size();
+        putBigEndian(page, content, children[i].page, 4);
+        std::copy(key.begin(), key.end(), page.begin() + static_cast<long>(content + 4));
+        putBigEndian(page, 12 + 2 * i, static_cast<std::uint32_t>(content), 2);
+    }
+    putBigEndian(page, 3, static_cast<std::uint32_t>(cells), 2);
+    putBigEndian(page, 5, content == 65536 ? 0 : static_cast<std::uint32_t>(content), 2);
+    putBigEndian(page, 8, children.back().page, 4);
+    return page;
 }
 
 // What a seek from an id found.
@@ -473,37 +600,65 @@ std::string DamagedLibraryReader::quoted(const std::string& name) {
     return text + "\"";
 }
 
-DamagedLibraryReader::DamagedLibraryReader(const fs::path& file) : file_(file) {
+DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, const fs::path& lastGoodCopy) : file_(file) {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         return;
     // Commits still in its write-ahead log are read with it, from a copy in memory.
     const WriteAheadLog log(WriteAheadLog::pathOf(file));
-    // Immutable: the file is only read, a journal beside it never rolled back into it.
-    const std::string uri = fileUri(file) + "?immutable=1";
     bool sizeNamedFits = true;
-    if (log.empty() &&
-        sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-        readSchema()) {
-        OwnedStatement size(db_, "PRAGMA page_size");
-        if (size && sqlite3_step(size.get()) == SQLITE_ROW)
-            pageSize_ = static_cast<std::uint32_t>(sqlite3_column_int64(size.get(), 0));
-        if (sizeTrusted())
+    if (log.empty() && openFile() && readSchema()) {
+        pageSize_ = pageSizeOf(db_);
+        if (sizeTrusted()) {
+            rebuildLostRoots();
             return;
+        }
         sizeNamedFits = false;
         Foundation::Log::error("database", "The page size the header of " + file.filename().string() +
                                                " names does not fit its tables; it is read as if its header "
                                                "were lost");
     }
-    sqlite3_close(db_);
-    db_ = nullptr;
-    tables_.clear();
+    close();
     // With a log, its own page size is the one to try first (the header as the log left it).
-    openRemadeHeader(file, log, log.empty() && sizeNamedFits && magicOf(file));
+    if (loadImage(log) && (openRemadeHeader(log, log.empty() && sizeNamedFits && hasMagic(image_)) ||
+                           (!lastGoodCopy.empty() && openWithFirstPageOf(lastGoodCopy, log)))) {
+        rebuildLostRoots();
+        return;
+    }
+    close();
+    image_.clear();
+}
+
+DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, SoundFile) : file_(file) {
+    std::error_code error;
+    if (fs::is_regular_file(file, error) && openFile() && readSchema())
+        pageSize_ = pageSizeOf(db_);
+    else
+        close();
 }
 
 DamagedLibraryReader::~DamagedLibraryReader() {
     sqlite3_close(db_);
+}
+
+bool DamagedLibraryReader::openFile() {
+    // Immutable: the file is only read, a journal beside it never rolled back into it.
+    const std::string uri = fileUri(file_) + "?immutable=1";
+    return sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+}
+
+bool DamagedLibraryReader::openImage() {
+    return sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+           sqlite3_deserialize(db_, "main", image_.data(), static_cast<sqlite3_int64>(image_.size()),
+                               static_cast<sqlite3_int64>(image_.size()),
+                               SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
+           readSchema();
+}
+
+void DamagedLibraryReader::close() {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    tables_.clear();
 }
 
 bool DamagedLibraryReader::readSchema() {
@@ -523,43 +678,42 @@ bool DamagedLibraryReader::readSchema() {
 }
 
 bool DamagedLibraryReader::sizeTrusted() const {
-    // Every file of the library is made at its own size: another one is tried only after it. At a wrong
-    // size the roots may still read as pages of their kind (a larger one begins where a page of the
-    // library's own size does).
+    const Roots roots = rootsAt(db_, [this](std::int64_t root) { return page(root); });
+    // The size the header names where its roots are laid out whole at it; the library's own where most
+    // of them are pages of their kind (a root torn or garbled costs its page alone).
+    if (roots.mostWhole())
+        return true;
     if (pageSize_ != kLibraryPageSize)
         return false;
-    // A size whose roots can all be read is trusted; one under which none can be while they lie within
-    // the file (torn to zeros) too, as any other size would read nothing of them either.
-    switch (rootsAt(db_, [this](std::int64_t root) { return page(root); })) {
-        case Roots::fit:
-            return true;
-        case Roots::misfit:
-            return false;
-        case Roots::untold:
-            break;
-    }
+    if (roots.readable > 0)
+        return roots.mostFit();
+    // None can be read while they lie within the file (torn to zeros): any other size would read nothing
+    // of them either.
     std::error_code error;
     const auto bytes = fs::file_size(file_, error);
     const auto within = [&](const Table& table) {
         return !error && static_cast<std::uintmax_t>(table.rootPage) * pageSize_ <= bytes;
     };
-    return validPageSize(pageSize_) && std::all_of(tables_.begin(), tables_.end(), within);
+    return std::all_of(tables_.begin(), tables_.end(), within);
 }
 
-bool DamagedLibraryReader::openRemadeHeader(const fs::path& file, const WriteAheadLog& log,
-                                            bool namedSizeFirst) {
-    std::ifstream in(file, std::ios::binary);
+bool DamagedLibraryReader::loadImage(const WriteAheadLog& log) {
+    std::ifstream in(file_, std::ios::binary);
     image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     log.applyTo(image_);
     if (image_.size() < 512) {
         image_.clear();
         return false;
     }
+    freeList_ = hasMagic(image_) ? bigEndian(&image_[32], 4) : 0;
+    return true;
+}
+
+bool DamagedLibraryReader::openRemadeHeader(const WriteAheadLog& log, bool namedSizeFirst) {
     // With its magic text overwritten, or its tables not fitting the page size it names, the header's
     // other bytes are not to be trusted either: the library's own page size first, then the one the header
     // names, then the others.
-    const std::uint32_t field = std::uint32_t{image_[16]} << 8 | image_[17];
-    const std::uint32_t named = field == 1 ? 65536 : field;
+    const std::uint32_t named = namedPageSize(image_.data());
     std::vector<std::uint32_t> sizes;
     if (!namedSizeFirst)
         sizes.push_back(kLibraryPageSize);
@@ -572,33 +726,228 @@ bool DamagedLibraryReader::openRemadeHeader(const fs::path& file, const WriteAhe
     // names the log's page size.
     if (!log.empty() && named == log.pageSize())
         sizes.insert(sizes.begin(), 0);
-    // The first size at which the list of tables reads and every root is a page of a tree of its kind.
-    for (const std::uint32_t size : sizes) {
-        if (image_.size() < size)
-            continue;
-        const std::uint32_t at = size != 0 ? size : log.pageSize();
-        if (size != 0)
-            writeHeader(image_, size);
-        if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-            sqlite3_deserialize(db_, "main", image_.data(), static_cast<sqlite3_int64>(image_.size()),
-                                static_cast<sqlite3_int64>(image_.size()),
-                                SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
-            readSchema() &&
-            // A root torn in part leaves the library's own size taken; another is taken only where its
-            // roots are laid out whole.
-            rootsAt(
-                db_, [&](std::int64_t root) { return pageOf(image_, at, root); }, at != kLibraryPageSize) ==
-                Roots::fit) {
-            headerRemade_ = size != 0;
-            pageSize_ = at;
-            return true;
+    const std::vector<unsigned char> header(image_.begin(), image_.begin() + kHeaderSize);
+    // The first size at which the list of tables reads and most roots are laid out whole; else the
+    // library's own where most are pages of their kind.
+    for (const bool whole : {true, false}) {
+        for (const std::uint32_t size : sizes) {
+            const std::uint32_t at = size != 0 ? size : log.pageSize();
+            if (image_.size() < at || (!whole && at != kLibraryPageSize))
+                continue;
+            if (size != 0)
+                writeHeader(image_, size);
+            else
+                std::copy(header.begin(), header.end(), image_.begin());
+            if (openImage()) {
+                const Roots roots = rootsAt(db_, [&](std::int64_t root) { return pageOf(image_, at, root); });
+                if (whole ? roots.mostWhole() : roots.mostFit()) {
+                    headerRemade_ = size != 0;
+                    pageSize_ = at;
+                    return true;
+                }
+            }
+            close();
         }
-        sqlite3_close(db_);
-        db_ = nullptr;
     }
-    tables_.clear();
-    image_.clear();
     return false;
+}
+
+bool DamagedLibraryReader::openWithFirstPageOf(const fs::path& copy, const WriteAheadLog& log) {
+    std::ifstream in(copy, std::ios::binary);
+    std::vector<unsigned char> first(kHeaderSize);
+    if (!in.read(reinterpret_cast<char*>(first.data()), static_cast<std::streamsize>(first.size())))
+        return false;
+    const std::uint32_t size = namedPageSize(first.data());
+    first.resize(size);
+    if (!validPageSize(size) || !in.seekg(0) ||
+        !in.read(reinterpret_cast<char*>(first.data()), static_cast<std::streamsize>(first.size())) ||
+        (!log.empty() && log.pageSize() != size))
+        return false;
+    if (image_.size() < size)
+        image_.resize(size);
+    std::copy(first.begin(), first.end(), image_.begin());
+    writeHeader(image_, size);
+    // The copy's free list is not the file's.
+    freeList_ = 0;
+    if (openImage() &&
+        rootsAt(db_, [&](std::int64_t root) { return pageOf(image_, size, root); }).mostFit()) {
+        headerRemade_ = true;
+        pageSize_ = size;
+        Foundation::Log::info("database", "The tables of " + file_.filename().string() +
+                                              " are named by the first page of its last good copy");
+        return true;
+    }
+    close();
+    return false;
+}
+
+void DamagedLibraryReader::rebuildLostRoots() {
+    if (!db_ || !validPageSize(pageSize_))
+        return;
+    // How each table's records read, and whether its root is lost.
+    struct Shape {
+        std::size_t columns = 0;
+        // The column a row id stands for; -1 without one.
+        int alias = -1;
+        bool lost = false;
+        std::vector<LeafRows> leaves;
+        std::vector<std::uint32_t> pages;
+    };
+    std::vector<Shape> shapes(tables_.size());
+    bool anyLost = false;
+    for (std::size_t i = 0; i < tables_.size(); ++i) {
+        const std::int64_t root = tables_[i].rootPage;
+        const std::vector<unsigned char> bytes = page(root);
+        shapes[i].lost =
+            !isTreePage(bytes, root == 1, {kTableInterior, kTableLeaf}) || !isWholeTreePage(bytes, root == 1);
+        anyLost = anyLost || shapes[i].lost;
+        OwnedStatement info(db_, "PRAGMA table_info(" + quoted(tables_[i].name) + ")");
+        int keys = 0;
+        while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
+            ++shapes[i].columns;
+            if (sqlite3_column_int(info.get(), 5) > 0 && ++keys == 1) {
+                std::string type = textOf(info.get(), 2);
+                std::transform(type.begin(), type.end(), type.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+                shapes[i].alias = type == "INTEGER" ? sqlite3_column_int(info.get(), 0) : -1;
+            }
+        }
+        if (keys != 1)
+            shapes[i].alias = -1;
+    }
+    if (!anyLost)
+        return;
+    const bool fromFile = image_.empty();
+    if (fromFile) {
+        std::ifstream in(file_, std::ios::binary);
+        image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        freeList_ = hasMagic(image_) ? bigEndian(&image_[32], 4) : 0;
+    }
+    const std::uint32_t pages = static_cast<std::uint32_t>(image_.size() / pageSize_);
+    // The roots, and the pages of the free list (a freed leaf still holds the rows it held).
+    std::set<std::int64_t> passedOver;
+    {
+        OwnedStatement roots(db_, "SELECT \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0");
+        while (roots && sqlite3_step(roots.get()) == SQLITE_ROW)
+            passedOver.insert(sqlite3_column_int64(roots.get(), 0));
+    }
+    for (std::uint32_t trunk = freeList_; trunk != 0 && trunk <= pages && passedOver.insert(trunk).second;) {
+        const std::vector<unsigned char> bytes = pageOf(image_, pageSize_, trunk);
+        const std::uint32_t count = std::min(bigEndian(&bytes[4], 4), pageSize_ / 4 - 2);
+        for (std::uint32_t i = 0; i < count; ++i)
+            passedOver.insert(bigEndian(&bytes[8 + 4 * i], 4));
+        trunk = bigEndian(&bytes[0], 4);
+    }
+    // Each leaf laid out whole goes to the one table of fewest columns its records fit, when that is one
+    // whose root is lost.
+    bool found = false;
+    for (std::uint32_t number = 2; number <= pages; ++number) {
+        if (passedOver.count(number))
+            continue;
+        const std::vector<unsigned char> bytes = pageOf(image_, pageSize_, number);
+        if (!isTreePage(bytes, false, {kTableLeaf}) || !isWholeTreePage(bytes, false))
+            continue;
+        const std::optional<LeafRows> rows = leafRowsOf(bytes);
+        if (!rows)
+            continue;
+        std::optional<std::size_t> owner;
+        int owners = 0;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const Shape& shape = shapes[i];
+            const auto alias = static_cast<std::size_t>(shape.alias);
+            if (rows->columns > shape.columns ||
+                (shape.alias >= 0 && alias < rows->alwaysNull.size() && !rows->alwaysNull[alias]))
+                continue;
+            if (!owner || shape.columns < shapes[*owner].columns) {
+                owner = i;
+                owners = 1;
+            } else if (shape.columns == shapes[*owner].columns) {
+                ++owners;
+            }
+        }
+        if (owner && owners == 1 && shapes[*owner].lost) {
+            shapes[*owner].leaves.push_back(*rows);
+            shapes[*owner].pages.push_back(number);
+            found = true;
+        }
+    }
+    if (!found) {
+        if (fromFile)
+            image_.clear();
+        return;
+    }
+    // The bytes change: no connection reads them meanwhile.
+    sqlite3_close(db_);
+    db_ = nullptr;
+    image_.resize(std::size_t{pages} * pageSize_);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        Shape& shape = shapes[i];
+        if (shape.leaves.empty())
+            continue;
+        // In order of id; a leaf whose ids overlap one before it is not taken.
+        std::vector<std::size_t> order(shape.leaves.size());
+        for (std::size_t n = 0; n < order.size(); ++n)
+            order[n] = n;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return shape.leaves[a].first < shape.leaves[b].first;
+        });
+        std::vector<Child> level;
+        IdRanges known;
+        std::size_t taken = 0;
+        for (const std::size_t n : order) {
+            const LeafRows& leaf = shape.leaves[n];
+            if (!known.empty() && leaf.first <= known.back().last)
+                continue;
+            level.push_back({shape.pages[n], leaf.last});
+            ++taken;
+            if (!known.empty() && known.back().last != INT64_MAX && known.back().last + 1 == leaf.first)
+                known.back().last = leaf.last;
+            else
+                known.push_back({leaf.first, leaf.last});
+        }
+        // Ids below 1 are never given.
+        if (known.front().first <= 1)
+            known.front().first = INT64_MIN;
+        rebuilt_[tables_[i].name] = known;
+        const std::size_t root = static_cast<std::size_t>(tables_[i].rootPage);
+        if (image_.size() < root * pageSize_)
+            image_.resize(root * pageSize_);
+        const std::size_t most = childrenPerPage(pageSize_);
+        while (level.size() > most) {
+            const std::size_t groups = (level.size() + most - 1) / most;
+            std::vector<Child> upper;
+            for (std::size_t g = 0, from = 0; g < groups; ++g) {
+                const std::size_t to = level.size() * (g + 1) / groups;
+                const std::vector<unsigned char> bytes = interiorPage(
+                    pageSize_,
+                    {level.begin() + static_cast<long>(from), level.begin() + static_cast<long>(to)});
+                upper.push_back(
+                    {static_cast<std::uint32_t>(image_.size() / pageSize_ + 1), level[to - 1].last});
+                image_.insert(image_.end(), bytes.begin(), bytes.end());
+                from = to;
+            }
+            level = std::move(upper);
+        }
+        const std::vector<unsigned char> bytes = level.size() == 1
+                                                     ? pageOf(image_, pageSize_, level.front().page)
+                                                     : interiorPage(pageSize_, level);
+        std::copy(bytes.begin(), bytes.end(), image_.begin() + static_cast<long>((root - 1) * pageSize_));
+        Foundation::Log::info("database", "The root of " + tables_[i].name + " in " +
+                                              file_.filename().string() + " is lost: it is read over " +
+                                              std::to_string(taken) +
+                                              " leaves of its tree found among the pages");
+    }
+    // Read without a log, its size the image's.
+    image_[18] = 1;
+    image_[19] = 1;
+    putBigEndian(image_, 28, static_cast<std::uint32_t>(image_.size() / pageSize_), 4);
+    std::copy(image_.begin() + 24, image_.begin() + 28, image_.begin() + 92);
+    leafStarts_.clear();
+    if (!openImage()) {
+        close();
+        image_.clear();
+        rebuilt_.clear();
+    }
 }
 
 std::optional<std::int64_t> DamagedLibraryReader::sequenceOf(const std::string& table) const {
@@ -640,6 +989,9 @@ DamagedLibraryReader::IdRanges DamagedLibraryReader::scan(const std::string& tab
     if (!scan.ready())
         return {};
     IdRanges covered = scan.read(within, row);
+    if (const auto rebuilt = rebuilt_.find(table); rebuilt != rebuilt_.end())
+        // Under a root made afresh, what lay between two leaves apart is not known.
+        covered = overlap(covered, rebuilt->second);
     if (scan.stoppedAtBudget()) {
         const IdRanges unknown = complement(covered, within);
         Foundation::Log::error("database",

@@ -12,17 +12,29 @@
 // reading is bounded in statements; one that stops there is logged, and the ids it did not reach are not
 // known.
 //
-// A file is read at the page size its header names only when that is the library's own (every file of the
-// library is made at it) and every root its list of tables names that can be read is a page of a tree of
-// its kind (a table's, an index's), its magic text intact or not. A file whose header (its first hundred
+// A file is read at the page size its header names where most roots its list of tables names that can be
+// read are pages of a tree of their kind (a table's, an index's) laid out whole at it (at a wrong size a
+// page may begin as one of its kind, but its cells are not laid out whole), or, at the library's own page
+// size (SQLite's), where most of them are pages of their kind. A file whose header (its first hundred
 // bytes) is overwritten, or names another size or one its tables do not fit, is read from a copy in memory
-// with a header made afresh: at the library's own page size first, unless the header was only unreadable
-// with its magic text kept (then the size it names first); a size is taken when the list of tables reads at
-// it and every root is a page of a tree of its kind, at a size other than the library's own laid out whole
-// too. A file at no size is not readable: what it held is asked of its copy. A file shorter than its header
-// says is read as far as it goes.
+// with a header made afresh: at the first size at which most roots are laid out whole (the library's own
+// tried first, unless the header was only unreadable with its magic text kept: then the size it names),
+// else at the library's own where most roots are pages of their kind. Where its list of tables reads at no
+// size (its first page lost), the first page of its last good copy, which is the library page for page,
+// names its tables, when most of their roots are pages of their kind under it. A file at no size is not
+// readable: what it held is asked of its copy. A file shorter than its header says is read as far as it
+// goes.
+// A table's root that is not a page of its tree laid out whole (torn, garbled) costs that page alone: the
+// leaves of its tree are found among the file's pages (each leaf laid out whole goes to the table of fewest
+// columns its records fit, the column a row id stands for reading NULL, when that table is one alone; the
+// pages of the free list the header names are left out) and read under a root made afresh in memory. Only
+// the ids from the first row to the last of those leaves are then read through whole, and those between
+// two leaves whose ids follow on: what lay between two leaves apart is not known.
 // Commits still in the write-ahead log beside it ("…-wal", `WriteAheadLog`) are read with it, from a copy
 // in memory with their pages laid over it.
+//
+// A copy that passes SQLite's check (`LibraryHealth::passesCheck`) is read as SQLite reads it
+// (`soundFile`): at the page size its header names, nothing guessed.
 
 #include <cstdint>
 #include <filesystem>
@@ -61,8 +73,14 @@ class DamagedLibraryReader {
     // Another budget for the readings that follow (tests); `kStatementBudget` again after a reset.
     static void setStatementBudget(int statements);
 
-    // Opens `file` for reading; `isReadable` tells whether its list of tables could be read.
-    explicit DamagedLibraryReader(const std::filesystem::path& file);
+    // Opens the damaged `file` for reading; `isReadable` tells whether its list of tables could be read.
+    // `lastGoodCopy`: its copy, whose first page names the tables where the file's own cannot.
+    explicit DamagedLibraryReader(const std::filesystem::path& file,
+                                  const std::filesystem::path& lastGoodCopy = {});
+    // Opens `file`, which passes SQLite's check, as SQLite reads it.
+    struct SoundFile {};
+    static constexpr SoundFile soundFile{};
+    DamagedLibraryReader(const std::filesystem::path& file, SoundFile);
     ~DamagedLibraryReader();
     DamagedLibraryReader(const DamagedLibraryReader&) = delete;
     DamagedLibraryReader& operator=(const DamagedLibraryReader&) = delete;
@@ -100,11 +118,23 @@ class DamagedLibraryReader {
   private:
     bool hasTable(const std::string& table) const;
     bool readSchema();
-    // Whether the page size the file's header names is the library's own and fits its tables.
+    // Whether the page size the file's header names fits its tables.
     bool sizeTrusted() const;
+    // The file's bytes with the log's commits laid over it, into `image_`: false when too short to read.
+    bool loadImage(const WriteAheadLog& log);
     // The log's commits laid over the file. `namedSizeFirst`: the page size the header names is tried first
     // (its magic text kept), else the library's own.
-    bool openRemadeHeader(const std::filesystem::path& file, const WriteAheadLog& log, bool namedSizeFirst);
+    bool openRemadeHeader(const WriteAheadLog& log, bool namedSizeFirst);
+    // The same with the first page of `copy` in place of the file's own, at the copy's page size.
+    bool openWithFirstPageOf(const std::filesystem::path& copy, const WriteAheadLog& log);
+    // Opens the file itself, as SQLite reads it.
+    bool openFile();
+    // Opens `image_` (its header as it is).
+    bool openImage();
+    void close();
+    // Makes a root afresh for each table whose own is not a page of its tree laid out whole, over the
+    // leaves of its tree found among the file's pages.
+    void rebuildLostRoots();
     IdRanges scan(const std::string& table, IdRange within, const RowVisitor& row);
     // Page `number` of the file as it is read here; empty when it cannot be read.
     std::vector<unsigned char> page(std::int64_t number) const;
@@ -119,6 +149,10 @@ class DamagedLibraryReader {
     std::uint32_t pageSize_ = 0;
     std::vector<Table> tables_;
     std::map<std::string, std::vector<std::int64_t>> leafStarts_;
+    // The first page of the free list the file's header names (0: none, or not known).
+    std::uint32_t freeList_ = 0;
+    // The tables read under a root made afresh: the ids their leaves tell of.
+    std::map<std::string, IdRanges> rebuilt_;
 };
 
 }  // namespace lvt

@@ -15,6 +15,7 @@
 #include "database/DownloadFolder.h"
 #include "database/DownloadRecord.h"
 #include "database/LibraryChangeMark.h"
+#include "database/LibraryHealth.h"
 #include "database/LibraryTableCopier.h"
 #include "database/MediaFileProbe.h"
 #include "database/OfflineSongService.h"
@@ -456,19 +457,28 @@ class TablesTakeBack {
 }  // namespace
 
 bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, const fs::path& lastGoodCopy) {
-    DamagedLibraryReader newer(damaged);
+    // The copy is the library page for page: its first page names the tables where the damaged file's
+    // own cannot.
+    DamagedLibraryReader newer(damaged, lastGoodCopy);
     std::optional<DamagedLibraryReader> older;
     std::error_code ec;
-    if (fs::is_regular_file(lastGoodCopy, ec))
+    // A copy that passes its check is read as SQLite reads it; another as a damaged file.
+    const bool copySound =
+        fs::is_regular_file(lastGoodCopy, ec) && LibraryHealth::passesCheck(lastGoodCopy) == true;
+    if (copySound)
+        older.emplace(lastGoodCopy, DamagedLibraryReader::soundFile);
+    else if (fs::is_regular_file(lastGoodCopy, ec))
         older.emplace(lastGoodCopy);
     logRecovery(std::string("The damaged library's tables ") +
                 (!newer.isReadable()    ? "cannot be read"
                  : newer.headerRemade() ? "are read with its header made afresh"
                                         : "are read") +
                 "; the last good copy " +
-                (!older                ? "is not there"
-                 : older->isReadable() ? "is read for what the damaged file cannot tell"
-                                       : "cannot be read either"));
+                (!older ? "is not there"
+                 : older->isReadable()
+                     ? std::string(copySound ? "is sound, and" : "fails its check, and is") +
+                           " read for what the damaged file cannot tell"
+                     : "cannot be read either"));
 
     // Each file is attached for copying whole ranges; a range a statement cannot read is read row by row.
     const bool newerAttached = newer.attach(fresh, kDamagedSchema);

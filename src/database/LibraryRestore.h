@@ -3,7 +3,9 @@
 // aside and a fresh library started (`DatabaseConnection`); then
 // - the library's tables are made as their services' schemas tell (never from the damaged file's text),
 //   and every table's rows come back, column by column by name, from the damaged file where they can
-//   still be read whole (they are the newest), and from the last good copy (`LibraryBackup`) for the rest:
+//   still be read whole (they are the newest; `DamagedLibraryReader`, the copy's first page naming its
+//   tables where its own is lost), and from the last good copy (`LibraryBackup`) for the rest, read as
+//   SQLite reads it when it passes its check, else as a damaged file is:
 //   a row of the copy whose id the damaged file was read through without finding was removed since, and
 //   stays removed, as do the playlists' links to it; a row the damaged file holds damaged comes from the
 //   copy, else, when only its name cannot be read, is kept under a name that says so, else is named

@@ -10,6 +10,7 @@
 // vacuumed before each damage, so that a row's text lies in its own page alone).
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,14 @@
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/LibraryChangeMark.h"
+#include "database/LibraryHealth.h"
 #include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
+#include "database/WriteAheadLog.h"
 #include "foundation/RunLoop.h"
 #include "support/TestSupport.h"
 
@@ -92,6 +96,13 @@ std::size_t pageHolding(const std::string& bytes, const std::string& text) {
     const auto at = bytes.find(text);
     EXPECT_NE(at, std::string::npos) << text;
     return at / kPage + 1;
+}
+
+// Random bytes (the same on every run) over `count` bytes from `from`.
+void garble(std::string& bytes, std::size_t from, std::size_t count) {
+    std::mt19937 random(80);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[from + i] = static_cast<char>(random());
 }
 
 void zeroPage(std::string& bytes, std::size_t page) {
@@ -182,6 +193,13 @@ class LibraryFixture : public DatabaseTest {
         UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
     }
 
+    // Ends the run and empties the data folder: the next use of the library makes a new one.
+    void restartEmpty() {
+        restart();
+        for (const auto& entry : fs::directory_iterator(documents()))
+            fs::remove_all(entry.path());
+    }
+
     static fs::path copyFile() { return documents() / kLastGoodCopy; }
 
     // A minute after the listener's changes the last good copy has been written beside the library.
@@ -254,6 +272,19 @@ class LibraryFixture : public DatabaseTest {
 
         letTheCopyBeWritten();
         ASSERT_EQ(playlists->delete_(removed), 1);
+    }
+
+    // `fill`, and playlists and links enough that every table's tree has a root above its leaves.
+    void fillMany() {
+        fill();
+        SQLite::Transaction transaction(*DatabaseConnection::shared()->connection());
+        for (int i = 0; i < 300; ++i) {
+            const auto playlist = PlaylistService::shared()->insert("Danh sách " + std::to_string(i));
+            ASSERT_TRUE(playlist);
+            for (int song = 1; song <= 3; ++song)
+                ASSERT_TRUE(PlaylistDetailService::shared()->insert(std::to_string(*playlist), song));
+        }
+        transaction.commit();
     }
 
     // The library as it is now, vacuumed so that each row's text lies in its page alone.
@@ -475,9 +506,7 @@ TEST_F(LibraryFixture, AHeaderNamingAnotherPageSizeIsNotTrusted) {
         SCOPED_TRACE(std::to_string(c.size) +
                      (c.magicKept ? ", its magic text kept" : ", its magic text lost") +
                      (c.rootOverwritten ? ", the playlists' root overwritten" : ""));
-        restart();
-        for (const auto& entry : fs::directory_iterator(documents()))
-            fs::remove_all(entry.path());
+        restartEmpty();
         auto playlists = PlaylistService::shared();
         std::vector<std::string> names;
         {
@@ -644,9 +673,7 @@ TEST_F(LibraryFixture, WhatCouldNotComeBackIsNamed) {
 TEST_F(LibraryFixture, AWholeFileDamageTellsTheCopysTimeOnlyWhenTheLibraryChangedAfterIt) {
     for (const bool changedAfter : {false, true}) {
         SCOPED_TRACE(changedAfter ? "changed after the copy" : "not changed after the copy");
-        restart();
-        for (const auto& entry : fs::directory_iterator(documents()))
-            fs::remove_all(entry.path());
+        restartEmpty();
         fill();
         letTheCopyBeWritten();
         waitFor([] { return !LibraryChangeMark::isSet(databaseFile()); }, "the copy holding every change");
@@ -739,6 +766,249 @@ INSTANTIATE_TEST_SUITE_P(
                                      {},
                                      true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Random bytes over one page (all of it, or its first 512 bytes, as a torn sector leaves them): a table's
+// root, which holds no row, or a leaf of the songs. Every row not on that page comes back from the damaged
+// file, the playlist made after the last good copy included; with the copy, the rows of that page too.
+struct GarbledPage {
+    // The table whose root is garbled; none: the leaf holding one song.
+    const char* rootOf;
+    std::size_t bytes;
+    bool withCopy;
+};
+
+std::string nameOf(const GarbledPage& c) {
+    return std::string(c.rootOf ? std::string(c.rootOf) + "Root" : "SongLeaf") +
+           (c.bytes == kPage ? "Whole" : "FirstSector") +
+           (c.withCopy ? "WithTheLastGoodCopy" : "WithoutACopy");
+}
+
+void PrintTo(const GarbledPage& c, std::ostream* out) {
+    *out << nameOf(c);
+}
+
+class GarbledPageTest : public LibraryFixture, public ::testing::WithParamInterface<GarbledPage> {};
+
+TEST_P(GarbledPageTest, CostsOnlyTheRowsOnIt) {
+    fillMany();
+    letTheCopyBeWritten();
+    ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
+    const Stored before = stored();
+    for (const std::string& table : kTables)
+        ASSERT_EQ(before.bytes[(before.rootPages.at(table) - 1) * kPage], '\x05') << table << "'s root";
+
+    const std::size_t page = GetParam().rootOf ? before.rootPages.at(GetParam().rootOf)
+                                               : pageHolding(before.bytes, "mp3/song-5.mp3");
+    std::string bytes = before.bytes;
+    garble(bytes, (page - 1) * kPage, GetParam().bytes);
+    writeBytes(databaseFile(), bytes);
+    if (!GetParam().withCopy)
+        fs::remove(copyFile());
+
+    std::map<std::string, std::vector<Row>> expected;
+    for (const auto& [table, rows] : before.rows)
+        for (const auto& [row, text] : rows)
+            if (GetParam().withCopy || table != "OfflineSong" || pageHolding(before.bytes, *text) != page)
+                expected[table].push_back(row);
+    OfflineSongService::shared();
+    ASSERT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "taken back as damaged";
+    for (const std::string& table : kTables) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(shown(rowsOf(table)), shown(expected[table]));
+    }
+    const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+    EXPECT_EQ(recovered.playlistsLost, LibraryNotice::Loss::none);
+    EXPECT_EQ(recovered.playlistSongsLost, LibraryNotice::Loss::none);
+    EXPECT_EQ(recovered.historyLost, LibraryNotice::Loss::none);
+}
+
+std::vector<GarbledPage> garbledPages() {
+    std::vector<GarbledPage> list;
+    for (const char* rootOf :
+         {"OfflineSong", "Playlist", "PlaylistDetail", "SongHistory", (const char*)nullptr})
+        for (const std::size_t bytes : {kPage, std::size_t{512}})
+            for (const bool withCopy : {true, false})
+                list.push_back({rootOf, bytes, withCopy});
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, GarbledPageTest, ::testing::ValuesIn(garbledPages()),
+                         [](const auto& info) { return nameOf(info.param); });
+
+// The playlists' root garbled and one of their leaves torn: the ids of the torn leaf are not taken as read
+// through (which would take the copy's rows there for removed), so that its rows come from the last good
+// copy, or, without one, are told lost.
+TEST_F(LibraryFixture, ALeafTornUnderAGarbledRootIsNotReadThrough) {
+    for (const bool withCopy : {true, false}) {
+        SCOPED_TRACE(withCopy ? "with the last good copy" : "without a copy");
+        restartEmpty();
+        fillMany();
+        letTheCopyBeWritten();
+        ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
+        const Stored before = stored();
+        std::string bytes = before.bytes;
+        garble(bytes, (before.rootPages.at("Playlist") - 1) * kPage, 512);
+        const std::size_t torn = pageHolding(bytes, "Danh sách 150");
+        zeroPage(bytes, torn);
+        writeBytes(databaseFile(), bytes);
+        if (!withCopy)
+            fs::remove(copyFile());
+
+        std::vector<std::string> expected;
+        for (const auto& [row, text] : before.rows.at("Playlist"))
+            if (withCopy || pageHolding(before.bytes, *text) != torn)
+                expected.push_back(*text);
+        OfflineSongService::shared();
+        EXPECT_EQ(texts("SELECT name FROM Playlist ORDER BY id"), expected);
+        EXPECT_EQ(LibraryRestore::recoveredThisRun().playlistsLost,
+                  withCopy ? LibraryNotice::Loss::none : LibraryNotice::Loss::some);
+    }
+}
+
+// A library made at another page size than SQLite's own (by an older or another SQLite, or copied in)
+// comes back whole, read at its own size: marked damaged; with its file lost, from its sound last good
+// copy, read as SQLite reads it; with random bytes over the songs' root, from its other pages.
+TEST_F(LibraryFixture, ALibraryAtAnotherPageSizeComesBackWhole) {
+    enum class Damage { marked, fileZeroed, songsRootGarbled };
+    struct Case {
+        std::uint32_t size;
+        Damage damage;
+        bool withCopy;
+    };
+    std::vector<Case> cases;
+    for (const std::uint32_t size : {1024u, 2048u, 8192u})
+        for (const Case c :
+             {Case{size, Damage::marked, false}, Case{size, Damage::marked, true},
+              Case{size, Damage::fileZeroed, true}, Case{size, Damage::songsRootGarbled, false}})
+            cases.push_back(c);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.withCopy ? ", with its copy, " : ", without a copy, ") +
+                     (c.damage == Damage::marked       ? "marked damaged"
+                      : c.damage == Damage::fileZeroed ? "its file zeroed"
+                                                       : "the songs' root garbled"));
+        restartEmpty();
+        {
+            SQLite::Database db = raw();
+            db.exec("PRAGMA page_size = " + std::to_string(c.size));
+            db.exec("PRAGMA journal_mode = WAL");
+        }
+        fillMany();
+        letTheCopyBeWritten();
+        const Stored before = stored();
+        const auto pageSizeOf = [](const fs::path& file) {
+            const std::string header = bytesOf(file).substr(0, 100);
+            return std::uint32_t{static_cast<unsigned char>(header[16])} << 8 |
+                   static_cast<unsigned char>(header[17]);
+        };
+        ASSERT_EQ(pageSizeOf(databaseFile()), c.size);
+        ASSERT_EQ(pageSizeOf(copyFile()), c.size);
+        if (!c.withCopy)
+            fs::remove(copyFile());
+        if (c.damage == Damage::marked) {
+            std::ofstream(LibraryHealth::markPath(databaseFile())) << "found damaged during a run\n";
+        } else if (c.damage == Damage::fileZeroed) {
+            kZeros.apply(databaseFile(), before);
+        } else {
+            std::string bytes = before.bytes;
+            const std::size_t root = (before.rootPages.at("OfflineSong") - 1) * c.size;
+            ASSERT_EQ(bytes[root], '\x05') << "the songs' root above their leaves";
+            garble(bytes, root, 512);
+            writeBytes(databaseFile(), bytes);
+        }
+
+        OfflineSongService::shared();
+        ASSERT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "taken back as damaged";
+        for (const std::string& table : kTables) {
+            SCOPED_TRACE(table);
+            std::vector<Row> rows;
+            for (const auto& [row, text] : before.rows.at(table))
+                rows.push_back(row);
+            EXPECT_EQ(shown(rowsOf(table)), shown(rows));
+        }
+        EXPECT_EQ(LibraryRestore::recoveredThisRun().playlistsLost, LibraryNotice::Loss::none);
+    }
+}
+
+// The damaged file's first page is lost, and its list of tables with it: the last good copy's, the library
+// page for page, names them, so that every row on the file's whole pages comes back, the playlist made
+// after the copy included.
+TEST_F(LibraryFixture, AFileWhoseFirstPageIsLostIsReadWithTheCopys) {
+    fill();
+    stored();
+    OfflineSongService::shared();
+    letTheCopyBeWritten();
+    ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
+    restart();
+    {
+        SQLite::Database db = raw();
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        SQLite::Database copy(copyFile().string(), SQLite::OPEN_READONLY);
+        ASSERT_EQ(copy.execAndGet("SELECT count(*) FROM Playlist WHERE name = 'Sau bản sao lưu'").getInt(),
+                  0);
+    }
+    std::map<std::string, std::vector<Row>> before;
+    for (const std::string& table : kTables)
+        before[table] = rowsOf(table);
+    std::string bytes = bytesOf(databaseFile());
+    zeroPage(bytes, 1);
+    writeBytes(databaseFile(), bytes);
+
+    OfflineSongService::shared();
+    ASSERT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "taken back as damaged";
+    for (const std::string& table : kTables) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(shown(rowsOf(table)), shown(before[table]));
+    }
+    EXPECT_EQ(LibraryRestore::recoveredThisRun().playlistsLost, LibraryNotice::Loss::none);
+}
+
+// Zeros over a library's file whose log holds commits no checkpoint has copied into it, its first page not
+// among them: the last good copy's first page names its tables, and the rows those commits wrote come back.
+TEST(DamagedLibraryReaderTest, CommitsInTheLogOfAZeroedFileAreReadUnderTheCopysFirstPage) {
+    const fs::path live = testDataFolder() / "live.sqlite3";
+    const fs::path copy = testDataFolder() / "copy.sqlite3";
+    const fs::path left = testDataFolder() / "left.sqlite3";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(live.c_str(), &db), SQLITE_OK);
+    const auto exec = [&](const std::string& sql) {
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    };
+    std::vector<std::string> names;
+    const auto add = [&](int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            names.push_back("Playlist " + std::to_string(i));
+            exec("INSERT INTO Playlist (name) VALUES ('" + names.back() + "')");
+        }
+    };
+    exec(
+        "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+        "CREATE TABLE Playlist (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, name TEXT NOT NULL)");
+    add(1, 5);
+    exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3* destination = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &destination), SQLITE_OK);
+    sqlite3_backup* backup = sqlite3_backup_init(destination, "main", db, "main");
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(sqlite3_backup_step(backup, -1), SQLITE_DONE);
+    sqlite3_backup_finish(backup);
+    sqlite3_close(destination);
+    add(6, 8);
+    // As a run ended without closing leaves them.
+    fs::copy_file(live, left);
+    fs::copy_file(WriteAheadLog::pathOf(live), WriteAheadLog::pathOf(left));
+    sqlite3_close(db);
+    ASSERT_FALSE(WriteAheadLog(WriteAheadLog::pathOf(left)).pages().count(1)) << "the first page in the log";
+    std::ofstream(left, std::ios::binary | std::ios::trunc) << std::string(fs::file_size(left), '\0');
+
+    DamagedLibraryReader reader(left, copy);
+    std::vector<std::string> read;
+    reader.read("Playlist", DamagedLibraryReader::kEveryId, [&](std::int64_t, sqlite3_stmt* row) {
+        read.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(row, 2)));
+        return true;
+    });
+    EXPECT_EQ(read, names);
+    EXPECT_EQ(reader.sequenceOf("Playlist"), 8);
+}
 
 }  // namespace
 }  // namespace lvt::testing
