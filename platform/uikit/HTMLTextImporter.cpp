@@ -381,9 +381,9 @@ std::optional<NSAttributedString> importHTML(std::string_view data, std::string*
     // The room a block keeps where it begins or ends, in its own text size.
     const auto gap = [&](const std::string& tag) {
         if (page && blockMargin(tag) > 0)
-            page->gaps.push_back(
-                {b.length(),
-                 blockMargin(tag) * (b.current().font ? b.current().font->pointSize() : fontSize)});
+            page->marks.push_back(
+                {b.length(), blockMargin(tag) * (b.current().font ? b.current().font->pointSize() : fontSize),
+                 std::nullopt});
     };
     std::string skipUntil;  // the closing tag whose contents are dropped
     std::size_t i = 0;
@@ -465,8 +465,10 @@ std::optional<NSAttributedString> importHTML(std::string_view data, std::string*
                 const auto attrs = parseAttributes(body.substr(nameEnd));
                 auto src = attrs.find("src");
                 if (src != attrs.end() && !trim(src->second).empty())
-                    page->images.push_back({b.length(), trim(src->second), lengthAttribute(attrs, "width"),
-                                            lengthAttribute(attrs, "height")});
+                    page->marks.push_back(
+                        {b.length(), 0,
+                         HTMLTextImporter::Page::Image{trim(src->second), lengthAttribute(attrs, "width"),
+                                                       lengthAttribute(attrs, "height")}});
             }
             if (isVoid(tag) || selfClosing)
                 continue;

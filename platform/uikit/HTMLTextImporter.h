@@ -25,23 +25,22 @@ namespace UIKit {
 
 class HTMLTextImporter {
   public:
-    // What a reader needs to lay the text out as a page: the room kept where blocks begin and end (a
-    // paragraph, a list 1 em of their text, headings as a browser keeps it) and the images (<img> with an
-    // address), each at a place in the text (UTF-16 locations; several may share one).
+    // What a reader needs to lay the text out as a page: the places where blocks begin and end (the room
+    // a paragraph or a list keeps is 1 em of its text, a heading's as a browser keeps it) and where
+    // images (<img> with an address) stand, in the page's order (several may share one place).
     struct Page {
-        struct Gap {
-            std::size_t location;
-            CGFloat height;
-        };
         struct Image {
-            std::size_t location;
             std::string source;  // as written
             CGFloat width = 0;   // from the tag; 0: not given
             CGFloat height = 0;
         };
+        struct Mark {
+            std::size_t location;  // in the text, in UTF-16 units
+            CGFloat gap = 0;
+            std::optional<Image> image;
+        };
         NSAttributedString text;
-        std::vector<Gap> gaps;
-        std::vector<Image> images;
+        std::vector<Mark> marks;
     };
 
     static std::optional<NSAttributedString> convert(std::string_view data, std::string* error = nullptr);

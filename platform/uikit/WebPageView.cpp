@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "network/URLSession.h"
 #include "uikit/NSTextLayout.h"
@@ -81,31 +82,30 @@ UIFont pageFont() {
     return UIFont::systemFont(WebPageView::fontSize);
 }
 
-// Cuts the page's text into blocks: a line of text ends at each line break and around each image.
+// Cuts the page's text into blocks: a line of text ends at each line break and around each image. Each
+// block keeps the room of the places where blocks begin or end before it (the largest).
 class BlockCutter {
   public:
-    explicit BlockCutter(const HTMLTextImporter::Page& page) : page_(page) {
-        for (const auto& gap : page.gaps)
-            gaps_[gap.location] = std::max(gaps_[gap.location], gap.height);
-    }
+    explicit BlockCutter(const HTMLTextImporter::Page& page) : page_(page) {}
 
     std::vector<WebPageView::Block> cut() {
+        using Mark = HTMLTextImporter::Page::Mark;
         struct Cut {
             std::size_t location;
-            std::optional<std::size_t> image;  // none: a line break
+            const Mark* mark;  // none: a line break
         };
         std::vector<Cut> cuts;
-        for (std::size_t i = 0; i < page_.images.size(); ++i)
-            cuts.push_back({page_.images[i].location, i});
+        for (const auto& mark : page_.marks)
+            cuts.push_back({mark.location, &mark});
         const std::string text = page_.text.string();
         std::size_t units = 0;
         for (std::size_t from = 0, at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {
             units += utf16Length(std::string_view(text).substr(from, at - from));
-            cuts.push_back({units++, std::nullopt});
+            cuts.push_back({units++, nullptr});
         }
-        // At one place, images come before the line break: they end the line.
+        // At one place, the marks come before the line break (images end the line).
         std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
-            return a.location < b.location || (a.location == b.location && a.image && !b.image);
+            return a.location < b.location || (a.location == b.location && a.mark && !b.mark);
         });
 
         std::size_t next = 0;
@@ -115,11 +115,11 @@ class BlockCutter {
             std::size_t offset = 0;
             for (;;) {
                 while (next < cuts.size() && cuts[next].location == at + offset &&
-                       (cuts[next].image || offset < length)) {
-                    if (cuts[next].image) {
-                        image(*cuts[next].image);
+                       (cuts[next].mark || offset < length)) {
+                    if (cuts[next].mark) {
+                        mark(*cuts[next].mark);
                     } else {
-                        endLine(cuts[next].location + 1);
+                        endLine();
                         ++offset;  // the line break itself
                     }
                     ++next;
@@ -129,60 +129,64 @@ class BlockCutter {
                 const std::size_t end =
                     next < cuts.size() ? std::min(cuts[next].location - at, length) : length;
                 const auto from = byteOffsetOfUTF16(run.text, offset);
+                if (piece_.empty())
+                    pieceGap_ = takeGap();
                 piece_.append(run.text.substr(from, byteOffsetOfUTF16(run.text, end) - from), run.attributes);
                 offset = end;
             }
             at += length;
         }
         for (; next < cuts.size(); ++next)
-            if (cuts[next].image)
-                image(*cuts[next].image);
+            if (cuts[next].mark)
+                mark(*cuts[next].mark);
         endText(sawLineBreak_);
         return std::move(blocks_);
     }
 
+    // The room kept below the last block.
+    CGFloat trailingGap() const { return gap_; }
+
   private:
-    CGFloat gapAt(std::size_t location) const {
-        auto it = gaps_.find(location);
-        return it == gaps_.end() ? 0 : it->second;
-    }
-    // The room before the next block: the line's own before its first block (the page's top keeps that
-    // of the first line).
-    CGFloat gapBefore() {
-        const CGFloat gap = lineHasBlocks_ || lineStart_ == 0 ? 0 : gapAt(lineStart_);
-        lineHasBlocks_ = true;
+    CGFloat takeGap() {
+        const CGFloat gap = gap_;
+        gap_ = 0;
         return gap;
     }
+    void mark(const HTMLTextImporter::Page::Mark& mark) {
+        if (!mark.image) {
+            gap_ = std::max(gap_, mark.gap);
+            return;
+        }
+        endText(false);
+        WebPageView::Block block;
+        block.gapBefore = takeGap();
+        block.image = images_++;
+        blocks_.push_back(std::move(block));
+        lineHasBlocks_ = true;
+    }
+    // A line without anything else is a blank line.
     void endText(bool lineEnds) {
         if (!piece_.empty() || (lineEnds && !lineHasBlocks_)) {
             WebPageView::Block block;
-            const bool afterImage = !blocks_.empty() && blocks_.back().image && lineHasBlocks_;
-            block.gapBefore = gapBefore();
-            block.gapAfterImage = afterImage ? gapAt(lineStart_) : 0;
+            block.gapBefore = piece_.empty() ? takeGap() : pieceGap_;
             block.text = std::move(piece_);
             blocks_.push_back(std::move(block));
+            lineHasBlocks_ = true;
         }
         piece_ = {};
     }
-    void image(std::size_t index) {
-        endText(false);
-        WebPageView::Block block;
-        block.gapBefore = gapBefore();
-        block.image = index;
-        blocks_.push_back(std::move(block));
-    }
-    void endLine(std::size_t nextLineStart) {
+    void endLine() {
         endText(true);
         sawLineBreak_ = true;
-        lineStart_ = nextLineStart;
         lineHasBlocks_ = false;
     }
 
     const HTMLTextImporter::Page& page_;
-    std::map<std::size_t, CGFloat> gaps_;
     std::vector<WebPageView::Block> blocks_;
     NSAttributedString piece_;
-    std::size_t lineStart_ = 0;
+    CGFloat pieceGap_ = 0;
+    CGFloat gap_ = 0;
+    std::size_t images_ = 0;
     bool lineHasBlocks_ = false;
     bool sawLineBreak_ = false;
 };
@@ -198,18 +202,11 @@ void WebPageView::show(std::optional<HTMLTextImporter::Page> page,
     cancelImages();
     page_ = std::move(page);
     blocks_.clear();
-    top_ = bottom_ = 0;
+    trailingGap_ = 0;
     if (page_) {
-        blocks_ = BlockCutter(*page_).cut();
-        top_ = margin;
-        bottom_ = margin;
-        const std::size_t length = page_->text.length();
-        for (const auto& gap : page_->gaps) {
-            if (gap.location == 0)
-                top_ = std::max(top_, gap.height);
-            if (gap.location >= length)
-                bottom_ = std::max(bottom_, gap.height);
-        }
+        BlockCutter cutter(*page_);
+        blocks_ = cutter.cut();
+        trailingGap_ = cutter.trailingGap();
         loadImages(base);
     }
     laidOutWidth_.reset();
@@ -222,13 +219,18 @@ void WebPageView::cancelImages() {
         if (picture.task)
             picture.task->cancel();
     pictures_.clear();
+    images_.clear();
     imageAddresses_.clear();
 }
 
 void WebPageView::loadImages(const std::optional<Foundation::URL>& base) {
     std::weak_ptr<WebPageView> weak = selfAs<WebPageView>();
     const unsigned generation = generation_;
-    for (const auto& tag : page_->images) {
+    for (const auto& mark : page_->marks) {
+        if (!mark.image)
+            continue;
+        const auto& tag = *mark.image;
+        images_.push_back(tag);
         auto url = resolve(tag.source, base);
         if (!url || !isWebAddress(*url)) {
             imageAddresses_.emplace_back();
@@ -299,28 +301,37 @@ CGFloat WebPageView::layOut(CGFloat width) {
         return height_;
     }
     const CGFloat textWidth = std::max<CGFloat>(1, width - 2 * margin);
-    CGFloat y = top_;
-    bool afterImage = false;
+    // The room before a block that shows: the largest kept since the last one (the page's margin at the
+    // top); an image that does not show keeps none of its own.
+    CGFloat y = 0;
+    CGFloat room = margin;
     for (auto& block : blocks_) {
-        y += block.gapBefore + (afterImage ? block.gapAfterImage : 0);
-        afterImage = false;
+        room = std::max(room, block.gapBefore);
         if (block.image) {
             auto image = imageOf(*block.image);
-            const CGSize size = image ? imageSize(page_->images[*block.image], *image, textWidth) : CGSize{};
+            const CGSize size = image ? imageSize(images_[*block.image], *image, textWidth) : CGSize{};
+            if (!(size.height > 0)) {
+                block.frame = {margin, y, 0, 0};
+                continue;
+            }
+            // On whole points, as sharp as the picture is.
+            y = std::round(y + room);
             block.frame = {margin, y, size.width, size.height};
-            afterImage = size.height > 0;
         } else if (block.text.empty()) {
+            y += room;
             block.layout.reset();
             block.frame = {margin, y, textWidth, NSTextLayout::lineHeight(pageFont())};
         } else {
+            y += room;
             NSTextLayout::Options options;
             options.width = textWidth;
             block.layout = std::make_shared<NSTextLayout>(block.text, pageFont(), options);
             block.frame = {margin, y, textWidth, block.layout->size().height};
         }
+        room = 0;
         y += block.frame.height();
     }
-    height_ = y + bottom_;
+    height_ = y + std::max({room, trailingGap_, margin});
     return height_;
 }
 

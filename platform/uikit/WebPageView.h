@@ -49,7 +49,6 @@ class WebPageView : public UIView {
     // A piece of the page from top to bottom: text (empty: a blank line) or one of the page's images.
     struct Block {
         CGFloat gapBefore = 0;
-        CGFloat gapAfterImage = 0;  // more, below an image that shows
         NSAttributedString text;
         std::optional<std::size_t> image;
         std::shared_ptr<NSTextLayout> layout;
@@ -70,11 +69,12 @@ class WebPageView : public UIView {
 
     std::optional<HTMLTextImporter::Page> page_;
     std::vector<Block> blocks_;
-    CGFloat top_ = 0;
-    CGFloat bottom_ = 0;
-    // One per address; the page's images point into it.
+    CGFloat trailingGap_ = 0;
+    // The page's images in order, the address each is loaded from ("" for none), and one picture per
+    // address.
+    std::vector<HTMLTextImporter::Page::Image> images_;
+    std::vector<std::string> imageAddresses_;
     std::map<std::string, Picture> pictures_;
-    std::vector<std::string> imageAddresses_;  // by image of the page ("" for one not loaded)
     std::optional<CGFloat> laidOutWidth_;
     CGFloat height_ = 0;
     unsigned generation_ = 0;
