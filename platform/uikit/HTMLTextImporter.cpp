@@ -343,10 +343,13 @@ bool isVoid(const std::string& tag) {
 
 namespace {
 
+// A size in pixels given by a tag; 0 for none, a share of the width ("50%") or no sensible size.
 CGFloat lengthAttribute(const std::map<std::string, std::string>& attrs, const std::string& name) {
     auto it = attrs.find(name);
-    const double v = it == attrs.end() ? 0 : std::atof(it->second.c_str());
-    return std::isfinite(v) && v > 0 ? v : 0;
+    if (it == attrs.end() || it->second.find('%') != std::string::npos)
+        return 0;
+    const double v = std::atof(it->second.c_str());
+    return std::isfinite(v) && v > 0 && v <= 100000 ? v : 0;
 }
 
 std::optional<NSAttributedString> importHTML(std::string_view data, std::string* error, CGFloat fontSize,

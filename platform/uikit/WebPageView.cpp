@@ -114,7 +114,7 @@ class BlockCutter {
             const std::size_t length = utf16Length(run.text);
             std::size_t offset = 0;
             for (;;) {
-                while (next < cuts.size() && cuts[next].location == at + offset &&
+                while (next < cuts.size() && cuts[next].location <= at + offset &&
                        (cuts[next].mark || offset < length)) {
                     if (cuts[next].mark) {
                         mark(*cuts[next].mark);
