@@ -200,14 +200,13 @@ WebPageView::~WebPageView() {
 void WebPageView::show(std::optional<HTMLTextImporter::Page> page,
                        const std::optional<Foundation::URL>& base) {
     cancelImages();
-    page_ = std::move(page);
     blocks_.clear();
     trailingGap_ = 0;
-    if (page_) {
-        BlockCutter cutter(*page_);
+    if (page) {
+        BlockCutter cutter(*page);
         blocks_ = cutter.cut();
         trailingGap_ = cutter.trailingGap();
-        loadImages(base);
+        loadImages(*page, base);
     }
     laidOutWidth_.reset();
     setNeedsDisplay();
@@ -223,10 +222,10 @@ void WebPageView::cancelImages() {
     imageAddresses_.clear();
 }
 
-void WebPageView::loadImages(const std::optional<Foundation::URL>& base) {
+void WebPageView::loadImages(const HTMLTextImporter::Page& page, const std::optional<Foundation::URL>& base) {
     std::weak_ptr<WebPageView> weak = selfAs<WebPageView>();
     const unsigned generation = generation_;
-    for (const auto& mark : page_->marks) {
+    for (const auto& mark : page.marks) {
         if (!mark.image)
             continue;
         const auto& tag = *mark.image;

@@ -61,13 +61,12 @@ class WebPageView : public UIView {
         std::shared_ptr<Foundation::URLSessionDataTask> task;
     };
 
-    void loadImages(const std::optional<Foundation::URL>& base);
+    void loadImages(const HTMLTextImporter::Page& page, const std::optional<Foundation::URL>& base);
     void cancelImages();
     // The picture of the page's image `index`, once it came.
     std::shared_ptr<UIImage> imageOf(std::size_t index) const;
     CGSize imageSize(const HTMLTextImporter::Page::Image& tag, const UIImage& image, CGFloat width) const;
 
-    std::optional<HTMLTextImporter::Page> page_;
     std::vector<Block> blocks_;
     CGFloat trailingGap_ = 0;
     // The page's images in order, the address each is loaded from ("" for none), and one picture per
