@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -123,24 +124,31 @@ std::map<std::string, std::string> parseStyle(const std::string& style) {
 
 class Builder {
   public:
+    explicit Builder(CGFloat fontSize)
+        : base_{UIFont::systemFont(fontSize),
+                UIColor::black(),
+                std::nullopt,
+                std::nullopt,
+                std::nullopt,
+                std::nullopt,
+                std::nullopt} {}
+
     void text(const std::string& raw) {
         for (char c : raw) {
             bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
             if (space) {
+                if (!pendingSpace_)
+                    spaceAttributes_ = current();
                 pendingSpace_ = true;
                 continue;
             }
-            if (pendingSpace_ && !atLineStart())
-                put(" ");
-            pendingSpace_ = false;
+            putPendingSpace();
             put(std::string(1, c));
         }
     }
     // Decoded entity text: kept as is (a non-breaking space is not white space).
     void literal(const std::string& s) {
-        if (pendingSpace_ && !atLineStart())
-            put(" ");
-        pendingSpace_ = false;
+        putPendingSpace();
         put(s);
     }
     void lineBreak() {
@@ -172,6 +180,7 @@ class Builder {
         }
     }
     void setTag(const std::string& t) { currentTag_ = t; }
+    std::size_t length() const { return length_; }
     const NSAttributes& current() const { return stack_.empty() ? base_ : stack_.back().second; }
 
     NSAttributedString finish() {
@@ -190,25 +199,31 @@ class Builder {
         return !out_.empty() && !out_.back().text.empty() && out_.back().text.back() == '\n';
     }
     bool atLineStart() const { return out_.empty() || endsWithNewline(); }
-    void put(const std::string& s) {
-        const auto& a = current();
+    // A space keeps the style where it was written (the space before a link is not underlined).
+    void putPendingSpace() {
+        if (pendingSpace_ && !atLineStart())
+            put(" ", spaceAttributes_);
+        pendingSpace_ = false;
+    }
+    void put(const std::string& s) { put(s, current()); }
+    void put(const std::string& s, const NSAttributes& a) {
+        // Text comes a byte at a time: count each character at its first byte (the text is valid UTF-8).
+        for (unsigned char c : s)
+            if ((c & 0xC0) != 0x80)
+                length_ += c >= 0xF0 ? 2 : 1;
         if (!out_.empty() && out_.back().attributes == a)
             out_.back().text += s;
         else
             out_.push_back({s, a});
     }
 
-    NSAttributes base_{UIFont::systemFont(HTMLTextImporter::baseFontSize),
-                       UIColor::black(),
-                       std::nullopt,
-                       std::nullopt,
-                       std::nullopt,
-                       std::nullopt,
-                       std::nullopt};
+    NSAttributes base_;
     std::vector<std::pair<std::string, NSAttributes>> stack_;
     std::vector<NSAttributedString::Run> out_;
     std::string currentTag_;
     bool pendingSpace_ = false;
+    NSAttributes spaceAttributes_;
+    std::size_t length_ = 0;  // of the text so far, in UTF-16 units
 };
 
 bool isBold(const UIFont& font) {
@@ -227,13 +242,44 @@ UIFont boldOf(const UIFont& font) {
     return UIFont::named(family + "-Bold", font.pointSize()).value_or(font);
 }
 
+// A heading's size, in the size of the text around it (none for other tags).
+std::optional<CGFloat> headingScale(const std::string& tag) {
+    static const std::map<std::string, CGFloat> scales = {{"h1", 2}, {"h2", 1.5},  {"h3", 1.17},
+                                                          {"h4", 1}, {"h5", 0.83}, {"h6", 0.67}};
+    if (auto it = scales.find(tag); it != scales.end())
+        return it->second;
+    return std::nullopt;
+}
+
+// The room kept before and after a block, in its own text size.
+CGFloat blockMargin(const std::string& tag) {
+    static const std::map<std::string, CGFloat> margins = {{"p", 1},     {"ul", 1},    {"ol", 1},
+                                                           {"h1", 0.67}, {"h2", 0.83}, {"h3", 1},
+                                                           {"h4", 1.33}, {"h5", 1.67}, {"h6", 2.33}};
+    auto it = margins.find(tag);
+    return it == margins.end() ? 0 : it->second;
+}
+
 NSAttributes styleFor(const std::string& tag, const std::map<std::string, std::string>& attrs,
                       const NSAttributes& current) {
     NSAttributes a;
     CGFloat size = current.font ? current.font->pointSize() : HTMLTextImporter::baseFontSize;
-    const bool bold = tag == "b" || tag == "strong" || (current.font && isBold(*current.font));
+    const UIFont font = current.font ? *current.font : UIFont::systemFont(size);
+    const auto heading = headingScale(tag);
+    const bool bold = tag == "b" || tag == "strong" || heading || (current.font && isBold(*current.font));
     if (tag == "b" || tag == "strong")
-        a.font = boldOf(current.font ? *current.font : UIFont::systemFont(size));
+        a.font = boldOf(font);
+    if (heading) {
+        size *= *heading;
+        a.font = boldOf(font.withSize(size));
+    }
+    if (tag == "a") {
+        if (auto it = attrs.find("href"); it != attrs.end() && !trim(it->second).empty()) {
+            a.link = trim(it->second);
+            a.foregroundColor = UIColor::fromRGB(0x0B57D0);
+            a.underline = true;
+        }
+    }
     if (tag == "font") {
         if (auto it = attrs.find("color"); it != attrs.end())
             if (auto c = parseColour(it->second))
@@ -295,7 +341,19 @@ bool isVoid(const std::string& tag) {
 
 }  // namespace
 
-std::optional<NSAttributedString> HTMLTextImporter::convert(std::string_view data, std::string* error) {
+namespace {
+
+// A size in pixels given by a tag; 0 for none, a share of the width ("50%") or no sensible size.
+CGFloat lengthAttribute(const std::map<std::string, std::string>& attrs, const std::string& name) {
+    auto it = attrs.find(name);
+    if (it == attrs.end() || it->second.find('%') != std::string::npos)
+        return 0;
+    const double v = std::atof(it->second.c_str());
+    return std::isfinite(v) && v > 0 && v <= 100000 ? v : 0;
+}
+
+std::optional<NSAttributedString> importHTML(std::string_view data, std::string* error, CGFloat fontSize,
+                                             HTMLTextImporter::Page* page) {
     std::string text;
     if (data.size() >= 2 &&
         (static_cast<unsigned char>(data[0]) == 0xFF && static_cast<unsigned char>(data[1]) == 0xFE)) {
@@ -322,7 +380,14 @@ std::optional<NSAttributedString> HTMLTextImporter::convert(std::string_view dat
         text = std::string(data);
     }
 
-    Builder b;
+    Builder b(fontSize);
+    // The room a block keeps where it begins or ends, in its own text size.
+    const auto gap = [&](const std::string& tag) {
+        if (page && blockMargin(tag) > 0)
+            page->marks.push_back(
+                {b.length(), blockMargin(tag) * (b.current().font ? b.current().font->pointSize() : fontSize),
+                 std::nullopt});
+    };
     std::string skipUntil;  // the closing tag whose contents are dropped
     std::size_t i = 0;
     while (i < text.size()) {
@@ -390,17 +455,30 @@ std::optional<NSAttributedString> HTMLTextImporter::convert(std::string_view dat
                 continue;
             }
             if (closing) {
-                if (isBlock(tag))
+                if (isBlock(tag)) {
                     b.blockEnd();
+                    gap(tag);
+                }
                 b.pop(tag);
                 continue;
             }
             if (isBlock(tag))
                 b.blockStart();
+            if (tag == "img" && page) {
+                const auto attrs = parseAttributes(body.substr(nameEnd));
+                auto src = attrs.find("src");
+                if (src != attrs.end() && !trim(src->second).empty())
+                    page->marks.push_back(
+                        {b.length(), 0,
+                         HTMLTextImporter::Page::Image{trim(src->second), lengthAttribute(attrs, "width"),
+                                                       lengthAttribute(attrs, "height")}});
+            }
             if (isVoid(tag) || selfClosing)
                 continue;
             b.setTag(tag);
             b.push(styleFor(tag, parseAttributes(body.substr(nameEnd)), b.current()));
+            if (isBlock(tag))
+                gap(tag);
             continue;
         }
         if (!skipUntil.empty()) {
@@ -427,6 +505,21 @@ std::optional<NSAttributedString> HTMLTextImporter::convert(std::string_view dat
         i = next;
     }
     return b.finish();
+}
+
+}  // namespace
+
+std::optional<NSAttributedString> HTMLTextImporter::convert(std::string_view data, std::string* error) {
+    return importHTML(data, error, baseFontSize, nullptr);
+}
+
+std::optional<HTMLTextImporter::Page> HTMLTextImporter::convertPage(std::string_view data, CGFloat fontSize) {
+    Page page;
+    auto text = importHTML(data, nullptr, fontSize, &page);
+    if (!text)
+        return std::nullopt;
+    page.text = std::move(*text);
+    return page;
 }
 
 }  // namespace UIKit

@@ -3,12 +3,46 @@
 #include "foundation/RunLoop.h"
 #include "network/URLSession.h"
 #include "uikit/HTMLTextImporter.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/WebPageView.h"
 
 namespace UIKit {
 
 UIWebView::~UIWebView() {
     if (task_)
         task_->cancel();
+}
+
+void UIWebView::didInit() {
+    UIView::didInit();
+    scrollView_ = make<UIScrollView>(bounds());
+    scrollView_->setBackgroundColor(UIColor::white());
+    scrollView_->setAlwaysBounceVertical(true);
+    page_ = make<WebPageView>();
+    std::weak_ptr<UIWebView> weak = selfAs<UIWebView>();
+    page_->onImageLoaded = [weak] {
+        if (auto self = weak.lock())
+            self->setNeedsLayout();
+    };
+    scrollView_->addSubview(page_);
+    addSubview(scrollView_);
+}
+
+void UIWebView::layoutSubviews() {
+    UIView::layoutSubviews();
+    scrollView_->setFrame(bounds());
+    const CGFloat width = bounds().width();
+    const CGSize content{width, page_->layOut(width)};
+    page_->setFrame({{0, 0}, content});
+    scrollView_->setContentSize(content);
+    scrollView_->setContentOffset(scrollView_->clampedContentOffset(scrollView_->contentOffset()));
+}
+
+void UIWebView::showPage(const std::optional<Foundation::URL>& base) {
+    page_->show(source_ ? HTMLTextImporter::convertPage(*source_, WebPageView::fontSize) : std::nullopt,
+                base);
+    scrollView_->setContentOffset(scrollView_->minimumContentOffset());
+    setNeedsLayout();
 }
 
 bool UIWebView::mayStart(const std::optional<Foundation::URLRequest>& request, UIWebViewNavigationType type) {
@@ -46,6 +80,8 @@ void UIWebView::start(const Foundation::URLRequest& request) {
             }
             self->source_ = std::move(data);
             self->statusCode_ = response ? static_cast<int>(response->statusCode()) : 0;
+            // Relative addresses of the page are read against where it came from.
+            self->showPage(response ? std::optional(response->url()) : std::nullopt);
             if (d)
                 d->webViewDidFinishLoad(*self);
         });
@@ -61,6 +97,7 @@ void UIWebView::loadHTMLString(const std::string& html, const std::optional<Foun
     request_.reset();
     if (baseURL)
         request_ = Foundation::URLRequest(*baseURL);
+    showPage(baseURL);
     pendingLocalFinish_ = true;
     unsigned generation = ++generation_;
     std::weak_ptr<UIWebView> weak = selfAs<UIWebView>();

@@ -1,6 +1,8 @@
 #pragma once
-// The web view: it loads a page through the shared URL session and keeps its text, but renders nothing
-// and never runs script. A load first asks the delegate whether to start (the request, or none for a
+// The web view: it loads a page through the shared URL session and shows it as a reader sees it, in its
+// scroll view (see WebPageView.h: text with headings, paragraphs, bold and links, and its images), back
+// at the top for each new page; it never runs script, and the contents of script and style elements are
+// not text. A load first asks the delegate whether to start (the request, or none for a
 // request without an address, and the navigation type); then did-start, and, on the main queue, did-finish
 // once a reply came (whatever its status) or did-fail with the session's error (no connection, time-out,
 // refused connection...). A new load or stopLoading drops the load under way without a report.
@@ -20,7 +22,9 @@ class URLSessionDataTask;
 
 namespace UIKit {
 
+class UIScrollView;
 class UIWebView;
+class WebPageView;
 
 enum class UIWebViewNavigationType {
     linkClicked,
@@ -51,6 +55,9 @@ class UIWebView : public UIView {
     explicit UIWebView(const NSCoder& coder) : UIView(coder) {}
     ~UIWebView() override;
 
+    // The scroll view the page is drawn in.
+    std::shared_ptr<UIScrollView> scrollView() const { return scrollView_; }
+
     std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UIWebViewDelegate>& d) { delegate_ = d; }
 
@@ -75,8 +82,14 @@ class UIWebView : public UIView {
     bool simulateLinkClick(const std::optional<Foundation::URL>& url);
 
     std::optional<std::string> dumpText() const override;
+    void layoutSubviews() override;
+
+  protected:
+    void didInit() override;
 
   private:
+    // Draws the page kept, from its top; its relative addresses are read against `base`.
+    void showPage(const std::optional<Foundation::URL>& base);
     bool mayStart(const std::optional<Foundation::URLRequest>& request, UIWebViewNavigationType type);
     void start(const Foundation::URLRequest& request);
 
@@ -87,6 +100,8 @@ class UIWebView : public UIView {
     std::shared_ptr<Foundation::URLSessionDataTask> task_;
     bool pendingLocalFinish_ = false;
     unsigned generation_ = 0;
+    std::shared_ptr<UIScrollView> scrollView_;
+    std::shared_ptr<WebPageView> page_;
 };
 
 }  // namespace UIKit

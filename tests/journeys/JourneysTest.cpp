@@ -38,6 +38,7 @@
 #include "service/model/SongListenEntity.h"
 #include "shell/AppDelegate.h"
 #include "shell/Constants.h"
+#include "shell/IntroduceViewController.h"
 #include "shell/MainViewController.h"
 #include "shell/SwipeNavigationController.h"
 #include "sidedrawer/SideDrawerController.h"
@@ -52,6 +53,7 @@
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
+#include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 #include "usernotifications/UNUserNotificationCenter.h"
 
@@ -1317,4 +1319,81 @@ TEST_F(Journeys, ASongWhoseFileIsRefusedIsToldAndTheNextOnePlays) {
         },
         "the next song playing"));
     step("next-song");
+}
+
+// The about page from the menu: once its page came, the page's first words are drawn at the top of the
+// area below the header, as the same words alone are drawn in a web view of that size.
+class AboutPageJourneys : public Journeys {
+  protected:
+    std::shared_ptr<UIKit::UIWebView> openTheAboutPage() {
+        if (!waitFor([&] { return shows("Lạc Trôi"); }, "the home page"))
+            return nullptr;
+        tapAt(menuButton);
+        settle();
+        lvt::ScreenActions::scroll({125, 400}, {0, 300});  // the menu's last rows
+        settle();
+        tapLabel("Giới thiệu");
+        auto about = std::dynamic_pointer_cast<lvt::IntroduceViewController>(
+            lvt::AppDelegate::shared()->rootViewController->topViewController());
+        auto web = about ? about->pageView() : nullptr;
+        if (!web || !waitFor(
+                        [&] {
+                            settle(0.1);
+                            return web->pageSource().has_value() && !web->isLoading();
+                        },
+                        "the about page"))
+            return nullptr;
+        settle();
+        return web;
+    }
+
+    // Pixels of the window's picture (scale 1) in the top `height` points of `web` that differ from a
+    // web view of its size showing `firstWords` alone; -1 when the area is blank. The top few points,
+    // above the page's margin, are left out: the header's background reaches over them.
+    int differenceFromFirstWords(const UIKit::UIWebView& web, const std::string& firstWords, int height) {
+        const auto picture = lvt::WindowPicture::paint(*window(), 1);
+        const auto area = web.convertRectTo(web.bounds(), nullptr);
+        auto alone = UIKit::make<UIKit::UIWebView>(UIKit::CGRect{{0, 0}, area.size});
+        auto frame = UIKit::make<UIKit::UIWindow>(UIKit::CGRect{{0, 0}, area.size});
+        frame->addSubview(alone);
+        alone->loadHTMLString(firstWords, std::nullopt);
+        frame->layoutIfNeeded();
+        const auto expected = frame->snapshot(1);
+        const int left = static_cast<int>(area.minX()), top = static_cast<int>(area.minY());
+        int differing = 0;
+        bool blank = true;
+        for (int y = 8; y < height; ++y) {
+            for (int x = 0; x < static_cast<int>(area.width()); ++x) {
+                const auto shown = picture->pixel(left + x, top + y);
+                blank = blank && shown == picture->pixel(left, top + 8);
+                differing += shown == expected->pixel(x, y) ? 0 : 1;
+            }
+        }
+        return blank ? -1 : differing;
+    }
+};
+
+TEST_F(AboutPageJourneys, TheAboutPageShowsItsFirstWords) {
+    auto web = openTheAboutPage();
+    ASSERT_TRUE(web);
+    step("about-page");
+    EXPECT_EQ(web->pageText().rfind("Lyravontel", 0), 0u) << web->pageText();
+    EXPECT_EQ(differenceFromFirstWords(*web, "<h1>Lyravontel</h1>", 70), 0);
+}
+
+// A page the static host does not have: its reply's text, as the host's own "not found" page says it.
+class MissingAboutPageJourneys : public AboutPageJourneys {
+  protected:
+    void beforeLaunch() override {
+        stub->addRoute(
+            lvt::stub::Route::withBody("GET", "/app/gioithieu.php", "Not Found", 404, "text/plain"));
+    }
+};
+
+TEST_F(MissingAboutPageJourneys, AMissingAboutPageShowsTheHostsAnswer) {
+    auto web = openTheAboutPage();
+    ASSERT_TRUE(web);
+    step("missing-about-page");
+    EXPECT_EQ(web->statusCode(), 404);
+    EXPECT_EQ(differenceFromFirstWords(*web, "Not Found", 50), 0);
 }

@@ -198,6 +198,25 @@ TEST(HTMLImport, StyledRuns) {
     EXPECT_EQ(s->attributesAt(4).font, UIFont::systemFont(12));
 }
 
+// Headings are bold and larger; a link keeps its address, and the space written before it is not part
+// of it (it would be underlined).
+TEST(HTMLImport, HeadingsAndLinks) {
+    auto s =
+        NSAttributedString::fromHTML("<h1>Tựa</h1><h3>Phụ</h3>Xem <a href=\" /gioi-thieu \">trang</a> nhé");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->string(), "Tựa\nPhụ\nXem trang nhé");
+    EXPECT_EQ(s->attributesAt(0).font, UIFont::boldSystemFont(24));
+    EXPECT_EQ(s->attributesAt(4).font, UIFont::boldSystemFont(12 * 1.17));
+    const std::size_t link = 8 + 4;
+    EXPECT_EQ(s->attributesAt(link).link, "/gioi-thieu");
+    EXPECT_EQ(s->attributesAt(link).underline, true);
+    EXPECT_NE(s->attributesAt(link).foregroundColor, UIColor::black());
+    for (std::size_t space : {link - 1, link + 5}) {
+        EXPECT_EQ(s->attributesAt(space).link, std::nullopt) << space;
+        EXPECT_EQ(s->attributesAt(space).underline, std::nullopt) << space;
+    }
+}
+
 TEST(AttributedText, AppendingMergesRunsOnlyWhereTheyMeet) {
     const auto red = NSAttributes::withColor(UIColor::red());
     const auto blue = NSAttributes::withColor(UIColor::blue());

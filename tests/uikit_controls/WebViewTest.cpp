@@ -8,7 +8,9 @@
 #include "foundation/URL.h"
 #include "service-stub/ServiceStub.h"
 #include "support/TestSupport.h"
+#include "uikit/UIImage.h"
 #include "uikit/UIWebView.h"
+#include "uikit/UIWindow.h"
 
 using namespace UIKit;
 
@@ -100,4 +102,91 @@ TEST_F(WebViewTest, LinksAskTheDelegateAndMayBeKeptOut) {
     EXPECT_EQ(log->calls, (std::vector<std::string>{"link /app/gioithieu.php", "link (no address)"}));
     EXPECT_EQ(web->pageText(), "Hi there");
     EXPECT_EQ(stub->requestCount(), 0u);
+}
+
+// A page's images come from its host, read against its address, and show at their place once loaded: at
+// their own size, or at the tag's made smaller to fit the width. Images that do not load (not found, not
+// a picture, another scheme) leave the page as it is without them.
+TEST_F(WebViewTest, ImagesShowWhereTheyLoadAndOnesThatFailLeaveNoGap) {
+    const auto png = [](const UIColor& colour, CGSize size) {
+        return UIImagePNGRepresentation(*UIImage::filled(size, colour));
+    };
+    stub->addRoute(
+        lvt::stub::Route::withBody("GET", "/pic/red.png", png(UIColor::red(), {40, 20}), 200, "image/png"));
+    stub->addRoute(lvt::stub::Route::withBody("GET", "/pic/blue.png", png(UIColor::blue(), {100, 10}), 200,
+                                              "image/png"));
+    stub->addRoute(lvt::stub::Route::withBody("GET", "/pic/missing.png", png(UIColor::red(), {40, 20}), 404,
+                                              "image/png"));
+    stub->addRoute(lvt::stub::Route::withBody("GET", "/app/text.png", "no picture", 200, "image/png"));
+    const std::string text = "<p>Trên</p><p><img src=\"../pic/red.png\"></p>";
+    const std::string end =
+        "<p><img src=\"" + stub->baseUrl() + "pic/blue.png\" width=\"1000\"></p><p>Dưới</p>";
+    stub->addRoute(lvt::stub::Route::withBody(
+        "GET", "/app/with-failures.html",
+        text +
+            "<p><img src=\"/pic/missing.png\"><img src=\"text.png\"><img src=\"file:///pic/red.png\"></p>" +
+            end,
+        200, "text/html"));
+    stub->addRoute(lvt::stub::Route::withBody("GET", "/app/loading.html", text + end, 200, "text/html"));
+
+    const auto pictureOf = [&](const std::string& path) {
+        auto window = make<UIWindow>(CGRect{0, 0, 320, 400});
+        window->addSubview(web);
+        log->calls.clear();
+        web->loadRequest(Foundation::URLRequest(Foundation::URL::fromString(stub->baseUrl() + path).value()));
+        std::shared_ptr<CoreGraphics::CGImage> picture;
+        const auto shows = [&](const UIColor& colour) {
+            for (int y = 0; y < picture->height(); ++y)
+                for (int x = 0; x < picture->width(); ++x)
+                    if (picture->pixel(x, y) == colour.cgColor())
+                        return true;
+            return false;
+        };
+        lvt::testing::waitFor(
+            [&] {
+                window->layoutIfNeeded();
+                picture = window->snapshot(1);
+                return shows(UIColor::red()) && shows(UIColor::blue());
+            },
+            "the page's pictures");
+        return picture;
+    };
+    const auto loaded = pictureOf("app/loading.html");
+    const auto withFailures = pictureOf("app/with-failures.html");
+    for (const auto* path : {"/pic/missing.png", "/app/text.png"})
+        EXPECT_TRUE(lvt::testing::pollFor(
+            [&] {
+                for (const auto& r : stub->requests())
+                    if (r.path == path)
+                        return true;
+                return false;
+            },
+            path));
+    for (int i = 0; i < 5; ++i)
+        lvt::testing::pollFor([] { return true; }, "");
+    ASSERT_EQ(withFailures->width(), loaded->width());
+    for (int y = 0; y < loaded->height(); ++y)
+        for (int x = 0; x < loaded->width(); ++x)
+            ASSERT_EQ(withFailures->pixel(x, y), loaded->pixel(x, y)) << x << ", " << y;
+
+    // The red picture at its own size at the left margin; the blue one as wide as the text.
+    const auto boxOf = [&](const UIColor& colour) {
+        CGRect box;
+        bool found = false;
+        for (int y = 0; y < loaded->height(); ++y)
+            for (int x = 0; x < loaded->width(); ++x)
+                if (loaded->pixel(x, y) == colour.cgColor()) {
+                    const CGRect pixel{static_cast<CGFloat>(x), static_cast<CGFloat>(y), 1, 1};
+                    box = found ? box.unionWith(pixel) : pixel;
+                    found = true;
+                }
+        return box;
+    };
+    const auto redBox = boxOf(UIColor::red()), blueBox = boxOf(UIColor::blue());
+    EXPECT_EQ(redBox.origin.x, 16);
+    EXPECT_EQ(redBox.size, (CGSize{40, 20}));
+    EXPECT_EQ(blueBox.origin.x, 16);
+    EXPECT_NEAR(blueBox.size.width, 320 - 2 * 16, 1);
+    EXPECT_NEAR(blueBox.size.height, 10 * (320 - 2 * 16) / 100.0, 1);
+    EXPECT_GT(blueBox.minY(), redBox.maxY());
 }
