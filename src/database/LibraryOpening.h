@@ -1,0 +1,58 @@
+#pragma once
+// The opening of the local library at the first database call of a run. A file that is not a database or
+// is damaged (its check fails, or it was marked found damaged during an earlier run: `LibraryHealth`) is
+// moved aside (never overwritten, "<name>.damaged[-n]") and a fresh library starts in its place, holding
+// what `LibraryRestore` takes back from the damaged file and the last good copy. The fresh library is
+// written whole beside the damaged one ("…-restoring") before it takes its place; when it cannot be (a
+// full disk), the damaged file stays, to be taken back at the next start, and no library is opened.
+//
+// The restore ends in steps (`Step`) that a run ended between two leaves to the next start: a library
+// written whole that had not taken the damaged one's place takes it then, and the damage mark is removed
+// before the restored library is in place, so that a mark left never takes back a restored library again.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}  // namespace SQLite
+
+namespace lvt {
+
+class LibraryOpening {
+  public:
+    // How long the opening of the library (its check) waits for another connection's lock on the file.
+    static constexpr int kBusyTimeoutMilliseconds = 5000;
+    // The steps that end the restore of a damaged library, in order: the library made afresh written
+    // whole beside it, the damaged file kept aside, what came back kept for the notice, the copy taken
+    // back from kept, the damage mark removed, the library made afresh in place.
+    enum class Step { written, keptAside, noticeKept, copyKept, unmarked, inPlace };
+
+    // Runs after each step of a restore; tests end the run there.
+    static void setAfterStepForTesting(std::function<void(Step)> hook);
+
+    // The opening of the library at `library`.
+    explicit LibraryOpening(std::filesystem::path library);
+
+    // The library opened, taken back first when it is damaged: none when it cannot be opened.
+    std::shared_ptr<SQLite::Database> open();
+    // Where the damaged file found there was kept aside, when one was.
+    const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
+    // A damaged file found there could not be taken back now: it stays, and no library is opened.
+    bool leftDamaged() const { return leftDamaged_; }
+
+  private:
+    // The library made afresh from the damaged one, written whole beside it, then in its place with the
+    // damaged file kept at `aside`: false when it cannot be written.
+    bool startAfresh(const std::filesystem::path& aside);
+    // The steps after the damaged file is kept aside: whether the library made afresh is in place.
+    bool endRestore();
+
+    std::filesystem::path library_;
+    std::optional<std::filesystem::path> keptAside_;
+    bool leftDamaged_ = false;
+};
+
+}  // namespace lvt
