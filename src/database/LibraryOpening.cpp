@@ -6,6 +6,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -14,15 +16,20 @@
 #include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
 #include "database/LibraryRestoreSource.h"
+#include "database/WriteAheadLog.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
+#include "foundation/UserDefaults.h"
 
 namespace lvt {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The page size of every library the app makes, set before its first table.
+constexpr const char* kPageSizeStatement = "PRAGMA page_size = 4096";
 
 // The tests' look at the restore's steps, for the run.
 struct Hook {
@@ -42,17 +49,35 @@ void print(const std::string& line) {
     Foundation::Log::info("database", line);
 }
 
+// SQLite's first bytes of a database file.
+constexpr char kMagic[] = "SQLite format 3";
+
+// Whether the file at `path` begins as a database file does, its own first bytes (whatever its log holds
+// of them); an empty file is a library still to be made when no log holds its pages.
+bool headerWhole(const fs::path& path, const WriteAheadLog& log) {
+    std::ifstream in(path, std::ios::binary);
+    char first[sizeof kMagic] = {};
+    in.read(first, sizeof first);
+    if (in.gcount() == 0)
+        return log.empty();
+    return in.gcount() == sizeof first && std::equal(first, first + sizeof first, kMagic);
+}
+
 // True when the open file is not a database or fails the quick consistency check.
-bool isDamaged(SQLite::Database& db) {
+bool failsCheck(SQLite::Database& db) {
     try {
         SQLite::Statement check(db, "PRAGMA quick_check(1)");
         return !check.executeStep() || check.getColumn(0).getString() != "ok";
     } catch (const SQLite::Exception& e) {
-        const int code = e.getErrorCode();
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+        if (LibraryHealth::isDamageCode(e.getErrorCode()))
             return true;
         throw;
     }
+}
+
+bool isLockCode(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 fs::path withSuffix(const fs::path& path, const std::string& suffix) {
@@ -129,21 +154,49 @@ bool LibraryOpening::startAfresh(const fs::path& aside) {
     const bool restored =
         sqlite3_open_v2(restoring.c_str(), &fresh,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        sqlite3_exec(fresh, kPageSizeStatement, nullptr, nullptr, nullptr) == SQLITE_OK &&
         LibraryRestore::restoreLibrary(fresh, library_, LibraryRestoreSource::copyToRestoreFrom(library_));
     sqlite3_close(fresh);
-    if (restored)
-        reached(Step::written);
-    if (!restored || !keepAside(library_, aside)) {
+    const auto stays = [&] {
         removeWithJournal(restoring);
         print("The damaged library stays in place, to be taken back at the next start");
         return false;
+    };
+    if (!restored)
+        return stays();
+    reached(Step::written);
+    // Kept (and synced) before the damaged file goes aside, so that a run ended at any later step tells it
+    // at the next start; the notice still to be told before it comes back when the file cannot go aside.
+    Foundation::UserDefaults& defaults = Foundation::UserDefaults::standard();
+    const auto earlierNotice = defaults.string(LibraryNotice::pendingKey);
+    LibraryNotice::keepRestored(aside, LibraryRestore::recoveredThisRun());
+    reached(Step::noticeKept);
+    if (!keepAside(library_, aside)) {
+        if (earlierNotice)
+            defaults.set(*earlierNotice, LibraryNotice::pendingKey);
+        else
+            defaults.removeObject(LibraryNotice::pendingKey);
+        return stays();
     }
     DiskSync::folderOf(library_);
     reached(Step::keptAside);
-    // Kept until the listener has been told, also across a run ended before that.
-    LibraryNotice::keepRestored(aside, LibraryRestore::recoveredThisRun());
-    reached(Step::noticeKept);
     return endRestore();
+}
+
+bool LibraryOpening::isDamaged(SQLite::Database& db) const {
+    // Its log read before SQLite reads it: SQLite would drop the commits past a garbled frame, and its next
+    // write would overwrite them.
+    const WriteAheadLog log(WriteAheadLog::pathOf(library_));
+    if (log.damaged()) {
+        print("The library's log is damaged amid its commits");
+        return true;
+    }
+    // The file's own header torn, though the newer first page in its log reads whole.
+    if (!headerWhole(library_, log)) {
+        print("The library file's own header is not whole");
+        return true;
+    }
+    return failsCheck(db);
 }
 
 std::shared_ptr<SQLite::Database> LibraryOpening::open() {
@@ -156,11 +209,20 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open() {
         print("The library made afresh at an earlier start takes the damaged one's place");
         endRestore();
     }
+    locked_ = false;
     try {
+        const bool made = !files.fileExists(library_) && !files.fileExists(WriteAheadLog::pathOf(library_));
         auto db = std::make_shared<SQLite::Database>(library_.string(), flags, kBusyTimeoutMilliseconds);
+        if (made)
+            db->exec(kPageSizeStatement);
+        // Checked as it was found: its log is never checkpointed into a file that may be damaged, nor
+        // removed, before it is known sound.
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         // Found damaged during an earlier run: taken back whatever its check says now.
-        if (!LibraryHealth::isMarked(library_) && !isDamaged(*db))
+        if (!LibraryHealth::isMarked(library_) && !isDamaged(*db)) {
+            sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
             return db;
+        }
         db.reset();
         print("Database file damaged; its rows are taken into a new library");
         const auto aside = asideName(library_);
@@ -171,6 +233,11 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open() {
         keptAside_ = aside;
         // Written whole in one transaction just now: not checked again.
         return std::make_shared<SQLite::Database>(library_.string(), flags, kBusyTimeoutMilliseconds);
+    } catch (const SQLite::Exception& e) {
+        locked_ = isLockCode(e.getErrorCode());
+        if (locked_)
+            print("The library is held by another connection's lock; it opens once the lock goes");
+        return nullptr;
     } catch (const std::exception&) {
         return nullptr;
     }
