@@ -18,6 +18,7 @@
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
 
 namespace lvt {
 
@@ -97,8 +98,28 @@ std::shared_ptr<DatabaseConnection> DatabaseConnection::ifOpen() {
 
 DatabaseConnection::DatabaseConnection() {
     path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
+    if (tryOpen())
+        return;
+    // Another process holds the library: tried again on the main run loop until the lock goes.
+    tellLater([library = path_](LibraryListener& listener) { listener.libraryWaitsForLock(library); });
+    lockRetry_ = Foundation::Timer::scheduledTimer(kOpenRetrySeconds, true, [this](Foundation::Timer& timer) {
+        if (!tryOpen())
+            return;
+        timer.invalidate();
+        lockRetry_.reset();
+        // The tables their services asked for meanwhile.
+        makePendingTables();
+        if (connection_)
+            tellLater(
+                [library = path_](LibraryListener& listener) { listener.libraryOpenedAfterLock(library); });
+    });
+}
+
+bool DatabaseConnection::tryOpen() {
     LibraryOpening opening(path_);
     connection_ = opening.open();
+    if (opening.locked())
+        return false;
     if (!connection_)
         print("Can not connect to Database");
     if (opening.leftDamaged())
@@ -124,9 +145,12 @@ DatabaseConnection::DatabaseConnection() {
         tellLater([aside = *opening.keptAside()](LibraryListener& listener) {
             listener.libraryStartedAfresh(aside);
         });
+    return true;
 }
 
 DatabaseConnection::~DatabaseConnection() {
+    if (lockRetry_)
+        lockRetry_->invalidate();
     // What still waits goes before the connection it is written by (`end` writes it first, or logs it);
     // statements and the copy's backup go before it too.
     writes_.reset();
@@ -229,6 +253,13 @@ void DatabaseConnection::startTable(const TableSchema& schema, const char* succe
                                     const std::function<void()>& afterCreate) {
     if (!connection_) {
         print(failureText);
+        if (lockRetry_) {
+            // Made once the library opens.
+            if (beforeCreate)
+                beforeCreate();
+            pendingTables_.push_back({schema, afterCreate});
+            return;
+        }
         ensureColumns(schema.table(), schema.columnArr(), schema.columnTypeArr());
         return;
     }

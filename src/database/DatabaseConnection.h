@@ -3,7 +3,9 @@
 // the first database call of the run (`LibraryOpening`: a damaged file is taken back into a fresh library
 // first); when that fails it stays absent for the run and every table service returns its empty result.
 // A damaged library taken back, or one that could not be taken back now (a full disk), is told once to the
-// shell's `LibraryListener`, on a later turn of the main run loop.
+// shell's `LibraryListener`, on a later turn of the main run loop. A library another process holds locked
+// at the start is told so too, and opened once the lock goes (tried again on the main run loop); the
+// tables its services asked for meanwhile are made then, and the listener told.
 //
 // A library open sound is copied beside it, and again after its changes (`LibraryBackup`). A library
 // found damaged during a run (its copy and then itself failing their check, or a statement failing as on
@@ -37,6 +39,10 @@
 #include "database/SharedInstance.h"
 #include "database/TableSchema.h"
 
+namespace Foundation {
+class Timer;
+}  // namespace Foundation
+
 namespace SQLite {
 class Database;
 class Statement;
@@ -59,6 +65,8 @@ class DatabaseConnection {
     static constexpr int kStatementBusyTimeoutMilliseconds = 25;
     // How long the changes still waiting for another connection's lock as the run ends wait for it.
     static constexpr int kEndBusyTimeoutMilliseconds = 2000;
+    // How often a library another connection held locked at the start is tried again.
+    static constexpr double kOpenRetrySeconds = 1;
 
     // Who is told of the library's damage; held weakly, for the run (a reset forgets it).
     static void setListener(std::weak_ptr<LibraryListener> listener);
@@ -158,6 +166,9 @@ class DatabaseConnection {
   private:
     friend class SharedInstance<DatabaseConnection>;
     DatabaseConnection();
+    // Opens the library (`LibraryOpening`) and what works with it: false, with nothing opened, while
+    // another connection's lock keeps it back.
+    bool tryOpen();
 
     struct Prepared;
     // What one try of statements written together came to.
@@ -201,6 +212,8 @@ class DatabaseConnection {
     int retryWaitMilliseconds_ = 0;
     std::map<std::string, std::shared_ptr<Prepared>> statements_;
     std::vector<PendingTable> pendingTables_;
+    // Tries the opening again while another connection's lock keeps the library back.
+    std::shared_ptr<Foundation::Timer> lockRetry_;
 };
 
 }  // namespace lvt
