@@ -98,12 +98,13 @@ std::shared_ptr<DatabaseConnection> DatabaseConnection::ifOpen() {
 
 DatabaseConnection::DatabaseConnection() {
     path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
-    if (tryOpen())
+    if (tryOpen(LibraryOpening::kBusyTimeoutMilliseconds))
         return;
     // Another process holds the library: tried again on the main run loop until the lock goes.
     tellLater([library = path_](LibraryListener& listener) { listener.libraryWaitsForLock(library); });
     lockRetry_ = Foundation::Timer::scheduledTimer(kOpenRetrySeconds, true, [this](Foundation::Timer& timer) {
-        if (!tryOpen())
+        // Tried without holding the main loop longer than a statement does.
+        if (!tryOpen(kStatementBusyTimeoutMilliseconds))
             return;
         timer.invalidate();
         lockRetry_.reset();
@@ -115,9 +116,9 @@ DatabaseConnection::DatabaseConnection() {
     });
 }
 
-bool DatabaseConnection::tryOpen() {
+bool DatabaseConnection::tryOpen(int lockWaitMilliseconds) {
     LibraryOpening opening(path_);
-    connection_ = opening.open();
+    connection_ = opening.open(lockWaitMilliseconds);
     if (opening.locked())
         return false;
     if (!connection_)

@@ -167,8 +167,8 @@ class DatabaseConnection {
     friend class SharedInstance<DatabaseConnection>;
     DatabaseConnection();
     // Opens the library (`LibraryOpening`) and what works with it: false, with nothing opened, while
-    // another connection's lock keeps it back.
-    bool tryOpen();
+    // another connection's lock keeps it back past `lockWaitMilliseconds`.
+    bool tryOpen(int lockWaitMilliseconds);
 
     struct Prepared;
     // What one try of statements written together came to.

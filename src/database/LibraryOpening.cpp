@@ -199,7 +199,7 @@ bool LibraryOpening::isDamaged(SQLite::Database& db) const {
     return failsCheck(db);
 }
 
-std::shared_ptr<SQLite::Database> LibraryOpening::open() {
+std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds) {
     const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
     // A library made afresh whole, whose run ended after the damaged file was kept aside, ends its restore.
@@ -212,7 +212,7 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open() {
     locked_ = false;
     try {
         const bool made = !files.fileExists(library_) && !files.fileExists(WriteAheadLog::pathOf(library_));
-        auto db = std::make_shared<SQLite::Database>(library_.string(), flags, kBusyTimeoutMilliseconds);
+        auto db = std::make_shared<SQLite::Database>(library_.string(), flags, lockWaitMilliseconds);
         if (made)
             db->exec(kPageSizeStatement);
         // Checked as it was found: its log is never checkpointed into a file that may be damaged, nor
@@ -232,7 +232,7 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open() {
         print("Database file damaged, kept aside as " + aside->filename().string());
         keptAside_ = aside;
         // Written whole in one transaction just now: not checked again.
-        return std::make_shared<SQLite::Database>(library_.string(), flags, kBusyTimeoutMilliseconds);
+        return std::make_shared<SQLite::Database>(library_.string(), flags, lockWaitMilliseconds);
     } catch (const SQLite::Exception& e) {
         locked_ = isLockCode(e.getErrorCode());
         if (locked_)

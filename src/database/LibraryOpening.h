@@ -41,8 +41,9 @@ class LibraryOpening {
     // The opening of the library at `library`.
     explicit LibraryOpening(std::filesystem::path library);
 
-    // The library opened, taken back first when it is damaged: none when it cannot be opened.
-    std::shared_ptr<SQLite::Database> open();
+    // The library opened, taken back first when it is damaged: none when it cannot be opened. Another
+    // connection's lock is waited for `lockWaitMilliseconds` at most.
+    std::shared_ptr<SQLite::Database> open(int lockWaitMilliseconds = kBusyTimeoutMilliseconds);
     // Where the damaged file found there was kept aside, when one was.
     const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
     // A damaged file found there could not be taken back now: it stays, and no library is opened.
