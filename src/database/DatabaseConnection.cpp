@@ -101,6 +101,7 @@ DatabaseConnection::DatabaseConnection() {
     if (tryOpen(LibraryOpening::kBusyTimeoutMilliseconds))
         return;
     // Another process holds the library: tried again on the main run loop until the lock goes.
+    print("The library is held by another connection's lock; it opens once the lock goes");
     tellLater([library = path_](LibraryListener& listener) { listener.libraryWaitsForLock(library); });
     lockRetry_ = Foundation::Timer::scheduledTimer(kOpenRetrySeconds, true, [this](Foundation::Timer& timer) {
         // Tried without holding the main loop longer than a statement does.
@@ -108,6 +109,7 @@ DatabaseConnection::DatabaseConnection() {
             return;
         timer.invalidate();
         lockRetry_.reset();
+        print("The library opens now that the other connection's lock went");
         // The tables their services asked for meanwhile.
         makePendingTables();
         if (connection_)

@@ -235,8 +235,6 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds)
         return std::make_shared<SQLite::Database>(library_.string(), flags, lockWaitMilliseconds);
     } catch (const SQLite::Exception& e) {
         locked_ = isLockCode(e.getErrorCode());
-        if (locked_)
-            print("The library is held by another connection's lock; it opens once the lock goes");
         return nullptr;
     } catch (const std::exception&) {
         return nullptr;
