@@ -93,10 +93,11 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
             counts = sum.matches(frame + 16);
         }
         if (!counts) {
-            // The log ends here, unless frames of its own go on past this one.
+            // The log ends here, unless a commit of its own lies past this frame (frames of a commit never
+            // made, a transaction rolled back, may lie past its end).
             for (std::size_t later = at + frameSize; later + frameSize <= bytes.size() && !damaged_;
                  later += frameSize)
-                damaged_ = salted(later);
+                damaged_ = salted(later) && bigEndian(&bytes[later + 4]) != 0;
             break;
         }
         pending[page] = at + kFrameHeaderSize;

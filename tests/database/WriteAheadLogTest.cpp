@@ -141,7 +141,7 @@ TEST_F(WriteAheadLogTest, CommitsNotYetCheckpointedAreReadWithTheFile) {
 }
 
 // A log whose last commit is not whole: the commits before it, and none of that one, and the log is not
-// damaged (nothing of its own lies past what it holds). A commit counts only with its commit frame, and a
+// damaged (no commit of its own lies past what it holds). A commit counts only with its commit frame, and a
 // frame only with the log's salts (another log's frame can carry a checksum that follows on).
 TEST_F(WriteAheadLogTest, ALastCommitNotWholeIsLeftOutAndTheOnesBeforeItRead) {
     const struct {
@@ -154,6 +154,12 @@ TEST_F(WriteAheadLogTest, ALastCommitNotWholeIsLeftOutAndTheOnesBeforeItRead) {
          [](const fs::path& log) { overwrite(log, fs::file_size(log) - 2000, "\x5a"); }},
         {"its commit frame never written",
          [](const fs::path& log) { fs::resize_file(log, lastCommitOf(log).back().at); }},
+        {"a frame of it torn, its commit frame never marked so",
+         [](const fs::path& log) {
+             const std::vector<Frame> frames = lastCommitOf(log);
+             overwrite(log, frames.front().at + WriteAheadLog::kFrameHeaderSize, "torn");
+             overwrite(log, frames.back().at + 4, std::string(4, '\0'));
+         }},
         {"its frames carrying another log's salts",
          [](const fs::path& log) {
              for (const Frame& frame : lastCommitOf(log))
