@@ -1,8 +1,9 @@
 // The library while another connection holds it: a read held elsewhere (a `sqlite3` shell, a backup
 // tool, the worker's check; in this process or a `sqlite3` shell) never holds a listener's change back, and
 // the main loop answers at once; a change another writer's lock keeps back waits its turn, is written in
-// order once the lock goes and is told only when it can never be written. The library keeps its write-ahead
-// log beside it while open, checkpoints it as it closes, and its last good copy is a file of its own.
+// order once the lock goes and is told only when it can never be written; a library held exclusively as
+// the app starts opens once the lock goes. The library keeps its write-ahead log beside it while open,
+// checkpoints it as it closes, and its last good copy is a file of its own.
 
 #include <spawn.h>
 #include <sqlite3.h>
