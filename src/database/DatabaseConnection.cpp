@@ -9,21 +9,18 @@
 
 #include <utility>
 
-#include "database/DiskSync.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryListener.h"
-#include "database/LibraryNotice.h"
-#include "database/LibraryRestore.h"
+#include "database/LibraryOpening.h"
 #include "database/LibraryRestoreSource.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
 
 namespace lvt {
-
-namespace fs = std::filesystem;
 
 struct DatabaseConnection::Prepared {
     std::unique_ptr<SQLite::Statement> statement;
@@ -32,19 +29,13 @@ struct DatabaseConnection::Prepared {
 
 namespace {
 
-// Who is told of the library's damage, and the tests' look at the restore's steps, for the run.
+// Who is told of the library's damage, for the run.
 struct Events {
     std::weak_ptr<LibraryListener> listener;
-    std::function<void(DatabaseConnection::RestoreStep)> afterRestoreStep;
 };
 
 Events& events() {
     return Foundation::ProcessReset::state<Events>("lvt.DatabaseConnection.events");
-}
-
-void reached(DatabaseConnection::RestoreStep step) {
-    if (const auto& hook = events().afterRestoreStep)
-        hook(step);
 }
 
 // The listener told on a later turn of the main run loop: the statement that opened the library is not
@@ -95,139 +86,6 @@ bool isIdentifier(const std::string& text) {
     return true;
 }
 
-// True when the open file is not a database or fails the quick consistency check.
-bool isDamaged(SQLite::Database& db) {
-    try {
-        SQLite::Statement check(db, "PRAGMA quick_check(1)");
-        return !check.executeStep() || check.getColumn(0).getString() != "ok";
-    } catch (const SQLite::Exception& e) {
-        const int code = e.getErrorCode();
-        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
-            return true;
-        throw;
-    }
-}
-
-fs::path withSuffix(const fs::path& path, const std::string& suffix) {
-    fs::path named = path;
-    named += suffix;
-    return named;
-}
-
-// The first free "<name>.damaged[-n]" beside `path`.
-std::optional<fs::path> asideName(const fs::path& path) {
-    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
-    for (int n = 1; n < 1000; ++n) {
-        const fs::path aside = withSuffix(path, n == 1 ? ".damaged" : ".damaged-" + std::to_string(n));
-        if (!files.fileExists(aside))
-            return aside;
-    }
-    return std::nullopt;
-}
-
-// Moves the damaged file, with its journal files, to `aside`.
-bool keepAside(const fs::path& path, const fs::path& aside) {
-    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
-    if (!files.moveItem(path, aside))
-        return false;
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const fs::path companion = withSuffix(path, suffix);
-        // Never left to the library that takes its place (its changes are read already).
-        if (files.fileExists(companion) && !files.moveItem(companion, withSuffix(aside, suffix)))
-            files.removeItem(companion);
-    }
-    files.removeItem(withSuffix(path, "-shm"));
-    return true;
-}
-
-void removeWithJournal(const fs::path& path) {
-    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
-    files.removeItem(path);
-    files.removeItem(withSuffix(path, "-journal"));
-}
-
-// The end of a restore, once the library made afresh is written whole beside the damaged one at `path`
-// and the damaged file is kept aside: the copy taken back from kept, the damage mark removed (before the
-// restored library is in place, so that a mark left never takes it back), the library in place. Each
-// step, synced, is one a run ended after it leaves for the next start to do again.
-bool endRestore(const fs::path& path) {
-    LibraryRestoreSource::keepCopyBeforeRestore(path);
-    reached(DatabaseConnection::RestoreStep::copyKept);
-    LibraryHealth::removeMark(path);
-    reached(DatabaseConnection::RestoreStep::unmarked);
-    // A log left there was the damaged file's, whose changes the restored library holds.
-    Foundation::FileManager::defaultManager().removeItem(withSuffix(path, "-wal"));
-    Foundation::FileManager::defaultManager().removeItem(withSuffix(path, "-shm"));
-    const bool inPlace =
-        Foundation::FileManager::defaultManager().moveItem(withSuffix(path, "-restoring"), path);
-    DiskSync::folderOf(path);
-    reached(DatabaseConnection::RestoreStep::inPlace);
-    return inPlace;
-}
-
-// The library made afresh from the damaged one at `path`, written whole beside it (in "…-restoring")
-// before the damaged file is kept aside at `aside` and the new one takes its place. False when it cannot
-// be written: the damaged file then stays, to be taken back at the next start.
-bool startAfresh(const fs::path& path, const fs::path& aside) {
-    const fs::path restoring = withSuffix(path, "-restoring");
-    removeWithJournal(restoring);
-    sqlite3* fresh = nullptr;
-    const bool restored =
-        sqlite3_open_v2(restoring.c_str(), &fresh,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-        LibraryRestore::restoreLibrary(fresh, path, LibraryRestoreSource::copyToRestoreFrom(path));
-    sqlite3_close(fresh);
-    if (restored)
-        reached(DatabaseConnection::RestoreStep::written);
-    if (!restored || !keepAside(path, aside)) {
-        removeWithJournal(restoring);
-        DatabaseConnection::print("The damaged library stays in place, to be taken back at the next start");
-        return false;
-    }
-    DiskSync::folderOf(path);
-    reached(DatabaseConnection::RestoreStep::keptAside);
-    // Kept until the listener has been told, also across a run ended before that.
-    LibraryNotice::keepRestored(aside, LibraryRestore::recoveredThisRun());
-    reached(DatabaseConnection::RestoreStep::noticeKept);
-    return endRestore(path);
-}
-
-// The open database, or none. `keptAside` is where a damaged file found there went; `leftDamaged` tells
-// that a damaged file found there could not be taken back now and stays.
-std::shared_ptr<SQLite::Database> open(const fs::path& path, std::optional<fs::path>& keptAside,
-                                       bool& leftDamaged) {
-    const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
-    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
-    // A library made afresh whole, whose run ended after the damaged file was kept aside, ends its restore.
-    if (const fs::path restoring = withSuffix(path, "-restoring");
-        !files.fileExists(path) && files.fileExists(restoring) &&
-        !files.fileExists(withSuffix(restoring, "-journal"))) {
-        DatabaseConnection::print(
-            "The library made afresh at an earlier start takes the damaged one's place");
-        endRestore(path);
-    }
-    try {
-        auto db = std::make_shared<SQLite::Database>(path.string(), flags,
-                                                     DatabaseConnection::kBusyTimeoutMilliseconds);
-        // Found damaged during an earlier run: taken back whatever its check says now.
-        if (!LibraryHealth::isMarked(path) && !isDamaged(*db))
-            return db;
-        db.reset();
-        DatabaseConnection::print("Database file damaged; its rows are taken into a new library");
-        const auto aside = asideName(path);
-        leftDamaged = !aside || !startAfresh(path, *aside);
-        if (leftDamaged)
-            return nullptr;
-        DatabaseConnection::print("Database file damaged, kept aside as " + aside->filename().string());
-        keptAside = aside;
-        // Written whole in one transaction just now: not checked again.
-        return std::make_shared<SQLite::Database>(path.string(), flags,
-                                                  DatabaseConnection::kBusyTimeoutMilliseconds);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
 }  // namespace
 
 std::shared_ptr<DatabaseConnection> DatabaseConnection::shared() {
@@ -240,12 +98,34 @@ std::shared_ptr<DatabaseConnection> DatabaseConnection::ifOpen() {
 
 DatabaseConnection::DatabaseConnection() {
     path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
-    std::optional<fs::path> keptAside;
-    bool leftDamaged = false;
-    connection_ = open(path_, keptAside, leftDamaged);
+    if (tryOpen(LibraryOpening::kBusyTimeoutMilliseconds))
+        return;
+    // Another process holds the library: tried again on the main run loop until the lock goes.
+    print("The library is held by another connection's lock; it opens once the lock goes");
+    tellLater([library = path_](LibraryListener& listener) { listener.libraryWaitsForLock(library); });
+    lockRetry_ = Foundation::Timer::scheduledTimer(kOpenRetrySeconds, true, [this](Foundation::Timer& timer) {
+        // Tried without holding the main loop longer than a statement does.
+        if (!tryOpen(kStatementBusyTimeoutMilliseconds))
+            return;
+        timer.invalidate();
+        lockRetry_.reset();
+        print("The library opens now that the other connection's lock went");
+        // The tables their services asked for meanwhile.
+        makePendingTables();
+        if (connection_)
+            tellLater(
+                [library = path_](LibraryListener& listener) { listener.libraryOpenedAfterLock(library); });
+    });
+}
+
+bool DatabaseConnection::tryOpen(int lockWaitMilliseconds) {
+    LibraryOpening opening(path_);
+    connection_ = opening.open(lockWaitMilliseconds);
+    if (opening.locked())
+        return false;
     if (!connection_)
         print("Can not connect to Database");
-    if (leftDamaged)
+    if (opening.leftDamaged())
         tellLater([damaged = path_](LibraryListener& listener) { listener.libraryNotTakenBack(damaged); });
     if (connection_) {
         useWriteAheadLog();
@@ -264,11 +144,16 @@ DatabaseConnection::DatabaseConnection() {
             [library = path_] { LibraryRestoreSource::releaseCopyBeforeRestore(library); });
         backup_->copySoon();
     }
-    if (connection_ && keptAside)
-        tellLater([aside = *keptAside](LibraryListener& listener) { listener.libraryStartedAfresh(aside); });
+    if (connection_ && opening.keptAside())
+        tellLater([aside = *opening.keptAside()](LibraryListener& listener) {
+            listener.libraryStartedAfresh(aside);
+        });
+    return true;
 }
 
 DatabaseConnection::~DatabaseConnection() {
+    if (lockRetry_)
+        lockRetry_->invalidate();
     // What still waits goes before the connection it is written by (`end` writes it first, or logs it);
     // statements and the copy's backup go before it too.
     writes_.reset();
@@ -279,10 +164,6 @@ DatabaseConnection::~DatabaseConnection() {
 
 void DatabaseConnection::setListener(std::weak_ptr<LibraryListener> listener) {
     events().listener = std::move(listener);
-}
-
-void DatabaseConnection::setAfterRestoreStepForTesting(std::function<void(RestoreStep)> hook) {
-    events().afterRestoreStep = std::move(hook);
 }
 
 void DatabaseConnection::noteFailure(int code) {
@@ -375,6 +256,13 @@ void DatabaseConnection::startTable(const TableSchema& schema, const char* succe
                                     const std::function<void()>& afterCreate) {
     if (!connection_) {
         print(failureText);
+        if (lockRetry_) {
+            // Made once the library opens.
+            if (beforeCreate)
+                beforeCreate();
+            pendingTables_.push_back({schema, afterCreate});
+            return;
+        }
         ensureColumns(schema.table(), schema.columnArr(), schema.columnTypeArr());
         return;
     }

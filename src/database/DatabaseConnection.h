@@ -1,15 +1,11 @@
 #pragma once
 // The single connection to the local library, "LVT_database.sqlite3" in the Documents folder. It opens at
-// the first database call of the run; when that fails it stays absent for the run and every table
-// service returns its empty result. A file that is not a database or is damaged is moved aside (never
-// overwritten) and a fresh database starts in its place, holding what `DownloadRecovery` takes back
-// from the damaged file and the last good copy; the shell's `LibraryListener` is told so once, on a later
-// turn of the main run loop. The fresh database is written whole beside the damaged one ("…-restoring")
-// before it takes its place; when it cannot be (a full disk), the damaged file stays, to be taken back at
-// the next start, the library is absent for the run, and the listener is told that once too. The restore
-// ends in steps (`RestoreStep`) that a run ended between two leaves to the next start: a library written
-// whole that had not taken the damaged one's place takes it then, and the damage mark is removed before
-// the restored library is in place, so that a mark left never takes back a restored library again.
+// the first database call of the run (`LibraryOpening`: a damaged file is taken back into a fresh library
+// first); when that fails it stays absent for the run and every table service returns its empty result.
+// A damaged library taken back, or one that could not be taken back now (a full disk), is told once to the
+// shell's `LibraryListener`, on a later turn of the main run loop. A library another process holds locked
+// at the start is told so too, and opened once the lock goes (tried again on the main run loop); the
+// tables its services asked for meanwhile are made then, and the listener told.
 //
 // A library open sound is copied beside it, and again after its changes (`LibraryBackup`). A library
 // found damaged during a run (its copy and then itself failing their check, or a statement failing as on
@@ -43,6 +39,10 @@
 #include "database/SharedInstance.h"
 #include "database/TableSchema.h"
 
+namespace Foundation {
+class Timer;
+}  // namespace Foundation
+
 namespace SQLite {
 class Database;
 class Statement;
@@ -60,22 +60,16 @@ using SqlValues = std::vector<SqlValue>;
 class DatabaseConnection {
   public:
     static constexpr const char* databaseFileName = "LVT_database.sqlite3";
-    // How long the opening of the library (its check) waits for another connection's lock on the file.
-    static constexpr int kBusyTimeoutMilliseconds = 5000;
     // How long a statement of the open library waits for another connection's lock: a frame or two of the
     // main loop.
     static constexpr int kStatementBusyTimeoutMilliseconds = 25;
     // How long the changes still waiting for another connection's lock as the run ends wait for it.
     static constexpr int kEndBusyTimeoutMilliseconds = 2000;
-    // The steps that end the restore of a damaged library, in order: the library made afresh written
-    // whole beside it, the damaged file kept aside, what came back kept for the notice, the copy taken
-    // back from kept, the damage mark removed, the library made afresh in place.
-    enum class RestoreStep { written, keptAside, noticeKept, copyKept, unmarked, inPlace };
+    // How often a library another connection held locked at the start is tried again.
+    static constexpr double kOpenRetrySeconds = 1;
 
     // Who is told of the library's damage; held weakly, for the run (a reset forgets it).
     static void setListener(std::weak_ptr<LibraryListener> listener);
-    // Runs after each step of a restore; tests end the run there.
-    static void setAfterRestoreStepForTesting(std::function<void(RestoreStep)> hook);
 
     static std::shared_ptr<DatabaseConnection> shared();
     // The connection when the library has been opened in this run; none else (nothing is opened).
@@ -172,6 +166,9 @@ class DatabaseConnection {
   private:
     friend class SharedInstance<DatabaseConnection>;
     DatabaseConnection();
+    // Opens the library (`LibraryOpening`) and what works with it: false, with nothing opened, while
+    // another connection's lock keeps it back past `lockWaitMilliseconds`.
+    bool tryOpen(int lockWaitMilliseconds);
 
     struct Prepared;
     // What one try of statements written together came to.
@@ -215,6 +212,8 @@ class DatabaseConnection {
     int retryWaitMilliseconds_ = 0;
     std::map<std::string, std::shared_ptr<Prepared>> statements_;
     std::vector<PendingTable> pendingTables_;
+    // Tries the opening again while another connection's lock keeps the library back.
+    std::shared_ptr<Foundation::Timer> lockRetry_;
 };
 
 }  // namespace lvt

@@ -21,6 +21,13 @@ class LibraryListener {
     // The library open now, at `library`, was found damaged during the run; it is taken back at the next
     // start. As it is found.
     virtual void libraryFoundDamaged(const std::filesystem::path& library) = 0;
+    // The library at `library` is held by another process's lock at the start: it is empty until the
+    // lock goes, and opened then (`libraryOpenedAfterLock`). On a later turn than the statement that
+    // first asked for it.
+    virtual void libraryWaitsForLock(const std::filesystem::path& library) = 0;
+    // The library at `library`, held by another process's lock at the start, is open now: what shows it
+    // reads it again. On a later turn.
+    virtual void libraryOpenedAfterLock(const std::filesystem::path& library) = 0;
     // A change of the library that another connection's lock kept back could never be written afterwards
     // (a full disk, a damaged file); `what` names it for the log. On a later turn, once for each.
     virtual void libraryChangeNotWritten(const std::string& what) = 0;

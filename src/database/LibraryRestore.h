@@ -1,6 +1,7 @@
 #pragma once
-// What comes back after the local library was found damaged, and from where. The damaged file is kept
-// aside and a fresh library started (`DatabaseConnection`); then
+// What comes back after the local library was found damaged, and from where. A fresh library is written
+// whole beside the damaged file, before that file is kept aside and the fresh one takes its place
+// (`LibraryOpening` tells the steps); into it
 // - the library's tables are made as their services' schemas tell (never from the damaged file's text),
 //   and every table's rows come back, column by column by name, from the damaged file where they can
 //   still be read whole (they are the newest; `DamagedLibraryReader`, the copy's first page naming its
@@ -30,7 +31,7 @@ class LibraryRestore {
     static constexpr const char* kUnnamedPlaylist = "Playlist không tên";
     static constexpr const char* kUnnamedSong = "Bài hát không tên";
 
-    // The library was found damaged and kept aside as `damaged`; `fresh` is the library started in its
+    // The library at `damaged` was found damaged (it is only read); `fresh` is the library to take its
     // place, still empty. Makes the library's tables in it as their services' schemas tell, with the rows
     // of the damaged file and of the last good copy at `lastGoodCopy`: the damaged file's where they can be
     // read whole, the copy's for the ids it cannot tell. All in one transaction: false, with nothing

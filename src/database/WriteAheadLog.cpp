@@ -82,15 +82,24 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
     std::map<std::uint32_t, std::size_t> pending;
     std::uint32_t committedPages = 0;
     const std::size_t frameSize = kFrameHeaderSize + pageSize;
+    const auto salted = [&](std::size_t at) { return std::equal(salts, salts + 8, &bytes[at + 8]); };
     for (std::size_t at = kHeaderSize; at + frameSize <= bytes.size(); at += frameSize) {
         const unsigned char* frame = &bytes[at];
         const std::uint32_t page = bigEndian(frame);
-        if (page == 0 || !std::equal(salts, salts + 8, frame + 8))
+        bool counts = page != 0 && salted(at);
+        if (counts) {
+            sum.add(frame, 8);
+            sum.add(frame + kFrameHeaderSize, pageSize);
+            counts = sum.matches(frame + 16);
+        }
+        if (!counts) {
+            // The log ends here, unless a commit of its own lies past this frame (frames of a commit never
+            // made, a transaction rolled back, may lie past its end).
+            for (std::size_t later = at + frameSize; later + frameSize <= bytes.size() && !damaged_;
+                 later += frameSize)
+                damaged_ = salted(later) && bigEndian(&bytes[later + 4]) != 0;
             break;
-        sum.add(frame, 8);
-        sum.add(frame + kFrameHeaderSize, pageSize);
-        if (!sum.matches(frame + 16))
-            break;
+        }
         pending[page] = at + kFrameHeaderSize;
         if (const std::uint32_t pagesAfter = bigEndian(frame + 4); pagesAfter != 0) {
             for (const auto& [number, start] : pending)

@@ -7,6 +7,10 @@
 // the latest frame of each page winning. So a frame torn as it was written, and the commit it belongs to,
 // are left out, and so are the frames an older log left past the newer one's end (their salts are
 // another log's). A log whose header is not whole or fails its own checksum holds nothing.
+//
+// A log whose frames go on with its salts past the first one that does not count, a commit among them, is
+// damaged: a frame garbled amid the log, and with it every commit from there on, which SQLite would drop
+// without a word.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +32,9 @@ class WriteAheadLog {
 
     // Whether it holds no committed page.
     bool empty() const { return pages_.empty(); }
+    // Whether a commit's frame carrying its salts lies past the first frame that does not count: what was
+    // written from there on is lost, the commits before it are its pages.
+    bool damaged() const { return damaged_; }
     // The page size its header names; 0 when it holds nothing.
     std::uint32_t pageSize() const { return pageSize_; }
     // The database's size in pages as its last commit left it; 0 when it holds nothing.
@@ -44,6 +51,7 @@ class WriteAheadLog {
   private:
     std::uint32_t pageSize_ = 0;
     std::uint32_t databasePages_ = 0;
+    bool damaged_ = false;
     std::map<std::uint32_t, std::vector<unsigned char>> pages_;
 };
 

@@ -28,6 +28,7 @@
 #include "shell/LeftMenuViewController.h"
 #include "shell/LoginViewControllerBase.h"
 #include "shell/MainViewController.h"
+#include "shell/OnRefeshDataProtocol.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
 #include "shell/PlayerViewBase.h"
 #include "shell/ShellFactory.h"
@@ -375,6 +376,23 @@ void AppDelegate::libraryFoundDamaged(const std::filesystem::path&) {
     Foundation::Log::error(kCategory, "The local library is found damaged while running, told once");
     if (processView)
         processView->showNotice(kLibraryFoundDamagedText, false, 0, kNoticeSeconds);
+}
+
+void AppDelegate::libraryWaitsForLock(const std::filesystem::path&) {
+    Foundation::Log::error(kCategory,
+                           "The local library is held by another program's lock; it opens once the "
+                           "lock goes, told once");
+    if (processView)
+        processView->showNotice(kLibraryWaitsForLockText, false, 0, kNoticeSeconds);
+}
+
+void AppDelegate::libraryOpenedAfterLock(const std::filesystem::path&) {
+    Foundation::Log::info(kCategory, "The local library is open now that the other program's lock went");
+    DownloadRecovery::takeBack();
+    tellLibraryNotice();
+    if (const auto screen = BaseViewController::currentBaseViewController())
+        if (const auto refresh = screen->onRefeshDataProtocol.lock())
+            refresh->onRefeshData();
 }
 
 void AppDelegate::libraryChangeNotWritten(const std::string&) {

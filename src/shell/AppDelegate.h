@@ -73,6 +73,11 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     static constexpr const char* kLibraryFoundDamagedText =
         "Thư viện nhạc offline bị hỏng khi đang dùng. Ứng dụng sẽ khôi phục thư viện từ bản sao lưu gần "
         "nhất vào lần mở sau.";
+    // Said once at the start when another program holds the local library locked: its screens are empty
+    // until the lock goes, and the library opens by itself then.
+    static constexpr const char* kLibraryWaitsForLockText =
+        "Thư viện nhạc offline đang bị một chương trình khác giữ nên chưa mở được, mục \"Nhạc trong máy\" và "
+        "các playlist tạm thời trống. Ứng dụng sẽ tự mở thư viện ngay khi chương trình kia dùng xong.";
     // Said for each change of the local library that can never be written (it waited for another
     // connection's lock, then failed).
     static constexpr const char* kLibraryChangeNotWrittenText =
@@ -146,6 +151,10 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     void libraryStartedAfresh(const std::filesystem::path& damagedCopy) override;
     void libraryNotTakenBack(const std::filesystem::path& damagedFile) override;
     void libraryFoundDamaged(const std::filesystem::path& library) override;
+    void libraryWaitsForLock(const std::filesystem::path& library) override;
+    // The library open at last: what the launch could not take back is taken back now, and the screen
+    // showing reads its data again.
+    void libraryOpenedAfterLock(const std::filesystem::path& library) override;
     void libraryChangeNotWritten(const std::string& what) override;
 
   private:

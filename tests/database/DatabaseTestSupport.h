@@ -77,7 +77,7 @@ struct ColumnInfo {
 };
 
 // The library's listener for a test: what it was told, in order ("started afresh <path>", "not taken back
-// <path>", "found damaged <path>").
+// <path>", "found damaged <path>", "waits for the lock <path>", "opened after the lock <path>").
 class ToldListener : public LibraryListener {
   public:
     // A listener registered with the library for the test.
@@ -94,6 +94,12 @@ class ToldListener : public LibraryListener {
     }
     void libraryFoundDamaged(const std::filesystem::path& library) override {
         told.push_back("found damaged " + library.string());
+    }
+    void libraryWaitsForLock(const std::filesystem::path& library) override {
+        told.push_back("waits for the lock " + library.string());
+    }
+    void libraryOpenedAfterLock(const std::filesystem::path& library) override {
+        told.push_back("opened after the lock " + library.string());
     }
     void libraryChangeNotWritten(const std::string& what) override { told.push_back("not written " + what); }
     std::vector<std::string> told;

@@ -24,6 +24,7 @@
 #include "database/LibraryBackup.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryNotice.h"
+#include "database/LibraryOpening.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -606,10 +607,9 @@ TEST_F(RunDamageTest, OnlyAFailureOfDamageHasTheLibraryChecked) {
 }
 
 // A run ended at each step of a restore leaves the rest to the next start: the library is taken back
-// once, whole, its damage mark gone; a later start neither takes the restored library back again nor
-// tells of it again.
-class RestoreEndedTest : public RunDamageTest,
-                         public ::testing::WithParamInterface<DatabaseConnection::RestoreStep> {};
+// once, whole, its damage mark gone, and what came back is told; a later start neither takes the restored
+// library back again nor tells of it again.
+class RestoreEndedTest : public RunDamageTest, public ::testing::WithParamInterface<LibraryOpening::Step> {};
 
 // The run's end, as a crash leaves it: nothing after the step is done.
 struct RunEnded {};
@@ -626,7 +626,7 @@ TEST_P(RestoreEndedTest, AMarkLeftNeverTakesBackASoundLibraryNorTellsTwice) {
     ASSERT_TRUE(LibraryHealth::checkAndMark(databaseFile()));
 
     restart();
-    DatabaseConnection::setAfterRestoreStepForTesting([step](DatabaseConnection::RestoreStep reached) {
+    LibraryOpening::setAfterStepForTesting([step](LibraryOpening::Step reached) {
         if (reached == step)
             throw RunEnded{};
     });
@@ -648,28 +648,26 @@ TEST_P(RestoreEndedTest, AMarkLeftNeverTakesBackASoundLibraryNorTellsTwice) {
     EXPECT_FALSE(fs::exists(aside.string() + "-2")) << "taken back once";
     EXPECT_FALSE(LibraryHealth::isMarked(databaseFile()));
     EXPECT_FALSE(fs::exists(databaseFile().string() + "-restoring"));
-    // Made again at the next start, the restore tells it then; ended then, it was kept for the notice,
-    // except when the run ended between the damaged file kept aside and what came back kept.
+    // Made again at the next start (the damaged file not yet aside), the restore tells it then; the notice
+    // of what came back is told whichever step the run ended at.
     std::vector<std::string> expected;
-    if (step == DatabaseConnection::RestoreStep::written)
+    if (step == LibraryOpening::Step::written || step == LibraryOpening::Step::noticeKept)
         expected.push_back("started afresh " + aside.string());
-    if (step != DatabaseConnection::RestoreStep::keptAside)
-        expected.push_back("notice " + aside.string());
+    expected.push_back("notice " + aside.string());
     EXPECT_EQ(told, expected);
 }
 
-std::string nameOfStep(const ::testing::TestParamInfo<DatabaseConnection::RestoreStep>& info) {
-    static const std::vector<std::string> names = {"Written",  "KeptAside", "NoticeKept",
-                                                   "CopyKept", "Unmarked",  "InPlace"};
+std::string nameOfStep(const ::testing::TestParamInfo<LibraryOpening::Step>& info) {
+    static const std::vector<std::string> names = {"Written",  "NoticeKept", "KeptAside",
+                                                   "CopyKept", "Unmarked",   "InPlace"};
     return names.at(static_cast<std::size_t>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, RestoreEndedTest,
-    ::testing::Values(DatabaseConnection::RestoreStep::written, DatabaseConnection::RestoreStep::keptAside,
-                      DatabaseConnection::RestoreStep::noticeKept, DatabaseConnection::RestoreStep::copyKept,
-                      DatabaseConnection::RestoreStep::unmarked, DatabaseConnection::RestoreStep::inPlace),
-    nameOfStep);
+INSTANTIATE_TEST_SUITE_P(Steps, RestoreEndedTest,
+                         ::testing::Values(LibraryOpening::Step::written, LibraryOpening::Step::noticeKept,
+                                           LibraryOpening::Step::keptAside, LibraryOpening::Step::copyKept,
+                                           LibraryOpening::Step::unmarked, LibraryOpening::Step::inPlace),
+                         nameOfStep);
 
 }  // namespace
 }  // namespace lvt::testing

@@ -1,8 +1,9 @@
 // The library while another connection holds it: a read held elsewhere (a `sqlite3` shell, a backup
 // tool, the worker's check; in this process or a `sqlite3` shell) never holds a listener's change back, and
 // the main loop answers at once; a change another writer's lock keeps back waits its turn, is written in
-// order once the lock goes and is told only when it can never be written. The library keeps its write-ahead
-// log beside it while open, checkpoints it as it closes, and its last good copy is a file of its own.
+// order once the lock goes and is told only when it can never be written; a library held exclusively as
+// the app starts opens once the lock goes. The library keeps its write-ahead log beside it while open,
+// checkpoints it as it closes, and its last good copy is a file of its own.
 
 #include <spawn.h>
 #include <sqlite3.h>
@@ -257,6 +258,53 @@ TEST_F(LockedLibraryTest, AWaitingChangeThatCanNeverBeWrittenIsToldAndTheOthersG
     EXPECT_TRUE(listener->told[0].starts_with("not written "));
     EXPECT_EQ(count("SongHistory"), 1);
     EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+}
+
+// Another process holds the library exclusively as the app starts (a `sqlite3` shell's exclusive lock, its
+// library in its log or in a rollback journal): the start is not held, the library's screens are empty and
+// the listener told so; once the lock goes the library opens by itself, whole, its tables there, and the
+// listener told that too.
+TEST_F(LockedLibraryTest, AStartUnderAnotherProcesssExclusiveLockOpensTheLibraryOnceTheLockGoes) {
+    const struct {
+        const char* name;
+        const char* hold;
+    } cases[] = {
+        {"its log kept", "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM Playlist;"},
+        {"a rollback journal",
+         "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE; SELECT count(*) FROM Playlist;"},
+    };
+    ASSERT_GT(PlaylistService::shared()->insert("Nhạc chill").value_or(0), 0);
+    const auto names = [] {
+        std::vector<std::string> list;
+        for (const auto& playlist : PlaylistService::shared()->listWithCounts())
+            list.push_back(playlist->name);
+        return list;
+    };
+    const std::vector<std::string> waiting{"waits for the lock " + databaseFile().string()};
+    std::vector<std::string> opened = waiting;
+    opened.push_back("opened after the lock " + databaseFile().string());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Foundation::ProcessReset::resetAll();
+        UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+        auto holder = hold(Where::shell, databaseFile(), c.hold);
+        const auto listener = ToldListener::registered();
+        EXPECT_LT(secondsOf([&] { EXPECT_TRUE(names().empty()); }), kAtOnceSeconds);
+        Foundation::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(listener->told, waiting);
+        Foundation::RunLoop::main().advance(DatabaseConnection::kOpenRetrySeconds * 3);
+        EXPECT_TRUE(names().empty());
+        EXPECT_EQ(listener->told, waiting);
+
+        holder->release();
+        Foundation::RunLoop::main().advance(DatabaseConnection::kOpenRetrySeconds);
+        Foundation::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(listener->told, opened);
+        EXPECT_EQ(names(), std::vector<std::string>{"Nhạc chill"});
+        EXPECT_GT(SongHistoryService::shared()->insert(song("Sau đó")).value_or(0), 0);
+        EXPECT_TRUE(DatabaseConnection::shared()->pendingTables().empty());
+        EXPECT_EQ(texts("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    }
 }
 
 // Open, the library keeps its write-ahead log; closed, it is checkpointed into the file, which holds every

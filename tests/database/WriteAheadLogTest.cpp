@@ -1,13 +1,16 @@
 // The committed pages of a library's write-ahead log, as SQLite wrote them, and a damaged library read
-// with the commits still in its log: a log whose last frame is torn gives the commits before it, and the
-// frames an older log left past a newer one's end are not taken.
+// with the commits still in its log: a log whose last commit is not whole gives the commits before it, the
+// frames an older log left past a newer one's end are not taken, and a frame garbled amid the log is
+// damage.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,8 @@ namespace fs = std::filesystem;
 
 class WriteAheadLogTest : public ::testing::Test {
   protected:
+    static constexpr std::size_t kFrameSize = WriteAheadLog::kFrameHeaderSize + 4096;
+
     void SetUp() override {
         live_ = testDataFolder() / "live.sqlite3";
         ASSERT_EQ(sqlite3_open(live_.c_str(), &db_), SQLITE_OK);
@@ -63,6 +68,32 @@ class WriteAheadLogTest : public ::testing::Test {
             return true;
         });
         return names;
+    }
+
+    // Where each frame of the log at `log` begins, and whether it ends a commit.
+    struct Frame {
+        std::size_t at;
+        bool commits;
+    };
+    static std::vector<Frame> framesOf(const fs::path& log) {
+        std::ifstream in(log, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::vector<Frame> frames;
+        for (std::size_t at = WriteAheadLog::kHeaderSize; at + kFrameSize <= bytes.size(); at += kFrameSize)
+            frames.push_back({at, bytes.compare(at + 4, 4, std::string(4, '\0')) != 0});
+        return frames;
+    }
+    // The frames of the log's last commit, in order.
+    static std::vector<Frame> lastCommitOf(const fs::path& log) {
+        std::vector<Frame> frames = framesOf(log);
+        auto end = std::find_if(frames.rbegin() + 1, frames.rend(), [](const Frame& f) { return f.commits; });
+        return {end.base(), frames.end()};
+    }
+    // `bytes` written over the log at `at`.
+    static void overwrite(const fs::path& log, std::size_t at, const std::string& bytes) {
+        std::fstream file(log, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(at));
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
     static std::vector<std::string> namesFrom(int from, int to) {
@@ -109,8 +140,10 @@ TEST_F(WriteAheadLogTest, CommitsNotYetCheckpointedAreReadWithTheFile) {
     EXPECT_EQ(namesRead(left), expected);
 }
 
-// A log whose last commit was torn as it was written: the commits before it, and none of that one.
-TEST_F(WriteAheadLogTest, ATornLastCommitIsLeftOutAndTheOnesBeforeItRead) {
+// A log whose last commit is not whole: the commits before it, and none of that one, and the log is not
+// damaged (no commit of its own lies past what it holds). A commit counts only with its commit frame, and a
+// frame only with the log's salts (another log's frame can carry a checksum that follows on).
+TEST_F(WriteAheadLogTest, ALastCommitNotWholeIsLeftOutAndTheOnesBeforeItRead) {
     const struct {
         const char* name;
         std::function<void(const fs::path& log)> tear;
@@ -118,18 +151,64 @@ TEST_F(WriteAheadLogTest, ATornLastCommitIsLeftOutAndTheOnesBeforeItRead) {
         {"cut short in its last frame",
          [](const fs::path& log) { fs::resize_file(log, fs::file_size(log) - 1000); }},
         {"a byte of its last frame changed",
+         [](const fs::path& log) { overwrite(log, fs::file_size(log) - 2000, "\x5a"); }},
+        {"its commit frame never written",
+         [](const fs::path& log) { fs::resize_file(log, lastCommitOf(log).back().at); }},
+        {"a frame of it torn, its commit frame never marked so",
          [](const fs::path& log) {
-             std::fstream file(log, std::ios::in | std::ios::out | std::ios::binary);
-             file.seekp(static_cast<std::streamoff>(fs::file_size(log)) - 2000);
-             file.put('\x5a');
+             const std::vector<Frame> frames = lastCommitOf(log);
+             overwrite(log, frames.front().at + WriteAheadLog::kFrameHeaderSize, "torn");
+             overwrite(log, frames.back().at + 4, std::string(4, '\0'));
+         }},
+        {"its frames carrying another log's salts",
+         [](const fs::path& log) {
+             for (const Frame& frame : lastCommitOf(log))
+                 overwrite(log, frame.at + 8, "salt");
          }},
     };
     addPlaylists(1, 30);
-    exec("INSERT INTO Playlist (id, name) VALUES (31, 'Sau cùng')");
+    // A commit of several frames.
+    addPlaylists(31, 80);
+    ASSERT_GT(lastCommitOf(WriteAheadLog::pathOf(copyAsLeft())).size(), 1u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path left = copyAsLeft();
         c.tear(WriteAheadLog::pathOf(left));
+        EXPECT_EQ(namesRead(left), namesFrom(1, 30));
+        EXPECT_FALSE(WriteAheadLog(WriteAheadLog::pathOf(left)).damaged());
+    }
+}
+
+// A frame garbled amid the log, frames of its own after it: the log is damaged, and the commits before
+// that frame are read.
+TEST_F(WriteAheadLogTest, AFrameGarbledAmidTheLogIsDamageAndTheCommitsBeforeItAreRead) {
+    const struct {
+        const char* name;
+        std::size_t offset;
+        std::size_t size;
+    } cases[] = {
+        {"a byte of its page", WriteAheadLog::kFrameHeaderSize + 100, 1},
+        {"its salts", 8, 8},
+        {"its page number", 0, 4},
+    };
+    addPlaylists(1, 30);
+    exec("UPDATE Playlist SET name = 'Đổi tên' WHERE id = 3");
+    const std::size_t garbled = framesOf(WriteAheadLog::pathOf(copyAsLeft())).size() - 1;
+    addPlaylists(31, 40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path left = copyAsLeft();
+        const fs::path log = WriteAheadLog::pathOf(left);
+        const std::size_t at = framesOf(log).at(garbled).at + c.offset;
+        std::ifstream in(log, std::ios::binary);
+        std::string bytes(c.size, '\0');
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(bytes.data(), static_cast<std::streamsize>(c.size));
+        in.close();
+        for (char& byte : bytes)
+            byte = static_cast<char>(~byte);
+        overwrite(log, at, bytes);
+        EXPECT_TRUE(WriteAheadLog(WriteAheadLog::pathOf(left)).damaged());
         EXPECT_EQ(namesRead(left), namesFrom(1, 30));
     }
 }
@@ -147,6 +226,7 @@ TEST_F(WriteAheadLogTest, AnOlderLogsFramesPastTheNewerOnesAreNotTaken) {
     const fs::path left = copyAsLeft();
     const WriteAheadLog log(WriteAheadLog::pathOf(left));
     EXPECT_LE(log.pages().size(), 3u);
+    EXPECT_FALSE(log.damaged());
     std::vector<std::string> expected = namesFrom(1, 60);
     expected[0] = "Mới";
     EXPECT_EQ(namesRead(left), expected);

@@ -3,6 +3,7 @@
 // stored items, and those pop-ups themselves.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -277,6 +278,44 @@ TEST_F(SongInDeviceTest, ADamagedLibraryIsToldOnceWithWhereItsCopyIsAndItsFilesS
     EXPECT_FALSE(shown());
     EXPECT_EQ(Foundation::FileManager::defaultManager().contentsOfFile(documents / "mp3" / "A1B2.mp3"),
               "the song's sound");
+}
+
+// Another program holds the library exclusively as the app starts: the screen is empty and the notice
+// says why; once the lock goes the library opens by itself and the screen showing reads it again.
+TEST_F(SongInDeviceTest, ALibraryHeldByAnotherProgramIsShownOnceTheLockGoes) {
+    const auto file =
+        Foundation::FileManager::defaultManager().documentsDirectory() / DatabaseConnection::databaseFileName;
+    // Its table made and a song stored by the other program, which holds the lock.
+    const TableSchema& schema = OfflineSongService::schema();
+    std::string empty = schema.placeholders();
+    for (auto at = empty.find('?'); at != std::string::npos; at = empty.find('?', at))
+        empty.replace(at, 1, "''");
+    const std::string hold =
+        "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; " + schema.createStatement() +
+        "; INSERT INTO OfflineSong (" + schema.valueColumns() + ") VALUES (" + empty +
+        "); UPDATE OfflineSong SET musicTitle = 'Bài A', musicArtist = 'Ca sĩ', catId = '2'";
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    const int held = sqlite3_exec(other, hold.c_str(), nullptr, nullptr, nullptr);
+    const std::string why = sqlite3_errmsg(other);
+    const auto release = [&] {
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    };
+    if (held != SQLITE_OK)
+        release();
+    ASSERT_EQ(held, SQLITE_OK) << why;
+
+    auto downloads = open("music_device");
+    ASSERT_TRUE(downloads);
+    EXPECT_NE(hudText().find(AppDelegate::kLibraryWaitsForLockText), std::string::npos) << hudText();
+    settle(DatabaseConnection::kOpenRetrySeconds * 2);
+    EXPECT_TRUE(titles(*downloads, 0).empty());
+
+    release();
+    settle(DatabaseConnection::kOpenRetrySeconds);
+    EXPECT_EQ(titles(*downloads, 0), std::vector<std::string>{"Bài A"});
 }
 
 TEST_F(SongInDeviceTest, EveryAppearanceEndsOnTheSongPageAndAPullReloadsBothPages) {

@@ -1,0 +1,71 @@
+#pragma once
+// The opening of the local library at the first database call of a run. A library the app makes is made
+// at 4096 bytes a page. A file that is not a database or is damaged (its quick check fails, its own header
+// is torn though its log holds a whole first page, its log is damaged amid its commits: `WriteAheadLog`,
+// or it was marked found damaged during an earlier run: `LibraryHealth`) is moved aside with its log as
+// it was found (never overwritten, "<name>.damaged[-n]", "…-wal"): the check never checkpoints the log
+// into it. A fresh library starts in its place, holding what `LibraryRestore` takes back from the damaged
+// file (with the commits whole in its log) and the last good copy. The fresh library is written whole
+// beside the damaged one ("…-restoring") before it takes its place; when it cannot be (a full disk), the
+// damaged file stays, to be taken back at the next start, and no library is opened. A library another
+// connection holds locked past a short wait is not opened, nor anything of it changed.
+//
+// The restore ends in steps (`Step`) that a run ended between two leaves to the next start: a library
+// written whole that had not taken the damaged one's place takes it then, and the damage mark is removed
+// before the restored library is in place, so that a mark left never takes back a restored library again.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace SQLite {
+class Database;
+}  // namespace SQLite
+
+namespace lvt {
+
+class LibraryOpening {
+  public:
+    // How long the opening of the library (its check) waits for another connection's lock on the file; a
+    // lock held longer is told, and the opening tried again later (`DatabaseConnection`).
+    static constexpr int kBusyTimeoutMilliseconds = 250;
+    // The steps that end the restore of a damaged library, in order: the library made afresh written
+    // whole beside it, what came back kept for the notice (synced), the damaged file kept aside with its
+    // log, the copy taken back from kept, the damage mark removed, the library made afresh in place.
+    enum class Step { written, noticeKept, keptAside, copyKept, unmarked, inPlace };
+
+    // Runs after each step of a restore; tests end the run there.
+    static void setAfterStepForTesting(std::function<void(Step)> hook);
+
+    // The opening of the library at `library`.
+    explicit LibraryOpening(std::filesystem::path library);
+
+    // The library opened, taken back first when it is damaged: none when it cannot be opened. Another
+    // connection's lock is waited for `lockWaitMilliseconds` at most.
+    std::shared_ptr<SQLite::Database> open(int lockWaitMilliseconds = kBusyTimeoutMilliseconds);
+    // Where the damaged file found there was kept aside, when one was.
+    const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
+    // A damaged file found there could not be taken back now: it stays, and no library is opened.
+    bool leftDamaged() const { return leftDamaged_; }
+    // The last `open` met another connection's lock (another process holding the file): nothing was
+    // opened or changed, and it can be tried again.
+    bool locked() const { return locked_; }
+
+  private:
+    // The library made afresh from the damaged one, written whole beside it, then in its place with the
+    // damaged file kept at `aside`: false when it cannot be written.
+    bool startAfresh(const std::filesystem::path& aside);
+    // The steps after the damaged file is kept aside: whether the library made afresh is in place.
+    bool endRestore();
+    // Whether the library open on `db`, as it was found, is damaged: its log damaged amid its commits, its
+    // own header torn, or its quick check failing. Throws SQLite's failure of another kind (a lock).
+    bool isDamaged(SQLite::Database& db) const;
+
+    std::filesystem::path library_;
+    std::optional<std::filesystem::path> keptAside_;
+    bool leftDamaged_ = false;
+    bool locked_ = false;
+};
+
+}  // namespace lvt

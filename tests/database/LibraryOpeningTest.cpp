@@ -1,0 +1,144 @@
+// The library as the start finds it after a run that ended without closing it (killed): commits still in
+// the log beside it. Torn on the disk, or its log garbled amid its commits, it is damaged: kept aside with
+// its log exactly as found (its check never checkpoints the log into it), taken back with the commits the
+// log holds whole, and told.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseTestSupport.h"
+#include "database/OfflineSongService.h"
+#include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
+#include "database/WriteAheadLog.h"
+#include "foundation/RunLoop.h"
+#include "support/TestSupport.h"
+
+namespace lvt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LibraryOpeningTest : public DatabaseTest {
+  protected:
+    void restart() {
+        Foundation::ProcessReset::resetAll();
+        UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    }
+
+    // An earlier run's playlists and play, closed (so in the file); then a run that made the playlists
+    // `inLog` (one commit each) and was killed: its file and log as it left them. The history's root page
+    // then.
+    std::int64_t leftByAKilledRun(const std::vector<std::string>& inLog) {
+        for (const char* name : {"Nhạc chill", "Buổi sáng"})
+            EXPECT_TRUE(PlaylistService::shared()->insert(name));
+        EXPECT_TRUE(SongHistoryService::shared()->insert(song("Đã nghe")));
+        restart();
+        for (const std::string& name : inLog)
+            EXPECT_TRUE(PlaylistService::shared()->insert(name));
+        // Another connection closing is not the library's last: nothing is checkpointed.
+        const std::int64_t historyRoot =
+            raw().execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'SongHistory'").getInt64();
+        const std::string file = bytesOf(databaseFile());
+        const std::string log = bytesOf(logFile());
+        EXPECT_FALSE(log.empty());
+        restart();
+        writeFile(databaseFile(), file);
+        writeFile(logFile(), log);
+        return historyRoot;
+    }
+
+    static fs::path logFile() { return WriteAheadLog::pathOf(databaseFile()); }
+    static fs::path aside() { return documents() / "LVT_database.sqlite3.damaged"; }
+
+    static void overwrite(const fs::path& file, std::size_t at, const std::string& bytes) {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(at));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The library started as it was found, and what the listener was told of it.
+    static std::vector<std::string> start() {
+        const auto listener = ToldListener::registered();
+        OfflineSongService::shared();
+        Foundation::RunLoop::main().runUntilIdle();
+        return listener->told;
+    }
+
+    static std::vector<std::string> playlists() { return texts("SELECT name FROM Playlist ORDER BY id"); }
+};
+
+struct Tear {
+    const char* name;
+    std::function<void(const fs::path& file, std::int64_t historyRoot)> apply;
+    // Whether the log holds the file's first page, the header with it.
+    bool firstPageInLog;
+};
+
+class TornLibraryTest : public LibraryOpeningTest, public ::testing::WithParamInterface<Tear> {};
+
+// Unmarked, the library is found damaged by the start's own check: file and log kept aside together as
+// they were found, and every commit of the log back in the library made afresh.
+TEST_P(TornLibraryTest, IsKeptAsFoundWithItsLogAndGivesItsCommitsBack) {
+    // Long names: the commits grow the file, and so write its first page.
+    std::vector<std::string> inLog;
+    for (int i = 1; i <= 4; ++i)
+        inLog.push_back("Sau cùng " + std::to_string(i) + " " + std::string(1500, 'n'));
+    const std::int64_t historyRoot = leftByAKilledRun(inLog);
+    ASSERT_EQ(WriteAheadLog(logFile()).pages().count(1), 1u);
+    GetParam().apply(databaseFile(), historyRoot);
+    const std::string file = bytesOf(databaseFile());
+    const std::string log = bytesOf(logFile());
+
+    EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
+    EXPECT_EQ(bytesOf(aside()), file);
+    EXPECT_EQ(bytesOf(WriteAheadLog::pathOf(aside())), log);
+    std::vector<std::string> expected{"Nhạc chill", "Buổi sáng"};
+    expected.insert(expected.end(), inLog.begin(), inLog.end());
+    EXPECT_EQ(playlists(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tear, TornLibraryTest,
+    ::testing::Values(Tear{"HeaderOverwritten",
+                           [](const fs::path& file, std::int64_t) {
+                               std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+                               out.write(std::string(100, 'X').data(), 100);
+                           },
+                           true},
+                      Tear{"HistoryRootZeroed",
+                           [](const fs::path& file, std::int64_t root) {
+                               std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+                               out.seekp(static_cast<std::streamoff>((root - 1) * kPage));
+                               out.write(std::string(kPage, '\0').data(), kPage);
+                           },
+                           false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A frame garbled amid the log loses its commit and every later one: the library is damaged, kept aside
+// with its log as found, told, and the commits before that frame come back.
+TEST_F(LibraryOpeningTest, AFrameGarbledAmidTheLogIsToldAndTheCommitsBeforeItComeBack) {
+    leftByAKilledRun({"Danh sách A1", "Danh sách A2", "Danh sách A3"});
+    const std::size_t at = bytesOf(logFile()).find("Danh sách A2");
+    ASSERT_NE(at, std::string::npos);
+    overwrite(logFile(), at, "d");
+    const std::string file = bytesOf(databaseFile());
+    const std::string log = bytesOf(logFile());
+
+    EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
+    EXPECT_EQ(bytesOf(aside()), file);
+    EXPECT_EQ(bytesOf(WriteAheadLog::pathOf(aside())), log);
+    EXPECT_EQ(playlists(), (std::vector<std::string>{"Nhạc chill", "Buổi sáng", "Danh sách A1"}));
+    EXPECT_EQ(texts("SELECT musicTitle FROM SongHistory"), std::vector<std::string>{"Đã nghe"});
+}
+
+}  // namespace
+}  // namespace lvt::testing
