@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "database/DiskSync.h"
+#include "database/KeptChanges.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryListener.h"
@@ -249,9 +250,9 @@ DatabaseConnection::DatabaseConnection() {
         tellLater([damaged = path_](LibraryListener& listener) { listener.libraryNotTakenBack(damaged); });
     if (connection_) {
         useWriteAheadLog();
-        writes_ = std::make_shared<LibraryWriteQueue>([](const std::string& what) {
+        writes_ = std::make_shared<LibraryWriteQueue>([](const std::vector<LibraryChange::Kind>& kinds) {
             if (const auto listener = events().listener.lock())
-                listener->libraryChangeNotWritten(what);
+                listener->libraryChangesNotWritten(kinds);
         });
         health_ = std::make_shared<LibraryHealth>(path_, [library = path_] {
             if (const auto listener = events().listener.lock())
@@ -263,6 +264,7 @@ DatabaseConnection::DatabaseConnection() {
             connection_->getHandle(), path_, health_,
             [library = path_] { LibraryRestoreSource::releaseCopyBeforeRestore(library); });
         backup_->copySoon();
+        writeKeptChanges();
     }
     if (connection_ && keptAside)
         tellLater([aside = *keptAside](LibraryListener& listener) { listener.libraryStartedAfresh(aside); });
@@ -272,6 +274,7 @@ DatabaseConnection::~DatabaseConnection() {
     // What still waits goes before the connection it is written by (`end` writes it first, or logs it);
     // statements and the copy's backup go before it too.
     writes_.reset();
+    kept_.reset();
     statements_.clear();
     backup_.reset();
     health_.reset();
@@ -486,6 +489,7 @@ std::optional<int64_t> DatabaseConnection::change(const std::string& sql, const 
         case LibraryWriteQueue::Outcome::written:
             return now.changes;
         case LibraryWriteQueue::Outcome::locked:
+        case LibraryWriteQueue::Outcome::damaged:
             // Written in its turn.
             return 1;
         case LibraryWriteQueue::Outcome::failed:
@@ -514,6 +518,7 @@ std::optional<int64_t> DatabaseConnection::writeTogether(std::vector<Statement> 
         case LibraryWriteQueue::Outcome::written:
             return now.rowId;
         case LibraryWriteQueue::Outcome::locked:
+        case LibraryWriteQueue::Outcome::damaged:
             return 0;
         case LibraryWriteQueue::Outcome::failed:
             break;
@@ -527,19 +532,78 @@ DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statemen
     // After the changes that wait, never before them.
     if (writeWaiting()) {
         const Attempt now = attempt(statements, kStatementBusyTimeoutMilliseconds);
-        if (now.outcome != LibraryWriteQueue::Outcome::locked)
+        if (now.outcome == LibraryWriteQueue::Outcome::written ||
+            now.outcome == LibraryWriteQueue::Outcome::failed)
             return now;
     }
+    // Only the app's own changes wait: kept beside the library as data, their statements known by name.
+    std::vector<std::string> texts;
+    std::vector<SqlValues> values;
+    for (const Statement& statement : statements) {
+        texts.push_back(statement.sql);
+        values.push_back(statement.values);
+    }
+    const LibraryChange::Fixed* fixed = LibraryChange::withStatements(texts);
+    if (!fixed) {
+        print("Not one of the library's own changes, so it cannot wait its turn: " + what);
+        return {LibraryWriteQueue::Outcome::failed};
+    }
+    const std::uint64_t kept = kept_->keep(fixed->name, std::move(values)).first;
+    wait(std::move(statements), kept, fixed->kind, what, std::move(later));
+    return {LibraryWriteQueue::Outcome::locked};
+}
+
+void DatabaseConnection::wait(std::vector<Statement> statements, std::uint64_t kept, LibraryChange::Kind kind,
+                              const std::string& what, std::function<void(int64_t rowId)> later) {
     // Tried again without waiting for the lock: the main loop goes on meanwhile.
     writes_->add(
-        [this, statements = std::move(statements), later = std::move(later)] {
+        [this, statements = std::move(statements), kept, later = std::move(later)] {
+            // Found damaged, the library is taken back at the next start: the change waits for that one.
+            if (health_ && health_->isFoundDamaged())
+                return LibraryWriteQueue::Outcome::damaged;
             const Attempt retry = attempt(statements, retryWaitMilliseconds_);
+            if (retry.outcome == LibraryWriteQueue::Outcome::written ||
+                retry.outcome == LibraryWriteQueue::Outcome::failed)
+                kept_->remove(kept);
             if (retry.outcome == LibraryWriteQueue::Outcome::written && later)
                 later(retry.rowId);
             return retry.outcome;
         },
-        what);
-    return {LibraryWriteQueue::Outcome::locked};
+        what, kind);
+}
+
+void DatabaseConnection::writeKeptChanges() {
+    kept_ = std::make_shared<KeptChanges>(path_);
+    const std::vector<KeptChanges::Entry> entries = kept_->entries();
+    if (entries.empty())
+        return;
+    print("Changes an earlier run kept are written first: " + std::to_string(entries.size()));
+    for (const KeptChanges::Entry& entry : entries) {
+        const LibraryChange::Fixed* fixed = LibraryChange::named(entry.name);
+        if (!fixed) {
+            print("A kept change that is not one of the library's own is left out");
+            kept_->remove(entry.number);
+            continue;
+        }
+        std::vector<Statement> statements;
+        bool whole = entry.whole && entry.values.size() == fixed->statements.size();
+        for (std::size_t i = 0; whole && i < fixed->statements.size(); ++i) {
+            whole = entry.values[i].size() == LibraryChange::parameterCount(fixed->statements[i]);
+            statements.push_back({fixed->statements[i], entry.values[i]});
+        }
+        if (!whole) {
+            // Its values are not those of its statements: it can never be written, and is told in its turn.
+            writes_->add(
+                [this, kept = entry.number] {
+                    kept_->remove(kept);
+                    return LibraryWriteQueue::Outcome::failed;
+                },
+                fixed->name, fixed->kind);
+            continue;
+        }
+        wait(std::move(statements), entry.number, fixed->kind, fixed->name, {});
+    }
+    writes_->writeWaiting();
 }
 
 std::size_t DatabaseConnection::changesWaiting() const {
@@ -585,8 +649,13 @@ DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statem
     } catch (const SQLite::Exception& e) {
         const int code = e.getErrorCode() & 0xff;
         result = {};
-        result.outcome = code == SQLITE_BUSY || code == SQLITE_LOCKED ? LibraryWriteQueue::Outcome::locked
-                                                                      : LibraryWriteQueue::Outcome::failed;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            result.outcome = LibraryWriteQueue::Outcome::locked;
+        } else if (LibraryHealth::isDamageCode(code)) {
+            // As a read that meets it: the library is checked on the worker.
+            noteFailure(code);
+            result.outcome = LibraryWriteQueue::Outcome::damaged;
+        }
     } catch (const std::exception&) {
         result = {};
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "database/LibraryChange.h"
 #include "database/LibraryListener.h"
 #include "database/LibraryNotice.h"
 #include "foundation/NotificationCenter.h"
@@ -73,10 +74,9 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     static constexpr const char* kLibraryFoundDamagedText =
         "Thư viện nhạc offline bị hỏng khi đang dùng. Ứng dụng sẽ khôi phục thư viện từ bản sao lưu gần "
         "nhất vào lần mở sau.";
-    // Said for each change of the local library that can never be written (it waited for another
-    // connection's lock, then failed).
-    static constexpr const char* kLibraryChangeNotWrittenText =
-        "Một thay đổi trong thư viện nhạc offline không lưu được.";
+    // Said for the changes of the local library that can never be written (they waited their turn, then
+    // failed), told together: each kind by how many ("3 lượt nghe và 1 bài thêm vào playlist").
+    static std::string changesNotWrittenMessage(const std::vector<LibraryChange::Kind>& kinds);
 
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
@@ -146,7 +146,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     void libraryStartedAfresh(const std::filesystem::path& damagedCopy) override;
     void libraryNotTakenBack(const std::filesystem::path& damagedFile) override;
     void libraryFoundDamaged(const std::filesystem::path& library) override;
-    void libraryChangeNotWritten(const std::string& what) override;
+    void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) override;
 
   private:
     struct Leftovers {
