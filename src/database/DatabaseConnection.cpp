@@ -548,12 +548,12 @@ DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statemen
         print("Not one of the library's own changes, so it cannot wait its turn: " + what);
         return {LibraryWriteQueue::Outcome::failed};
     }
-    const std::uint64_t kept = kept_->keep(fixed->name, std::move(values)).first;
+    const std::uint32_t kept = kept_->keep(fixed->name, std::move(values)).first;
     wait(std::move(statements), kept, fixed->kind, what, std::move(later));
     return {LibraryWriteQueue::Outcome::locked};
 }
 
-void DatabaseConnection::wait(std::vector<Statement> statements, std::uint64_t kept, LibraryChange::Kind kind,
+void DatabaseConnection::wait(std::vector<Statement> statements, std::uint32_t kept, LibraryChange::Kind kind,
                               const std::string& what, std::function<void(int64_t rowId)> later) {
     // Tried again without waiting for the lock: the main loop goes on meanwhile.
     writes_->add(
@@ -561,7 +561,7 @@ void DatabaseConnection::wait(std::vector<Statement> statements, std::uint64_t k
             // Found damaged, the library is taken back at the next start: the change waits for that one.
             if (health_ && health_->isFoundDamaged())
                 return LibraryWriteQueue::Outcome::damaged;
-            const Attempt retry = attempt(statements, retryWaitMilliseconds_);
+            const Attempt retry = attempt(statements, retryWaitMilliseconds_, kept);
             if (retry.outcome == LibraryWriteQueue::Outcome::written ||
                 retry.outcome == LibraryWriteQueue::Outcome::failed)
                 kept_->remove(kept);
@@ -574,6 +574,14 @@ void DatabaseConnection::wait(std::vector<Statement> statements, std::uint64_t k
 
 void DatabaseConnection::writeKeptChanges() {
     kept_ = std::make_shared<KeptChanges>(path_);
+    // Those the earlier run wrote before it ended, and could not remove, are left out.
+    if (!kept_->entries().empty()) {
+        try {
+            kept_->removeWritten(
+                static_cast<std::uint32_t>(connection_->execAndGet("PRAGMA user_version").getInt()));
+        } catch (const std::exception&) {
+        }
+    }
     const std::vector<KeptChanges::Entry> entries = kept_->entries();
     if (entries.empty())
         return;
@@ -582,7 +590,7 @@ void DatabaseConnection::writeKeptChanges() {
         const LibraryChange::Fixed* fixed = LibraryChange::named(entry.name);
         if (!fixed) {
             print("A kept change that is not one of the library's own is left out");
-            kept_->remove(entry.number);
+            kept_->remove(entry.mark);
             continue;
         }
         std::vector<Statement> statements;
@@ -594,14 +602,14 @@ void DatabaseConnection::writeKeptChanges() {
         if (!whole) {
             // Its values are not those of its statements: it can never be written, and is told in its turn.
             writes_->add(
-                [this, kept = entry.number] {
+                [this, kept = entry.mark] {
                     kept_->remove(kept);
                     return LibraryWriteQueue::Outcome::failed;
                 },
                 fixed->name, fixed->kind);
             continue;
         }
-        wait(std::move(statements), entry.number, fixed->kind, fixed->name, {});
+        wait(std::move(statements), entry.mark, fixed->kind, fixed->name, {});
     }
     writes_->writeWaiting();
 }
@@ -626,11 +634,11 @@ void DatabaseConnection::end() {
 }
 
 DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statement>& statements,
-                                                        int waitMilliseconds) {
+                                                        int waitMilliseconds, std::uint32_t mark) {
     sqlite3* handle = connection_->getHandle();
     sqlite3_busy_timeout(handle, waitMilliseconds);
     // In a transaction of their own, unless the caller has one open.
-    const bool together = statements.size() > 1 && sqlite3_get_autocommit(handle);
+    const bool together = (statements.size() > 1 || mark != 0) && sqlite3_get_autocommit(handle);
     Attempt result;
     try {
         makePendingTables();
@@ -643,6 +651,8 @@ DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statem
             result.changes += connection_->getChanges();
         }
         result.rowId = connection_->getLastInsertRowid();
+        if (mark != 0)
+            connection_->exec("PRAGMA user_version = " + std::to_string(mark));
         if (together)
             connection_->exec("COMMIT");
         result.outcome = LibraryWriteQueue::Outcome::written;

@@ -188,16 +188,17 @@ class DatabaseConnection {
         int64_t changes = 0;
         int64_t rowId = 0;
     };
-    // Runs `statements` together, waiting `waitMilliseconds` at most for another connection's lock.
-    Attempt attempt(const std::vector<Statement>& statements, int waitMilliseconds);
+    // Runs `statements` together, waiting `waitMilliseconds` at most for another connection's lock; a kept
+    // change's `mark` is left in the library with them (`KeptChanges`).
+    Attempt attempt(const std::vector<Statement>& statements, int waitMilliseconds, std::uint32_t mark = 0);
     // Writes `statements` now, after the changes that wait, or lets them wait their turn (`later` gets the
     // row id once they are written): what came of the try now (`locked` when they wait).
     Attempt writeOrWait(std::vector<Statement> statements, const std::string& what,
                         std::function<void(int64_t rowId)> later);
     // The changes that waited are written as far as the lock lets: whether none waits now.
     bool writeWaiting();
-    // `statements`, kept as `kept`, wait their turn as a change of `kind`.
-    void wait(std::vector<Statement> statements, std::uint64_t kept, LibraryChange::Kind kind,
+    // `statements`, kept with the mark `kept`, wait their turn as a change of `kind`.
+    void wait(std::vector<Statement> statements, std::uint32_t kept, LibraryChange::Kind kind,
               const std::string& what, std::function<void(int64_t rowId)> later);
     // The changes an earlier run kept, made to wait before any of this run's, and written as far as the
     // lock lets.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -23,6 +24,9 @@ constexpr const char* kLog = "database";
 constexpr const char* kChanges = "changes";
 constexpr const char* kName = "change";
 constexpr const char* kValues = "values";
+constexpr const char* kMark = "mark";
+// The library's `user_version` holds a mark: a positive 32-bit number.
+constexpr std::uint32_t kMaxMark = 0x7fffffff;
 // A file larger than this is not one the library kept.
 constexpr std::uintmax_t kMaxBytes = 64 * 1024 * 1024;
 
@@ -71,7 +75,13 @@ void KeptChanges::read() {
     }
     for (const auto& change : *changes) {
         Entry entry;
-        entry.number = next_++;
+        const auto mark = change.is_object() ? change.find(kMark) : change.end();
+        if (mark != change.end() && mark->is_number_unsigned() && mark->get<std::uint64_t>() <= kMaxMark)
+            entry.mark = mark->get<std::uint32_t>();
+        const bool taken = std::any_of(entries_.begin(), entries_.end(),
+                                       [&](const Entry& other) { return other.mark == entry.mark; });
+        if (entry.mark == 0 || taken)
+            entry.mark = newMark();
         const auto name = change.is_object() ? change.find(kName) : change.end();
         if (name != change.end() && name->is_string())
             entry.name = name->get<std::string>();
@@ -93,22 +103,43 @@ void KeptChanges::read() {
     }
 }
 
-std::pair<std::uint64_t, bool> KeptChanges::keep(std::string name, std::vector<SqlValues> values) {
-    const std::uint64_t number = next_++;
-    entries_.push_back({number, std::move(name), std::move(values), true});
+std::uint32_t KeptChanges::newMark() const {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::uint32_t> marks(1, kMaxMark);
+    for (;;) {
+        const std::uint32_t mark = marks(random);
+        if (std::none_of(entries_.begin(), entries_.end(), [mark](const Entry& e) { return e.mark == mark; }))
+            return mark;
+    }
+}
+
+std::pair<std::uint32_t, bool> KeptChanges::keep(std::string name, std::vector<SqlValues> values) {
+    const std::uint32_t mark = newMark();
+    entries_.push_back({mark, std::move(name), std::move(values), true});
     const bool kept = write();
     if (!kept)
         Foundation::Log::error(
             kLog, "A change waiting its turn could not be kept beside the library: " + entries_.back().name);
-    return {number, kept};
+    return {mark, kept};
 }
 
-void KeptChanges::remove(std::uint64_t number) {
+void KeptChanges::remove(std::uint32_t mark) {
     const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                    [number](const Entry& entry) { return entry.number == number; });
+                                    [mark](const Entry& entry) { return entry.mark == mark; });
     if (found == entries_.end())
         return;
     entries_.erase(found);
+    write();
+}
+
+void KeptChanges::removeWritten(std::uint32_t written) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [written](const Entry& entry) { return entry.mark == written; });
+    if (written == 0 || found == entries_.end())
+        return;
+    Foundation::Log::info(kLog, "Changes kept beside the library were written before the run ended: " +
+                                    std::to_string(found - entries_.begin() + 1));
+    entries_.erase(entries_.begin(), found + 1);
     write();
 }
 
@@ -128,7 +159,7 @@ bool KeptChanges::write() const {
                 std::visit([&](const auto& v) { bound.push_back(v); }, value);
             values.push_back(std::move(bound));
         }
-        changes.push_back({{kName, entry.name}, {kValues, std::move(values)}});
+        changes.push_back({{kMark, entry.mark}, {kName, entry.name}, {kValues, std::move(values)}});
     }
     // Text that is not UTF-8 is kept with its bad bytes replaced rather than not at all.
     const std::string text = nlohmann::json{{kChanges, std::move(changes)}}.dump(

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -340,6 +341,35 @@ INSTANTIATE_TEST_SUITE_P(End, HeldAtTheEndTest, ::testing::Values(RunEnd::quit, 
                          [](const auto& info) {
                              return info.param == RunEnd::quit ? std::string("Quit") : std::string("Killed");
                          });
+
+// A run ended after kept changes were written and before they were removed from beside the library: the
+// next start knows them written by the mark the last left in the library, and writes only those after it.
+TEST_F(LockedLibraryTest, KeptChangesWrittenBeforeTheRunEndedAreNotWrittenTwice) {
+    auto links = PlaylistDetailService::shared();
+    auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    EXPECT_EQ(links->insert("1", 7), 0);
+    EXPECT_EQ(links->insert("1", 8), 0);
+    const auto written = nlohmann::json::parse(bytesOf(KeptChanges::pathFor(databaseFile())));
+    writer->release();
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds);
+    EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+
+    writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    EXPECT_EQ(links->insert("1", 9), 0);
+    links.reset();
+    restart();
+    writer->release();
+    // As the file was before the two written were removed from it, with the third after them.
+    auto kept = written;
+    const auto third = nlohmann::json::parse(bytesOf(KeptChanges::pathFor(databaseFile())));
+    for (const auto& change : third["changes"])
+        kept["changes"].push_back(change);
+    writeFile(KeptChanges::pathFor(databaseFile()), kept.dump());
+
+    OfflineSongService::shared();
+    EXPECT_EQ(this->links(), (std::vector<std::string>{"1/7", "1/8", "1/9"}));
+    EXPECT_FALSE(keptFileExists());
+}
 
 // A kept change the next start can never write (its table gone meanwhile) is told then, by its kind,
 // together with the others found so; the rest are written.
