@@ -271,8 +271,8 @@ DatabaseConnection::DatabaseConnection() {
 }
 
 DatabaseConnection::~DatabaseConnection() {
-    // What still waits goes before the connection it is written by (`end` writes it first, or logs it);
-    // statements and the copy's backup go before it too.
+    // What still waits goes before the connection it is written by (`end` writes it first, or logs it, and
+    // it stays kept beside the library); statements and the copy's backup go before it too.
     writes_.reset();
     kept_.reset();
     statements_.clear();
@@ -557,11 +557,20 @@ void DatabaseConnection::wait(std::vector<Statement> statements, std::uint32_t k
                               const std::string& what, std::function<void(int64_t rowId)> later) {
     // Tried again without waiting for the lock: the main loop goes on meanwhile.
     writes_->add(
-        [this, statements = std::move(statements), kept, later = std::move(later)] {
+        [this, statements = std::move(statements), kept, later = std::move(later),
+         checksBefore = std::optional<std::size_t>()]() mutable {
             // Found damaged, the library is taken back at the next start: the change waits for that one.
-            if (health_ && health_->isFoundDamaged())
+            if (health_->isFoundDamaged())
                 return LibraryWriteQueue::Outcome::damaged;
-            const Attempt retry = attempt(statements, retryWaitMilliseconds_, kept);
+            Attempt retry = attempt(statements, retryWaitMilliseconds_, kept);
+            if (retry.outcome == LibraryWriteQueue::Outcome::damaged) {
+                // The library passed a check since the change first met the damage: it is the change that
+                // cannot be written, never to wait for a restore that does not come.
+                if (checksBefore && health_->checksPassed() > *checksBefore)
+                    retry.outcome = LibraryWriteQueue::Outcome::failed;
+                else if (!checksBefore)
+                    checksBefore = health_->checksPassed();
+            }
             if (retry.outcome == LibraryWriteQueue::Outcome::written ||
                 retry.outcome == LibraryWriteQueue::Outcome::failed)
                 kept_->remove(kept);
