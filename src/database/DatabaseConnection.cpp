@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "database/DiskSync.h"
+#include "database/KeptChanges.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryListener.h"
@@ -129,9 +131,9 @@ bool DatabaseConnection::tryOpen(int lockWaitMilliseconds) {
         tellLater([damaged = path_](LibraryListener& listener) { listener.libraryNotTakenBack(damaged); });
     if (connection_) {
         useWriteAheadLog();
-        writes_ = std::make_shared<LibraryWriteQueue>([](const std::string& what) {
+        writes_ = std::make_shared<LibraryWriteQueue>([](const std::vector<LibraryChange::Kind>& kinds) {
             if (const auto listener = events().listener.lock())
-                listener->libraryChangeNotWritten(what);
+                listener->libraryChangesNotWritten(kinds);
         });
         health_ = std::make_shared<LibraryHealth>(path_, [library = path_] {
             if (const auto listener = events().listener.lock())
@@ -143,6 +145,7 @@ bool DatabaseConnection::tryOpen(int lockWaitMilliseconds) {
             connection_->getHandle(), path_, health_,
             [library = path_] { LibraryRestoreSource::releaseCopyBeforeRestore(library); });
         backup_->copySoon();
+        writeKeptChanges();
     }
     if (connection_ && opening.keptAside())
         tellLater([aside = *opening.keptAside()](LibraryListener& listener) {
@@ -154,9 +157,10 @@ bool DatabaseConnection::tryOpen(int lockWaitMilliseconds) {
 DatabaseConnection::~DatabaseConnection() {
     if (lockRetry_)
         lockRetry_->invalidate();
-    // What still waits goes before the connection it is written by (`end` writes it first, or logs it);
-    // statements and the copy's backup go before it too.
+    // What still waits goes before the connection it is written by (`end` writes it first, or logs it, and
+    // it stays kept beside the library); statements and the copy's backup go before it too.
     writes_.reset();
+    kept_.reset();
     statements_.clear();
     backup_.reset();
     health_.reset();
@@ -374,6 +378,7 @@ std::optional<int64_t> DatabaseConnection::change(const std::string& sql, const 
         case LibraryWriteQueue::Outcome::written:
             return now.changes;
         case LibraryWriteQueue::Outcome::locked:
+        case LibraryWriteQueue::Outcome::damaged:
             // Written in its turn.
             return 1;
         case LibraryWriteQueue::Outcome::failed:
@@ -402,6 +407,7 @@ std::optional<int64_t> DatabaseConnection::writeTogether(std::vector<Statement> 
         case LibraryWriteQueue::Outcome::written:
             return now.rowId;
         case LibraryWriteQueue::Outcome::locked:
+        case LibraryWriteQueue::Outcome::damaged:
             return 0;
         case LibraryWriteQueue::Outcome::failed:
             break;
@@ -415,19 +421,95 @@ DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statemen
     // After the changes that wait, never before them.
     if (writeWaiting()) {
         const Attempt now = attempt(statements, kStatementBusyTimeoutMilliseconds);
-        if (now.outcome != LibraryWriteQueue::Outcome::locked)
+        if (now.outcome == LibraryWriteQueue::Outcome::written ||
+            now.outcome == LibraryWriteQueue::Outcome::failed)
             return now;
     }
+    // Only the app's own changes wait: kept beside the library as data, their statements known by name.
+    std::vector<std::string> texts;
+    std::vector<SqlValues> values;
+    for (const Statement& statement : statements) {
+        texts.push_back(statement.sql);
+        values.push_back(statement.values);
+    }
+    const LibraryChange::Fixed* fixed = LibraryChange::withStatements(texts);
+    if (!fixed) {
+        print("Not one of the library's own changes, so it cannot wait its turn: " + what);
+        return {LibraryWriteQueue::Outcome::failed};
+    }
+    const std::uint32_t kept = kept_->keep(fixed->name, std::move(values)).first;
+    wait(std::move(statements), kept, fixed->kind, what, std::move(later));
+    return {LibraryWriteQueue::Outcome::locked};
+}
+
+void DatabaseConnection::wait(std::vector<Statement> statements, std::uint32_t kept, LibraryChange::Kind kind,
+                              const std::string& what, std::function<void(int64_t rowId)> later) {
     // Tried again without waiting for the lock: the main loop goes on meanwhile.
     writes_->add(
-        [this, statements = std::move(statements), later = std::move(later)] {
-            const Attempt retry = attempt(statements, retryWaitMilliseconds_);
+        [this, statements = std::move(statements), kept, later = std::move(later),
+         checksBefore = std::optional<std::size_t>()]() mutable {
+            // Found damaged, the library is taken back at the next start: the change waits for that one.
+            if (health_->isFoundDamaged())
+                return LibraryWriteQueue::Outcome::damaged;
+            Attempt retry = attempt(statements, retryWaitMilliseconds_, kept);
+            if (retry.outcome == LibraryWriteQueue::Outcome::damaged) {
+                // The library passed a check since the change first met the damage: it is the change that
+                // cannot be written, never to wait for a restore that does not come.
+                if (checksBefore && health_->checksPassed() > *checksBefore)
+                    retry.outcome = LibraryWriteQueue::Outcome::failed;
+                else if (!checksBefore)
+                    checksBefore = health_->checksPassed();
+            }
+            if (retry.outcome == LibraryWriteQueue::Outcome::written ||
+                retry.outcome == LibraryWriteQueue::Outcome::failed)
+                kept_->remove(kept);
             if (retry.outcome == LibraryWriteQueue::Outcome::written && later)
                 later(retry.rowId);
             return retry.outcome;
         },
-        what);
-    return {LibraryWriteQueue::Outcome::locked};
+        what, kind);
+}
+
+void DatabaseConnection::writeKeptChanges() {
+    kept_ = std::make_shared<KeptChanges>(path_);
+    // Those the earlier run wrote before it ended, and could not remove, are left out.
+    if (!kept_->entries().empty()) {
+        try {
+            kept_->removeWritten(
+                static_cast<std::uint32_t>(connection_->execAndGet("PRAGMA user_version").getInt()));
+        } catch (const std::exception&) {
+        }
+    }
+    const std::vector<KeptChanges::Entry> entries = kept_->entries();
+    if (entries.empty())
+        return;
+    print("Changes an earlier run kept are written first: " + std::to_string(entries.size()));
+    for (const KeptChanges::Entry& entry : entries) {
+        const LibraryChange::Fixed* fixed = LibraryChange::named(entry.name);
+        if (!fixed) {
+            print("A kept change that is not one of the library's own is left out");
+            kept_->remove(entry.mark);
+            continue;
+        }
+        std::vector<Statement> statements;
+        bool whole = entry.whole && entry.values.size() == fixed->statements.size();
+        for (std::size_t i = 0; whole && i < fixed->statements.size(); ++i) {
+            whole = entry.values[i].size() == LibraryChange::parameterCount(fixed->statements[i]);
+            statements.push_back({fixed->statements[i], entry.values[i]});
+        }
+        if (!whole) {
+            // Its values are not those of its statements: it can never be written, and is told in its turn.
+            writes_->add(
+                [this, kept = entry.mark] {
+                    kept_->remove(kept);
+                    return LibraryWriteQueue::Outcome::failed;
+                },
+                fixed->name, fixed->kind);
+            continue;
+        }
+        wait(std::move(statements), entry.mark, fixed->kind, fixed->name, {});
+    }
+    writes_->writeWaiting();
 }
 
 std::size_t DatabaseConnection::changesWaiting() const {
@@ -450,11 +532,11 @@ void DatabaseConnection::end() {
 }
 
 DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statement>& statements,
-                                                        int waitMilliseconds) {
+                                                        int waitMilliseconds, std::uint32_t mark) {
     sqlite3* handle = connection_->getHandle();
     sqlite3_busy_timeout(handle, waitMilliseconds);
     // In a transaction of their own, unless the caller has one open.
-    const bool together = statements.size() > 1 && sqlite3_get_autocommit(handle);
+    const bool together = (statements.size() > 1 || mark != 0) && sqlite3_get_autocommit(handle);
     Attempt result;
     try {
         makePendingTables();
@@ -467,14 +549,21 @@ DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statem
             result.changes += connection_->getChanges();
         }
         result.rowId = connection_->getLastInsertRowid();
+        if (mark != 0)
+            connection_->exec("PRAGMA user_version = " + std::to_string(mark));
         if (together)
             connection_->exec("COMMIT");
         result.outcome = LibraryWriteQueue::Outcome::written;
     } catch (const SQLite::Exception& e) {
         const int code = e.getErrorCode() & 0xff;
         result = {};
-        result.outcome = code == SQLITE_BUSY || code == SQLITE_LOCKED ? LibraryWriteQueue::Outcome::locked
-                                                                      : LibraryWriteQueue::Outcome::failed;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            result.outcome = LibraryWriteQueue::Outcome::locked;
+        } else if (LibraryHealth::isDamageCode(code)) {
+            // As a read that meets it: the library is checked on the worker.
+            noteFailure(code);
+            result.outcome = LibraryWriteQueue::Outcome::damaged;
+        }
     } catch (const std::exception&) {
         result = {};
     }

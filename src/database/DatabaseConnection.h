@@ -20,7 +20,10 @@
 // read by another connection (the worker checking the library, a backup or sync tool) never holds a change
 // back, and a statement waits for another connection's lock a frame or two at most. A listener's change
 // that another writer's lock keeps back waits its turn and is written, in order, once the lock goes
-// (`LibraryWriteQueue`); it is told only when it can never be written.
+// (`LibraryWriteQueue`); it is told only when it can never be written. One that meets a damaged page has
+// the library checked, as a read does, and waits for the library taken back at the next start. A change
+// that waits is kept beside the library until it is written (`KeptChanges`): one still waiting as the run
+// ends (quit or killed) is written at the next start, first, in order.
 //
 // Every statement runs with its values bound as parameters; statements are kept prepared for reuse.
 
@@ -50,6 +53,7 @@ class Statement;
 
 namespace lvt {
 
+class KeptChanges;
 class LibraryBackup;
 class LibraryHealth;
 class LibraryListener;
@@ -107,8 +111,9 @@ class DatabaseConnection {
     // connection's lock keeps it back: it is then not written).
     std::optional<int64_t> execute(const std::string& sql, const SqlValues& values = {});
     // A changing statement of a table service: none without a connection; when it fails, `failureText`
-    // is printed and the result is 0; else the number of changed rows. One that another connection's lock
-    // keeps back waits its turn (see `writeTogether`) and counts as one row changed.
+    // is printed and the result is 0; else the number of changed rows. One of the fixed changes
+    // (`LibraryChange`) that another connection's lock or a damaged page keeps back waits its turn (see
+    // `writeTogether`) and counts as one row changed.
     std::optional<int64_t> change(const std::string& sql, const SqlValues& values, const char* failureText);
     // An INSERT: the new row id, none when it fails. Another connection's lock fails it too, unless
     // `later` is given: it then waits its turn, the result is 0, and `later` gets the row id once it is
@@ -121,15 +126,18 @@ class DatabaseConnection {
         SqlValues values;
     };
     // Statements written together (in one transaction): the row id the last INSERT among them gave, none
-    // when they fail. When another connection's lock keeps them back (or earlier changes still wait for
-    // it), they wait their turn, written in order once it goes (`LibraryWriteQueue`), and the result is 0;
-    // `later`, when given, gets the row id then. Logged as `what`.
+    // when they fail. When they are one of the fixed changes (`LibraryChange`) and another connection's
+    // lock keeps them back (or earlier changes still wait), they wait their turn, kept beside the library,
+    // written in order once it goes (`LibraryWriteQueue`), and the result is 0; `later`, when given, gets
+    // the row id then (in this run). So do they when they meet a damaged page: the library is checked,
+    // and they wait for it to be taken back at the next start. Logged as `what`.
     std::optional<int64_t> writeTogether(std::vector<Statement> statements, const std::string& what,
                                          std::function<void(int64_t rowId)> later = {});
     // The changes waiting for another connection's lock.
     std::size_t changesWaiting() const;
-    // The run ends: what waits for the lock is tried once more (what is still kept back is logged), and
-    // the write-ahead log is checkpointed into the file as far as other connections' reads let it.
+    // The run ends: what waits for the lock is tried once more (what is still kept back is logged, and
+    // stays kept for the next start), and the write-ahead log is checkpointed into the file as far as
+    // other connections' reads let it.
     void end();
     // A query: `row` sees each result row in turn. False when the statement fails.
     bool query(const std::string& sql, const SqlValues& values,
@@ -177,14 +185,21 @@ class DatabaseConnection {
         int64_t changes = 0;
         int64_t rowId = 0;
     };
-    // Runs `statements` together, waiting `waitMilliseconds` at most for another connection's lock.
-    Attempt attempt(const std::vector<Statement>& statements, int waitMilliseconds);
+    // Runs `statements` together, waiting `waitMilliseconds` at most for another connection's lock; a kept
+    // change's `mark` is left in the library with them (`KeptChanges`).
+    Attempt attempt(const std::vector<Statement>& statements, int waitMilliseconds, std::uint32_t mark = 0);
     // Writes `statements` now, after the changes that wait, or lets them wait their turn (`later` gets the
     // row id once they are written): what came of the try now (`locked` when they wait).
     Attempt writeOrWait(std::vector<Statement> statements, const std::string& what,
                         std::function<void(int64_t rowId)> later);
     // The changes that waited are written as far as the lock lets: whether none waits now.
     bool writeWaiting();
+    // `statements`, kept with the mark `kept`, wait their turn as a change of `kind`.
+    void wait(std::vector<Statement> statements, std::uint32_t kept, LibraryChange::Kind kind,
+              const std::string& what, std::function<void(int64_t rowId)> later);
+    // The changes an earlier run kept, made to wait before any of this run's, and written as far as the
+    // lock lets.
+    void writeKeptChanges();
     void useWriteAheadLog();
     // A prepared statement for `sql` with `values` bound; the same one comes back for the same text
     // while it is not in use. Text values are bound without a copy: `values` must outlive the run.
@@ -208,6 +223,7 @@ class DatabaseConnection {
     std::shared_ptr<LibraryHealth> health_;
     std::shared_ptr<LibraryBackup> backup_;
     std::shared_ptr<LibraryWriteQueue> writes_;
+    std::shared_ptr<KeptChanges> kept_;
     // How long a change that waited waits for the lock when it is tried again.
     int retryWaitMilliseconds_ = 0;
     std::map<std::string, std::shared_ptr<Prepared>> statements_;

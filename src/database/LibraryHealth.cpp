@@ -99,10 +99,12 @@ void LibraryHealth::noteFailure(int code) {
             if (!self)
                 return;
             self->checking_ = false;
-            if (damaged)
+            if (damaged) {
                 self->found();
-            else
+            } else {
+                ++self->checksPassed_;
                 Foundation::Log::info("database", "The library passes its check");
+            }
         });
     });
 }

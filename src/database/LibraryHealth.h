@@ -9,6 +9,7 @@
 // damaged). A library found damaged is marked (the mark synced with its folder before it is told), and
 // `foundDamaged` runs once, on the main run loop, as it is found.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,6 +44,8 @@ class LibraryHealth : public std::enable_shared_from_this<LibraryHealth> {
     bool isFoundDamaged() const { return damaged_; }
     // A check of the library is under way on the worker.
     bool isChecking() const { return checking_; }
+    // How many checks of this run found the library sound.
+    std::size_t checksPassed() const { return checksPassed_; }
     // On the main run loop: the library was found damaged and marked (by `checkAndMark`); told once.
     void found();
     // A statement of the library failed with SQLite's result `code`: a code of damage has the library
@@ -56,6 +59,7 @@ class LibraryHealth : public std::enable_shared_from_this<LibraryHealth> {
     std::function<void()> foundDamaged_;
     bool damaged_ = false;
     bool checking_ = false;
+    std::size_t checksPassed_ = 0;
     std::thread worker_;
 };
 

@@ -3,7 +3,9 @@
 // listener (`DatabaseConnection::setListener`): each on the main run loop, once.
 
 #include <filesystem>
-#include <string>
+#include <vector>
+
+#include "database/LibraryChange.h"
 
 namespace lvt {
 
@@ -28,9 +30,10 @@ class LibraryListener {
     // The library at `library`, held by another process's lock at the start, is open now: what shows it
     // reads it again. On a later turn.
     virtual void libraryOpenedAfterLock(const std::filesystem::path& library) = 0;
-    // A change of the library that another connection's lock kept back could never be written afterwards
-    // (a full disk, a damaged file); `what` names it for the log. On a later turn, once for each.
-    virtual void libraryChangeNotWritten(const std::string& what) = 0;
+    // Changes of the library that waited their turn (another connection's lock kept them back, or they were
+    // kept for the next start) could never be written afterwards (a full disk, a table gone); `kinds` names
+    // each, those found together told at once. On a later turn, once for each.
+    virtual void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) = 0;
 };
 
 }  // namespace lvt

@@ -19,12 +19,11 @@ LibraryWriteQueue::~LibraryWriteQueue() {
         timer_->invalidate();
 }
 
-LibraryWriteQueue::LibraryWriteQueue(std::function<void(const std::string&)> notWritten)
-    : notWritten_(std::move(notWritten)) {}
+LibraryWriteQueue::LibraryWriteQueue(NotWritten notWritten) : notWritten_(std::move(notWritten)) {}
 
-void LibraryWriteQueue::add(Write write, std::string what) {
-    Foundation::Log::info(kLog, "The library is locked by another connection; written once it goes: " + what);
-    waiting_.push_back({std::move(write), std::move(what)});
+void LibraryWriteQueue::add(Write write, std::string what, LibraryChange::Kind kind) {
+    Foundation::Log::info(kLog, "A change of the library waits its turn: " + what);
+    waiting_.push_back({std::move(write), std::move(what), kind});
     schedule();
 }
 
@@ -33,26 +32,32 @@ bool LibraryWriteQueue::writeWaiting() {
     if (writing_)
         return false;
     writing_ = true;
+    std::vector<LibraryChange::Kind> failed;
+    bool left = false;
     while (!waiting_.empty()) {
         Change change = std::move(waiting_.front());
         waiting_.pop_front();
         const Outcome outcome = change.write();
-        if (outcome == Outcome::locked) {
+        if (outcome == Outcome::locked || outcome == Outcome::damaged) {
             waiting_.push_front(std::move(change));
-            writing_ = false;
-            schedule();
-            return false;
+            left = true;
+            break;
         }
         if (outcome == Outcome::written) {
-            Foundation::Log::info(kLog, "Written now that the lock has gone: " + change.what);
+            Foundation::Log::info(kLog, "Written in its turn: " + change.what);
             continue;
         }
         Foundation::Log::error(kLog, "A change of the library can never be written, told: " + change.what);
-        // On a later turn: the statement that found it is not the place to run the shell's answer.
-        if (notWritten_)
-            Foundation::RunLoop::main().async([told = notWritten_, what = change.what] { told(what); });
+        failed.push_back(change.kind);
     }
     writing_ = false;
+    // On a later turn, together: the statement that found them is not the place to run the shell's answer.
+    if (!failed.empty() && notWritten_)
+        Foundation::RunLoop::main().async([told = notWritten_, failed] { told(failed); });
+    if (left) {
+        schedule();
+        return false;
+    }
     if (timer_)
         timer_->invalidate();
     timer_.reset();
@@ -63,9 +68,8 @@ void LibraryWriteQueue::end() {
     if (writeWaiting())
         return;
     for (const Change& change : waiting_)
-        Foundation::Log::error(
-            kLog, "The library stayed locked to the end of the run; not written: " + change.what);
-    waiting_.clear();
+        Foundation::Log::error(kLog,
+                               "Not written by the end of the run; kept for the next start: " + change.what);
 }
 
 void LibraryWriteQueue::schedule() {

@@ -61,6 +61,12 @@ const TableSchema& OfflineSongService::schema() {
     return schema;
 }
 
+const std::string& OfflineSongService::insertStatement() {
+    static const std::string sql = "INSERT INTO \"OfflineSong\" (" + schema().valueColumns() + ") VALUES (" +
+                                   schema().placeholders() + ")";
+    return sql;
+}
+
 std::shared_ptr<OfflineSongService> OfflineSongService::shared() {
     return SharedInstance<OfflineSongService>::get("lvt.OfflineSongService");
 }
@@ -83,9 +89,7 @@ std::optional<int64_t> OfflineSongService::insert(const SongEntity& song,
     SqlValues values;
     for (const SongTextField& field : SongRowFields::textFields())
         values.emplace_back(std::string(StringUtils::trimmed(song.*field.member)));
-    static const std::string sql = "INSERT INTO \"OfflineSong\" (" + schema().valueColumns() + ") VALUES (" +
-                                   schema().placeholders() + ")";
-    auto row = db->insert(sql, values, std::move(later));
+    auto row = db->insert(insertStatement(), values, std::move(later));
     if (!row)
         DatabaseConnection::print("Insert row downloaded_song failed");
     return row;
@@ -234,8 +238,7 @@ int64_t OfflineSongService::deleteSong(std::optional<int64_t> id) {
         DatabaseConnection::print(kDeleteFailed);
         return 0;
     }
-    const int64_t deleted =
-        db->change("DELETE FROM \"OfflineSong\" WHERE \"id\" = ?", {*id}, kDeleteFailed).value_or(0);
+    const int64_t deleted = db->change(deleteStatement, {*id}, kDeleteFailed).value_or(0);
     if (deleted == 0)
         return 0;
     PlaylistDetailService::shared()->deleteSong(*id);

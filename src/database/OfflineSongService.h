@@ -58,6 +58,9 @@ class OfflineSongService : public TableService {
     std::vector<std::shared_ptr<SongEntity>> getSongsOfAlbum(const SongEntity& song);
 
     static const TableSchema& schema();
+    // The statements of its changes that may wait their turn (`LibraryChange`).
+    static const std::string& insertStatement();
+    static constexpr const char* deleteStatement = "DELETE FROM \"OfflineSong\" WHERE \"id\" = ?";
 
   private:
     friend class SharedInstance<OfflineSongService>;

@@ -70,8 +70,7 @@ std::optional<int64_t> PlaylistDetailService::insert(const std::string& playlist
     auto db = DatabaseConnection::shared();
     if (!db->connection())
         return std::nullopt;
-    auto row = db->insert("INSERT INTO \"PlaylistDetail\" (\"playlist_id\", \"song_id\") VALUES (?, ?)",
-                          {playlistId, songId.value_or(0)}, [](int64_t) {});
+    auto row = db->insert(insertStatement, {playlistId, songId.value_or(0)}, [](int64_t) {});
     if (!row)
         DatabaseConnection::print("Insert row tblPlaylistDetail failed");
     return row;
@@ -83,23 +82,21 @@ std::optional<int64_t> PlaylistDetailService::delete_(const std::string& songId)
         return std::nullopt;
     if (StringUtils::isBlank(songId))
         return 0;
-    return db->change("DELETE FROM \"PlaylistDetail\" WHERE \"song_id\" = ?", {songIdOf(songId)},
-                      "update row tblPlaylist failed");
+    return db->change(deleteSongStatement, {songIdOf(songId)}, "update row tblPlaylist failed");
 }
 
 std::optional<int64_t> PlaylistDetailService::deletePlaylist(int64_t playlistId) {
-    return DatabaseConnection::shared()->change("DELETE FROM \"PlaylistDetail\" WHERE \"playlist_id\" = ?",
-                                                {std::to_string(playlistId)},
+    return DatabaseConnection::shared()->change(deletePlaylistStatement, {std::to_string(playlistId)},
                                                 "delele row playPlistDetail failed");
 }
 
 std::optional<int64_t> PlaylistDetailService::deleteSong(int64_t songId) {
-    return DatabaseConnection::shared()->change("DELETE FROM \"PlaylistDetail\" WHERE \"song_id\" = ?",
-                                                {songId}, "delete row playPlistDetail failed");
+    return DatabaseConnection::shared()->change(deleteSongStatement, {songId},
+                                                "delete row playPlistDetail failed");
 }
 
 std::optional<int64_t> PlaylistDetailService::deleteById(int64_t id) {
-    return DatabaseConnection::shared()->change("DELETE FROM \"PlaylistDetail\" WHERE \"id\" = ?", {id},
+    return DatabaseConnection::shared()->change(deleteByIdStatement, {id},
                                                 "delete row playPlistDetail failed");
 }
 

@@ -23,9 +23,6 @@ std::string trimmed(const std::string& text) {
     return std::string(StringUtils::trimmed(text));
 }
 
-const char* const kDeleteSongSql =
-    "DELETE FROM \"SongHistory\" WHERE \"musicTitle\" = ? AND \"musicArtist\" = ?";
-
 // The history row or group of an entry that was not played online shows its stored cover.
 void setLocalImage(SongEntity& song) {
     if (!song.isOnline)
@@ -45,6 +42,12 @@ const TableSchema& SongHistoryService::schema() {
         return TableSchema(tblSongHistory, columns);
     }();
     return schema;
+}
+
+const std::string& SongHistoryService::insertStatement() {
+    static const std::string sql = "INSERT INTO \"SongHistory\" (" + schema().valueColumns() + ") VALUES (" +
+                                   schema().placeholders() + ")";
+    return sql;
 }
 
 std::shared_ptr<SongHistoryService> SongHistoryService::shared() {
@@ -104,12 +107,11 @@ std::optional<int64_t> SongHistoryService::insert(const SongEntity& song) {
             }
         }
     }
-    static const std::string sql = "INSERT INTO \"SongHistory\" (" + schema().valueColumns() + ") VALUES (" +
-                                   schema().placeholders() + ")";
     // The stored texts are trimmed, so the earlier rows are found by the trimmed texts too.
-    auto row = db->writeTogether(
-        {{kDeleteSongSql, {trimmed(song.musicTitle), trimmed(song.musicArtist)}}, {sql, std::move(values)}},
-        "a play in the history");
+    auto row =
+        db->writeTogether({{deleteSongStatement, {trimmed(song.musicTitle), trimmed(song.musicArtist)}},
+                           {insertStatement(), std::move(values)}},
+                          "a play in the history");
     if (!row)
         DatabaseConnection::print("Insert row SongHistory failed");
     return row;
@@ -174,16 +176,16 @@ std::vector<std::shared_ptr<SongEntity>> SongHistoryService::songsOfArtist(const
 }
 
 std::optional<int64_t> SongHistoryService::deleteAll() {
-    return DatabaseConnection::shared()->change("DELETE FROM \"SongHistory\"", {}, "delete all song failed");
+    return DatabaseConnection::shared()->change(deleteAllStatement, {}, "delete all song failed");
 }
 
 void SongHistoryService::deleteById(int64_t id) {
-    DatabaseConnection::shared()->change("DELETE FROM \"SongHistory\" WHERE \"id\" = ?", {id},
-                                         "delete row song failed");
+    DatabaseConnection::shared()->change(deleteByIdStatement, {id}, "delete row song failed");
 }
 
 std::optional<int64_t> SongHistoryService::deleteSong(const std::string& title, const std::string& artist) {
-    return DatabaseConnection::shared()->change(kDeleteSongSql, {title, artist}, "delete row song failed");
+    return DatabaseConnection::shared()->change(deleteSongStatement, {title, artist},
+                                                "delete row song failed");
 }
 
 }  // namespace lvt

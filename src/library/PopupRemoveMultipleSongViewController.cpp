@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "account/SongLikeService.h"
-#include "database/DatabaseConnection.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/SongHistoryService.h"
@@ -264,15 +263,11 @@ void PopupRemoveMultipleSongViewController::removeChosen(const SongList& chosen)
         }
         return;
     }
-    for (const auto& song : chosen) {
-        if (songPageDevice == SongPageDevice::history) {
-            DatabaseConnection::shared()->change(
-                std::string("DELETE FROM ") + SongHistoryService::tblSongHistory + " WHERE id = ?",
-                {song->songHistoryId}, "delete row song failed");
-        } else {
+    for (const auto& song : chosen)
+        if (songPageDevice == SongPageDevice::history)
+            SongHistoryService::shared()->deleteById(song->songHistoryId);
+        else
             OfflineSongService::shared()->deleteSong(rowId(song->id));
-        }
-    }
     finish();
 }
 

@@ -395,9 +395,29 @@ void AppDelegate::libraryOpenedAfterLock(const std::filesystem::path&) {
             refresh->onRefeshData();
 }
 
-void AppDelegate::libraryChangeNotWritten(const std::string&) {
+std::string AppDelegate::changesNotWrittenMessage(const std::vector<LibraryChange::Kind>& kinds) {
+    using Kind = LibraryChange::Kind;
+    static constexpr std::pair<Kind, const char*> kNames[] = {
+        {Kind::play, "lượt nghe"},
+        {Kind::songAddedToPlaylist, "bài thêm vào playlist"},
+        {Kind::songDownloaded, "bài tải về"},
+        {Kind::songRemovedFromPlaylist, "lần xóa bài khỏi playlist"},
+        {Kind::songRemoved, "lần xóa bài hát"},
+        {Kind::historyRemoved, "lần xóa lịch sử nghe nhạc"},
+        {Kind::playlistRemoved, "lần xóa playlist"},
+    };
+    std::vector<std::string> counted;
+    for (const auto& [kind, name] : kNames)
+        if (const auto count = std::count(kinds.begin(), kinds.end(), kind); count > 0)
+            counted.push_back(std::to_string(count) + " " + name);
+    return joined(counted) + " không lưu được vào thư viện nhạc offline.";
+}
+
+void AppDelegate::libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) {
+    const std::string message = changesNotWrittenMessage(kinds);
+    Foundation::Log::error(kCategory, "Changes of the local library never written, told once: " + message);
     if (processView)
-        processView->showNotice(kLibraryChangeNotWrittenText, false, 0, kNoticeSeconds);
+        processView->showNotice(message, false, 0, kNoticeSeconds);
 }
 
 AppDelegate::Leftovers AppDelegate::cancelLeftoverDownloads() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "database/LibraryChange.h"
 #include "database/LibraryListener.h"
 #include "database/LibraryNotice.h"
 #include "foundation/NotificationCenter.h"
@@ -78,10 +79,9 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     static constexpr const char* kLibraryWaitsForLockText =
         "Thư viện nhạc offline đang bị một chương trình khác giữ nên chưa mở được, mục \"Nhạc trong máy\" và "
         "các playlist tạm thời trống. Ứng dụng sẽ tự mở thư viện ngay khi chương trình kia dùng xong.";
-    // Said for each change of the local library that can never be written (it waited for another
-    // connection's lock, then failed).
-    static constexpr const char* kLibraryChangeNotWrittenText =
-        "Một thay đổi trong thư viện nhạc offline không lưu được.";
+    // Said for the changes of the local library that can never be written (they waited their turn, then
+    // failed), told together: each kind by how many ("3 lượt nghe và 1 bài thêm vào playlist").
+    static std::string changesNotWrittenMessage(const std::vector<LibraryChange::Kind>& kinds);
 
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
@@ -155,7 +155,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // The library open at last: what the launch could not take back is taken back now, and the screen
     // showing reads its data again.
     void libraryOpenedAfterLock(const std::filesystem::path& library) override;
-    void libraryChangeNotWritten(const std::string& what) override;
+    void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) override;
 
   private:
     struct Leftovers {

@@ -77,7 +77,8 @@ struct ColumnInfo {
 };
 
 // The library's listener for a test: what it was told, in order ("started afresh <path>", "not taken back
-// <path>", "found damaged <path>", "waits for the lock <path>", "opened after the lock <path>").
+// <path>", "found damaged <path>", "waits for the lock <path>", "opened after the lock <path>", "not
+// written").
 class ToldListener : public LibraryListener {
   public:
     // A listener registered with the library for the test.
@@ -101,8 +102,13 @@ class ToldListener : public LibraryListener {
     void libraryOpenedAfterLock(const std::filesystem::path& library) override {
         told.push_back("opened after the lock " + library.string());
     }
-    void libraryChangeNotWritten(const std::string& what) override { told.push_back("not written " + what); }
+    void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) override {
+        told.push_back("not written");
+        notWritten.push_back(kinds);
+    }
     std::vector<std::string> told;
+    // The kinds of the changes told as never written, each telling apart.
+    std::vector<std::vector<LibraryChange::Kind>> notWritten;
 };
 
 class DatabaseTest : public ::testing::Test {

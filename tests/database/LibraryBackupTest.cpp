@@ -25,6 +25,7 @@
 #include "database/LibraryHealth.h"
 #include "database/LibraryNotice.h"
 #include "database/LibraryOpening.h"
+#include "database/LibraryWriteQueue.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -570,6 +571,67 @@ TEST_F(RunDamageTest, AReadFailingOnADamagedPageIsToldAtOnceAndTakenBackAtTheNex
     EXPECT_EQ(rows(), before);
     EXPECT_FALSE(LibraryHealth::isMarked(databaseFile()));
 }
+
+// A write meeting a page torn on the disk during a run: the torn table, the write (the `n`th of the test,
+// with a song titled `n`), and a query giving back the text `n` each such write leaves.
+struct WriteOnDamage {
+    const char* name;
+    const char* table;
+    std::function<std::optional<int64_t>(int n, SongEntity song)> write;
+    const char* written;
+};
+
+void PrintTo(const WriteOnDamage& w, std::ostream* out) {
+    *out << w.name;
+}
+
+class WriteOnDamageTest : public RunDamageTest, public ::testing::WithParamInterface<WriteOnDamage> {};
+
+// A write (a play, a song added to a playlist, a download's row) that meets a damaged page is handled as a
+// read is: the library is checked on the worker, found damaged, marked and told once. The change, answered
+// as done, is kept for the library taken back at the next start, and written into it.
+TEST_P(WriteOnDamageTest, IsToldOnceAndWrittenIntoTheLibraryTakenBack) {
+    const WriteOnDamage& w = GetParam();
+    const Rows before = filledInAnEarlierRun();
+    const auto listener = ToldListener::registered();
+
+    tearOnDisk(w.table, true);
+    EXPECT_EQ(w.write(1, song("1")), 0) << "answered as done";
+    waitFor([] { return backup()->libraryFoundDamaged(); }, "the damage found");
+    EXPECT_EQ(listener->told, std::vector<std::string>{"found damaged " + databaseFile().string()});
+    EXPECT_TRUE(LibraryHealth::isMarked(databaseFile()));
+
+    // Another, not told again; both come back after the restore.
+    EXPECT_EQ(w.write(2, song("2")), 0);
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds * 4);
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(listener->told.size(), 1u);
+    restart();
+    OfflineSongService::shared();
+    EXPECT_EQ(rows().at(w.table).size(), before.at(w.table).size() + 2);
+    const auto written = texts(w.written);
+    for (const std::string text : {"1", "2"})
+        EXPECT_NE(std::find(written.begin(), written.end(), text), written.end()) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Write, WriteOnDamageTest,
+    ::testing::Values(WriteOnDamage{"APlay", "SongHistory",
+                                    [](int n, SongEntity played) {
+                                        played.id = std::to_string(900 + n);
+                                        return SongHistoryService::shared()->insert(played);
+                                    },
+                                    "SELECT musicTitle FROM SongHistory"},
+                      WriteOnDamage{
+                          "ALink", "PlaylistDetail",
+                          [](int n, SongEntity) { return PlaylistDetailService::shared()->insert("77", n); },
+                          "SELECT song_id FROM PlaylistDetail WHERE playlist_id = '77'"},
+                      WriteOnDamage{"ADownloadsRow", "OfflineSong",
+                                    [](int, SongEntity stored) {
+                                        return OfflineSongService::shared()->insert(stored, [](int64_t) {});
+                                    },
+                                    "SELECT musicTitle FROM OfflineSong"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Only a failure that tells of a damaged file has the library checked: a busy, locked or full library,
 // or one that cannot be read from the disk now, is not damaged; a sound library checked is not told.

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -19,7 +20,9 @@
 
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
+#include "database/KeptChanges.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryChange.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryWriteQueue.h"
 #include "database/OfflineSongService.h"
@@ -150,6 +153,18 @@ class LockedLibraryTest : public DatabaseTest {
         OfflineSongService::shared();
     }
 
+    // The next start, after a run ended by a quit or a kill: the process's state gone, the files left.
+    void restart() {
+        Foundation::ProcessReset::resetAll();
+        UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    }
+
+    static bool keptFileExists() { return fs::exists(KeptChanges::pathFor(databaseFile())); }
+
+    static std::vector<std::string> links() {
+        return texts("SELECT playlist_id || '/' || song_id FROM PlaylistDetail ORDER BY id");
+    }
+
     static std::vector<ListenerChange> listenerChanges() {
         return {
             {"a play", "SongHistory", [] { return SongHistoryService::shared()->insert(song("Đang phát")); }},
@@ -254,8 +269,9 @@ TEST_F(LockedLibraryTest, AWaitingChangeThatCanNeverBeWrittenIsToldAndTheOthersG
     writer->release();
     Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds);
     Foundation::RunLoop::main().runUntilIdle();
-    ASSERT_EQ(listener->told.size(), 1u);
-    EXPECT_TRUE(listener->told[0].starts_with("not written "));
+    EXPECT_EQ(listener->told, std::vector<std::string>{"not written"});
+    EXPECT_EQ(listener->notWritten,
+              std::vector<std::vector<LibraryChange::Kind>>{{LibraryChange::Kind::songAddedToPlaylist}});
     EXPECT_EQ(count("SongHistory"), 1);
     EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
 }
@@ -305,6 +321,148 @@ TEST_F(LockedLibraryTest, AStartUnderAnotherProcesssExclusiveLockOpensTheLibrary
         EXPECT_TRUE(DatabaseConnection::shared()->pendingTables().empty());
         EXPECT_EQ(texts("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     }
+}
+
+// Several changes that waited and can never be written are told together, each kind by how many; the
+// others are written, and nothing is kept any more.
+TEST_F(LockedLibraryTest, SeveralChangesNeverWrittenAreToldTogetherByKind) {
+    using Kind = LibraryChange::Kind;
+    const auto listener = ToldListener::registered();
+    auto writer = std::make_unique<ConnectionHolder>(databaseFile(), Holder::kWrite);
+    ASSERT_EQ(sqlite3_exec(writer->handle(), "DROP TABLE SongHistory; DROP TABLE PlaylistDetail", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    for (const char* title : {"Một", "Hai", "Ba"})
+        EXPECT_EQ(SongHistoryService::shared()->insert(song(title)), 0);
+    EXPECT_EQ(PlaylistDetailService::shared()->insert("1", 7), 0);
+    EXPECT_EQ(OfflineSongService::shared()->insert(song("Tải về"), [](int64_t) {}), 0);
+    EXPECT_TRUE(keptFileExists());
+
+    writer->release();
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds);
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(listener->told, std::vector<std::string>{"not written"});
+    EXPECT_EQ(
+        listener->notWritten,
+        (std::vector<std::vector<Kind>>{{Kind::play, Kind::play, Kind::play, Kind::songAddedToPlaylist}}));
+    EXPECT_EQ(texts("SELECT musicTitle FROM OfflineSong"), std::vector<std::string>{"Tải về"});
+    EXPECT_FALSE(keptFileExists());
+}
+
+// How a run ends while another writer's lock keeps changes back: quitting (the lock outlasts the wait at
+// the end) or killed (nothing of the end runs).
+enum class RunEnd { quit, killed };
+
+class HeldAtTheEndTest : public LockedLibraryTest, public ::testing::WithParamInterface<RunEnd> {};
+
+// What was answered as done is kept beside the library from the moment it waits: the next start writes it
+// first, in order, before that start's own changes, and keeps nothing more.
+TEST_P(HeldAtTheEndTest, ChangesKeptBackAreWrittenAtTheNextStart) {
+    auto history = SongHistoryService::shared();
+    ASSERT_GT(history->insert(song("Hai")).value_or(0), 0);
+    auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    EXPECT_EQ(PlaylistDetailService::shared()->insert("1", 7), 0);
+    for (const char* title : {"Một", "Hai", "Ba"})
+        EXPECT_EQ(history->insert(song(title)), 0);
+    EXPECT_EQ(OfflineSongService::shared()->insert(song("Tải về"), [](int64_t) {}), 0);
+    EXPECT_EQ(PlaylistDetailService::shared()->deleteById(99), 1);
+    history.reset();
+    if (GetParam() == RunEnd::quit)
+        DatabaseConnection::shared()->end();
+    restart();
+    writer->release();
+
+    const auto listener = ToldListener::registered();
+    OfflineSongService::shared();
+    EXPECT_GT(SongHistoryService::shared()->insert(song("Hai")).value_or(0), 0);
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(listener->told.empty());
+    EXPECT_EQ(texts("SELECT musicTitle FROM SongHistory ORDER BY id"),
+              (std::vector<std::string>{"Một", "Ba", "Hai"}));
+    EXPECT_EQ(links(), std::vector<std::string>{"1/7"});
+    EXPECT_EQ(texts("SELECT musicTitle FROM OfflineSong"), std::vector<std::string>{"Tải về"});
+    EXPECT_FALSE(keptFileExists());
+    EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(End, HeldAtTheEndTest, ::testing::Values(RunEnd::quit, RunEnd::killed),
+                         [](const auto& info) {
+                             return info.param == RunEnd::quit ? std::string("Quit") : std::string("Killed");
+                         });
+
+// A run ended after kept changes were written and before they were removed from beside the library: the
+// next start knows them written by the mark the last left in the library, and writes only those after it.
+TEST_F(LockedLibraryTest, KeptChangesWrittenBeforeTheRunEndedAreNotWrittenTwice) {
+    auto links = PlaylistDetailService::shared();
+    auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    EXPECT_EQ(links->insert("1", 7), 0);
+    EXPECT_EQ(links->insert("1", 8), 0);
+    const auto written = nlohmann::json::parse(bytesOf(KeptChanges::pathFor(databaseFile())));
+    writer->release();
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds);
+    EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+
+    writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    EXPECT_EQ(links->insert("1", 9), 0);
+    links.reset();
+    restart();
+    writer->release();
+    // As the file was before the two written were removed from it, with the third after them.
+    auto kept = written;
+    const auto third = nlohmann::json::parse(bytesOf(KeptChanges::pathFor(databaseFile())));
+    for (const auto& change : third["changes"])
+        kept["changes"].push_back(change);
+    writeFile(KeptChanges::pathFor(databaseFile()), kept.dump());
+
+    OfflineSongService::shared();
+    EXPECT_EQ(this->links(), (std::vector<std::string>{"1/7", "1/8", "1/9"}));
+    EXPECT_FALSE(keptFileExists());
+}
+
+// A kept change the next start can never write (its table gone meanwhile) is told then, by its kind,
+// together with the others found so; the rest are written.
+TEST_F(LockedLibraryTest, KeptChangesTheNextStartCannotWriteAreToldByKind) {
+    using Kind = LibraryChange::Kind;
+    auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    EXPECT_EQ(PlaylistDetailService::shared()->insert("1", 7), 0);
+    for (const char* title : {"Một", "Hai"})
+        EXPECT_EQ(SongHistoryService::shared()->insert(song(title)), 0);
+    EXPECT_EQ(OfflineSongService::shared()->insert(song("Tải về"), [](int64_t) {}), 0);
+    restart();
+    writer->release();
+    raw().exec("DROP TABLE SongHistory; DROP TABLE PlaylistDetail");
+
+    const auto listener = ToldListener::registered();
+    OfflineSongService::shared();
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(listener->notWritten,
+              (std::vector<std::vector<Kind>>{{Kind::songAddedToPlaylist, Kind::play, Kind::play}}));
+    EXPECT_EQ(texts("SELECT musicTitle FROM OfflineSong"), std::vector<std::string>{"Tải về"});
+    EXPECT_FALSE(keptFileExists());
+}
+
+// The kept changes are read as data anyone could have written: a name that is not one of the library's own
+// changes (SQL text among them) is never run, one whose values do not fit its statements is told as never
+// written, and the others are written.
+TEST_F(LockedLibraryTest, KeptChangesAreReadAsDataOnly) {
+    using Kind = LibraryChange::Kind;
+    ASSERT_GT(PlaylistService::shared()->insert("Giữ lại").value_or(0), 0);
+    restart();
+    writeFile(KeptChanges::pathFor(databaseFile()), R"({"changes": [
+        {"change": "DELETE FROM Playlist", "values": [[]]},
+        "playlistRemoved",
+        {"change": "playlistRemoved", "values": [[1, 2]]},
+        {"change": "play", "values": [["Một", "Ca sĩ"], {"musicTitle": "Một"}]},
+        {"change": "songAddedToPlaylist", "values": [["1", 7]]}]})");
+
+    const auto listener = ToldListener::registered();
+    OfflineSongService::shared();
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(texts("SELECT name FROM Playlist"), std::vector<std::string>{"Giữ lại"});
+    EXPECT_EQ(links(), std::vector<std::string>{"1/7"});
+    EXPECT_EQ(count("SongHistory"), 0);
+    EXPECT_EQ(listener->notWritten, (std::vector<std::vector<Kind>>{{Kind::playlistRemoved, Kind::play}}));
+    EXPECT_FALSE(keptFileExists());
 }
 
 // Open, the library keeps its write-ahead log; closed, it is checkpointed into the file, which holds every

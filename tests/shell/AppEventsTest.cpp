@@ -9,6 +9,9 @@
 #include "avfoundation/AVAudioSession.h"
 #include "database/DatabaseConnection.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryWriteQueue.h"
+#include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "facebooksignin/ApplicationDelegate.h"
@@ -205,6 +208,38 @@ TEST_F(AppEventsTest, ALibraryFoundDamagedWhileRunningIsToldOnce) {
     EXPECT_NE(hud->dump().find(AppDelegate::kLibraryFoundDamagedText), std::string::npos) << hud->dump();
     const auto told = log.text();
     const std::string line = "The local library is found damaged while running, told once";
+    EXPECT_NE(told.find(line), std::string::npos);
+    EXPECT_EQ(told.find(line), told.rfind(line));
+}
+
+// Changes of the library that waited for another writer's lock and then can never be written (their tables
+// gone meanwhile) are told in one notice, each kind by how many.
+TEST_F(AppEventsTest, ChangesNeverWrittenAreToldTogetherByKind) {
+    OfflineSongService::shared();
+    auto writer = std::make_unique<SQLite::Database>(DatabaseConnection::shared()->databasePath().string(),
+                                                     SQLite::OPEN_READWRITE);
+    writer->exec("BEGIN IMMEDIATE; DROP TABLE SongHistory; DROP TABLE PlaylistDetail");
+    for (int i = 0; i < 3; ++i) {
+        SongEntity played;
+        played.id = std::to_string(700 + i);
+        played.musicTitle = "Đã nghe " + std::to_string(i);
+        EXPECT_EQ(SongHistoryService::shared()->insert(played), 0);
+    }
+    EXPECT_EQ(PlaylistDetailService::shared()->insert("1", 7), 0);
+    writer->exec("COMMIT");
+    writer.reset();
+
+    LogCapture log;
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds);
+    Foundation::RunLoop::main().runUntilIdle();
+    auto hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(
+        hud->dump().find("3 lượt nghe và 1 bài thêm vào playlist không lưu được vào thư viện nhạc offline."),
+        std::string::npos)
+        << hud->dump();
+    const auto told = log.text();
+    const std::string line = "Changes of the local library never written, told once";
     EXPECT_NE(told.find(line), std::string::npos);
     EXPECT_EQ(told.find(line), told.rfind(line));
 }

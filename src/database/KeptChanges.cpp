@@ -1,0 +1,192 @@
+#include "database/KeptChanges.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "database/DiskSync.h"
+#include "foundation/Log.h"
+
+namespace lvt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLog = "database";
+constexpr const char* kChanges = "changes";
+constexpr const char* kName = "change";
+constexpr const char* kValues = "values";
+constexpr const char* kMark = "mark";
+// The library's `user_version` holds a mark: a positive 32-bit number.
+constexpr std::uint32_t kMaxMark = 0x7fffffff;
+// A file larger than this is not one the library kept.
+constexpr std::uintmax_t kMaxBytes = 64 * 1024 * 1024;
+
+// The values of one statement, none when the list holds anything but whole numbers and texts.
+std::optional<SqlValues> valuesOf(const nlohmann::json& list) {
+    if (!list.is_array())
+        return std::nullopt;
+    SqlValues values;
+    for (const auto& value : list)
+        if (value.is_number_integer())
+            values.emplace_back(value.get<int64_t>());
+        else if (value.is_string())
+            values.emplace_back(value.get<std::string>());
+        else
+            return std::nullopt;
+    return values;
+}
+
+}  // namespace
+
+fs::path KeptChanges::pathFor(const fs::path& library) {
+    fs::path kept = library;
+    kept += "-kept-changes";
+    return kept;
+}
+
+KeptChanges::KeptChanges(fs::path library) : path_(pathFor(library)) {
+    read();
+}
+
+void KeptChanges::read() {
+    std::error_code ec;
+    if (!fs::is_regular_file(path_, ec))
+        return;
+    const auto size = fs::file_size(path_, ec);
+    std::string text;
+    if (!ec && size <= kMaxBytes) {
+        std::ifstream in(path_, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto file = nlohmann::json::parse(text, nullptr, false);
+    const auto changes = file.is_object() ? file.find(kChanges) : file.end();
+    if (changes == file.end() || !changes->is_array()) {
+        Foundation::Log::error(kLog, "The changes kept beside the library cannot be read; none is written");
+        return;
+    }
+    for (const auto& change : *changes) {
+        Entry entry;
+        const auto mark = change.is_object() ? change.find(kMark) : change.end();
+        if (mark != change.end() && mark->is_number_unsigned() && mark->get<std::uint64_t>() <= kMaxMark)
+            entry.mark = mark->get<std::uint32_t>();
+        const bool taken = std::any_of(entries_.begin(), entries_.end(),
+                                       [&](const Entry& other) { return other.mark == entry.mark; });
+        if (entry.mark == 0 || taken)
+            entry.mark = newMark();
+        const auto name = change.is_object() ? change.find(kName) : change.end();
+        if (name != change.end() && name->is_string())
+            entry.name = name->get<std::string>();
+        const auto values = change.is_object() ? change.find(kValues) : change.end();
+        entry.whole = values != change.end() && values->is_array();
+        if (entry.whole) {
+            for (const auto& statement : *values) {
+                auto bound = valuesOf(statement);
+                if (!bound) {
+                    entry.whole = false;
+                    break;
+                }
+                entry.values.push_back(std::move(*bound));
+            }
+        }
+        if (!entry.whole)
+            entry.values.clear();
+        entries_.push_back(std::move(entry));
+    }
+}
+
+std::uint32_t KeptChanges::newMark() const {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::uint32_t> marks(1, kMaxMark);
+    for (;;) {
+        const std::uint32_t mark = marks(random);
+        if (std::none_of(entries_.begin(), entries_.end(), [mark](const Entry& e) { return e.mark == mark; }))
+            return mark;
+    }
+}
+
+std::pair<std::uint32_t, bool> KeptChanges::keep(std::string name, std::vector<SqlValues> values) {
+    const std::uint32_t mark = newMark();
+    entries_.push_back({mark, std::move(name), std::move(values), true});
+    const bool kept = write();
+    if (!kept)
+        Foundation::Log::error(
+            kLog, "A change waiting its turn could not be kept beside the library: " + entries_.back().name);
+    return {mark, kept};
+}
+
+void KeptChanges::remove(std::uint32_t mark) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [mark](const Entry& entry) { return entry.mark == mark; });
+    if (found == entries_.end())
+        return;
+    entries_.erase(found);
+    write();
+}
+
+void KeptChanges::removeWritten(std::uint32_t written) {
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [written](const Entry& entry) { return entry.mark == written; });
+    if (written == 0 || found == entries_.end())
+        return;
+    Foundation::Log::info(kLog, "Changes kept beside the library were written before the run ended: " +
+                                    std::to_string(found - entries_.begin() + 1));
+    entries_.erase(entries_.begin(), found + 1);
+    write();
+}
+
+bool KeptChanges::write() const {
+    std::error_code ec;
+    if (entries_.empty()) {
+        if (fs::remove(path_, ec))
+            DiskSync::folderOf(path_);
+        return !ec;
+    }
+    nlohmann::json changes = nlohmann::json::array();
+    for (const Entry& entry : entries_) {
+        nlohmann::json values = nlohmann::json::array();
+        for (const SqlValues& statement : entry.values) {
+            nlohmann::json bound = nlohmann::json::array();
+            for (const SqlValue& value : statement)
+                std::visit([&](const auto& v) { bound.push_back(v); }, value);
+            values.push_back(std::move(bound));
+        }
+        changes.push_back({{kMark, entry.mark}, {kName, entry.name}, {kValues, std::move(values)}});
+    }
+    // Text that is not UTF-8 is kept with its bad bytes replaced rather than not at all.
+    const std::string text = nlohmann::json{{kChanges, std::move(changes)}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    fs::path temporary = path_;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    // On the disk before it takes the older file's place, and the new name before the change is answered.
+    if (!DiskSync::file(temporary)) {
+        fs::remove(temporary, ec);
+        return false;
+    }
+    fs::rename(temporary, path_, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        return false;
+    }
+    DiskSync::folderOf(path_);
+    return true;
+}
+
+}  // namespace lvt

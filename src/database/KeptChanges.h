@@ -1,0 +1,65 @@
+#pragma once
+// The listener's changes of the library that wait their turn (`LibraryWriteQueue`), kept in a file beside
+// it ("….sqlite3-kept-changes") from the moment each starts to wait until it is written or told as never
+// written, so that a run ended meanwhile (quit while another writer's lock stays, killed, the library
+// found damaged) leaves them to the next start, which writes them first, in order. Each is kept as data:
+// the name of its fixed change (`LibraryChange`) and the values its statements bind. The file is written
+// whole at each change (a temporary file synced, renamed over it, the folder synced) before the change is
+// answered, and removed once nothing is kept. It is read as text anyone could have written: an entry whose
+// values are not whole numbers and texts is kept as one that can never be written.
+//
+// Each has a mark of its own that its writing leaves in the library, in the same transaction (the
+// library's `user_version`): a run ended after a change was written and before it was removed here leaves
+// the mark, by which the next start knows it (and those before it) written, and never writes it twice.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/DatabaseConnection.h"
+
+namespace lvt {
+
+class KeptChanges {
+  public:
+    struct Entry {
+        // Its mark (never 0), by which it is removed.
+        std::uint32_t mark = 0;
+        // The name of its fixed change.
+        std::string name;
+        // The values each statement binds, in order.
+        std::vector<SqlValues> values;
+        // False when the file held something else than values for it.
+        bool whole = true;
+    };
+
+    static std::filesystem::path pathFor(const std::filesystem::path& library);
+
+    // The changes an earlier run left kept beside the library at `library`.
+    explicit KeptChanges(std::filesystem::path library);
+    KeptChanges(const KeptChanges&) = delete;
+    KeptChanges& operator=(const KeptChanges&) = delete;
+
+    // Keeps the change `name` binding `values` after the others, synced: its mark. False as the second
+    // when it could not be kept on the disk (it is still kept for this run).
+    std::pair<std::uint32_t, bool> keep(std::string name, std::vector<SqlValues> values);
+    // The change is written, or told as never written: it is kept no more.
+    void remove(std::uint32_t mark);
+    // The library's mark is `written`: the change that left it, and those before it, are kept no more.
+    void removeWritten(std::uint32_t written);
+    // The changes kept, in order.
+    const std::vector<Entry>& entries() const { return entries_; }
+
+  private:
+    void read();
+    bool write() const;
+    // A mark no kept change has.
+    std::uint32_t newMark() const;
+
+    std::filesystem::path path_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace lvt
