@@ -1,6 +1,9 @@
 #include "database/LibraryRestore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +12,6 @@
 #include <optional>
 #include <set>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "database/DamagedLibraryReader.h"
@@ -128,6 +130,41 @@ std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs(sqlite3* 
     sqlite3_finalize(query);
     return playlists;
 }
+
+// The downloads' media folder, open for reading the sizes of its files: one look at a file each, never
+// along the whole path of Documents.
+class MediaFolder {
+  public:
+    MediaFolder() = default;
+    explicit MediaFolder(const fs::path& documents)
+        : fd_(::open((documents / DownloadFolder::mediaFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    }
+    MediaFolder(MediaFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    MediaFolder& operator=(MediaFolder&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~MediaFolder() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    // The size of the file at `path` (normal, relative to Documents) when it is a file of the folder
+    // itself; none for another path, or a file that is not there.
+    std::optional<std::uintmax_t> sizeOf(const std::string& path) const {
+        const std::string_view folder = DownloadFolder::mediaFolder;
+        if (fd_ < 0 || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+            path[folder.size()] != '/' || path.find('/', folder.size() + 1) != std::string::npos)
+            return std::nullopt;
+        struct stat status {};
+        if (::fstatat(fd_, path.c_str() + folder.size() + 1, &status, 0) != 0 || !S_ISREG(status.st_mode))
+            return std::nullopt;
+        return static_cast<std::uintmax_t>(status.st_size);
+    }
+
+  private:
+    int fd_ = -1;
+};
 
 // The names the damaged file and the last good copy are attached under.
 const std::string kDamagedSchema = "damaged";
@@ -355,10 +392,8 @@ class TablesTakeBack {
     // file, which no row claims then, is named as the files no row claims are (`DownloadRecovery`). Only
     // a file whose size says it may be cut short is opened to tell.
     void leaveOutSongsNotToList(LibraryTableCopier& copier) {
-        // The files of the downloads' folder are listed once; another path is looked at itself.
         const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
-        const auto files = DownloadFolder::mediaFiles(documents);
-        present_.insert(files.begin(), files.end());
+        mediaFolder_ = MediaFolder(documents);
         copier.leaveOut({"localUrl", "musicTitle", "catId", "musicLength", "musicBitrate"},
                         [this, documents](std::int64_t id, const std::vector<std::string>& row) {
                             return leftOut(documents, id, row);
@@ -369,16 +404,19 @@ class TablesTakeBack {
     // listed from its row.
     bool leftOut(const fs::path& documents, std::int64_t id, const std::vector<std::string>& row) {
         const std::string url = DownloadFolder::normalPath(row[0]);
-        if (present_.count(url)) {
-            SongEntity song;
-            song.catId = row[2];
-            song.musicLength = row[3];
-            song.musicBitrate = row[4];
+        if (const auto bytes = mediaFolder_.sizeOf(url)) {
+            std::string_view catId = row[2];
+            std::string_view seconds = row[3];
+            std::string_view kbps = row[4];
             // Its record may still tell what its row does not.
-            if (StringUtils::isBlank(song.musicLength) || StringUtils::isBlank(song.musicBitrate))
-                if (const auto record = DownloadRecord::read(url))
-                    song = *record;
-            return MediaFileProbe::mayBeCutShort(documents / url, song) &&
+            std::optional<SongEntity> record;
+            if ((StringUtils::isBlank(seconds) || StringUtils::isBlank(kbps)) &&
+                (record = DownloadRecord::read(url))) {
+                catId = record->catId;
+                seconds = record->musicLength;
+                kbps = record->musicBitrate;
+            }
+            return MediaFileProbe::mayBeCutShort(*bytes, catId, seconds, kbps) &&
                    MediaFileProbe::probe(documents / url).verdict == MediaFileProbe::Verdict::endsEarly;
         }
         if (!DownloadFolder::isDownloadPath(url) || DownloadFolder::fileThere(url))
@@ -502,8 +540,7 @@ class TablesTakeBack {
     LibraryRestore::Recovered recovered_;
     // What is known of the songs and playlists removed, and of the songs whose files are gone.
     Removed removed_;
-    // The media files of the downloads' folder.
-    std::unordered_set<std::string> present_;
+    MediaFolder mediaFolder_;
     // Whether the rows being copied come from the last good copy.
     bool fromCopy_ = false;
 };

@@ -28,7 +28,7 @@ State& state() {
 }
 
 // A stored whole number within (0, `highest`].
-std::optional<std::int64_t> storedNumber(const std::string& text, std::int64_t highest) {
+std::optional<std::int64_t> storedNumber(std::string_view text, std::int64_t highest) {
     const auto number = StringUtils::parseInt64(StringUtils::trimmed(text));
     if (!number || *number <= 0 || *number > highest)
         return std::nullopt;
@@ -52,15 +52,14 @@ std::size_t MediaFileProbe::probesThisRun() {
     return state().probes;
 }
 
-bool MediaFileProbe::mayBeCutShort(const std::filesystem::path& file, const SongEntity& song) {
-    const auto seconds = storedNumber(song.musicLength, kLongestSeconds);
-    const auto kbps = storedNumber(song.musicBitrate, kHighestKbps);
-    if (StringUtils::trimmed(song.catId) == kVideoCatId || !seconds || !kbps)
+bool MediaFileProbe::mayBeCutShort(std::uintmax_t bytes, std::string_view catId, std::string_view seconds,
+                                   std::string_view kbps) {
+    const auto length = storedNumber(seconds, kLongestSeconds);
+    const auto rate = storedNumber(kbps, kHighestKbps);
+    if (StringUtils::trimmed(catId) == kVideoCatId || !length || !rate)
         return false;
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(file, ec);
     // A kbps is 125 bytes a second.
-    return !ec && bytes < static_cast<std::uintmax_t>(*seconds * *kbps * 125);
+    return bytes < static_cast<std::uintmax_t>(*length * *rate * 125);
 }
 
 MediaFileProbe MediaFileProbe::probe(const std::filesystem::path& file) {

@@ -8,11 +8,11 @@
 // may be cut short, against the length and rate its song is stored with (`mayBeCutShort`).
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include "service/model/SongEntity.h"
+#include <string_view>
 
 namespace lvt {
 
@@ -35,10 +35,11 @@ class MediaFileProbe {
     // How many files were probed since the start of the run.
     static std::size_t probesThisRun();
 
-    // Whether the size of the file at `file` of the downloaded `song` says it may be cut short: it holds
-    // less than the song's length (`musicLength`, seconds) at its rate (`musicBitrate`, kbps). Where
-    // either is not known (a video's quality is not a rate) nothing says so.
-    static bool mayBeCutShort(const std::filesystem::path& file, const SongEntity& song);
+    // Whether a downloaded file of `bytes` may be cut short by its size: it holds less than its song's
+    // length (`seconds`) at its rate (`kbps`), as the song's row or record stores them. Where either is
+    // not known (a video's quality, `catId` "1", is not a rate) nothing says so.
+    static bool mayBeCutShort(std::uintmax_t bytes, std::string_view catId, std::string_view seconds,
+                              std::string_view kbps);
 };
 
 }  // namespace lvt
