@@ -293,7 +293,7 @@ void exec(sqlite3* db, const std::string& sql) {
 }
 
 // The large library, made once with bare statements in the services' tables: its file and its media
-// folder (a file per song, as downloads leave them).
+// folder (a file per song, whole, as downloads leave them).
 struct LargeLibrary {
     fs::path file;
     fs::path media;
@@ -365,8 +365,13 @@ const LargeLibrary& largeLibrary() {
         LargeLibrary made{benchFolder() / "large" / "LVT_database.sqlite3", benchFolder() / "large-media"};
         makeLibrary(made.file, kHistoryRows);
         fs::create_directories(made.media);
-        for (int row = 0; row < kLibrarySongs; ++row)
-            std::ofstream(made.media / ("song-" + std::to_string(row) + ".mp3")) << "sound";
+        // Each as large as its song's length at its rate: a whole download (sparse, taking no room).
+        for (int row = 0; row < kLibrarySongs; ++row) {
+            const SongEntity& song = songs()[static_cast<std::size_t>(row) % songs().size()];
+            const fs::path file = made.media / ("song-" + std::to_string(row) + ".mp3");
+            std::ofstream(file) << "sound";
+            fs::resize_file(file, std::stoull(song.musicLength) * std::stoull(song.musicBitrate) * 125);
+        }
         return made;
     }();
     return library;

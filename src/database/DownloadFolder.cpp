@@ -1,6 +1,7 @@
 #include "database/DownloadFolder.h"
 
 #include <algorithm>
+#include <string_view>
 #include <system_error>
 
 #include "database/DownloadRecord.h"
@@ -51,7 +52,31 @@ std::vector<std::string> DownloadFolder::mediaFiles(const fs::path& documents) {
     return files;
 }
 
+namespace {
+
+// Whether `path` is relative and names each part by a name of its own, with nothing around it: as
+// normal as it gets.
+bool alreadyNormal(std::string_view path) {
+    if (path.empty() || path != StringUtils::trimmed(path))
+        return false;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t to = std::min(path.find('/', from), path.size());
+        const std::string_view part = path.substr(from, to - from);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (to == path.size())
+            return true;
+        from = to + 1;
+    }
+}
+
+}  // namespace
+
 std::string DownloadFolder::normalPath(const std::string& path) {
+    // Most stored paths are; the others are made so.
+    if (alreadyNormal(path))
+        return path;
     std::string text = fs::path(std::string(StringUtils::trimmed(path))).lexically_normal().generic_string();
     if (text.rfind("./", 0) == 0)
         text.erase(0, 2);

@@ -5,6 +5,8 @@
 
 #include <system_error>
 
+#include "database/DiskSync.h"
+
 namespace lvt {
 
 namespace fs = std::filesystem;
@@ -21,13 +23,18 @@ void LibraryChangeMark::set(const fs::path& library) {
     if (::access(mark.c_str(), F_OK) == 0)
         return;
     const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0)
-        ::close(fd);
+    if (fd < 0)
+        return;
+    ::close(fd);
+    // On the disk no later than the change it tells of.
+    DiskSync::file(mark);
+    DiskSync::folderOf(mark);
 }
 
 void LibraryChangeMark::clear(const fs::path& library) {
     std::error_code error;
-    fs::remove(pathFor(library), error);
+    if (fs::remove(pathFor(library), error))
+        DiskSync::folderOf(library);
 }
 
 bool LibraryChangeMark::isSet(const fs::path& library) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "database/DiskSync.h"
 #include "foundation/UserDefaults.h"
 
 namespace lvt {
@@ -26,8 +27,9 @@ void from_json(const nlohmann::json& json, LibraryNotice::Row& row) {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryNotice::Recovered, songs, playlists, historyRows,
                                                 playlistsLost, playlistSongsLost, historyLost,
-                                                playlistsNotTakenBack, songsNotTakenBack,
-                                                playlistsMissingSongs, songsMissingFiles, filesNotListed)
+                                                playlistsNotTakenBack, songsNotTakenBack, playlistsUnnamed,
+                                                songsUnnamed, playlistsMissingSongs, songsMissingFiles,
+                                                filesNotListed)
 
 namespace {
 
@@ -69,8 +71,12 @@ void keep(const LibraryNotice& notice) {
             static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                           notice.recovered.lastCopyWritten->time_since_epoch())
                                           .count());
-    Foundation::UserDefaults::standard().set(
-        json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), LibraryNotice::pendingKey);
+    auto& defaults = Foundation::UserDefaults::standard();
+    defaults.set(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                 LibraryNotice::pendingKey);
+    // On the disk before the steps that rely on it being told: a run ended after them still tells it.
+    DiskSync::file(defaults.file());
+    DiskSync::folderOf(defaults.file());
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ class LibraryNotice {
         // good copy could not give back either, nor their files.
         std::vector<Row> playlistsNotTakenBack{};
         std::vector<Row> songsNotTakenBack{};
+        // Rows taken back whose name alone could not be read, kept under a name that says so
+        // (`LibraryRestore::kUnnamedPlaylist`, `kUnnamedSong`).
+        std::size_t playlistsUnnamed = 0;
+        std::size_t songsUnnamed = 0;
         // When nothing of the damaged file could be read, every row came from the last good copy and the
         // library was changed after it was written: the time that copy was written.
         std::optional<std::chrono::system_clock::time_point> lastCopyWritten{};

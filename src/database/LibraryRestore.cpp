@@ -1,6 +1,9 @@
 #include "database/LibraryRestore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +11,7 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_set>
+#include <string_view>
 #include <utility>
 
 #include "database/DamagedLibraryReader.h"
@@ -22,9 +25,11 @@
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
+#include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
+#include "service/StringUtils.h"
 
 namespace lvt {
 
@@ -126,6 +131,41 @@ std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs(sqlite3* 
     sqlite3_finalize(query);
     return playlists;
 }
+
+// The downloads' media folder, open for reading the sizes of its files: one look at a file each, never
+// along the whole path of Documents.
+class MediaFolder {
+  public:
+    MediaFolder() = default;
+    explicit MediaFolder(const fs::path& documents)
+        : fd_(::open((documents / DownloadFolder::mediaFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    }
+    MediaFolder(MediaFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    MediaFolder& operator=(MediaFolder&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~MediaFolder() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    // The size of the file at `path` (normal, relative to Documents) when it is a file of the folder
+    // itself; none for another path, or a file that is not there.
+    std::optional<std::uintmax_t> sizeOf(const std::string& path) const {
+        const std::string_view folder = DownloadFolder::mediaFolder;
+        if (fd_ < 0 || path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 ||
+            path[folder.size()] != '/' || path.find('/', folder.size() + 1) != std::string::npos)
+            return std::nullopt;
+        struct stat status {};
+        if (::fstatat(fd_, path.c_str() + folder.size() + 1, &status, 0) != 0 || !S_ISREG(status.st_mode))
+            return std::nullopt;
+        return static_cast<std::uintmax_t>(status.st_size);
+    }
+
+  private:
+    int fd_ = -1;
+};
 
 // The names the damaged file and the last good copy are attached under.
 const std::string kDamagedSchema = "damaged";
@@ -309,6 +349,8 @@ class TablesTakeBack {
         IdRanges unknown;
         IdRanges knownFromCopy;
         std::optional<std::int64_t> copyCounter;
+        // The damaged rows kept under a name saying theirs cannot be read.
+        std::size_t keptUnnamed = 0;
     };
 
     // Makes `table` and takes its rows back: a failure to write.
@@ -327,11 +369,11 @@ class TablesTakeBack {
             copier.nameRowsBy(table.nameColumn);
         if (table.part == Part::songs)
             leaveOutSongsNotToList(copier);
-        const Copied copied = copyRows(name, copier);
+        Copied copied = copyRows(name, copier);
         if (copier.failure() != SQLITE_OK)
             return copier.failure();
         if (table.unnamed)
-            keepUnnamed(table, copier);
+            copied.keptUnnamed = keepDamaged(table, copier);
         if (copier.failure() != SQLITE_OK)
             return copier.failure();
         logRecovery("Rows of " + name + " taken back: " + std::to_string(copied.fromDamaged) +
@@ -348,27 +390,45 @@ class TablesTakeBack {
 
     // A downloaded song whose file is gone cannot be played: its row is not taken back, and it is told
     // missing unless the listener removed it. One whose file is cut short is not listed from its row: its
-    // file, which no row claims then, is named as the files no row claims are (`DownloadRecovery`).
+    // file, which no row claims then, is named as the files no row claims are (`DownloadRecovery`). Only
+    // a file whose size says it may be cut short is opened to tell.
     void leaveOutSongsNotToList(LibraryTableCopier& copier) {
-        // The files of the downloads' folder are listed once; another path is looked at itself.
         const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
-        const auto files = DownloadFolder::mediaFiles(documents);
-        present_.insert(files.begin(), files.end());
-        copier.leaveOut({"localUrl", "musicTitle"}, [this, documents](std::int64_t id,
-                                                                      const std::vector<std::string>& row) {
-            const std::string url = DownloadFolder::normalPath(row[0]);
-            if (present_.count(url))
-                return MediaFileProbe::probe(documents / url).verdict == MediaFileProbe::Verdict::endsEarly;
-            if (!DownloadFolder::isDownloadPath(url) || DownloadFolder::fileThere(url))
-                return false;
-            // A song of the copy whose file went with its record was removed since by the listener.
-            const auto record = DownloadRecord::pathFor(url);
-            if (fromCopy_ && !(record && DownloadFolder::fileThere(*record)))
-                removed_.songs.insert(id);
-            else
-                removed_.filesGone[id] = row[1].empty() ? fs::path(url).filename().string() : row[1];
-            return true;
-        });
+        mediaFolder_ = MediaFolder(documents);
+        copier.leaveOut({"localUrl", "musicTitle", "catId", "musicLength", "musicBitrate"},
+                        [this, documents](std::int64_t id, const std::vector<std::string>& row) {
+                            return leftOut(documents, id, row);
+                        });
+    }
+
+    // Whether the song with the row `row` (its file, title, category, length and rate) is not to be
+    // listed from its row.
+    bool leftOut(const fs::path& documents, std::int64_t id, const std::vector<std::string>& row) {
+        const std::string url = DownloadFolder::normalPath(row[0]);
+        if (const auto bytes = mediaFolder_.sizeOf(url)) {
+            std::string_view catId = row[2];
+            std::string_view seconds = row[3];
+            std::string_view kbps = row[4];
+            // Its record may still tell what its row does not.
+            std::optional<SongEntity> record;
+            if ((StringUtils::isBlank(seconds) || StringUtils::isBlank(kbps)) &&
+                (record = DownloadRecord::read(url))) {
+                catId = record->catId;
+                seconds = record->musicLength;
+                kbps = record->musicBitrate;
+            }
+            return MediaFileProbe::mayBeCutShort(*bytes, catId, seconds, kbps) &&
+                   MediaFileProbe::probe(documents / url).verdict == MediaFileProbe::Verdict::endsEarly;
+        }
+        if (!DownloadFolder::isDownloadPath(url) || DownloadFolder::fileThere(url))
+            return false;
+        // A song of the copy whose file went with its record was removed since by the listener.
+        const auto record = DownloadRecord::pathFor(url);
+        if (fromCopy_ && !(record && DownloadFolder::fileThere(*record)))
+            removed_.songs.insert(id);
+        else
+            removed_.filesGone[id] = row[1].empty() ? fs::path(url).filename().string() : row[1];
+        return true;
     }
 
     // The rows of the damaged file where they can be read whole, then those of the copy for the rest.
@@ -395,15 +455,37 @@ class TablesTakeBack {
         return copied;
     }
 
-    // The damaged rows no source gave whole but whose name alone cannot be read: kept under a name that
-    // says so, their links holding.
-    static void keepUnnamed(const LibraryTable& table, LibraryTableCopier& copier) {
+    // The damaged rows no source gave whole, kept where what they cannot tell can be told: a song's from
+    // its download's record beside its file (as the file would come back without its row; the record of
+    // another row not taken, nor a blank title), and a name alone left unreadable under a name that says
+    // so, their links holding. How many were kept unnamed.
+    static std::size_t keepDamaged(const LibraryTable& table, LibraryTableCopier& copier) {
+        LibraryTableCopier::Mend fromRecord;
+        if (table.part == Part::songs)
+            fromRecord = [&table](std::int64_t id, LibraryTableCopier::Fields& row) {
+                const auto url = row.find("localUrl");
+                const auto record =
+                    url != row.end() && url->second ? DownloadRecord::read(*url->second) : std::nullopt;
+                if (!record || (!record->id.empty() && record->id != std::to_string(id)))
+                    return;
+                for (const SongTextField& field : SongRowFields::textFields()) {
+                    const std::string& value = (*record).*field.member;
+                    if (const auto column = row.find(field.column);
+                        column != row.end() && !column->second &&
+                        !(StringUtils::isBlank(value) && field.column == std::string_view(table.nameColumn)))
+                        column->second = value;
+                }
+            };
         const std::string unnamed = table.unnamed;
-        const std::size_t kept = copier.keepNameless(
-            [&](std::size_t n) { return n == 1 ? unnamed : unnamed + " " + std::to_string(n); });
-        if (kept > 0)
+        const LibraryTableCopier::Kept kept = copier.keepDamaged(
+            fromRecord, [&](std::size_t n) { return n == 1 ? unnamed : unnamed + " " + std::to_string(n); });
+        if (kept.mended > 0)
+            logRecovery("Damaged rows of " + table.schema.table() +
+                        " made whole from their downloads' records: " + std::to_string(kept.mended));
+        if (kept.named > 0)
             logRecovery("Rows of " + table.schema.table() +
-                        " whose name cannot be read kept unnamed: " + std::to_string(kept));
+                        " whose name cannot be read kept unnamed: " + std::to_string(kept.named));
+        return kept.named;
     }
 
     // Keeps the table's counter of ids and tells what came back of it and what did not.
@@ -415,17 +497,28 @@ class TablesTakeBack {
             counter = copied.copyCounter;
         if (const auto highest = std::max(counter.value_or(0), copied.copyCounter.value_or(0)); highest > 0)
             keepCounter(fresh_, name, highest);
-        const Loss loss = lossOf(copied.unknown, copied.knownFromCopy, counter, copier.copied());
+        // A damaged row named by its table is told by itself (kept, or named as not taken back), never as
+        // one of those lost.
+        IdRanges told = copied.readWhole;
+        if (table.nameColumn)
+            for (const auto& [id, damagedName] : copier.damaged())
+                told.push_back({id, id});
+        std::sort(told.begin(), told.end(),
+                  [](const IdRange& a, const IdRange& b) { return a.first < b.first; });
+        const Loss loss =
+            lossOf(DamagedLibraryReader::complement(told), copied.knownFromCopy, counter, copier.copied());
         switch (table.part) {
             case Part::songs:
                 recovered_.songs = copier.copied();
                 recovered_.songsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
+                recovered_.songsUnnamed = copied.keptUnnamed;
                 removed_.songsReadThrough = copied.readWhole;
                 break;
             case Part::playlists:
                 recovered_.playlists = copier.copied();
                 recovered_.playlistsLost = loss;
                 recovered_.playlistsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
+                recovered_.playlistsUnnamed = copied.keptUnnamed;
                 removed_.playlistsReadThrough = copied.readWhole;
                 break;
             case Part::playlistSongs:
@@ -448,8 +541,7 @@ class TablesTakeBack {
     LibraryRestore::Recovered recovered_;
     // What is known of the songs and playlists removed, and of the songs whose files are gone.
     Removed removed_;
-    // The media files of the downloads' folder.
-    std::unordered_set<std::string> present_;
+    MediaFolder mediaFolder_;
     // Whether the rows being copied come from the last good copy.
     bool fromCopy_ = false;
 };

@@ -9,10 +9,11 @@
 //   SQLite reads it when it passes its check, else as a damaged file is:
 //   a row of the copy whose id the damaged file was read through without finding was removed since, and
 //   stays removed, as do the playlists' links to it; a row the damaged file holds damaged comes from the
-//   copy, else, when only its name cannot be read, is kept under a name that says so, else is named
-//   (or counted) as not taken back; a playlist's song whose playlist did not come back goes with it;
+//   copy, else (a song) takes what it cannot tell from its download's record, else, when only its name
+//   cannot be read, is kept under a name that says so, else is named (or counted) as not taken back; a
+//   playlist's song whose playlist did not come back goes with it;
 // - a downloaded song whose file is cut short is not listed from its row (its file is then named, as any
-//   file no row claims is);
+//   file no row claims is); only a file whose size says it may be is opened to tell;
 // - then the downloaded files that no row claims are taken into the library again (`DownloadRecovery`).
 
 #include <filesystem>

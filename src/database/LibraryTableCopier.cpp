@@ -100,7 +100,7 @@ LibraryTableCopier::LibraryTableCopier(sqlite3* library, std::string table, bool
 }
 
 LibraryTableCopier::~LibraryTableCopier() {
-    for (auto& [id, values] : nameless_)
+    for (auto& [id, values] : heldDamaged_)
         for (sqlite3_value* value : values)
             sqlite3_value_free(value);
     sqlite3_finalize(insert_);
@@ -250,25 +250,40 @@ bool LibraryTableCopier::copyRow(std::int64_t id, sqlite3_stmt* row) {
     return true;
 }
 
+bool LibraryTableCopier::readsNothing(std::size_t column, sqlite3_value* value) const {
+    return value && columns_[column].notNull && !columns_[column].rowIdAlias &&
+           sqlite3_value_type(value) == SQLITE_NULL;
+}
+
 bool LibraryTableCopier::noteDamaged(std::int64_t id, sqlite3_stmt* row) {
+    std::vector<sqlite3_value*> values;
+    for (const int c : sourceColumns_)
+        values.push_back(c >= 0 ? sqlite3_column_value(row, c) : nullptr);
     bool damaged = false;
-    bool onlyName = true;
     for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (sourceColumns_[i] >= 0 && columns_[i].notNull && !columns_[i].rowIdAlias &&
-            sqlite3_column_type(row, sourceColumns_[i]) == SQLITE_NULL) {
-            damaged = true;
-            onlyName = onlyName && sameName(columns_[i].name, nameColumn_.c_str());
-        }
+        damaged = damaged || readsNothing(i, values[i]);
     if (!damaged)
         return false;
     const auto* name = nameSource_ >= 0 ? sqlite3_column_text(row, nameSource_) : nullptr;
     damaged_[id] = name ? reinterpret_cast<const char*>(name) : "";
-    if (onlyName && nameSource_ >= 0 && !nameless_.count(id)) {
-        std::vector<sqlite3_value*>& values = nameless_[id];
-        for (const int c : sourceColumns_)
-            values.push_back(c >= 0 ? sqlite3_value_dup(sqlite3_column_value(row, c)) : nullptr);
+    if (!heldDamaged_.count(id)) {
+        std::vector<sqlite3_value*>& held = heldDamaged_[id];
+        for (sqlite3_value* value : values)
+            held.push_back(value ? sqlite3_value_dup(value) : nullptr);
     }
     return true;
+}
+
+sqlite3_value* LibraryTableCopier::textValue(const std::string& text) {
+    sqlite3_stmt* select = nullptr;
+    sqlite3_value* value = nullptr;
+    if (sqlite3_prepare_v2(library_, "SELECT ?1", -1, &select, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(select, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(select) == SQLITE_ROW)
+            value = sqlite3_value_dup(sqlite3_column_value(select, 0));
+    }
+    sqlite3_finalize(select);
+    return value;
 }
 
 bool LibraryTableCopier::store(std::int64_t id, const std::vector<sqlite3_value*>& values) {
@@ -306,42 +321,51 @@ bool LibraryTableCopier::store(std::int64_t id, const std::vector<sqlite3_value*
     return rc == SQLITE_DONE && sqlite3_changes(library_) > 0;
 }
 
-std::size_t LibraryTableCopier::keepNameless(const std::function<std::string(std::size_t n)>& name) {
-    const auto column = std::find_if(columns_.begin(), columns_.end(),
-                                     [&](const Column& c) { return sameName(c.name, nameColumn_.c_str()); });
-    if (!ready() || failure_ != 0 || column == columns_.end())
-        return 0;
-    const std::size_t at = static_cast<std::size_t>(column - columns_.begin());
+LibraryTableCopier::Kept LibraryTableCopier::keepDamaged(
+    const Mend& mend, const std::function<std::string(std::size_t n)>& name) {
+    Kept kept;
     sqlite3_stmt* held = nullptr;
-    if (sqlite3_prepare_v2(
+    if (!ready() || failure_ != 0 ||
+        sqlite3_prepare_v2(
             library_,
             ("SELECT 1 FROM main." + DamagedLibraryReader::quoted(table_) + " WHERE rowid = ?1").c_str(), -1,
             &held, nullptr) != SQLITE_OK) {
         sqlite3_finalize(held);
-        return 0;
+        return kept;
     }
-    std::size_t kept = 0;
-    for (auto& [id, values] : nameless_) {
+    for (const auto& [id, values] : heldDamaged_) {
         sqlite3_bind_int64(held, 1, id);
         const bool there = sqlite3_step(held) == SQLITE_ROW;
         sqlite3_reset(held);
         if (there)
             continue;
-        const std::string given = name(kept + 1);
-        sqlite3_value* unnamed = values[at];
-        // The name given, as the source's value would be read.
-        sqlite3_stmt* text = nullptr;
-        if (sqlite3_prepare_v2(library_, "SELECT ?1", -1, &text, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(text);
-            break;
+        Fields fields;
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (values[i])
+                fields[columns_[i].name] =
+                    readsNothing(i, values[i]) ? std::nullopt : std::optional<std::string>(text(values[i]));
+        if (mend)
+            mend(id, fields);
+        // The row as it is stored: what reads nothing given where it can be.
+        std::vector<sqlite3_value*> row = values;
+        std::vector<sqlite3_value*> given;
+        std::vector<std::size_t> unreadable;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            if (!readsNothing(i, values[i]))
+                continue;
+            const std::optional<std::string>& mended = fields[columns_[i].name];
+            if (mended && (row[i] = given.emplace_back(textValue(*mended))))
+                continue;
+            unreadable.push_back(i);
         }
-        sqlite3_bind_text(text, 1, given.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(text);
-        values[at] = sqlite3_column_value(text, 0);
-        if (store(id, values))
-            ++kept;
-        values[at] = unnamed;
-        sqlite3_finalize(text);
+        const bool nameless =
+            unreadable.size() == 1 && sameName(columns_[unreadable[0]].name, nameColumn_.c_str());
+        if (nameless)
+            row[unreadable[0]] = given.emplace_back(textValue(name(kept.named + 1)));
+        if ((unreadable.empty() || (nameless && row[unreadable[0]])) && store(id, row))
+            ++(nameless ? kept.named : kept.mended);
+        for (sqlite3_value* value : given)
+            sqlite3_value_free(value);
         if (failure_ != 0)
             break;
     }

@@ -4,9 +4,10 @@
 // name: a column the source lacks takes the empty value of its type. A row whose id the table holds
 // already is left out (the first source to give a row wins), as is a row the caller leaves out; a damaged
 // row (one that reads nothing where its table never holds nothing, as a record cut short does) is not
-// read whole: its id is not among those read, so that another source is asked for it. A damaged row whose
-// only unreadable column is its name is kept aside, to be stored under a name given for it when no
-// source gave it whole (`keepNameless`).
+// read whole: its id is not among those read, so that another source is asked for it. A damaged row is
+// kept aside, to be stored when no source gave it whole and what it cannot tell can be told otherwise:
+// its unreadable columns filled from elsewhere, and its name, where that alone is left, given for it
+// (`keepDamaged`).
 //
 // A range is copied by one statement from the source attached to the library's connection; where that
 // statement meets a damaged part of the source, the range is read again row by row through the source's
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,15 @@ class LibraryTableCopier {
     // Whether to leave out the row with this id, given the values of the columns named to `leaveOut`
     // (the empty text for a column the source lacks).
     using LeaveOut = std::function<bool(std::int64_t id, const std::vector<std::string>& values)>;
+    // A damaged row's columns by name, as text; none for a column that reads nothing.
+    using Fields = std::map<std::string, std::optional<std::string>>;
+    // Fills what it can of the columns of the damaged row with this id that read nothing.
+    using Mend = std::function<void(std::int64_t id, Fields& row)>;
+    // The damaged rows `keepDamaged` stored: whole once mended, and under a name given for theirs.
+    struct Kept {
+        std::size_t mended = 0;
+        std::size_t named = 0;
+    };
 
     // Into `table` of the library open on `library` (the table made already); `byRanges`: a range in
     // one statement where it can be, else always row by row.
@@ -46,10 +57,11 @@ class LibraryTableCopier {
     void leaveOut(std::vector<std::string> columns, LeaveOut test);
     // The damaged rows met are named by the text of `column` (`damaged`).
     void nameRowsBy(std::string column);
-    // Stores the damaged rows met whose only unreadable column is the one `nameRowsBy` named, and whose
-    // id the table does not hold yet, in id order, the n-th (from 1) named `name(n)`, as a row the
-    // caller does not leave out: how many.
-    std::size_t keepNameless(const std::function<std::string(std::size_t n)>& name);
+    // Stores the damaged rows met whose id the table does not hold yet, in id order, as rows the caller
+    // does not leave out: each with the columns that read nothing filled by `mend` (where given), then,
+    // where the column `nameRowsBy` named is the only one left reading nothing, the n-th such (from 1)
+    // named `name(n)`. A row with another column left reading nothing is not stored.
+    Kept keepDamaged(const Mend& mend, const std::function<std::string(std::size_t n)>& name);
 
     // Copies the rows of the table of the source read by `reader` and attached as `schema` whose ids lie
     // in `ranges`, as `reader.cover` gives them (a range whose number of rows is not known is read row
@@ -79,9 +91,12 @@ class LibraryTableCopier {
                    const DamagedLibraryReader::IdRange& range);
     // One row read by a reader: false when it is damaged.
     bool copyRow(std::int64_t id, sqlite3_stmt* row);
-    // Whether the row read by `row` (its columns found) is damaged: it is then noted, and kept aside when
-    // only its name is unreadable.
+    // Whether `value` of the column at `column` reads nothing where its table never holds nothing.
+    bool readsNothing(std::size_t column, sqlite3_value* value) const;
+    // Whether the row read by `row` (its columns found) is damaged: it is then noted, and kept aside.
     bool noteDamaged(std::int64_t id, sqlite3_stmt* row);
+    // A text value, owned by the caller.
+    sqlite3_value* textValue(const std::string& text);
     // Stores one row, whose values are those of `columns_` in order (null for a column the source lacks):
     // false when the caller leaves it out.
     bool store(std::int64_t id, const std::vector<sqlite3_value*>& values);
@@ -100,9 +115,8 @@ class LibraryTableCopier {
     std::string nameColumn_;
     int nameSource_ = -1;
     std::map<std::int64_t, std::string> damaged_;
-    // The damaged rows whose only unreadable column is the name, by id: their values, as `store` takes
-    // them (owned).
-    std::map<std::int64_t, std::vector<sqlite3_value*>> nameless_;
+    // The damaged rows, by id: their values, as `store` takes them (owned).
+    std::map<std::int64_t, std::vector<sqlite3_value*>> heldDamaged_;
     std::size_t copied_ = 0;
     int failure_ = 0;
 };

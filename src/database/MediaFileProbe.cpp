@@ -1,15 +1,39 @@
 #include "database/MediaFileProbe.h"
 
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
 #include "avfoundation/MediaReader.h"
+#include "foundation/ProcessReset.h"
 #include "service/StringUtils.h"
 
 namespace lvt {
 
 namespace {
+
+// The category of a music video.
+constexpr const char* kVideoCatId = "1";
+// Beyond these a stored length or rate is not believed.
+constexpr std::int64_t kLongestSeconds = 24 * 3600;
+constexpr std::int64_t kHighestKbps = 100000;
+
+struct State {
+    std::size_t probes = 0;
+};
+
+State& state() {
+    return Foundation::ProcessReset::state<State>("lvt.MediaFileProbe");
+}
+
+// A stored whole number within (0, `highest`].
+std::optional<std::int64_t> storedNumber(std::string_view text, std::int64_t highest) {
+    const auto number = StringUtils::parseInt64(StringUtils::trimmed(text));
+    if (!number || *number <= 0 || *number > highest)
+        return std::nullopt;
+    return number;
+}
 
 // Whether the file's sound reaches `reached` seconds: a seek a little further lands no earlier (on the
 // last packet there is, for a file cut short) and sound decodes there.
@@ -24,7 +48,22 @@ bool soundReaches(AVFoundation::MediaReader& reader, double reached) {
 
 }  // namespace
 
+std::size_t MediaFileProbe::probesThisRun() {
+    return state().probes;
+}
+
+bool MediaFileProbe::mayBeCutShort(std::uintmax_t bytes, std::string_view catId, std::string_view seconds,
+                                   std::string_view kbps) {
+    const auto length = storedNumber(seconds, kLongestSeconds);
+    const auto rate = storedNumber(kbps, kHighestKbps);
+    if (StringUtils::trimmed(catId) == kVideoCatId || !length || !rate)
+        return false;
+    // A kbps is 125 bytes a second.
+    return bytes < static_cast<std::uintmax_t>(*length * *rate * 125);
+}
+
 MediaFileProbe MediaFileProbe::probe(const std::filesystem::path& file) {
+    ++state().probes;
     MediaFileProbe found;
     Foundation::NSError error;
     auto reader = AVFoundation::MediaReader::openFile(file.string(), &error);

@@ -3,10 +3,16 @@
 // the player can play it to its end, and its tags (title, singer, album), length and rate. A file the
 // player cannot open as sound, and one whose data ends well before the length it announces (cut short:
 // its sound cannot be reached near that end), is not a song to list.
+//
+// Opening a file costs far more than reading its size: a file is worth a probe where its size says it
+// may be cut short, against the length and rate its song is stored with (`mayBeCutShort`).
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace lvt {
 
@@ -26,6 +32,14 @@ class MediaFileProbe {
     bool video = false;
 
     static MediaFileProbe probe(const std::filesystem::path& file);
+    // How many files were probed since the start of the run.
+    static std::size_t probesThisRun();
+
+    // Whether a downloaded file of `bytes` may be cut short by its size: it holds less than its song's
+    // length (`seconds`) at its rate (`kbps`), as the song's row or record stores them. Where either is
+    // not known (a video's quality, `catId` "1", is not a rate) nothing says so.
+    static bool mayBeCutShort(std::uintmax_t bytes, std::string_view catId, std::string_view seconds,
+                              std::string_view kbps);
 };
 
 }  // namespace lvt

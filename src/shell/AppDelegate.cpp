@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "analytics/GAI.h"
@@ -14,6 +15,7 @@
 #include "database/DownloadRecovery.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryNotice.h"
+#include "database/LibraryRestore.h"
 #include "facebooksignin/ApplicationDelegate.h"
 #include "facebooksignin/LoginManager.h"
 #include "foundation/BuildSettings.h"
@@ -293,6 +295,19 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
     if (!lost.empty())
         text += std::string(found.empty() ? " Cũng không tìm lại được " : " Không tìm lại được ") +
                 joined(lost) + ".";
+    // Rows that came back without their names: told as names lost, under the names they were given.
+    std::vector<std::string> unnamed;
+    std::vector<std::string> givenNames;
+    for (const auto& [count, kind, given] :
+         {std::tuple{recovered.songsUnnamed, "bài", LibraryRestore::kUnnamedSong},
+          std::tuple{recovered.playlistsUnnamed, "playlist", LibraryRestore::kUnnamedPlaylist}})
+        if (count > 0) {
+            unnamed.push_back(std::to_string(count) + " " + kind);
+            givenNames.push_back("\"" + std::string(given) + "\"");
+        }
+    if (!unnamed.empty())
+        text += " Không đọc được tên của " + joined(unnamed) + " nên ứng dụng đặt tên tạm là " +
+                joined(givenNames) + ".";
     if (recovered.lastCopyWritten)
         text += " Những thay đổi sau bản sao lưu lúc " + localTime(*recovered.lastCopyWritten) +
                 " có thể đã mất.";

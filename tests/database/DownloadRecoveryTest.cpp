@@ -21,6 +21,7 @@
 #include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
 #include "database/LibraryNotice.h"
+#include "database/MediaFileProbe.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -347,9 +348,10 @@ TEST_F(DownloadRecoveryTest, APlaylistKeepsItsSongsWhenTheyComeBackFromTheirReco
     };
     const Case cases[] = {
         {"the songs' page torn", [] { tearPageHolding(databaseFile(), "mp3/removed-since.mp3"); }, 2},
+        // Made whole from its record as the library is taken back: no file is left to take.
         {"a song's lyric reading nothing",
          [] { spoilRecord(databaseFile(), "OfflineSong", "musicTitle", "Lạc Trôi", "musicLyric", false); },
-         1},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,6 +409,51 @@ TEST_F(DownloadRecoveryTest, ACutShortFileWhoseRowIsInADamagedLibraryIsNamed) {
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->damagedCopy);
     EXPECT_EQ(notice->recovered.filesNotListed, std::vector<std::string>{"Người Lạ Ơi"});
+}
+
+// Taking a damaged library back opens only the files whose size says they may be cut short, against
+// the length and rate their rows tell: a file holding all of that is listed unopened, one a byte short
+// of it is opened and listed when it plays to its end, and one cut in half is opened and not listed.
+TEST_F(DownloadRecoveryTest, OnlyAFileSmallerThanItsRowTellsIsOpenedToTellWhetherItIsCutShort) {
+    const std::string whole = *Foundation::FileManager::defaultManager().contentsOfFile(
+        stubCatalogue() / "media/songs/1000125.mp3");
+    // Eight seconds at the rate whose bytes the whole file holds, to the thousand.
+    const std::size_t kbps = whole.size() / 1000;
+    const std::size_t told = kbps * 1000;
+    struct Case {
+        const char* file;
+        std::size_t bytes;
+        bool probed;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"mp3/whole.mp3", whole.size(), false, true},
+        {"mp3/a-byte-short.mp3", told - 1, true, true},
+        {"mp3/half.mp3", whole.size() / 2, true, false},
+    };
+    auto offline = OfflineSongService::shared();
+    std::size_t probed = 0;
+    std::vector<std::string> listed;
+    for (const Case& c : cases) {
+        writeFile(documents() / c.file, whole.substr(0, c.bytes));
+        SongEntity entry = row(c.file, c.file, "1");
+        entry.musicLength = "8";
+        entry.musicBitrate = std::to_string(kbps);
+        ASSERT_TRUE(offline->insert(entry));
+        probed += c.probed ? 1 : 0;
+        if (c.listed)
+            listed.push_back(c.file);
+    }
+    restart();
+    std::string bytes = bytesOf(databaseFile());
+    std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+    writeFile(databaseFile(), bytes);
+
+    std::vector<std::string> songsListed = field(songs(), &SongEntity::localUrl);
+    EXPECT_EQ(MediaFileProbe::probesThisRun(), probed);
+    std::sort(songsListed.begin(), songsListed.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(songsListed, listed);
 }
 
 // A record is read as text anyone could have written: what it cannot say is read from the file's tags,

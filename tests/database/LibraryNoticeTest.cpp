@@ -26,6 +26,8 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
         .historyLost = Loss::some,
         .playlistsNotTakenBack = {{4, "Bolero"}},
         .songsNotTakenBack = {{12, "Hồng Nhan"}, {13, ""}},
+        .playlistsUnnamed = 2,
+        .songsUnnamed = 1,
         .lastCopyWritten = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900)),
         .playlistsMissingSongs = {{"Nhạc chill", 2}},
         .songsMissingFiles = {"Lạc Trôi"},
@@ -46,6 +48,8 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
     EXPECT_EQ(kept.historyLost, Loss::some);
     EXPECT_EQ(kept.playlistsNotTakenBack, recovered.playlistsNotTakenBack);
     EXPECT_EQ(kept.songsNotTakenBack, recovered.songsNotTakenBack);
+    EXPECT_EQ(kept.playlistsUnnamed, 2u);
+    EXPECT_EQ(kept.songsUnnamed, 1u);
     EXPECT_EQ(kept.lastCopyWritten, recovered.lastCopyWritten);
     EXPECT_EQ(kept.playlistsMissingSongs, recovered.playlistsMissingSongs);
     EXPECT_EQ(kept.songsMissingFiles, recovered.songsMissingFiles);

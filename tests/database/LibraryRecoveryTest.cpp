@@ -29,6 +29,7 @@
 #include "database/DamagedLibraryReader.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
+#include "database/DownloadRecord.h"
 #include "database/LibraryChangeMark.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryNotice.h"
@@ -696,8 +697,11 @@ TEST_F(LibraryFixture, AWholeFileDamageTellsTheCopysTimeOnlyWhenTheLibraryChange
 }
 
 // A damaged row whose name alone cannot be read, which no copy holds, is kept under a name saying so, its
-// playlist's songs with it; one with more unreadable is told by its kind (its name empty, never shown). No
-// playlist's song is left linked to no playlist.
+// playlist's songs with it, and told as a name lost, not as a row; a song's row takes what it cannot
+// tell from its download's record where that is the record of its row. One with more unreadable is told
+// by its kind (its name empty, never shown). No playlist's song is left linked to no playlist.
+enum class Record { none, itsOwn, itsOwnWithoutLyric, anotherRows };
+
 struct UnreadableName {
     const char* name;
     // The rows spoiled: table, key column, its value, the column reading nothing.
@@ -706,6 +710,10 @@ struct UnreadableName {
     // The title of the song at mp3/lac-troi-320.mp3, when it is kept.
     std::vector<std::string> songTitle;
     bool songTold;
+    // The record beside that song's file.
+    Record record = Record::none;
+    std::size_t playlistsUnnamed = 0;
+    std::size_t songsUnnamed = 0;
 };
 
 void PrintTo(const UnreadableName& c, std::ostream* out) {
@@ -720,6 +728,13 @@ TEST_P(UnreadableNameTest, KeepsTheRowUnderANameSayingSo) {
     fs::remove(copyFile());
     const std::string song =
         texts("SELECT id FROM OfflineSong WHERE localUrl = 'mp3/lac-troi-320.mp3'").at(0);
+    if (GetParam().record != Record::none) {
+        SongEntity recorded = songRow("Lạc Trôi", "mp3/lac-troi-320.mp3", "320");
+        if (GetParam().record == Record::itsOwnWithoutLyric)
+            recorded.musicLyric.clear();
+        ASSERT_TRUE(DownloadRecord::write(
+            recorded, "", std::stoll(song) + (GetParam().record == Record::anotherRows ? 1 : 0)));
+    }
     for (const auto& [table, key, value, column] : GetParam().spoiled)
         spoilRecord(databaseFile(), table, key, value, column, false);
 
@@ -730,6 +745,9 @@ TEST_P(UnreadableNameTest, KeepsTheRowUnderANameSayingSo) {
     EXPECT_EQ(texts("SELECT count(*) FROM PlaylistDetail"), std::vector<std::string>{"5"});
     const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
     EXPECT_TRUE(recovered.playlistsNotTakenBack.empty());
+    EXPECT_EQ(recovered.playlistsLost, LibraryNotice::Loss::none);
+    EXPECT_EQ(recovered.playlistsUnnamed, GetParam().playlistsUnnamed);
+    EXPECT_EQ(recovered.songsUnnamed, GetParam().songsUnnamed);
     std::vector<LibraryNotice::Row> told;
     if (GetParam().songTold)
         told.push_back({std::stoll(song), ""});
@@ -747,24 +765,58 @@ INSTANTIATE_TEST_SUITE_P(
                                      {{"Playlist", "name", "Buổi sáng", "name"}},
                                      {"Nhạc chill", "Playlist không tên"},
                                      {"Lạc Trôi"},
-                                     false},
+                                     false,
+                                     Record::none,
+                                     1},
                       UnreadableName{"TwoPlaylistsNames",
                                      {{"Playlist", "name", "Nhạc chill", "name"},
                                       {"Playlist", "name", "Buổi sáng", "name"}},
                                      {"Playlist không tên", "Playlist không tên 2"},
                                      {"Lạc Trôi"},
-                                     false},
+                                     false,
+                                     Record::none,
+                                     2},
                       UnreadableName{"ASongsTitle",
                                      {{"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicTitle"}},
                                      {"Nhạc chill", "Buổi sáng"},
                                      {"Bài hát không tên"},
-                                     false},
+                                     false,
+                                     Record::none,
+                                     0,
+                                     1},
                       UnreadableName{"ASongsTitleAndLyric",
                                      {{"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicTitle"},
                                       {"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicLyric"}},
                                      {"Nhạc chill", "Buổi sáng"},
                                      {},
-                                     true}),
+                                     true},
+                      UnreadableName{"ASongsTitleItsRecordHolds",
+                                     {{"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicTitle"}},
+                                     {"Nhạc chill", "Buổi sáng"},
+                                     {"Lạc Trôi"},
+                                     false,
+                                     Record::itsOwn},
+                      UnreadableName{"ASongsTitleAndLyricItsRecordHolds",
+                                     {{"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicTitle"},
+                                      {"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicLyric"}},
+                                     {"Nhạc chill", "Buổi sáng"},
+                                     {"Lạc Trôi"},
+                                     false,
+                                     Record::itsOwn},
+                      UnreadableName{"ALyricItsRecordHoldsEmpty",
+                                     {{"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicLyric"}},
+                                     {"Nhạc chill", "Buổi sáng"},
+                                     {"Lạc Trôi"},
+                                     false,
+                                     Record::itsOwnWithoutLyric},
+                      UnreadableName{"ASongsTitleBesideAnotherRowsRecord",
+                                     {{"OfflineSong", "localUrl", "mp3/lac-troi-320.mp3", "musicTitle"}},
+                                     {"Nhạc chill", "Buổi sáng"},
+                                     {"Bài hát không tên"},
+                                     false,
+                                     Record::anotherRows,
+                                     0,
+                                     1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Random bytes over one page (all of it, or its first 512 bytes, as a torn sector leaves them): a table's

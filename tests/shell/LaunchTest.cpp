@@ -334,6 +334,18 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
         {{.songs = 1, .songsNotTakenBack = {{7, "Hồng Nhan"}, {8, ""}}},
          ", đã tìm lại 1 bài hát đã tải về cho mục \"Nhạc trong máy\". Không tìm lại được bài \"Hồng Nhan\" "
          "và 1 bài không đọc được tên."},
+        // Rows that came back without their names: names lost, not rows.
+        {{.playlists = 2, .playlistsUnnamed = 1},
+         ", đã tìm lại 2 playlist. Không đọc được tên của 1 playlist nên ứng dụng đặt tên tạm là \"Playlist "
+         "không tên\"."},
+        {{.songs = 3,
+          .playlists = 2,
+          .playlistsNotTakenBack = {{4, "Bolero"}},
+          .playlistsUnnamed = 2,
+          .songsUnnamed = 1},
+         ", đã tìm lại 3 bài hát đã tải về cho mục \"Nhạc trong máy\" và 2 playlist. Không tìm lại được "
+         "playlist \"Bolero\". Không đọc được tên của 1 bài và 2 playlist nên ứng dụng đặt tên tạm là \"Bài "
+         "hát không tên\" và \"Playlist không tên\"."},
         {{.songs = 2,
           .lastCopyWritten = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900))},
          ", đã tìm lại 2 bài hát đã tải về cho mục \"Nhạc trong máy\". Những thay đổi sau bản sao lưu lúc "
