@@ -1349,8 +1349,8 @@ class AboutPageJourneys : public Journeys {
     }
 
     // Pixels of the window's picture (scale 1) in the top `height` points of `web` that differ from a
-    // web view of its size showing `firstWords` alone; -1 when the area is blank. The top few points,
-    // above the page's margin, are left out: the header's background reaches over them.
+    // web view of its size showing `firstWords` alone; -1 when the area is blank. Nothing else (the
+    // header's background) lies over the page.
     int differenceFromFirstWords(const UIKit::UIWebView& web, const std::string& firstWords, int height) {
         const auto picture = lvt::WindowPicture::paint(*window(), 1);
         const auto area = web.convertRectTo(web.bounds(), nullptr);
@@ -1363,10 +1363,10 @@ class AboutPageJourneys : public Journeys {
         const int left = static_cast<int>(area.minX()), top = static_cast<int>(area.minY());
         int differing = 0;
         bool blank = true;
-        for (int y = 8; y < height; ++y) {
+        for (int y = 0; y < height; ++y) {
             for (int x = 0; x < static_cast<int>(area.width()); ++x) {
                 const auto shown = picture->pixel(left + x, top + y);
-                blank = blank && shown == picture->pixel(left, top + 8);
+                blank = blank && shown == picture->pixel(left, top);
                 differing += shown == expected->pixel(x, y) ? 0 : 1;
             }
         }
