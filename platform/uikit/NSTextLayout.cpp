@@ -213,6 +213,7 @@ NSTextLayout::NSTextLayout(const NSAttributedString& text, const UIFont& default
         const std::size_t start = all.size();
         all += sanitized(run.text);
         const std::size_t end = all.size();
+        runEnds_.push_back(end);
         const NSAttributes& a = run.attributes;
         if (!alignment && a.alignment)
             alignment = a.alignment;
@@ -409,6 +410,22 @@ void NSTextLayout::draw(CoreGraphics::CGContext& context, CGPoint origin,
         cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
+}
+
+std::optional<std::size_t> NSTextLayout::runAt(CGPoint point) const {
+    if (!layout_ || truncated_ || !std::isfinite(point.x) || !std::isfinite(point.y) || point.y < 0 ||
+        point.y >= size_.height)
+        return std::nullopt;
+    int index = 0, trailing = 0;
+    const auto units = [](CGFloat v) {
+        return static_cast<int>(std::lround(std::clamp(v, -1.0e6, 1.0e6) * PANGO_SCALE));
+    };
+    if (!pango_layout_xy_to_index(layout_, units(point.x), units(point.y), &index, &trailing))
+        return std::nullopt;
+    const auto run = std::upper_bound(runEnds_.begin(), runEnds_.end(), static_cast<std::size_t>(index));
+    if (run == runEnds_.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(run - runEnds_.begin());
 }
 
 bool NSTextLayout::isTruncated() const {

@@ -14,6 +14,7 @@
 // greatest finite magnitude, never wraps.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "coregraphics/CGColor.h"
@@ -62,6 +63,9 @@ class NSTextLayout {
     int glyphCount() const;
     // Draws the text with its top left at `origin` in `colour` (runs with their own colour keep it).
     void draw(CoreGraphics::CGContext& context, CGPoint origin, const CoreGraphics::CGColor& colour) const;
+    // The index of the text's run whose characters are drawn at `point` (from the text's top left as
+    // drawn); none beside or between them, past the lines shown, or in truncated text.
+    std::optional<std::size_t> runAt(CGPoint point) const;
 
     // The height of one line of `font`.
     static CGFloat lineHeight(const UIFont& font);
@@ -76,6 +80,8 @@ class NSTextLayout {
     PangoLayout* layout_ = nullptr;
     bool truncated_ = false;
     std::vector<NSTextLine> lines_;
+    // Where each run of the text ends in the layout's UTF-8 text.
+    std::vector<std::size_t> runEnds_;
     CGSize size_;
 };
 

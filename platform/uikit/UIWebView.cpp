@@ -24,6 +24,10 @@ void UIWebView::didInit() {
         if (auto self = weak.lock())
             self->setNeedsLayout();
     };
+    page_->onLinkTapped = [weak](const std::optional<Foundation::URL>& url) {
+        if (auto self = weak.lock())
+            self->linkTapped(url);
+    };
     scrollView_->addSubview(page_);
     addSubview(scrollView_);
 }
@@ -130,6 +134,10 @@ void UIWebView::reload() {
 }
 
 bool UIWebView::simulateLinkClick(const std::optional<Foundation::URL>& url) {
+    return linkTapped(url);
+}
+
+bool UIWebView::linkTapped(const std::optional<Foundation::URL>& url) {
     auto keep = selfAs<UIWebView>();
     std::optional<Foundation::URLRequest> request;
     if (url)

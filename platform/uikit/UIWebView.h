@@ -6,7 +6,8 @@
 // request without an address, and the navigation type); then did-start, and, on the main queue, did-finish
 // once a reply came (whatever its status) or did-fail with the session's error (no connection, time-out,
 // refused connection...). A new load or stopLoading drops the load under way without a report.
-// simulateLinkClick stands for a tap on a link of the page.
+// A tap on a link's text in the page (or simulateLinkClick, which stands for one) asks the delegate with
+// the link's address, read against the page's, as a link-clicked load, and loads it when allowed.
 
 #include <memory>
 #include <optional>
@@ -77,8 +78,8 @@ class UIWebView : public UIView {
     // The status of the page's reply (0 for local text or before any reply).
     int statusCode() const { return statusCode_; }
 
-    // A tap on a link of the page to `url` (none: a link without an address). Returns whether the view
-    // loads it.
+    // A tap on a link of the page to `url` (none: a link without an address), as a tap on a link's text
+    // in the page does. Returns whether the view loads it.
     bool simulateLinkClick(const std::optional<Foundation::URL>& url);
 
     std::optional<std::string> dumpText() const override;
@@ -90,6 +91,8 @@ class UIWebView : public UIView {
   private:
     // Draws the page kept, from its top; its relative addresses are read against `base`.
     void showPage(const std::optional<Foundation::URL>& base);
+    // Asks the delegate whether to follow a tapped link and, when it may, loads it.
+    bool linkTapped(const std::optional<Foundation::URL>& url);
     bool mayStart(const std::optional<Foundation::URLRequest>& request, UIWebViewNavigationType type);
     void start(const Foundation::URLRequest& request);
 

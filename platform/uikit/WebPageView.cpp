@@ -6,8 +6,10 @@
 
 #include "network/URLSession.h"
 #include "uikit/NSTextLayout.h"
+#include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIGraphics.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIScrollView.h"
 
 namespace UIKit {
 
@@ -191,10 +193,48 @@ class BlockCutter {
     bool sawLineBreak_ = false;
 };
 
+// A tap on the page; a touch that stops the page gliding is none.
+class PageTap : public UITapGestureRecognizer {
+  public:
+    void touchesBegan(const std::shared_ptr<UITouch>& touch, const UIEvent& event) override {
+        UITapGestureRecognizer::touchesBegan(touch, event);
+        auto page = view();
+        auto scrollView = std::dynamic_pointer_cast<UIScrollView>(page ? page->superview() : nullptr);
+        if (scrollView && scrollView->isDecelerating())
+            failOrCancel();
+    }
+};
+
 }  // namespace
 
 WebPageView::~WebPageView() {
     cancelImages();
+}
+
+void WebPageView::didInit() {
+    UIView::didInit();
+    auto tap = std::make_shared<PageTap>();
+    tap->addTarget(selfAs<WebPageView>(), &WebPageView::tapped);
+    addGestureRecognizer(tap);
+}
+
+void WebPageView::tapped(UIGestureRecognizer& tap) {
+    if (tap.state() != UIGestureRecognizerState::ended)
+        return;
+    auto link = linkAt(tap.location(selfAs<UIView>()));
+    if (link && onLinkTapped)
+        onLinkTapped(resolve(*link, base_));
+}
+
+std::optional<std::string> WebPageView::linkAt(CGPoint point) {
+    layOut(bounds().width());
+    for (const auto& block : blocks_) {
+        if (!block.layout || !block.frame.contains(point))
+            continue;
+        const auto run = block.layout->runAt({point.x - block.frame.minX(), point.y - block.frame.minY()});
+        return run ? block.text.runs()[*run].attributes.link : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void WebPageView::show(std::optional<HTMLTextImporter::Page> page,
@@ -202,6 +242,7 @@ void WebPageView::show(std::optional<HTMLTextImporter::Page> page,
     cancelImages();
     blocks_.clear();
     trailingGap_ = 0;
+    base_ = base;
     if (page) {
         BlockCutter cutter(*page);
         blocks_ = cutter.cut();

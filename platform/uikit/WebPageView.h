@@ -7,7 +7,8 @@
 // does not load leaves no gap. Images come through the shared URL session (http and https only, relative
 // addresses read against the page's), one request per address, decoded on the main thread when the reply
 // comes; a reply that is not a 2xx picture shows nothing. Only the blocks within the scroll view's
-// visible area are drawn.
+// visible area are drawn. A tap on a link's text (not a drag, nor a touch that stops the page gliding)
+// reports the link's address, read against the page's.
 
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@ class URLSessionDataTask;
 namespace UIKit {
 
 class NSTextLayout;
+class UIGestureRecognizer;
 class UIImage;
 
 class WebPageView : public UIView {
@@ -43,6 +45,8 @@ class WebPageView : public UIView {
     CGFloat layOut(CGFloat width);
     // Runs when an image came, which moves what lies below it.
     std::function<void()> onImageLoaded;
+    // Runs when a link was tapped, with its address (none when it has none that can be read).
+    std::function<void(const std::optional<Foundation::URL>&)> onLinkTapped;
 
     void draw(const CGRect& rect) override;
 
@@ -55,6 +59,9 @@ class WebPageView : public UIView {
         CGRect frame;
     };
 
+  protected:
+    void didInit() override;
+
   private:
     struct Picture {
         std::shared_ptr<UIImage> image;
@@ -66,6 +73,9 @@ class WebPageView : public UIView {
     // The picture of the page's image `index`, once it came.
     std::shared_ptr<UIImage> imageOf(std::size_t index) const;
     CGSize imageSize(const HTMLTextImporter::Page::Image& tag, const UIImage& image, CGFloat width) const;
+    // The address of the link drawn at `point`, as the page writes it; none off a link's text.
+    std::optional<std::string> linkAt(CGPoint point);
+    void tapped(UIGestureRecognizer& tap);
 
     std::vector<Block> blocks_;
     CGFloat trailingGap_ = 0;
@@ -74,6 +84,8 @@ class WebPageView : public UIView {
     std::vector<HTMLTextImporter::Page::Image> images_;
     std::vector<std::string> imageAddresses_;
     std::map<std::string, Picture> pictures_;
+    // The page's address, which its relative addresses are read against.
+    std::optional<Foundation::URL> base_;
     std::optional<CGFloat> laidOutWidth_;
     CGFloat height_ = 0;
     unsigned generation_ = 0;

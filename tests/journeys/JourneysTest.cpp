@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -1348,8 +1349,8 @@ class AboutPageJourneys : public Journeys {
     }
 
     // Pixels of the window's picture (scale 1) in the top `height` points of `web` that differ from a
-    // web view of its size showing `firstWords` alone; -1 when the area is blank. The top few points,
-    // above the page's margin, are left out: the header's background reaches over them.
+    // web view of its size showing `firstWords` alone; -1 when the area is blank. Nothing else (the
+    // header's background) lies over the page.
     int differenceFromFirstWords(const UIKit::UIWebView& web, const std::string& firstWords, int height) {
         const auto picture = lvt::WindowPicture::paint(*window(), 1);
         const auto area = web.convertRectTo(web.bounds(), nullptr);
@@ -1362,10 +1363,10 @@ class AboutPageJourneys : public Journeys {
         const int left = static_cast<int>(area.minX()), top = static_cast<int>(area.minY());
         int differing = 0;
         bool blank = true;
-        for (int y = 8; y < height; ++y) {
+        for (int y = 0; y < height; ++y) {
             for (int x = 0; x < static_cast<int>(area.width()); ++x) {
                 const auto shown = picture->pixel(left + x, top + y);
-                blank = blank && shown == picture->pixel(left, top + 8);
+                blank = blank && shown == picture->pixel(left, top);
                 differing += shown == expected->pixel(x, y) ? 0 : 1;
             }
         }
@@ -1379,6 +1380,74 @@ TEST_F(AboutPageJourneys, TheAboutPageShowsItsFirstWords) {
     step("about-page");
     EXPECT_EQ(web->pageText().rfind("Lyravontel", 0), 0u) << web->pageText();
     EXPECT_EQ(differenceFromFirstWords(*web, "<h1>Lyravontel</h1>", 70), 0);
+}
+
+// An about page with a link: a tap on the link's words opens its address (read against the page's)
+// outside the app and leaves the page as it was; a tap on the page's other words opens nothing.
+class AboutPageWithALinkJourneys : public AboutPageJourneys {
+  protected:
+    void beforeLaunch() override {
+        stub->addRoute(lvt::stub::Route::withBody("GET", "/app/gioithieu.php",
+                                                  "<h1>Lyravontel</h1><p>Nghe nhạc mọi lúc, mọi "
+                                                  "nơi.</p><p><a href=\"lien-he.html\">Liên hệ</a></p>",
+                                                  200, "text/html"));
+    }
+
+    // The centre of the ink in the window's picture over `web` that `take` picks first, from the top.
+    UIKit::CGPoint inkOver(const UIKit::UIWebView& web,
+                           const std::function<bool(const CoreGraphics::CGColor&)>& take) {
+        const auto picture = lvt::WindowPicture::paint(*window(), 1);
+        const auto area = web.convertRectTo(web.bounds(), nullptr);
+        std::optional<UIKit::CGRect> box;
+        for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y)
+            for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x)
+                if (take(picture->pixel(x, y))) {
+                    const UIKit::CGRect pixel{static_cast<double>(x), static_cast<double>(y), 1, 1};
+                    if (box && y > box->maxY() + 3)
+                        return {box->midX(), box->midY()};
+                    box = box ? box->unionWith(pixel) : pixel;
+                }
+        return box ? UIKit::CGPoint{box->midX(), box->midY()} : UIKit::CGPoint{-1, -1};
+    }
+    static bool linkInk(const CoreGraphics::CGColor& c) { return c.blue - c.red > 0.25; }
+    static bool wordInk(const CoreGraphics::CGColor& c) {
+        return c.red + c.green + c.blue < 1.5 && !linkInk(c);
+    }
+};
+
+TEST_F(AboutPageWithALinkJourneys, ATappedLinkOpensOutsideAndThePageStays) {
+    auto web = openTheAboutPage();
+    ASSERT_TRUE(web);
+    step("about-page-with-a-link");
+    auto& application = UIKit::UIApplication::shared();
+    const auto opened = application.openedURLs();
+    const auto about = lvt::AppDelegate::shared()->rootViewController->topViewController();
+    const auto before = lvt::WindowPicture::paint(*window(), 1);
+    const auto requests = stub->requests().size();
+
+    const auto words = inkOver(*web, wordInk);
+    ASSERT_GE(words.x, 0);
+    tapAt(words);
+    settle();
+    EXPECT_EQ(application.openedURLs(), opened) << "a tap on the heading";
+
+    const auto link = inkOver(*web, linkInk);
+    ASSERT_GE(link.x, 0);
+    tapAt(link);
+    settle();
+    step("link-tapped");
+    auto expected = opened;
+    expected.push_back(lvt::ConstantsJson::staticHost() + "app/lien-he.html");
+    EXPECT_EQ(application.openedURLs(), expected);
+    EXPECT_EQ(lvt::AppDelegate::shared()->rootViewController->topViewController(), about);
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(stub->requests().size(), requests);
+    const auto after = lvt::WindowPicture::paint(*window(), 1);
+    int differing = 0;
+    for (int y = 0; y < after->height(); ++y)
+        for (int x = 0; x < after->width(); ++x)
+            differing += after->pixel(x, y) == before->pixel(x, y) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
 }
 
 // A page the static host does not have: its reply's text, as the host's own "not found" page says it.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "service-stub/ServiceStub.h"
 #include "support/TestSupport.h"
 #include "uikit/UIImage.h"
+#include "uikit/UIScrollView.h"
+#include "uikit/UITouchInjection.h"
 #include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 
@@ -18,6 +21,8 @@ namespace {
 
 struct PageLog : UIWebViewDelegate {
     std::vector<std::string> calls;
+    // The address of each request asked about.
+    std::vector<std::string> addresses;
     std::optional<Foundation::NSError> error;
     bool followLinks = true;
 
@@ -26,6 +31,8 @@ struct PageLog : UIWebViewDelegate {
         bool link = type == UIWebViewNavigationType::linkClicked;
         calls.push_back(std::string(link ? "link " : "load ") +
                         (request ? request->url().path() : "(no address)"));
+        if (request)
+            addresses.push_back(request->url().absoluteString());
         return !link || followLinks;
     }
     void webViewDidStartLoad(UIWebView&) override { calls.push_back("start"); }
@@ -101,6 +108,105 @@ TEST_F(WebViewTest, LinksAskTheDelegateAndMayBeKeptOut) {
     EXPECT_FALSE(web->simulateLinkClick(std::nullopt));
     EXPECT_EQ(log->calls, (std::vector<std::string>{"link /app/gioithieu.php", "link (no address)"}));
     EXPECT_EQ(web->pageText(), "Hi there");
+    EXPECT_EQ(stub->requestCount(), 0u);
+}
+
+namespace {
+
+// The boxes of the bands of rows of `picture` holding pixels that `take` picks (rows a few pixels apart
+// are one band: an underline with its word), top to bottom, within the columns from `left` on.
+std::vector<CGRect> bandsOf(const CoreGraphics::CGImage& picture,
+                            const std::function<bool(const CoreGraphics::CGColor&)>& take, int left = 0) {
+    std::vector<CGRect> bands;
+    int lastRow = -100;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = left; x < picture.width(); ++x) {
+            if (!take(picture.pixel(x, y)))
+                continue;
+            const CGRect pixel{static_cast<CGFloat>(x), static_cast<CGFloat>(y), 1, 1};
+            if (y - lastRow > 3)
+                bands.push_back(pixel);
+            bands.back() = bands.back().unionWith(pixel);
+            lastRow = y;
+        }
+    return bands;
+}
+
+bool linkInk(const CoreGraphics::CGColor& c) {
+    return c.blue - c.red > 0.25;
+}
+bool textInk(const CoreGraphics::CGColor& c) {
+    return c.red + c.green + c.blue < 1.5 && !linkInk(c);
+}
+CGPoint centre(const CGRect& box) {
+    return {box.midX(), box.midY()};
+}
+
+}  // namespace
+
+// A tap on a link's drawn text asks the delegate about the link's address, read against the page's, as a
+// tapped link. A tap on the page's other text or beside a link, a drag that begins on a link and a touch
+// that stops the page gliding ask nothing.
+TEST_F(WebViewTest, ATapOnALinksTextAsksTheDelegateAndNoOtherTouchDoes) {
+    std::string html =
+        "<p><a href=\"lien-he.html?tu=app\">Liên hệ</a> với chúng tôi</p>"
+        "<p>Nghe nhạc mọi lúc, mọi nơi.</p><p><a href=\"https://lyravontel.vn/\">Trang chủ</a></p>";
+    for (int i = 0; i < 30; ++i)
+        html += "<p>Đoạn " + std::to_string(i) + ": <a href=\"doan.html\">tiếp</a></p>";
+    auto window = make<UIWindow>(CGRect{0, 0, 320, 400});
+    window->addSubview(web);
+    web->loadHTMLString(html, Foundation::URL::fromString(stub->baseUrl() + "app/gioithieu.php?v=1.0"));
+    ASSERT_TRUE(lvt::testing::waitFor([&] { return settled(); }, "the local page"));
+    log->followLinks = false;
+    log->calls.clear();
+    const auto picture = [&] {
+        window->layoutIfNeeded();
+        return window->snapshot(1);
+    };
+    const auto page = picture();
+    const auto links = bandsOf(*page, linkInk);
+    const auto text = bandsOf(*page, textInk);
+    ASSERT_GE(links.size(), 2u);
+    ASSERT_GE(text.size(), 2u);
+    const auto besideTheFirstLink = bandsOf(*page, textInk, static_cast<int>(links[0].maxX()) + 1);
+    ASSERT_FALSE(besideTheFirstLink.empty());
+
+    struct Case {
+        const char* what;
+        CGPoint point;
+        std::vector<std::string> addresses;
+    } cases[] = {
+        {"a relative link", centre(links[0]), {stub->baseUrl() + "app/lien-he.html?tu=app"}},
+        {"a link with its own address", centre(links[1]), {"https://lyravontel.vn/"}},
+        {"the text after a link", centre(besideTheFirstLink[0]), {}},
+        {"a paragraph without links", centre(text[1]), {}},
+        {"beside a link on its line", {links[1].maxX() + 30, links[1].midY()}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log->calls.clear();
+        log->addresses.clear();
+        EXPECT_TRUE(TouchInjector::tap(c.point, window));
+        EXPECT_EQ(log->addresses, c.addresses);
+        EXPECT_EQ(log->calls.size(), c.addresses.size());
+        for (const auto& call : log->calls)
+            EXPECT_EQ(call.rfind("link ", 0), 0u) << call;
+    }
+
+    // A flick that begins on a link scrolls the page, which glides on; the touch that stops it is no tap.
+    log->calls.clear();
+    EXPECT_TRUE(TouchInjector::pan(centre(links[0]), {{0, -15}, {0, -30}, {0, -45}, {0, -60}},
+                                   TouchEnd::ended, window));
+    EXPECT_GT(web->scrollView()->contentOffset().y, 0);
+    EXPECT_TRUE(web->scrollView()->isDecelerating());
+    const auto linksWhileGliding = bandsOf(*picture(), linkInk);
+    ASSERT_GE(linksWhileGliding.size(), 2u);
+    const CGPoint link = centre(linksWhileGliding[1]);
+    EXPECT_TRUE(TouchInjector::tap(link, window));
+    EXPECT_FALSE(web->scrollView()->isDecelerating());
+    EXPECT_EQ(log->calls, std::vector<std::string>{});
+    EXPECT_TRUE(TouchInjector::tap(link, window));
+    EXPECT_EQ(log->calls, std::vector<std::string>{"link /app/doan.html"});
     EXPECT_EQ(stub->requestCount(), 0u);
 }
 
