@@ -1,5 +1,6 @@
 #include "foundation/FileManager.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
@@ -136,7 +137,21 @@ std::optional<std::string> FileManager::contentsOfFile(const Path& path) const {
     return std::move(out).str();
 }
 
-bool FileManager::writeAtomically(const Path& path, const std::string& bytes, NSError* error) const {
+namespace {
+
+bool syncPath(const fs::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+}  // namespace
+
+bool FileManager::writeAtomically(const Path& path, const std::string& bytes, NSError* error,
+                                  bool synced) const {
     std::error_code ec;
     if (path.has_parent_path())
         fs::create_directories(path.parent_path(), ec);
@@ -154,11 +169,17 @@ bool FileManager::writeAtomically(const Path& path, const std::string& bytes, NS
             return fail(error, 640, "Write failed");
         }
     }
+    if (synced && !syncPath(temp, O_RDONLY)) {
+        fs::remove(temp, ec);
+        return fail(error, 640, "Write failed");
+    }
     fs::rename(temp, path, ec);
     if (ec) {
         fs::remove(temp, ec);
         return fail(error, 513, "Rename failed");
     }
+    if (synced)
+        syncPath(path.has_parent_path() ? path.parent_path() : fs::path("."), O_RDONLY | O_DIRECTORY);
     return true;
 }
 

@@ -39,8 +39,11 @@ class FileManager {
     bool moveItem(const Path& from, const Path& to, NSError* error = nullptr) const;
     bool copyItem(const Path& from, const Path& to, NSError* error = nullptr) const;
     std::optional<std::string> contentsOfFile(const Path& path) const;
-    // Writes through a temporary file and a rename, so readers never see half a file.
-    bool writeAtomically(const Path& path, const std::string& bytes, NSError* error = nullptr) const;
+    // Writes through a temporary file and a rename, so readers never see half a file. `synced`: the bytes
+    // are on the disk before the name points at them, and the name once this returns, so that a run ended
+    // at any moment finds the old file or the new one, whole.
+    bool writeAtomically(const Path& path, const std::string& bytes, NSError* error = nullptr,
+                         bool synced = false) const;
 
     // Why no file can be kept in `folder`: it is made with its parents when missing, and a file made in
     // it and removed at once. An empty code when one can.

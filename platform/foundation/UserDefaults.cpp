@@ -75,18 +75,23 @@ void UserDefaults::set(const std::string& value, const std::string& key) {
     synchronize();
 }
 
+bool UserDefaults::setSynced(const std::string& value, const std::string& key) {
+    values_[key] = value;
+    return synchronize(true);
+}
+
 void UserDefaults::removeObject(const std::string& key) {
     if (values_.erase(key) > 0)
         synchronize();
 }
 
-bool UserDefaults::synchronize() {
+bool UserDefaults::synchronize(bool synced) {
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [key, value] : values_)
         object[key] = value;
     // Invalid UTF-8 in a value must not make the whole file unwritable.
     const std::string text = object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    return FileManager::defaultManager().writeAtomically(file_, text);
+    return FileManager::defaultManager().writeAtomically(file_, text, nullptr, synced);
 }
 
 }  // namespace Foundation

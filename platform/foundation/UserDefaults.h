@@ -23,9 +23,12 @@ class UserDefaults {
     // None when the key holds nothing.
     std::optional<std::string> string(const std::string& key) const;
     void set(const std::string& value, const std::string& key);
+    // As `set`, the file then on the disk whole (see FileManager::writeAtomically): for a value a run
+    // ended at any moment must still find. False when the file could not be written.
+    bool setSynced(const std::string& value, const std::string& key);
     void removeObject(const std::string& key);
     // Writes the values to the file. Returns false when the file could not be written.
-    bool synchronize();
+    bool synchronize(bool synced = false);
 
     const std::filesystem::path& file() const { return file_; }
     // Where an unreadable file was moved to when these defaults were loaded, if one was.

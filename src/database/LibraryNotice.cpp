@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "database/DiskSync.h"
 #include "foundation/UserDefaults.h"
 
 namespace lvt {
@@ -71,12 +70,9 @@ void keep(const LibraryNotice& notice) {
             static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
                                           notice.recovered.lastCopyWritten->time_since_epoch())
                                           .count());
-    auto& defaults = Foundation::UserDefaults::standard();
-    defaults.set(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                 LibraryNotice::pendingKey);
     // On the disk before the steps that rely on it being told: a run ended after them still tells it.
-    DiskSync::file(defaults.file());
-    DiskSync::folderOf(defaults.file());
+    Foundation::UserDefaults::standard().setSynced(
+        json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), LibraryNotice::pendingKey);
 }
 
 }  // namespace
