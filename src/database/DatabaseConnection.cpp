@@ -104,6 +104,8 @@ DatabaseConnection::DatabaseConnection() {
         return;
     // Another process holds the library: tried again on the main run loop until the lock goes.
     print("The library is held by another connection's lock; it opens once the lock goes");
+    // The listener's changes meanwhile are kept beside the library after those an earlier run kept.
+    kept_ = std::make_shared<KeptChanges>(path_);
     tellLater([library = path_](LibraryListener& listener) { listener.libraryWaitsForLock(library); });
     lockRetry_ = Foundation::Timer::scheduledTimer(kOpenRetrySeconds, true, [this](Foundation::Timer& timer) {
         // Tried without holding the main loop longer than a statement does.
@@ -369,9 +371,13 @@ std::optional<int64_t> DatabaseConnection::execute(const std::string& sql, const
     }
 }
 
+bool DatabaseConnection::canTakeChanges() const {
+    return connection_ || lockRetry_;
+}
+
 std::optional<int64_t> DatabaseConnection::change(const std::string& sql, const SqlValues& values,
                                                   const char* failureText) {
-    if (!connection_)
+    if (!canTakeChanges())
         return std::nullopt;
     const Attempt now = writeOrWait({{sql, values}}, sql, {});
     switch (now.outcome) {
@@ -400,7 +406,7 @@ std::optional<int64_t> DatabaseConnection::insert(const std::string& sql, const 
 std::optional<int64_t> DatabaseConnection::writeTogether(std::vector<Statement> statements,
                                                          const std::string& what,
                                                          std::function<void(int64_t rowId)> later) {
-    if (!connection_)
+    if (!canTakeChanges())
         return std::nullopt;
     const Attempt now = writeOrWait(std::move(statements), what, std::move(later));
     switch (now.outcome) {
@@ -418,8 +424,8 @@ std::optional<int64_t> DatabaseConnection::writeTogether(std::vector<Statement> 
 DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statement> statements,
                                                             const std::string& what,
                                                             std::function<void(int64_t rowId)> later) {
-    // After the changes that wait, never before them.
-    if (writeWaiting()) {
+    // After the changes that wait, never before them; none is tried while the library waits for the lock.
+    if (connection_ && writeWaiting()) {
         const Attempt now = attempt(statements, kStatementBusyTimeoutMilliseconds);
         if (now.outcome == LibraryWriteQueue::Outcome::written ||
             now.outcome == LibraryWriteQueue::Outcome::failed)
@@ -438,7 +444,13 @@ DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statemen
         return {LibraryWriteQueue::Outcome::failed};
     }
     const std::uint32_t kept = kept_->keep(fixed->name, std::move(values)).first;
-    wait(std::move(statements), kept, fixed->kind, what, std::move(later));
+    if (connection_) {
+        wait(std::move(statements), kept, fixed->kind, what, std::move(later));
+    } else if (later) {
+        // Written with those an earlier run kept once the library opens. Only in this run: `later` cannot
+        // run after a quit or a kill, and the next start writes the change without it.
+        keptLater_.emplace(kept, std::move(later));
+    }
     return {LibraryWriteQueue::Outcome::locked};
 }
 
@@ -471,7 +483,9 @@ void DatabaseConnection::wait(std::vector<Statement> statements, std::uint32_t k
 }
 
 void DatabaseConnection::writeKeptChanges() {
-    kept_ = std::make_shared<KeptChanges>(path_);
+    // Those kept while the library waited for the lock are among them already.
+    if (!kept_)
+        kept_ = std::make_shared<KeptChanges>(path_);
     // Those the earlier run wrote before it ended, and could not remove, are left out.
     if (!kept_->entries().empty()) {
         try {
@@ -483,7 +497,7 @@ void DatabaseConnection::writeKeptChanges() {
     const std::vector<KeptChanges::Entry> entries = kept_->entries();
     if (entries.empty())
         return;
-    print("Changes an earlier run kept are written first: " + std::to_string(entries.size()));
+    print("Changes kept beside the library are written first: " + std::to_string(entries.size()));
     for (const KeptChanges::Entry& entry : entries) {
         const LibraryChange::Fixed* fixed = LibraryChange::named(entry.name);
         if (!fixed) {
@@ -507,8 +521,11 @@ void DatabaseConnection::writeKeptChanges() {
                 fixed->name, fixed->kind);
             continue;
         }
-        wait(std::move(statements), entry.mark, fixed->kind, fixed->name, {});
+        auto later = keptLater_.extract(entry.mark);
+        wait(std::move(statements), entry.mark, fixed->kind, fixed->name,
+             later ? std::move(later.mapped()) : nullptr);
     }
+    keptLater_.clear();
     writes_->writeWaiting();
 }
 

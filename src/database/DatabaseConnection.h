@@ -5,7 +5,8 @@
 // A damaged library taken back, or one that could not be taken back now (a full disk), is told once to the
 // shell's `LibraryListener`, on a later turn of the main run loop. A library another process holds locked
 // at the start is told so too, and opened once the lock goes (tried again on the main run loop); the
-// tables its services asked for meanwhile are made then, and the listener told.
+// tables its services asked for meanwhile are made then, the fixed changes made meanwhile (kept beside it,
+// `KeptChanges`) written, and the listener told.
 //
 // A library open sound is copied beside it, and again after its changes (`LibraryBackup`). A library
 // found damaged during a run (its copy and then itself failing their check, or a statement failing as on
@@ -82,6 +83,9 @@ class DatabaseConnection {
 
     // The open database, or none when opening failed.
     const std::shared_ptr<SQLite::Database>& connection() const { return connection_; }
+    // Whether a listener's change can be taken now: the library is open, or waits for another process's
+    // lock (a fixed change is then kept, and written once it opens).
+    bool canTakeChanges() const;
     std::filesystem::path databasePath() const { return path_; }
     // The last good copy of the open library; none without a connection.
     const std::shared_ptr<LibraryBackup>& lastGoodCopy() const { return backup_; }
@@ -110,10 +114,11 @@ class DatabaseConnection {
     // One statement with bound values: the number of changed rows, none when it fails (also when another
     // connection's lock keeps it back: it is then not written).
     std::optional<int64_t> execute(const std::string& sql, const SqlValues& values = {});
-    // A changing statement of a table service: none without a connection; when it fails, `failureText`
-    // is printed and the result is 0; else the number of changed rows. One of the fixed changes
-    // (`LibraryChange`) that another connection's lock or a damaged page keeps back waits its turn (see
-    // `writeTogether`) and counts as one row changed.
+    // A changing statement of a table service: none when no change can be taken (`canTakeChanges`); when
+    // it fails, `failureText` is printed and the result is 0; else the number of changed rows. One of the
+    // fixed changes (`LibraryChange`) that another connection's lock or a damaged page keeps back, or made
+    // while the library waits for the lock at the start, waits its turn (see `writeTogether`) and counts as
+    // one row changed.
     std::optional<int64_t> change(const std::string& sql, const SqlValues& values, const char* failureText);
     // An INSERT: the new row id, none when it fails. Another connection's lock fails it too, unless
     // `later` is given: it then waits its turn, the result is 0, and `later` gets the row id once it is
@@ -130,7 +135,9 @@ class DatabaseConnection {
     // lock keeps them back (or earlier changes still wait), they wait their turn, kept beside the library,
     // written in order once it goes (`LibraryWriteQueue`), and the result is 0; `later`, when given, gets
     // the row id then (in this run). So do they when they meet a damaged page: the library is checked,
-    // and they wait for it to be taken back at the next start. Logged as `what`.
+    // and they wait for it to be taken back at the next start. Made while the library waits for another
+    // process's lock at the start, they are kept beside it and written, after those an earlier run kept,
+    // as it opens (or at the next start). Without a library none is taken. Logged as `what`.
     std::optional<int64_t> writeTogether(std::vector<Statement> statements, const std::string& what,
                                          std::function<void(int64_t rowId)> later = {});
     // The changes waiting for another connection's lock.
@@ -197,8 +204,8 @@ class DatabaseConnection {
     // `statements`, kept with the mark `kept`, wait their turn as a change of `kind`.
     void wait(std::vector<Statement> statements, std::uint32_t kept, LibraryChange::Kind kind,
               const std::string& what, std::function<void(int64_t rowId)> later);
-    // The changes an earlier run kept, made to wait before any of this run's, and written as far as the
-    // lock lets.
+    // The changes an earlier run kept, then those kept while the library waited for the lock, made to wait
+    // before any later, and written as far as the lock lets.
     void writeKeptChanges();
     void useWriteAheadLog();
     // A prepared statement for `sql` with `values` bound; the same one comes back for the same text
@@ -230,6 +237,9 @@ class DatabaseConnection {
     std::vector<PendingTable> pendingTables_;
     // Tries the opening again while another connection's lock keeps the library back.
     std::shared_ptr<Foundation::Timer> lockRetry_;
+    // The row id callbacks of changes kept while the library waited for the lock, by their marks: run as
+    // they are written in this run, never in a later one.
+    std::map<std::uint32_t, std::function<void(int64_t rowId)>> keptLater_;
 };
 
 }  // namespace lvt

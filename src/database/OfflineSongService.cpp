@@ -84,7 +84,7 @@ OfflineSongService::OfflineSongService() : TableService(schema()) {
 std::optional<int64_t> OfflineSongService::insert(const SongEntity& song,
                                                   std::function<void(int64_t rowId)> later) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection())
+    if (!db->canTakeChanges())
         return std::nullopt;
     SqlValues values;
     for (const SongTextField& field : SongRowFields::textFields())

@@ -68,7 +68,7 @@ PlaylistDetailService::PlaylistDetailService() : TableService(schema()) {
 std::optional<int64_t> PlaylistDetailService::insert(const std::string& playlistId,
                                                      std::optional<int64_t> songId) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection())
+    if (!db->canTakeChanges())
         return std::nullopt;
     auto row = db->insert(insertStatement, {playlistId, songId.value_or(0)}, [](int64_t) {});
     if (!row)
@@ -78,7 +78,7 @@ std::optional<int64_t> PlaylistDetailService::insert(const std::string& playlist
 
 std::optional<int64_t> PlaylistDetailService::delete_(const std::string& songId) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection())
+    if (!db->canTakeChanges())
         return std::nullopt;
     if (StringUtils::isBlank(songId))
         return 0;

@@ -88,7 +88,7 @@ void SongHistoryService::loadServerHistory(std::shared_ptr<SongHistoryLoadListen
 
 std::optional<int64_t> SongHistoryService::insert(const SongEntity& song) {
     auto db = DatabaseConnection::shared();
-    if (!db->connection())
+    if (!db->canTakeChanges())
         return std::nullopt;
     SqlValues values;
     for (const TableColumn& column : schema().columns()) {

@@ -50,6 +50,9 @@ class Holder {
     virtual void release() = 0;
     static constexpr const char* kRead = "BEGIN; SELECT count(*) FROM SongHistory;";
     static constexpr const char* kWrite = "BEGIN IMMEDIATE;";
+    // As a shell holding the library exclusively, its log kept.
+    static constexpr const char* kExclusive =
+        "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM Playlist;";
 };
 
 class ConnectionHolder : public Holder {
@@ -157,6 +160,16 @@ class LockedLibraryTest : public DatabaseTest {
     void restart() {
         Foundation::ProcessReset::resetAll();
         UIKit::UIImage::registerNamed(ConstantsImages::defaultSongImageName, defaultImage);
+    }
+
+    // A start while another process holds the library exclusively: its tables asked for, it waits for the
+    // lock.
+    std::unique_ptr<Holder> startUnderExclusiveLock() {
+        restart();
+        auto holder = hold(Where::shell, databaseFile(), Holder::kExclusive);
+        OfflineSongService::shared();
+        EXPECT_FALSE(DatabaseConnection::shared()->connection());
+        return holder;
     }
 
     static bool keptFileExists() { return fs::exists(KeptChanges::pathFor(databaseFile())); }
@@ -285,7 +298,7 @@ TEST_F(LockedLibraryTest, AStartUnderAnotherProcesssExclusiveLockOpensTheLibrary
         const char* name;
         const char* hold;
     } cases[] = {
-        {"its log kept", "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM Playlist;"},
+        {"its log kept", Holder::kExclusive},
         {"a rollback journal",
          "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE; SELECT count(*) FROM Playlist;"},
     };
@@ -321,6 +334,38 @@ TEST_F(LockedLibraryTest, AStartUnderAnotherProcesssExclusiveLockOpensTheLibrary
         EXPECT_TRUE(DatabaseConnection::shared()->pendingTables().empty());
         EXPECT_EQ(texts("PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     }
+}
+
+// The listener's changes while such a start waits for the lock are answered as changes that wait their
+// turn, kept beside the library, and written once it opens, in the order made, once each (a song played
+// again moves to the end of the history); a download's row id comes to its caller then. A playlist made,
+// whose id its screen needs at once, fails.
+TEST_F(LockedLibraryTest, ChangesMadeWhileTheStartWaitsForTheLockAreWrittenOnceItGoes) {
+    ASSERT_GT(SongHistoryService::shared()->insert(song("Hôm qua")).value_or(0), 0);
+    ASSERT_GT(PlaylistDetailService::shared()->insert("1", 5).value_or(0), 0);
+    auto holder = startUnderExclusiveLock();
+    std::optional<int64_t> downloadRow;
+    EXPECT_EQ(SongHistoryService::shared()->insert(song("Lạc trôi")), 0);
+    EXPECT_EQ(PlaylistDetailService::shared()->insert("1", 7), 0);
+    EXPECT_EQ(SongHistoryService::shared()->insert(song("Hôm qua")), 0);
+    EXPECT_EQ(PlaylistDetailService::shared()->deleteSong(5), 1);
+    EXPECT_EQ(OfflineSongService::shared()->insert(song("Tải về"), [&](int64_t row) { downloadRow = row; }),
+              0);
+    EXPECT_FALSE(PlaylistService::shared()->insert("Buổi sáng").has_value());
+    EXPECT_TRUE(keptFileExists());
+    Foundation::RunLoop::main().advance(DatabaseConnection::kOpenRetrySeconds * 3);
+    EXPECT_FALSE(downloadRow);
+
+    holder->release();
+    Foundation::RunLoop::main().advance(DatabaseConnection::kOpenRetrySeconds);
+    EXPECT_EQ(texts("SELECT musicTitle FROM SongHistory ORDER BY id"),
+              (std::vector<std::string>{"Lạc trôi", "Hôm qua"}));
+    EXPECT_EQ(links(), std::vector<std::string>{"1/7"});
+    EXPECT_EQ(count("Playlist"), 0);
+    ASSERT_TRUE(downloadRow);
+    EXPECT_EQ(texts("SELECT id FROM OfflineSong"), std::vector<std::string>{std::to_string(*downloadRow)});
+    EXPECT_FALSE(keptFileExists());
+    EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
 }
 
 // Several changes that waited and can never be written are told together, each kind by how many; the
@@ -383,6 +428,26 @@ TEST_P(HeldAtTheEndTest, ChangesKeptBackAreWrittenAtTheNextStart) {
     EXPECT_EQ(texts("SELECT musicTitle FROM OfflineSong"), std::vector<std::string>{"Tải về"});
     EXPECT_FALSE(keptFileExists());
     EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+}
+
+// A run that ends while its start still waits for another process's lock leaves the changes made meanwhile
+// to the next start, which writes them first, in order.
+TEST_P(HeldAtTheEndTest, ChangesMadeWhileTheStartWaitedForTheLockAreWrittenAtTheNextStart) {
+    auto holder = startUnderExclusiveLock();
+    EXPECT_EQ(SongHistoryService::shared()->insert(song("Một")), 0);
+    EXPECT_EQ(PlaylistDetailService::shared()->insert("1", 7), 0);
+    EXPECT_EQ(SongHistoryService::shared()->insert(song("Hai")), 0);
+    if (GetParam() == RunEnd::quit)
+        DatabaseConnection::shared()->end();
+    restart();
+    holder->release();
+
+    OfflineSongService::shared();
+    EXPECT_GT(SongHistoryService::shared()->insert(song("Ba")).value_or(0), 0);
+    EXPECT_EQ(texts("SELECT musicTitle FROM SongHistory ORDER BY id"),
+              (std::vector<std::string>{"Một", "Hai", "Ba"}));
+    EXPECT_EQ(links(), std::vector<std::string>{"1/7"});
+    EXPECT_FALSE(keptFileExists());
 }
 
 INSTANTIATE_TEST_SUITE_P(End, HeldAtTheEndTest, ::testing::Values(RunEnd::quit, RunEnd::killed),
