@@ -274,12 +274,17 @@ TEST_F(PlayerTest, ALikeOrUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
         EXPECT_EQ(current->isLike, !liked) << "flipped at once";
         EXPECT_EQ(player->btnLike.lock()->isSelected(), !liked);
         ASSERT_TRUE(pollFor([&] { return likesSent() > before; }, "the request"));
-        // The song may have come round again meanwhile, under a fresh entry: the heart is the shown song's.
-        ASSERT_TRUE(waitFor([&] { return player->songListenEntity->data->music->isLike == liked; },
-                            "the heart back"));
+        // The refusal is the reply's own mark. The song may come round again meanwhile, under a fresh entry
+        // whose heart is drawn from the favourites before the reply comes (the clock passed the song's end,
+        // and its decoder tells the end from its thread a moment later): the heart is the shown song's.
+        const auto told = [&] {
+            return occurrences(player->view()->dump(), SongLikeServiceBase::kFailedText);
+        };
+        ASSERT_TRUE(waitFor([&] { return told() > 0; }, "the refusal told"));
+        EXPECT_EQ(told(), 1u);
+        EXPECT_EQ(player->songListenEntity->data->music->isLike, liked);
         EXPECT_EQ(SongLikeService::shared()->isLiked("501"), liked);
         EXPECT_EQ(player->btnLike.lock()->isSelected(), liked);
-        EXPECT_EQ(occurrences(player->view()->dump(), SongLikeServiceBase::kFailedText), 1u);
     }
 }
 
