@@ -298,7 +298,13 @@ int PlayerMp3ViewController::placeToPlayOn() const {
     return passedOver(place) ? next : place;
 }
 
+std::shared_ptr<SongEntity> PlayerMp3ViewController::songOnItsWay() const {
+    return parenViewController ? parenViewController->playback()->songOnItsWay() : nullptr;
+}
+
 void PlayerMp3ViewController::playNext() {
+    if (auto moved = std::exchange(endMovedTo_, {}).lock(); moved && moved == songOnItsWay())
+        return;
     indexPlaying = placeToPlayOn();
     if (playQueuedSong())
         showMiniPlayImage(true);
@@ -311,8 +317,11 @@ int PlayerMp3ViewController::repeatMode() {
 
 void PlayerMp3ViewController::endOfTrack() {
     const int repeat = repeatMode();
-    if (GlobalEntity::musicRandom()) {
+    if (songOnItsWay()) {
+        // Next, previous or a row was pressed as the song ended: the song asked for follows it.
+    } else if (GlobalEntity::musicRandom()) {
         playNextShuffled();
+        endMovedTo_ = songOnItsWay();
     } else if (repeat == 2) {
         replayCurrent();
     } else {
@@ -321,6 +330,7 @@ void PlayerMp3ViewController::endOfTrack() {
         indexPlaying = placeToPlayOn();
         if (playQueuedSong() && repeat == 0)
             showMiniPlayImage(true);
+        endMovedTo_ = songOnItsWay();
     }
     setPlayPauseImage(true);
     if (auto slider = sliderTime.lock())
@@ -403,6 +413,7 @@ void PlayerMp3ViewController::playCurrent() {
         return;
     }
     placePlayingIndex(QueueChange::movedThrough);
+    endMovedTo_.reset();
     if (song->musicId != startedId_)
         startedBeforeId_ = std::exchange(startedId_, song->musicId);
     resetControls();

@@ -122,7 +122,10 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void playNextShuffled();
     void replayCurrent();
     void playPrevious() override;
-    void playNext();
+    // A press of next (the player's, the mini player's, a remote control's): the next place, unless the
+    // end of the song moved on already and the song it moved to is still on its way, the player still
+    // showing the song that ended; the press then goes to that song, so that none is passed over unplayed.
+    void playNext() override;
     // Shows the artist's songs on the queue page; without a song (or with the artist itself) the queue
     // becomes the artist's songs and the first of them plays, else that song plays.
     void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>& song) override;
@@ -241,6 +244,10 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // Plays the queued song at indexPlaying through the parent's play-song flow; false when there is no
     // such song or no parent.
     bool playQueuedSong();
+    // The queue entry the parent screen has asked the listen information of and not yet played.
+    std::shared_ptr<SongEntity> songOnItsWay() const;
+    // Plays on from the song that ended by the play modes, unless a song asked for is on its way (the
+    // listener moved on before the end): that song follows.
     void endOfTrack();
     // The engine could not play the song: the reason goes to the log, the listener hears it cannot be
     // played, and the controls stay usable.
@@ -273,6 +280,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
 
     // The place of the current song in the shuffle order.
     int indexRandom = 0;
+    // The entry the end of the last song moved to, while it may be on its way.
+    std::weak_ptr<SongEntity> endMovedTo_;
     // Whether the queue is the suggestion list of a song the listener moved to through the queue.
     bool queueOfSuggestions_ = false;
     // The ids of the song started last and of the one started before it.

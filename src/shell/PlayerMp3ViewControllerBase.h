@@ -33,6 +33,8 @@ class PlayerMp3ViewControllerBase : public BaseViewController {
     virtual void remotePlay() = 0;
     virtual void togglePlayPause() = 0;
     virtual void playPrevious() = 0;
+    // A press of next: the queue's next place, the first after the last.
+    virtual void playNext() = 0;
     // Stops the song and lets go of it (the queue has nothing left to play).
     virtual void stopPlayback() = 0;
     // Whether a song is loaded or on its way (one the engine could not play too, which its play button

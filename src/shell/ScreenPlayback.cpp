@@ -106,10 +106,17 @@ void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentTy
         auto request = ServiceHttpClient::post(ConstantsJson::listenInfoUrl(song->musicId, "music"));
         request.task.continueWith([weak, listentType, songList, presentPlayer, rebuildShuffle,
                                    song](const Tasks::Task<std::string>& task) {
-            if (auto self = weak.lock())
-                self->onPlaySongReply(task, listentType, songList, presentPlayer, rebuildShuffle, song);
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (self->requestPlaySong_ && self->requestPlaySong_->task == task) {
+                self->requestPlaySong_.reset();
+                self->songOnItsWay_.reset();
+            }
+            self->onPlaySongReply(task, listentType, songList, presentPlayer, rebuildShuffle, song);
         });
         requestPlaySong_ = request;
+        songOnItsWay_ = song;
         return;
     }
 
@@ -332,23 +339,9 @@ void ScreenPlayback::presentPlayer() {
     playerPresenter_->presentViewController(screen, player, true);
 }
 
-void ScreenPlayback::playNextFromMiniPlayer() {
-    auto player = sharedPlayer();
-    if (!player)
-        return;
-    player->indexPlaying = player->placeToPlayOn();
-    auto parent = player->parenViewController;
-    if (player->track_list.empty() || !parent)
-        return;
-    parent->playSong(player->track_list[static_cast<std::size_t>(player->indexPlaying)],
-                     ListentType::clickItemPlaylist, std::nullopt, false, false);
-    if (auto bar = sharedMiniPlayer())
-        bar->updatePlayPause(true);
-}
-
 void ScreenPlayback::next() {
-    if (sharedPlayer())
-        playNextFromMiniPlayer();
+    if (auto player = sharedPlayer())
+        player->playNext();
 }
 
 void ScreenPlayback::previous() {

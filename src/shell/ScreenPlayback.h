@@ -58,8 +58,10 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     // closed.
     void updateMiniPlayerVisibility();
     void presentPlayer();
-    // Plays the queue's next song (wrapping to the first) through the play-song flow.
-    void playNextFromMiniPlayer();
+    // The entry whose listen information was asked for through this screen and has not been handled yet
+    // (none for a song played at once).
+    std::shared_ptr<SongEntity> songOnItsWay() const { return songOnItsWay_; }
+    // The mini player's next: the player's own.
     void next();
     void previous();
     void playPause();
@@ -74,8 +76,9 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     std::weak_ptr<BaseViewController> screen_;
     // The full-screen player's presentation.
     const std::shared_ptr<Presenter> playerPresenter_;
-    // The screen's latest listen-information request.
+    // The screen's latest listen-information request, and the entry it asks for.
     std::optional<ServiceHttpClient::Request> requestPlaySong_;
+    std::shared_ptr<SongEntity> songOnItsWay_;
 };
 
 }  // namespace lvt

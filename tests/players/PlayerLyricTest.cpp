@@ -459,7 +459,9 @@ TEST_F(PlayerLyricTest, ASongPlayingOnTheClockHighlightsInStep) {
     ASSERT_TRUE(playing("701"));
     ASSERT_TRUE(tab()->displayKaraoke);
     int highlights = 0;
-    for (int tick = 0; tick < 6; ++tick) {
+    // Ticks that end before the song does (3 s): its end puts the time back to the start, its lines as
+    // they were until it starts again.
+    for (int tick = 0; tick < 6 && timeLeft() > 0.6; ++tick) {
         settle(0.5);
         const double reported = player->sliderTime.lock()->value();
         std::string expected;

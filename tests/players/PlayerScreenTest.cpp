@@ -14,6 +14,7 @@
 #include "support/FindView.h"
 #include "support/ToastLayer.h"
 #include "uikit/UIAccessibility.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIImage.h"
 #include "uikit/UITouchInjection.h"
 
@@ -68,7 +69,7 @@ struct StepCase {
     int start;
     bool shuffle;
     int repeat;
-    enum Act { endOfTrack, next, previous } act;
+    enum Act { endOfTrack, next, miniPlayerNext, previous } act;
     std::optional<int> expected;
 };
 
@@ -79,6 +80,7 @@ TEST_F(PlayerTest, TrackChangesAskForTheExpectedSong) {
         {"end of track, repeat all", 4, false, 1, StepCase::endOfTrack, 0},
         {"end of track, repeat one", 2, false, 2, StepCase::endOfTrack, 2},
         {"next on the last", 4, false, 0, StepCase::next, 0},
+        {"the mini player's next on the last", 4, false, 0, StepCase::miniPlayerNext, 0},
         {"previous on the first", 0, false, 0, StepCase::previous, 4},
     };
     auto songs = album(5);
@@ -100,6 +102,9 @@ TEST_F(PlayerTest, TrackChangesAskForTheExpectedSong) {
             case StepCase::next:
                 player->btnNextTouchUpInside(*player->btnNext.lock());
                 break;
+            case StepCase::miniPlayerNext:
+                bar->btnNext.lock()->sendActions(UIKit::UIControlEventTouchUpInside);
+                break;
             case StepCase::previous:
                 player->btnPrevTouchUpInside(*player->btnPrev.lock());
                 break;
@@ -108,6 +113,82 @@ TEST_F(PlayerTest, TrackChangesAskForTheExpectedSong) {
         ASSERT_TRUE(pollFor([&] { return !listenRequests().empty(); }, "the listen request"));
         EXPECT_EQ(listenRequests().front(), expected);
         ASSERT_TRUE(playing(expected));
+    }
+}
+
+// Where the listener presses next: the player's "Bài tiếp", the mini player's, the desktop's media
+// controls (a remote control's next track).
+enum class NextControl { player, miniPlayer, desktop };
+
+// Each case plays the first song of a five-song album (501 to 505), holds the listen replies back and
+// does its steps: 'e' the track ends, 'n' next is pressed (each in the same turn as the step before), 'E'
+// the song plays out on the clock until the end's listen request has reached the service. Once the
+// replies come, `expected` plays, and a press of next then moves on one.
+struct NextPressCase {
+    const char* name;
+    NextControl control;
+    const char* steps;
+    int expected;
+};
+
+TEST_F(PlayerTest, ANextPressedWhileTheEndsSongStartsGoesToThatSong) {
+    const std::vector<NextPressCase> cases = {
+        {"the end and next in one turn", NextControl::player, "en", 502},
+        {"next a moment after the song played out", NextControl::player, "En", 502},
+        {"next and the end in one turn", NextControl::player, "ne", 502},
+        {"the end, then next twice", NextControl::player, "enn", 503},
+        {"next twice", NextControl::player, "nn", 503},
+        {"the mini player, in the end's turn", NextControl::miniPlayer, "en", 502},
+        {"the mini player, a moment after", NextControl::miniPlayer, "En", 502},
+        {"the desktop, in the end's turn", NextControl::desktop, "en", 502},
+        {"the desktop, a moment after", NextControl::desktop, "En", 502},
+    };
+    GlobalEntity::setMusicRandom(false);
+    GlobalEntity::setMusicRepeat(0);
+    auto songs = album(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub->clearFaults();
+        screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+        ASSERT_TRUE(playing("501"));
+        const auto pressNext = [&] {
+            switch (c.control) {
+                case NextControl::player:
+                    player->btnNext.lock()->sendActions(UIKit::UIControlEventTouchUpInside);
+                    break;
+                case NextControl::miniPlayer:
+                    bar->btnNext.lock()->sendActions(UIKit::UIControlEventTouchUpInside);
+                    break;
+                case NextControl::desktop:
+                    UIKit::UIApplication::shared().simulateRemoteControlEvent(
+                        UIKit::UIEventSubtype::remoteControlNextTrack);
+                    break;
+            }
+        };
+        stub->setFault("", "/api/listen_info_music*", stub::Fault::delay(60));
+        stub->clearRequests();
+        for (const char* step = c.steps; *step; ++step) {
+            if (*step == 'e') {
+                player->didChangeState(*player->playerAudio, Kind::playing, Kind::stopped);
+            } else if (*step == 'n') {
+                pressNext();
+            } else {
+                settle(timeLeft());
+                ASSERT_TRUE(pollFor([&] { return !listenRequests().empty(); }, "the end's listen request"));
+                EXPECT_EQ(songPlaying(), "501") << "the reply has not come";
+            }
+        }
+        stub->clearFaults();
+        stub->releaseHeldReplies();
+        // The clock stands while the replies come, so that no song plays out meanwhile.
+        ASSERT_TRUE(waitFor([&] { return songPlaying() != "501"; }, "the next song"));
+        EXPECT_EQ(songPlaying(), std::to_string(c.expected));
+        const std::string started = songPlaying();
+        ASSERT_TRUE(playing(started));
+        pressNext();
+        ASSERT_TRUE(waitFor([&] { return songPlaying() != started; }, "the press's song"));
+        EXPECT_EQ(songPlaying(), std::to_string(std::stoi(started) + 1))
+            << "a press once it plays moves on one";
     }
 }
 
@@ -274,12 +355,17 @@ TEST_F(PlayerTest, ALikeOrUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
         EXPECT_EQ(current->isLike, !liked) << "flipped at once";
         EXPECT_EQ(player->btnLike.lock()->isSelected(), !liked);
         ASSERT_TRUE(pollFor([&] { return likesSent() > before; }, "the request"));
-        // The song may have come round again meanwhile, under a fresh entry: the heart is the shown song's.
-        ASSERT_TRUE(waitFor([&] { return player->songListenEntity->data->music->isLike == liked; },
-                            "the heart back"));
+        // The refusal is the reply's own mark. The song may come round again meanwhile, under a fresh entry
+        // whose heart is drawn from the favourites before the reply comes (the clock passed the song's end,
+        // and its decoder tells the end from its thread a moment later): the heart is the shown song's.
+        const auto told = [&] {
+            return occurrences(player->view()->dump(), SongLikeServiceBase::kFailedText);
+        };
+        ASSERT_TRUE(waitFor([&] { return told() > 0; }, "the refusal told"));
+        EXPECT_EQ(told(), 1u);
+        EXPECT_EQ(player->songListenEntity->data->music->isLike, liked);
         EXPECT_EQ(SongLikeService::shared()->isLiked("501"), liked);
         EXPECT_EQ(player->btnLike.lock()->isSelected(), liked);
-        EXPECT_EQ(occurrences(player->view()->dump(), SongLikeServiceBase::kFailedText), 1u);
     }
 }
 

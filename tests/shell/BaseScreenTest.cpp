@@ -155,13 +155,8 @@ TEST_F(BaseScreenTest, TheMiniPlayersButtonsReachThePlayer) {
     auto main = app->mainViewController;
     main->previous();
     main->playPause();
-    EXPECT_EQ(player->calls, (std::vector<std::string>{"playPrevious", "togglePlayPause"}));
-    player->track_list = {std::make_shared<SongEntity>(), std::make_shared<SongEntity>()};
-    player->indexPlaying = 1;
     main->next();
-    EXPECT_EQ(player->indexPlaying, 0);
-    main->next();
-    EXPECT_EQ(player->indexPlaying, 1);
+    EXPECT_EQ(player->calls, (std::vector<std::string>{"playPrevious", "togglePlayPause", "playNext"}));
 }
 
 TEST_F(BaseScreenTest, VisibleScreensLockThePortrait) {

@@ -456,26 +456,5 @@ TEST_F(PlaySongTest, AnAlbumWithoutItsSongsPlaysNothing) {
     EXPECT_TRUE(BaseViewController::isPlaybackStarted());
 }
 
-TEST_F(PlaySongTest, TheMiniPlayersNextWrapsToTheFirstSong) {
-    listenAnswers("a", listenReply("a", 2));
-    listenAnswers("c", listenReply("c", 2));
-    player->track_list = songs({"a", "b", "c"});
-    player->indexPlaying = 2;
-    screen->next();
-    EXPECT_EQ(player->indexPlaying, 0);
-    ASSERT_TRUE(played());
-    EXPECT_TRUE(hasCall("playCurrent a"));
-    EXPECT_EQ(player->calls[1], "refreshPlayingTrack");
-    EXPECT_EQ(miniPlayer->playPauseUpdates, std::vector<bool>{true});
-
-    player->calls.clear();
-    player->track_list = songs({"a", "b", "c"});
-    player->indexPlaying = 1;
-    screen->next();
-    EXPECT_EQ(player->indexPlaying, 2);
-    ASSERT_TRUE(played());
-    EXPECT_TRUE(hasCall("playCurrent c"));
-}
-
 }  // namespace
 }  // namespace lvt::testing

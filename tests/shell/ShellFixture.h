@@ -58,6 +58,7 @@ struct RecordingPlayer : PlayerMp3ViewControllerBase {
     void remotePlay() override { calls.push_back("remotePlay"); }
     void togglePlayPause() override { calls.push_back("togglePlayPause"); }
     void playPrevious() override { calls.push_back("playPrevious"); }
+    void playNext() override { calls.push_back("playNext"); }
     void stopPlayback() override { calls.push_back("stopPlayback"); }
     // Holds a song unless a test says otherwise.
     bool loaded = true;
