@@ -118,7 +118,7 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // The next place, the first after the last. In a queue of suggestions it passes over the song started
     // before the current one, and the current one, while the queue holds another: two songs that suggest
     // each other first are then not played in turn for ever.
-    int placeToPlayOn() const override;
+    int placeToPlayOn() const;
     void playNextShuffled();
     void replayCurrent();
     void playPrevious() override;

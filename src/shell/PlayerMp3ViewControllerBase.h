@@ -56,9 +56,6 @@ class PlayerMp3ViewControllerBase : public BaseViewController {
     // cannot be played. Nothing of what plays changes.
     virtual bool checkPlayable(const std::shared_ptr<SongEntity>& song, const std::string& message) = 0;
     virtual void buildShuffleOrder() = 0;
-    // The queue's place that playing on moves to from the playing index: the next one, the first after
-    // the last (the player may pass over songs just played in a queue of suggestions).
-    virtual int placeToPlayOn() const = 0;
     // Shows this artist's songs instead of playing a song.
     virtual void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>& song) = 0;
     virtual void resetArtistProfile(const std::string& key) = 0;

@@ -97,10 +97,6 @@ struct RecordingPlayer : PlayerMp3ViewControllerBase {
         return false;
     }
     void buildShuffleOrder() override { calls.push_back("buildShuffleOrder"); }
-    int placeToPlayOn() const override {
-        const int last = static_cast<int>(track_list.size()) - 1;
-        return indexPlaying >= last || indexPlaying < 0 ? 0 : indexPlaying + 1;
-    }
     void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>&) override {
         calls.push_back("loadArtistSongs " + artistKey);
     }
