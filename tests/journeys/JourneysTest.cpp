@@ -925,6 +925,12 @@ TEST_F(OddReplyJourneys, APlaylistOfTwoThousandSongs) {
         },
         "the playlist's songs"));
     step("playlist");
+    // The count's row begins where the header's background ends, with no blank band between them.
+    auto count = find<UIKit::UILabel>(window(), [](UIKit::UILabel& l) { return l.text() == "2000 bài hát"; });
+    ASSERT_TRUE(count && count->superview());
+    const auto header = lvt::AppDelegate::shared()->rootViewController->navigationBar()->backgroundView();
+    EXPECT_DOUBLE_EQ(count->superview()->convertRectTo(count->superview()->bounds(), nullptr).minY(),
+                     header->convertRectTo(header->bounds(), nullptr).maxY());
 
     auto table = find<UIKit::UITableView>(
         window(), [](UIKit::UITableView& t) { return t.numberOfRowsInSection(0) == 2000; });
