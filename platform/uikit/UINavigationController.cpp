@@ -22,14 +22,16 @@ class PopGate : public UIGestureRecognizerDelegate {
 };
 
 // A screen's view fills the navigation view, or only what lies below the shown bar when its layout does
-// not extend under the top bar.
+// not extend under the top bar. The bar's place is the one it is laid out at (its centre and bounds): a
+// transform the bar gives itself moves what it draws, not the screen below it.
 CGRect contentFrame(const UIView& navigationView, const std::shared_ptr<UINavigationBar>& bar,
                     const UIViewController& screen) {
     CGRect frame = navigationView.bounds();
     if (!bar || bar->isHidden() || bar->superview().get() != &navigationView ||
         (screen.edgesForExtendedLayout & UIRectEdgeTop))
         return frame;
-    const CGFloat top = std::clamp<CGFloat>(bar->frame().maxY(), 0, frame.size.height);
+    const CGFloat barBottom = bar->center().y + bar->bounds().size.height / 2;
+    const CGFloat top = std::clamp<CGFloat>(barBottom, 0, frame.size.height);
     return {frame.origin.x, frame.origin.y + top, frame.size.width, frame.size.height - top};
 }
 }  // namespace

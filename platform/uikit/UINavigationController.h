@@ -6,7 +6,8 @@
 // ignore touches meanwhile; a push or pop during one first completes it at once. While the navigation
 // controller is not on screen the stack changes without callbacks. Its bar is a plain UINavigationBar
 // unless the controller is made with a bar class, whose bars are made as an interface file makes them;
-// the bar is as high as it says it fits.
+// the bar is as high as it says it fits. A screen that does not extend under the top bar lies below the
+// place the bar is laid out at, whatever transform the bar gives itself.
 
 #include <functional>
 #include <memory>

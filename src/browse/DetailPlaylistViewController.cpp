@@ -66,7 +66,10 @@ void DetailPlaylistViewController::viewDidLayoutSubviews() {
     auto navigation = navigationController();
     if (!content || !navigation || navigation->navigationBar()->isHidden())
         return;
-    const CGFloat top = navigation->navigationBar()->frame().maxY();
+    // The list begins where the header's background ends: at the view's top once the view lies below it.
+    const auto header = navigation->navigationBar()->backgroundView();
+    const CGFloat top =
+        header ? std::max<CGFloat>(0, header->convertRectTo(header->bounds(), view()).maxY()) : 0;
     auto slot = viewPlayMp3Bottom.lock();
     const CGFloat bottom = slot ? slot->frame().origin.y : view()->bounds().size.height;
     if (content->frame().origin.y != top)

@@ -8,7 +8,6 @@
 #include "shell/LeftMenuViewController.h"
 #include "shell/SwipeNavigationController.h"
 #include "sidedrawer/SideDrawerController.h"
-#include "ui/CustomUINavigationBar.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UINib.h"
@@ -93,21 +92,9 @@ void IntroduceViewController::webViewDidFailLoadWithError(UIWebView&, const Foun
 }
 
 void IntroduceViewController::registerInterfaceFile() {
-    // The page over the mini-player slot at the bottom. The screen lies below the navigation bar, whose
-    // background reaches half the bar's extra height below it: the page begins where the header ends.
-    registerOverMiniPlayerSlot(
-        &IntroduceViewController::viewPlayMp3Bottom,
-        [](const std::shared_ptr<IntroduceViewController>& screen) {
-            const CGRect area = UIScreen::main().bounds();
-            const CGFloat top = CustomUINavigationBar::heightOffset() / 2;
-            auto content = make<UIView>(area);
-            auto page = make<UIWebView>(CGRect{0, top, area.size.width, area.size.height - top});
-            page->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-            content->addSubview(page);
-            if (screen)
-                screen->webView = page;
-            return content;
-        });
+    // The page over the mini-player slot at the bottom.
+    registerOverMiniPlayerSlot(&IntroduceViewController::viewPlayMp3Bottom,
+                               &IntroduceViewController::webView);
 }
 
 }  // namespace lvt

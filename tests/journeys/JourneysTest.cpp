@@ -679,6 +679,85 @@ TEST_F(Journeys, SignInChangeASettingAndSignOut) {
     step("signed-out");
 }
 
+// Every screen under the header, the home page and those the header's search and the menu open, lies
+// wholly below the header's background, which reaches a little below the bar drawn over it: nothing of a
+// screen starts under it.
+TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
+    using namespace lvt;
+    static constexpr UIKit::CGPoint searchButton{345, 42};
+    struct Screen {
+        std::string name;
+        std::function<void()> open;
+    };
+    // The menu's row that reads `row` (the `nth` of those that do), scrolled to first when `furtherDown`.
+    const auto fromTheMenu = [this](std::string row, int nth = 1, bool furtherDown = false) {
+        return [this, row, nth, furtherDown] {
+            tapAt(menuButton);
+            settle();
+            if (furtherDown) {
+                ScreenActions::scroll({125, 400}, {0, 300});  // the menu's last rows
+                settle();
+            }
+            std::vector<std::shared_ptr<UIKit::UILabel>> labels;
+            const std::function<void(const std::shared_ptr<UIKit::UIView>&)> collect = [&](const auto& view) {
+                if (auto label = std::dynamic_pointer_cast<UIKit::UILabel>(view);
+                    label && label->text() == row)
+                    labels.push_back(label);
+                for (const auto& child : view->subviews())
+                    collect(child);
+            };
+            collect(window());
+            ASSERT_GE(labels.size(), static_cast<std::size_t>(nth)) << row;
+            tapAt(UIKit::TouchInjector::centerInWindow(labels[static_cast<std::size_t>(nth - 1)]));
+            settle();
+        };
+    };
+    const std::vector<Screen> screens{
+        {"home", [] {}},
+        {"search",
+         [this] {
+             tapAt(searchButton);
+             settle();
+         }},
+        {"sign-in", fromTheMenu("Đăng nhập")},
+        {"recent-songs", fromTheMenu("Bài hát vừa nghe")},
+        {"songs-on-the-device", fromTheMenu("Nhạc trong máy")},
+        {"offline-playlists", fromTheMenu("Playlist", 2)},
+        {"downloads", fromTheMenu("Đang tải")},
+        {"charts", fromTheMenu("Bảng Xếp Hạng")},
+        {"video-clips", fromTheMenu("Video Clip")},
+        {"settings", fromTheMenu("Cài đặt", 1, true)},
+        {"about", fromTheMenu("Giới thiệu", 1, true)},
+    };
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi"); }, "the home page"));
+    auto navigation = AppDelegate::shared()->rootViewController;
+    auto home = navigation->topViewController();
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        screen.open();
+        auto top = navigation->topViewController();
+        ASSERT_TRUE(top && top->isViewLoaded());
+        EXPECT_EQ(top == home, screen.name == "home");
+        step(screen.name);
+        const auto bar = navigation->navigationBar();
+        ASSERT_FALSE(bar->isHidden());
+        const auto background = bar->backgroundView();
+        const UIKit::CGFloat headerBottom = background->convertRectTo(background->bounds(), nullptr).maxY();
+        EXPECT_DOUBLE_EQ(headerBottom, 70);
+        std::vector<std::shared_ptr<UIKit::UIView>> content{top->view()};
+        for (const auto& view : top->view()->subviews())
+            if (!view->isHidden())
+                content.push_back(view);
+        for (const auto& view : content)
+            EXPECT_GE(view->convertRectTo(view->bounds(), nullptr).minY(), headerBottom) << view->className();
+        if (top != home) {
+            ASSERT_TRUE(ScreenActions::goBack());
+            settle();
+            ASSERT_EQ(navigation->topViewController(), home);
+        }
+    }
+}
+
 // Journeys against the odd replies a real service sends now and then, served over the sample catalogue.
 class OddReplyJourneys : public Journeys {
   protected:
@@ -846,6 +925,12 @@ TEST_F(OddReplyJourneys, APlaylistOfTwoThousandSongs) {
         },
         "the playlist's songs"));
     step("playlist");
+    // The count's row begins where the header's background ends, with no blank band between them.
+    auto count = find<UIKit::UILabel>(window(), [](UIKit::UILabel& l) { return l.text() == "2000 bài hát"; });
+    ASSERT_TRUE(count && count->superview());
+    const auto header = lvt::AppDelegate::shared()->rootViewController->navigationBar()->backgroundView();
+    EXPECT_DOUBLE_EQ(count->superview()->convertRectTo(count->superview()->bounds(), nullptr).minY(),
+                     header->convertRectTo(header->bounds(), nullptr).maxY());
 
     auto table = find<UIKit::UITableView>(
         window(), [](UIKit::UITableView& t) { return t.numberOfRowsInSection(0) == 2000; });

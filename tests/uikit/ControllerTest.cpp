@@ -515,6 +515,26 @@ TEST_F(Controllers, AScreenThatDoesNotExtendUnderTheTopBarLiesBelowIt) {
     EXPECT_EQ(root->view()->frame(), full) << "without a bar the screen fills the navigation view";
 }
 
+// A bar that draws itself higher by a transform of its own keeps its place for the screens: a screen below
+// it begins where the bar is laid out to end, not where it is drawn to end.
+TEST_F(Controllers, AScreenBelowABarThatMovesItselfBeginsWhereTheBarIsLaidOut) {
+    struct RaisedBar : UINavigationBar {
+        using UINavigationBar::UINavigationBar;
+        void didInit() override {
+            UINavigationBar::didInit();
+            setTransform(CGAffineTransform::makeTranslation(0, -3));
+        }
+    };
+    auto below = make<Screen>("below", log);
+    below->edgesForExtendedLayout = UIRectEdgeNone;
+    auto raised =
+        make<UINavigationController>(UINavigationController::navigationBarClass<RaisedBar>(), below);
+    window->setRootViewController(raised);
+    window->layoutIfNeeded();
+    EXPECT_EQ(raised->navigationBar()->frame(), (CGRect{0, 17, 375, 44}));
+    EXPECT_EQ(below->view()->frame(), (CGRect{0, 64, 375, 603})) << screen();
+}
+
 // A screen that hides the bar while it shows (a full-screen player), pushed over one that lies below
 // the bar: when it goes, the screen put back lies below the bar again, not under it.
 TEST_F(Controllers, AScreenPutBackAfterOneThatHidTheBarLiesBelowTheBar) {
