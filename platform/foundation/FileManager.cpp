@@ -150,6 +150,14 @@ bool syncPath(const fs::path& path, int flags) {
 
 }  // namespace
 
+bool FileManager::syncFile(const Path& file) {
+    return syncPath(file, O_RDONLY);
+}
+
+void FileManager::syncFolderOf(const Path& file) {
+    syncPath(file.has_parent_path() ? file.parent_path() : fs::path("."), O_RDONLY | O_DIRECTORY);
+}
+
 bool FileManager::writeAtomically(const Path& path, const std::string& bytes, NSError* error,
                                   bool synced) const {
     std::error_code ec;
@@ -169,7 +177,7 @@ bool FileManager::writeAtomically(const Path& path, const std::string& bytes, NS
             return fail(error, 640, "Write failed");
         }
     }
-    if (synced && !syncPath(temp, O_RDONLY)) {
+    if (synced && !syncFile(temp)) {
         fs::remove(temp, ec);
         return fail(error, 640, "Write failed");
     }
@@ -179,7 +187,7 @@ bool FileManager::writeAtomically(const Path& path, const std::string& bytes, NS
         return fail(error, 513, "Rename failed");
     }
     if (synced)
-        syncPath(path.has_parent_path() ? path.parent_path() : fs::path("."), O_RDONLY | O_DIRECTORY);
+        syncFolderOf(path);
     return true;
 }
 

@@ -44,6 +44,10 @@ class FileManager {
     // at any moment finds the old file or the new one, whole.
     bool writeAtomically(const Path& path, const std::string& bytes, NSError* error = nullptr,
                          bool synced = false) const;
+    // The bytes of the file at `file` on the disk: false when it cannot be opened or synced.
+    static bool syncFile(const Path& file);
+    // The names in the folder holding `file` (a file made, renamed or removed in it) on the disk.
+    static void syncFolderOf(const Path& file);
 
     // Why no file can be kept in `folder`: it is made with its parents when missing, and a file made in
     // it and removed at once. An empty code when one can.

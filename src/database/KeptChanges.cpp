@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "database/DiskSync.h"
+#include "foundation/FileManager.h"
 #include "foundation/Log.h"
 
 namespace lvt {
@@ -164,29 +165,8 @@ bool KeptChanges::write() const {
     // Text that is not UTF-8 is kept with its bad bytes replaced rather than not at all.
     const std::string text = nlohmann::json{{kChanges, std::move(changes)}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
-    fs::path temporary = path_;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
     // On the disk before it takes the older file's place, and the new name before the change is answered.
-    if (!DiskSync::file(temporary)) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    fs::rename(temporary, path_, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    DiskSync::folderOf(path_);
-    return true;
+    return Foundation::FileManager::defaultManager().writeAtomically(path_, text, nullptr, true);
 }
 
 }  // namespace lvt

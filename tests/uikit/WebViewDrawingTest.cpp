@@ -31,15 +31,15 @@ struct Page {
 };
 
 // The pixels of a picture that `take` picks, and the box around them (right and bottom exclusive).
-struct Ink {
+struct PageInk {
     int count = 0;
     int left = 1 << 20, top = 1 << 20, right = 0, bottom = 0;
     int height() const { return count ? bottom - top : 0; }
 };
 
-Ink inkOf(const CoreGraphics::CGImage& picture,
-          const std::function<bool(const CoreGraphics::CGColor&)>& take) {
-    Ink ink;
+PageInk pageInkOf(const CoreGraphics::CGImage& picture,
+                  const std::function<bool(const CoreGraphics::CGColor&)>& take) {
+    PageInk ink;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             if (take(picture.pixel(x, y))) {
@@ -79,19 +79,19 @@ TEST(WebViewDrawing, HeadingsParagraphsBoldAndLinksShowAndScriptDoesNot) {
     } cases[] = {
         {"a heading is larger", "<h1>" + words + "</h1>", "<p>" + words + "</p>",
          [](const auto& page, const auto& plainer) {
-             EXPECT_GT(inkOf(page, dark).height(), inkOf(plainer, dark).height() * 3 / 2);
+             EXPECT_GT(pageInkOf(page, dark).height(), pageInkOf(plainer, dark).height() * 3 / 2);
          }},
         {"bold is heavier", "<p><b>" + words + "</b></p>", "<p>" + words + "</p>",
          [](const auto& page, const auto& plainer) {
-             EXPECT_GT(inkOf(page, dark).count, inkOf(plainer, dark).count * 6 / 5);
+             EXPECT_GT(pageInkOf(page, dark).count, pageInkOf(plainer, dark).count * 6 / 5);
          }},
         {"a link is blue and underlined", "<p><a href=\"https://lyravontel.vn\">" + words + "</a></p>",
          "<p>" + words + "</p>",
          [](const auto& page, const auto& plainer) {
-             EXPECT_GT(inkOf(page, blue).count, 50);
-             EXPECT_EQ(inkOf(plainer, blue).count, 0);
+             EXPECT_GT(pageInkOf(page, blue).count, 50);
+             EXPECT_EQ(pageInkOf(plainer, blue).count, 0);
              // The underline: a row of blue as wide as the words.
-             const auto link = inkOf(page, blue);
+             const auto link = pageInkOf(page, blue);
              int widest = 0;
              for (int y = link.top; y < link.bottom; ++y) {
                  int row = 0;
@@ -103,7 +103,7 @@ TEST(WebViewDrawing, HeadingsParagraphsBoldAndLinksShowAndScriptDoesNot) {
          }},
         {"paragraphs keep room between them", "<p>Một</p><p>Hai</p>", "Một<br>Hai",
          [](const auto& page, const auto& plainer) {
-             EXPECT_GE(inkOf(page, dark).height(), inkOf(plainer, dark).height() + 10);
+             EXPECT_GE(pageInkOf(page, dark).height(), pageInkOf(plainer, dark).height() + 10);
          }},
         {"script and style are not shown",
          "<p>" + words +
@@ -116,18 +116,18 @@ TEST(WebViewDrawing, HeadingsParagraphsBoldAndLinksShowAndScriptDoesNot) {
          }},
         {"a long paragraph wraps inside the margins", longParagraph, "<p>" + words + "</p>",
          [](const auto& page, const auto& plainer) {
-             const auto ink = inkOf(page, dark);
+             const auto ink = pageInkOf(page, dark);
              EXPECT_GE(ink.left, kMargin - 1);
              EXPECT_LE(ink.right, kPageSize.width - kMargin + 1);
-             EXPECT_GT(ink.height(), inkOf(plainer, dark).height() * 4) << "four lines at least";
+             EXPECT_GT(ink.height(), pageInkOf(plainer, dark).height() * 4) << "four lines at least";
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto page = Page(c.html).picture();
         const auto plainer = Page(c.plainer).picture();
-        ASSERT_GT(inkOf(*page, dark).count, 0) << "a blank page";
-        EXPECT_GE(inkOf(*page, dark).top, kMargin - 1) << "the first line cut at the top";
+        ASSERT_GT(pageInkOf(*page, dark).count, 0) << "a blank page";
+        EXPECT_GE(pageInkOf(*page, dark).top, kMargin - 1) << "the first line cut at the top";
         c.check(*page, *plainer);
     }
 }
@@ -142,23 +142,23 @@ TEST(WebViewDrawing, ALongPageScrollsToItsLastLine) {
     Page page(html);
     auto scroll = page.web->scrollView();
     ASSERT_TRUE(scroll);
-    EXPECT_EQ(inkOf(*page.picture(), red).count, 0) << "the last line shows at the top";
+    EXPECT_EQ(pageInkOf(*page.picture(), red).count, 0) << "the last line shows at the top";
     EXPECT_GT(scroll->contentSize().height, 5 * kPageSize.height);
 
     scroll->simulateDrag({0, -100 * kPageSize.height});
     EXPECT_EQ(scroll->contentOffset().y, scroll->contentSize().height - kPageSize.height);
-    const auto last = inkOf(*page.picture(), red);
+    const auto last = pageInkOf(*page.picture(), red);
     ASSERT_GT(last.count, 0) << "the last line is not drawn";
     EXPECT_LE(last.bottom, kPageSize.height - kMargin);
     EXPECT_GE(last.bottom, kPageSize.height - 2 * kMargin - 24) << "room left below the last line";
 
     page.web->loadHTMLString("<p>Trang khác</p>", std::nullopt);
     EXPECT_EQ(scroll->contentOffset().y, 0);
-    const auto other = inkOf(*page.picture(), dark);
+    const auto other = pageInkOf(*page.picture(), dark);
     EXPECT_GT(other.count, 0);
     EXPECT_LT(other.top, 3 * kMargin);
 
     page.web->loadHTMLString("", std::nullopt);
-    EXPECT_EQ(inkOf(*page.picture(), dark).count, 0);
+    EXPECT_EQ(pageInkOf(*page.picture(), dark).count, 0);
     EXPECT_EQ(scroll->contentSize().height, 0);
 }
