@@ -1508,7 +1508,12 @@ TEST_F(AboutPageWithALinkJourneys, ATappedLinkOpensOutsideAndThePageStays) {
     const auto opened = application.openedURLs();
     const auto about = lvt::AppDelegate::shared()->rootViewController->topViewController();
     const auto before = lvt::WindowPicture::paint(*window(), 1);
-    const auto requests = stub->requests().size();
+    // The page's own link is never asked of the service (other screens' requests may still come in).
+    const auto linkRequests = [&] {
+        const auto all = stub->requests();
+        return std::count_if(all.begin(), all.end(),
+                             [](const auto& r) { return r.path.find("lien-he") != std::string::npos; });
+    };
 
     const auto words = inkOver(*web, wordInk);
     ASSERT_GE(words.x, 0);
@@ -1526,7 +1531,7 @@ TEST_F(AboutPageWithALinkJourneys, ATappedLinkOpensOutsideAndThePageStays) {
     EXPECT_EQ(application.openedURLs(), expected);
     EXPECT_EQ(lvt::AppDelegate::shared()->rootViewController->topViewController(), about);
     EXPECT_FALSE(web->isLoading());
-    EXPECT_EQ(stub->requests().size(), requests);
+    EXPECT_EQ(linkRequests(), 0);
     const auto after = lvt::WindowPicture::paint(*window(), 1);
     int differing = 0;
     for (int y = 0; y < after->height(); ++y)
