@@ -35,6 +35,7 @@
 
 #include "database/DatabaseConnection.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryFiles.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -582,8 +583,8 @@ double openChecked() {
     std::shared_ptr<lvt::DatabaseConnection> connection;
     const double seconds = lvt::bench::cpuSeconds([&] { connection = lvt::DatabaseConnection::shared(); });
     const bool sound =
-        connection->connection() &&
-        !fs::exists(documents / (std::string(lvt::DatabaseConnection::databaseFileName) + ".damaged"));
+        connection->connection() && !fs::exists(lvt::LibraryFiles::damagedAside(
+                                        documents / lvt::DatabaseConnection::databaseFileName, 1));
     return sound ? seconds : -1;
 }
 

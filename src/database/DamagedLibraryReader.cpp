@@ -9,8 +9,11 @@
 #include <initializer_list>
 #include <iterator>
 #include <set>
+#include <span>
 #include <utility>
 
+#include "database/DatabaseFileFormat.h"
+#include "database/TreePage.h"
 #include "database/WriteAheadLog.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
@@ -24,14 +27,8 @@ namespace {
 // Seeks one id at a time past a fault before the steps grow (where the table's tree cannot tell where
 // its leaves begin).
 constexpr int kLinearProbes = 1024;
-constexpr std::size_t kHeaderSize = 100;
-// The page size the library is made with (SQLite's own).
-constexpr std::uint32_t kLibraryPageSize = 4096;
-// The kinds of the pages of trees.
-constexpr unsigned char kIndexInterior = 0x02;
-constexpr unsigned char kTableInterior = 0x05;
-constexpr unsigned char kIndexLeaf = 0x0A;
-constexpr unsigned char kTableLeaf = 0x0D;
+using Format = DatabaseFileFormat;
+using Kind = TreePage::Kind;
 
 struct Budget {
     int statements = DamagedLibraryReader::kStatementBudget;
@@ -83,147 +80,17 @@ class OwnedStatement {
     sqlite3_stmt* statement_ = nullptr;
 };
 
-void putBigEndian(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value & 0xFF);
-        value >>= 8;
-    }
-}
-
-// A header for a file of UTF-8 text in pages of `pageSize` bytes, without a free list.
-void writeHeader(std::vector<unsigned char>& image, std::uint32_t pageSize) {
-    std::fill(image.begin(), image.begin() + kHeaderSize, 0);
-    static const char magic[] = "SQLite format 3";
-    std::copy(std::begin(magic), std::end(magic), image.begin());
-    putBigEndian(image, 16, pageSize == 65536 ? 1 : pageSize, 2);
-    image[18] = 1;  // the file formats of writing and reading
-    image[19] = 1;
-    image[21] = 64;  // the payload fractions every file has
-    image[22] = 32;
-    image[23] = 32;
-    putBigEndian(image, 24, 1, 4);  // the change counter, the same as the one the page count is valid for
-    putBigEndian(image, 28, static_cast<std::uint32_t>(image.size() / pageSize), 4);
-    putBigEndian(image, 40, 1, 4);  // schema cookie
-    putBigEndian(image, 44, 4, 4);  // schema format
-    putBigEndian(image, 56, 1, 4);  // UTF-8
-    putBigEndian(image, 92, 1, 4);
-    putBigEndian(image, 96, SQLITE_VERSION_NUMBER, 4);
-}
-
-std::uint32_t bigEndian(const unsigned char* bytes, int width) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-// Whether `page` (its bytes, the file's header first on page 1) begins as a page of a tree of one of the
-// `kinds` does: its kind, and a number of cells and a start of their content that fit in it.
-bool isTreePage(const std::vector<unsigned char>& page, bool first,
-                std::initializer_list<unsigned char> kinds) {
-    const std::size_t at = first ? kHeaderSize : 0;
-    if (at + 12 > page.size())
-        return false;
-    const unsigned char kind = page[at];
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-        return false;
-    const std::size_t header = kind == kIndexInterior || kind == kTableInterior ? 12 : 8;
-    const std::size_t cells = bigEndian(&page[at + 3], 2);
-    const std::size_t field = bigEndian(&page[at + 5], 2);
-    const std::size_t content = field == 0 ? 65536 : field;
-    const std::size_t pointersEnd = at + header + 2 * cells;
-    return pointersEnd <= page.size() && content <= page.size() && (cells == 0 || content >= pointersEnd);
-}
-
 // Page `page` of `image` read in pages of `pageSize` bytes; empty past its end.
-std::vector<unsigned char> pageOf(const std::vector<unsigned char>& image, std::uint32_t pageSize,
-                                  std::int64_t page) {
+std::span<const unsigned char> pageOf(const std::vector<unsigned char>& image, std::uint32_t pageSize,
+                                      std::int64_t page) {
     const std::size_t start = static_cast<std::size_t>(page - 1) * pageSize;
     if (page < 1 || start + pageSize > image.size())
         return {};
-    return {image.begin() + static_cast<long>(start), image.begin() + static_cast<long>(start + pageSize)};
+    return {&image[start], pageSize};
 }
 
-// A variable-length integer of a page at `at`: its value and its length; none past `end`.
-std::optional<std::pair<std::int64_t, std::size_t>> varint(const std::vector<unsigned char>& page,
-                                                           std::size_t at) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < 9; ++i) {
-        if (at + i >= page.size())
-            return std::nullopt;
-        const unsigned char byte = page[at + i];
-        if (i == 8)
-            return std::pair{static_cast<std::int64_t>(value << 8 | byte), std::size_t{9}};
-        value = value << 7 | (byte & 0x7F);
-        if (!(byte & 0x80))
-            return std::pair{static_cast<std::int64_t>(value), i + 1};
-    }
-    return std::nullopt;
-}
-
-// Whether a page of a tree (one `isTreePage` takes) is laid out whole: the space from the start of its
-// cells' content to its end is its cells, its free blocks and its fragments to the byte. A page read at
-// another size than its own is not, though it may begin as one.
-bool isWholeTreePage(const std::vector<unsigned char>& page, bool first) {
-    const std::size_t at = first ? kHeaderSize : 0;
-    const unsigned char kind = page[at];
-    const bool interior = kind == kIndexInterior || kind == kTableInterior;
-    const bool table = kind == kTableInterior || kind == kTableLeaf;
-    const std::size_t usable = page.size();
-    const std::size_t cells = bigEndian(&page[at + 3], 2);
-    const std::size_t field = bigEndian(&page[at + 5], 2);
-    const std::size_t content = field == 0 ? 65536 : field;
-    if (content > usable)
-        return false;
-    std::size_t used = page[at + 7];
-    // The free blocks, in order of their place, each past the one before.
-    for (std::size_t block = bigEndian(&page[at + 1], 2), blocks = 0; block != 0; ++blocks) {
-        if (block < content || block + 4 > usable || blocks > usable / 4)
-            return false;
-        const std::size_t size = bigEndian(&page[block + 2], 2);
-        const std::size_t next = bigEndian(&page[block], 2);
-        if (size < 4 || block + size > usable || (next != 0 && next < block + size))
-            return false;
-        used += size;
-        block = next;
-    }
-    // A payload larger than this spills to overflow pages.
-    const std::size_t most = table ? usable - 35 : (usable - 12) * 64 / 255 - 23;
-    const std::size_t least = (usable - 12) * 32 / 255 - 23;
-    for (std::size_t i = 0; i < cells; ++i) {
-        const std::size_t cell = bigEndian(&page[at + (interior ? 12 : 8) + 2 * i], 2);
-        if (cell < content || cell >= usable)
-            return false;
-        std::size_t size = interior ? 4 : 0;
-        if (kind == kTableInterior) {
-            const auto key = varint(page, cell + 4);
-            if (!key)
-                return false;
-            size += key->second;
-        } else {
-            const auto payload = varint(page, cell + size);
-            if (!payload || payload->first < 0)
-                return false;
-            size += payload->second;
-            if (table) {
-                const auto rowId = varint(page, cell + size);
-                if (!rowId)
-                    return false;
-                size += rowId->second;
-            }
-            const auto bytes = static_cast<std::size_t>(payload->first);
-            std::size_t local = bytes;
-            if (bytes > most) {
-                const std::size_t spilled = least + (bytes - least) % (usable - 4);
-                local = (spilled <= most ? spilled : least) + 4;
-            }
-            size += local;
-        }
-        used += std::max<std::size_t>(size, 4);
-        if (cell + size > usable)
-            return false;
-    }
-    return used == usable - content;
+std::vector<unsigned char> copyOf(std::span<const unsigned char> bytes) {
+    return {bytes.begin(), bytes.end()};
 }
 
 // How the roots the list of tables names read at a page size.
@@ -255,25 +122,17 @@ Roots rootsAt(sqlite3* db, const std::function<std::vector<unsigned char>(std::i
                 continue;
             ++counted.readable;
             const bool index = type && std::string(type) == "index";
-            if (!isTreePage(page, root == 1,
-                            index ? std::initializer_list<unsigned char>{kIndexInterior, kIndexLeaf}
-                                  : std::initializer_list<unsigned char>{kTableInterior, kTableLeaf}))
+            const TreePage tree(page, root == 1);
+            if (!(index ? tree.isOf({TreePage::indexInterior, TreePage::indexLeaf})
+                        : tree.isOf({TreePage::tableInterior, TreePage::tableLeaf})))
                 continue;
             ++counted.fit;
-            if (isWholeTreePage(page, root == 1))
+            if (tree.isWhole())
                 ++counted.whole;
         }
     }
     sqlite3_finalize(roots);
     return counted;
-}
-
-// Whether `bytes` begin with the magic text of a file of the library.
-bool hasMagic(const std::vector<unsigned char>& bytes) {
-    static const char magic[] = "SQLite format 3";
-    return bytes.size() >= sizeof magic &&
-           std::equal(std::begin(magic), std::end(magic), bytes.begin(),
-                      [](char a, unsigned char b) { return a == static_cast<char>(b); });
 }
 
 // The page size SQLite reads the file open on `db` at.
@@ -284,83 +143,135 @@ std::uint32_t pageSizeOf(sqlite3* db) {
                : 0;
 }
 
-bool validPageSize(std::uint32_t size) {
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+// Whether `page` is a page of a tree of one of `kinds` laid out whole.
+bool isWholeTreePage(std::span<const unsigned char> page, bool first, std::initializer_list<Kind> kinds) {
+    const TreePage tree(page, first);
+    return tree.isOf(kinds) && tree.isWhole();
 }
 
-// The page size a header names (bytes 16 and 17); not a valid one when it is damaged.
-std::uint32_t namedPageSize(const unsigned char* header) {
-    const std::uint32_t field = bigEndian(header + 16, 2);
-    return field == 1 ? 65536 : field;
+// The page size at which the most pages of `image` past the first are pages of a tree laid out whole (at a
+// wrong size none is, whatever its roots): 0 when none is at any size, or two sizes tie.
+std::uint32_t pageSizeShownBy(const std::vector<unsigned char>& image) {
+    std::uint32_t shown = 0;
+    std::size_t most = 0;
+    bool tie = false;
+    for (const std::uint32_t size : Format::kPageSizes) {
+        std::size_t whole = 0;
+        for (std::size_t start = size; start + size <= image.size(); start += size)
+            whole += isWholeTreePage(
+                {&image[start], size}, false,
+                {TreePage::tableLeaf, TreePage::tableInterior, TreePage::indexLeaf, TreePage::indexInterior});
+        if (whole > most) {
+            shown = size;
+            most = whole;
+            tie = false;
+        } else if (whole == most && whole > 0) {
+            tie = true;
+        }
+    }
+    return tie ? 0 : shown;
 }
 
-// The rows of a leaf of a table's tree laid out whole: its first and last row ids, and how their records
-// read, to tell which table it is a leaf of.
-struct LeafRows {
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    // The most columns a record has.
-    std::size_t columns = 0;
-    // By column: whether it is NULL in every record that has it (as the column a row id stands for is).
-    std::vector<bool> alwaysNull;
+// A table's tree walked down from its root through the pages that can be read.
+struct TreeWalk {
+    // Whether every interior page is whole, its keys in order: no leaf is out of reach but a torn one.
+    bool walked = true;
+    // The whole leaves reached, each with the ids its tree puts beneath it.
+    std::vector<TreePage::Child> leaves;
 };
 
-// None when the leaf holds no row, or its cells do not read as rows in order of id.
-std::optional<LeafRows> leafRowsOf(const std::vector<unsigned char>& page) {
-    const std::size_t cells = bigEndian(&page[3], 2);
-    if (cells == 0)
-        return std::nullopt;
-    LeafRows rows;
-    for (std::size_t i = 0; i < cells; ++i) {
-        const std::size_t cell = bigEndian(&page[8 + 2 * i], 2);
-        const auto payload = varint(page, cell);
-        const auto id = payload ? varint(page, cell + payload->second) : std::nullopt;
-        if (!id || (i > 0 && id->first <= rows.last))
-            return std::nullopt;
-        const std::size_t record = cell + payload->second + id->second;
-        const auto header = varint(page, record);
-        if (!header || header->first < static_cast<std::int64_t>(header->second) ||
-            header->first > payload->first || record + static_cast<std::size_t>(header->first) > page.size())
-            return std::nullopt;
-        const std::size_t end = record + static_cast<std::size_t>(header->first);
-        std::size_t column = 0;
-        for (std::size_t at = record + header->second; at < end; ++column) {
-            const auto type = varint(page, at);
-            if (!type)
-                return std::nullopt;
-            at += type->second;
-            if (at > end)
-                return std::nullopt;
-            if (column < rows.alwaysNull.size())
-                rows.alwaysNull[column] = rows.alwaysNull[column] && type->first == 0;
-            else
-                rows.alwaysNull.push_back(type->first == 0);
+// The tree whose root is page `root` of a file of `pages` pages, each read by `pageAt`. Its leaves all lie
+// at one depth: a torn page amid a level of leaves is a leaf, one where no leaf is (or with interior pages
+// and leaves mixed) an interior page, above leaves out of reach.
+TreeWalk walkTree(std::uint32_t root, std::uint32_t pages,
+                  const std::function<std::span<const unsigned char>(std::uint32_t)>& pageAt) {
+    TreeWalk walk;
+    std::vector<TreePage::Child> level{{root, INT64_MIN, INT64_MAX}};
+    std::set<std::uint32_t> seen;
+    while (!level.empty()) {
+        std::vector<TreePage::Child> below;
+        bool torn = false;
+        bool leaves = false;
+        bool interiors = false;
+        for (const TreePage::Child& node : level) {
+            if (node.page < 1 || node.page > pages || !seen.insert(node.page).second) {
+                torn = true;
+                continue;
+            }
+            const TreePage page(pageAt(node.page), node.page == 1);
+            if (!page.isOf({TreePage::tableLeaf, TreePage::tableInterior}) || !page.isWhole()) {
+                torn = true;
+            } else if (page.kind() == TreePage::tableLeaf) {
+                leaves = true;
+                walk.leaves.push_back(node);
+            } else if (const auto children = page.children(node.first, node.last)) {
+                interiors = true;
+                below.insert(below.end(), children->begin(), children->end());
+            } else {
+                torn = true;
+            }
         }
-        rows.columns = std::max(rows.columns, column);
-        if (i == 0)
-            rows.first = id->first;
-        rows.last = id->first;
+        if ((torn && !leaves) || (leaves && interiors))
+            walk.walked = false;
+        level = std::move(below);
     }
-    return rows;
+    return walk;
 }
 
-// A variable-length integer's bytes.
-std::vector<unsigned char> varintBytes(std::int64_t signedValue) {
-    auto value = static_cast<std::uint64_t>(signedValue);
-    std::vector<unsigned char> bytes;
-    if (value > 0x00FFFFFFFFFFFFFFull) {
-        bytes.resize(9);
-        bytes[8] = static_cast<unsigned char>(value & 0xFF);
-        value >>= 8;
-        for (int i = 7; i >= 0; --i, value >>= 7)
-            bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(0x80 | (value & 0x7F));
-        return bytes;
+// A leaf of a table's tree: the ids of its rows, and those known to lie beneath it alone (those its tree
+// tells of a leaf it reaches, its own first to last for a leaf found among the pages).
+struct Leaf {
+    std::uint32_t page;
+    std::int64_t first;
+    std::int64_t last;
+    std::int64_t from;
+    std::int64_t to;
+};
+
+// A table's tree planted afresh in `image` over `leaves` (their ids apart), its root at page `root`, the
+// interior pages it needs past the image's end: the ranges of ids they tell of, those between two leaves
+// apart not known.
+DamagedLibraryReader::IdRanges plantTree(std::vector<unsigned char>& image, std::uint32_t pageSize,
+                                         std::uint32_t root, std::vector<Leaf> leaves) {
+    std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.first < b.first; });
+    std::vector<TreePage::Child> level;
+    DamagedLibraryReader::IdRanges known;
+    for (const Leaf& leaf : leaves) {
+        level.push_back({leaf.page, leaf.first, leaf.last});
+        if (!known.empty() && known.back().last != INT64_MAX && known.back().last + 1 == leaf.from)
+            known.back().last = leaf.to;
+        else
+            known.push_back({leaf.from, leaf.to});
     }
-    do {
-        bytes.insert(bytes.begin(), static_cast<unsigned char>((value & 0x7F) | (bytes.empty() ? 0 : 0x80)));
-        value >>= 7;
-    } while (value != 0);
-    return bytes;
+    // Ids below 1 are never given.
+    if (known.front().first <= 1)
+        known.front().first = INT64_MIN;
+    if (image.size() < std::size_t{root} * pageSize)
+        image.resize(std::size_t{root} * pageSize);
+    const std::size_t most = TreePage::childrenPerPage(pageSize);
+    while (level.size() > most) {
+        const std::size_t groups = (level.size() + most - 1) / most;
+        std::vector<TreePage::Child> upper;
+        for (std::size_t g = 0, from = 0; g < groups; ++g) {
+            const std::size_t to = level.size() * (g + 1) / groups;
+            const std::vector<unsigned char> bytes = TreePage::interior(
+                pageSize, {level.begin() + static_cast<long>(from), level.begin() + static_cast<long>(to)});
+            upper.push_back({static_cast<std::uint32_t>(image.size() / pageSize + 1), level[from].first,
+                             level[to - 1].last});
+            image.insert(image.end(), bytes.begin(), bytes.end());
+            from = to;
+        }
+        level = std::move(upper);
+    }
+    const std::size_t at = std::size_t{root - 1} * pageSize;
+    if (level.size() == 1) {
+        const std::size_t leaf = std::size_t{level.front().page - 1} * pageSize;
+        std::copy_n(image.begin() + static_cast<long>(leaf), pageSize, image.begin() + static_cast<long>(at));
+    } else {
+        const std::vector<unsigned char> bytes = TreePage::interior(pageSize, level);
+        std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<long>(at));
+    }
+    return known;
 }
 
 // The ids of `ranges` that `known` holds too, in order; a range cut keeps no count of its rows.
@@ -375,36 +286,6 @@ DamagedLibraryReader::IdRanges overlap(const DamagedLibraryReader::IdRanges& ran
                 common.push_back({first, last, first == range.first && last == range.last ? range.rows : -1});
         }
     return common;
-}
-
-// A page of a table's tree beneath an interior page: its number and the last row id under it.
-struct Child {
-    std::uint32_t page;
-    std::int64_t last;
-};
-
-// The most children an interior page of `pageSize` bytes holds, whatever their keys.
-std::size_t childrenPerPage(std::uint32_t pageSize) {
-    return (pageSize - 12) / (2 + 4 + 9) + 1;
-}
-
-// An interior page of a table's tree over `children` (two at least), in order, the last the right-most.
-std::vector<unsigned char> interiorPage(std::uint32_t pageSize, const std::vector<Child>& children) {
-    std::vector<unsigned char> page(pageSize, 0);
-    page[0] = kTableInterior;
-    std::size_t content = pageSize;
-    const std::size_t cells = children.size() - 1;
-    for (std::size_t i = 0; i < cells; ++i) {
-        const std::vector<unsigned char> key = varintBytes(children[i].last);
-        content -= 4 + key.size();
-        putBigEndian(page, content, children[i].page, 4);
-        std::copy(key.begin(), key.end(), page.begin() + static_cast<long>(content + 4));
-        putBigEndian(page, 12 + 2 * i, static_cast<std::uint32_t>(content), 2);
-    }
-    putBigEndian(page, 3, static_cast<std::uint32_t>(cells), 2);
-    putBigEndian(page, 5, content == 65536 ? 0 : static_cast<std::uint32_t>(content), 2);
-    putBigEndian(page, 8, children.back().page, 4);
-    return page;
 }
 
 // What a seek from an id found.
@@ -620,7 +501,7 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, const fs::path&
     }
     close();
     // With a log, its own page size is the one to try first (the header as the log left it).
-    if (loadImage(log) && (openRemadeHeader(log, log.empty() && sizeNamedFits && hasMagic(image_)) ||
+    if (loadImage(log) && (openRemadeHeader(log, log.empty() && sizeNamedFits && Format::hasMagic(image_)) ||
                            (!lastGoodCopy.empty() && openWithFirstPageOf(lastGoodCopy, log)))) {
         rebuildLostRoots();
         return;
@@ -679,11 +560,14 @@ bool DamagedLibraryReader::readSchema() {
 
 bool DamagedLibraryReader::sizeTrusted() const {
     const Roots roots = rootsAt(db_, [this](std::int64_t root) { return page(root); });
-    // The size the header names where its roots are laid out whole at it; the library's own where most
-    // of them are pages of their kind (a root torn or garbled costs its page alone).
+    // The size the header names where its roots are laid out whole at it; else where the pages show it
+    // (roots torn or garbled side by side tell nothing); the library's own where most roots are pages of
+    // their kind (a root torn or garbled costs its page alone).
     if (roots.mostWhole())
         return true;
-    if (pageSize_ != kLibraryPageSize)
+    if (const std::uint32_t shown = pageSizeShownBy(fileBytes()); shown != 0)
+        return shown == pageSize_;
+    if (pageSize_ != Format::kLibraryPageSize)
         return false;
     if (roots.readable > 0)
         return roots.mostFit();
@@ -697,50 +581,58 @@ bool DamagedLibraryReader::sizeTrusted() const {
     return std::all_of(tables_.begin(), tables_.end(), within);
 }
 
-bool DamagedLibraryReader::loadImage(const WriteAheadLog& log) {
+std::vector<unsigned char> DamagedLibraryReader::fileBytes() const {
     std::ifstream in(file_, std::ios::binary);
-    image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool DamagedLibraryReader::loadImage(const WriteAheadLog& log) {
+    image_ = fileBytes();
     log.applyTo(image_);
     if (image_.size() < 512) {
         image_.clear();
         return false;
     }
-    freeList_ = hasMagic(image_) ? bigEndian(&image_[32], 4) : 0;
+    freeList_ = Format::hasMagic(image_) ? Format::bigEndian(&image_[32]) : 0;
     return true;
 }
 
 bool DamagedLibraryReader::openRemadeHeader(const WriteAheadLog& log, bool namedSizeFirst) {
     // With its magic text overwritten, or its tables not fitting the page size it names, the header's
-    // other bytes are not to be trusted either: the library's own page size first, then the one the header
-    // names, then the others.
-    const std::uint32_t named = namedPageSize(image_.data());
+    // other bytes are not to be trusted either: the size the pages show first, then the library's own,
+    // then the one the header names, then the others.
+    const std::uint32_t shown = pageSizeShownBy(image_);
+    const std::uint32_t named = Format::namedPageSize(image_.data());
     std::vector<std::uint32_t> sizes;
+    if (shown != 0)
+        sizes.push_back(shown);
     if (!namedSizeFirst)
-        sizes.push_back(kLibraryPageSize);
-    if (validPageSize(named))
+        sizes.push_back(Format::kLibraryPageSize);
+    if (Format::validPageSize(named))
         sizes.push_back(named);
-    for (const std::uint32_t size : {kLibraryPageSize, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u})
+    for (const std::uint32_t size : Format::kPageSizes)
         if (std::find(sizes.begin(), sizes.end(), size) == sizes.end())
             sizes.push_back(size);
     // With the log's commits laid over it, first the header as they left it (0: not made afresh), where it
     // names the log's page size.
     if (!log.empty() && named == log.pageSize())
         sizes.insert(sizes.begin(), 0);
-    const std::vector<unsigned char> header(image_.begin(), image_.begin() + kHeaderSize);
-    // The first size at which the list of tables reads and most roots are laid out whole; else the
-    // library's own where most are pages of their kind.
+    const std::vector<unsigned char> header(image_.begin(), image_.begin() + Format::kHeaderSize);
+    // The first size at which the list of tables reads and most roots are laid out whole, or the pages
+    // show; else the library's own where most roots are pages of their kind.
     for (const bool whole : {true, false}) {
         for (const std::uint32_t size : sizes) {
             const std::uint32_t at = size != 0 ? size : log.pageSize();
-            if (image_.size() < at || (!whole && at != kLibraryPageSize))
+            if (image_.size() < at || (!whole && at != Format::kLibraryPageSize))
                 continue;
             if (size != 0)
-                writeHeader(image_, size);
+                Format::writeHeader(image_, size);
             else
                 std::copy(header.begin(), header.end(), image_.begin());
             if (openImage()) {
-                const Roots roots = rootsAt(db_, [&](std::int64_t root) { return pageOf(image_, at, root); });
-                if (whole ? roots.mostWhole() : roots.mostFit()) {
+                const Roots roots =
+                    rootsAt(db_, [&](std::int64_t root) { return copyOf(pageOf(image_, at, root)); });
+                if (whole ? roots.mostWhole() || at == shown : roots.mostFit()) {
                     headerRemade_ = size != 0;
                     pageSize_ = at;
                     return true;
@@ -754,23 +646,25 @@ bool DamagedLibraryReader::openRemadeHeader(const WriteAheadLog& log, bool named
 
 bool DamagedLibraryReader::openWithFirstPageOf(const fs::path& copy, const WriteAheadLog& log) {
     std::ifstream in(copy, std::ios::binary);
-    std::vector<unsigned char> first(kHeaderSize);
+    std::vector<unsigned char> first(Format::kHeaderSize);
     if (!in.read(reinterpret_cast<char*>(first.data()), static_cast<std::streamsize>(first.size())))
         return false;
-    const std::uint32_t size = namedPageSize(first.data());
+    const std::uint32_t size = Format::namedPageSize(first.data());
     first.resize(size);
-    if (!validPageSize(size) || !in.seekg(0) ||
+    if (!Format::validPageSize(size) || !in.seekg(0) ||
         !in.read(reinterpret_cast<char*>(first.data()), static_cast<std::streamsize>(first.size())) ||
         (!log.empty() && log.pageSize() != size))
         return false;
     if (image_.size() < size)
         image_.resize(size);
+    const std::uint32_t shown = pageSizeShownBy(image_);
     std::copy(first.begin(), first.end(), image_.begin());
-    writeHeader(image_, size);
+    Format::writeHeader(image_, size);
     // The copy's free list is not the file's.
     freeList_ = 0;
-    if (openImage() &&
-        rootsAt(db_, [&](std::int64_t root) { return pageOf(image_, size, root); }).mostFit()) {
+    if (openImage() && (size == shown || rootsAt(db_, [&](std::int64_t root) {
+                                             return copyOf(pageOf(image_, size, root));
+                                         }).mostFit())) {
         headerRemade_ = true;
         pageSize_ = size;
         Foundation::Log::info("database", "The tables of " + file_.filename().string() +
@@ -782,24 +676,58 @@ bool DamagedLibraryReader::openWithFirstPageOf(const fs::path& copy, const Write
 }
 
 void DamagedLibraryReader::rebuildLostRoots() {
-    if (!db_ || !validPageSize(pageSize_))
+    if (!db_ || !Format::validPageSize(pageSize_))
         return;
-    // How each table's records read, and whether its root is lost.
+    const bool fromFile = image_.empty();
+    if (fromFile) {
+        image_ = fileBytes();
+        freeList_ = Format::hasMagic(image_) ? Format::bigEndian(&image_[32]) : 0;
+    }
+    const auto pages = static_cast<std::uint32_t>(image_.size() / pageSize_);
+    const auto pageAt = [&](std::uint32_t number) { return pageOf(image_, pageSize_, number); };
+    // Every table's tree (SQLite's own included) walked: the leaves reached belong to it; those of a tree
+    // that cannot be walked whole are read, with those of its leaves found among the pages, under a root
+    // made afresh.
+    struct Tree {
+        std::string name;
+        std::uint32_t root = 0;
+        TreeWalk walk;
+    };
+    std::vector<Tree> trees;
+    // The roots, the leaves reached and the pages of the free list (a freed leaf still holds the rows it
+    // held): no leaf found among the pages.
+    std::set<std::uint32_t> passedOver;
+    {
+        OwnedStatement roots(
+            db_, "SELECT \"type\", \"name\", \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0");
+        while (roots && sqlite3_step(roots.get()) == SQLITE_ROW) {
+            const auto root = static_cast<std::uint32_t>(sqlite3_column_int64(roots.get(), 2));
+            passedOver.insert(root);
+            if (textOf(roots.get(), 0) != "table")
+                continue;
+            trees.push_back({textOf(roots.get(), 1), root, walkTree(root, pages, pageAt)});
+            for (const TreePage::Child& leaf : trees.back().walk.leaves)
+                passedOver.insert(leaf.page);
+        }
+    }
+    // How each table's records read, and whether its tree can be walked.
     struct Shape {
         std::size_t columns = 0;
         // The column a row id stands for; -1 without one.
         int alias = -1;
         bool lost = false;
-        std::vector<LeafRows> leaves;
-        std::vector<std::uint32_t> pages;
+        // The leaves its tree reaches, and those found among the pages.
+        std::vector<TreePage::Child> reached;
+        std::vector<Leaf> found;
     };
     std::vector<Shape> shapes(tables_.size());
     bool anyLost = false;
     for (std::size_t i = 0; i < tables_.size(); ++i) {
-        const std::int64_t root = tables_[i].rootPage;
-        const std::vector<unsigned char> bytes = page(root);
-        shapes[i].lost =
-            !isTreePage(bytes, root == 1, {kTableInterior, kTableLeaf}) || !isWholeTreePage(bytes, root == 1);
+        const auto tree = std::find_if(trees.begin(), trees.end(),
+                                       [&](const Tree& t) { return t.name == tables_[i].name; });
+        shapes[i].lost = tree == trees.end() || !tree->walk.walked;
+        if (shapes[i].lost && tree != trees.end())
+            shapes[i].reached = tree->walk.leaves;
         anyLost = anyLost || shapes[i].lost;
         OwnedStatement info(db_, "PRAGMA table_info(" + quoted(tables_[i].name) + ")");
         int keys = 0;
@@ -815,39 +743,24 @@ void DamagedLibraryReader::rebuildLostRoots() {
         if (keys != 1)
             shapes[i].alias = -1;
     }
-    if (!anyLost)
+    if (!anyLost) {
+        if (fromFile)
+            image_.clear();
         return;
-    const bool fromFile = image_.empty();
-    if (fromFile) {
-        std::ifstream in(file_, std::ios::binary);
-        image_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        freeList_ = hasMagic(image_) ? bigEndian(&image_[32], 4) : 0;
-    }
-    const std::uint32_t pages = static_cast<std::uint32_t>(image_.size() / pageSize_);
-    // The roots, and the pages of the free list (a freed leaf still holds the rows it held).
-    std::set<std::int64_t> passedOver;
-    {
-        OwnedStatement roots(db_, "SELECT \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0");
-        while (roots && sqlite3_step(roots.get()) == SQLITE_ROW)
-            passedOver.insert(sqlite3_column_int64(roots.get(), 0));
     }
     for (std::uint32_t trunk = freeList_; trunk != 0 && trunk <= pages && passedOver.insert(trunk).second;) {
-        const std::vector<unsigned char> bytes = pageOf(image_, pageSize_, trunk);
-        const std::uint32_t count = std::min(bigEndian(&bytes[4], 4), pageSize_ / 4 - 2);
+        const std::span<const unsigned char> bytes = pageAt(trunk);
+        const std::uint32_t count = std::min(Format::bigEndian(&bytes[4]), pageSize_ / 4 - 2);
         for (std::uint32_t i = 0; i < count; ++i)
-            passedOver.insert(bigEndian(&bytes[8 + 4 * i], 4));
-        trunk = bigEndian(&bytes[0], 4);
+            passedOver.insert(Format::bigEndian(&bytes[8 + 4 * i]));
+        trunk = Format::bigEndian(&bytes[0]);
     }
-    // Each leaf laid out whole goes to the one table of fewest columns its records fit, when that is one
-    // whose root is lost.
-    bool found = false;
+    // Each leaf laid out whole that no tree reaches goes to the one table of fewest columns its records
+    // fit among those whose trees cannot be walked (every leaf of the others is reached).
     for (std::uint32_t number = 2; number <= pages; ++number) {
-        if (passedOver.count(number))
+        if (passedOver.count(number) || !isWholeTreePage(pageAt(number), false, {TreePage::tableLeaf}))
             continue;
-        const std::vector<unsigned char> bytes = pageOf(image_, pageSize_, number);
-        if (!isTreePage(bytes, false, {kTableLeaf}) || !isWholeTreePage(bytes, false))
-            continue;
-        const std::optional<LeafRows> rows = leafRowsOf(bytes);
+        const std::optional<TreePage::LeafRows> rows = TreePage(pageAt(number), false).leafRows();
         if (!rows)
             continue;
         std::optional<std::size_t> owner;
@@ -855,7 +768,7 @@ void DamagedLibraryReader::rebuildLostRoots() {
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             const Shape& shape = shapes[i];
             const auto alias = static_cast<std::size_t>(shape.alias);
-            if (rows->columns > shape.columns ||
+            if (!shape.lost || rows->columns > shape.columns ||
                 (shape.alias >= 0 && alias < rows->alwaysNull.size() && !rows->alwaysNull[alias]))
                 continue;
             if (!owner || shape.columns < shapes[*owner].columns) {
@@ -865,13 +778,25 @@ void DamagedLibraryReader::rebuildLostRoots() {
                 ++owners;
             }
         }
-        if (owner && owners == 1 && shapes[*owner].lost) {
-            shapes[*owner].leaves.push_back(*rows);
-            shapes[*owner].pages.push_back(number);
-            found = true;
-        }
+        if (owner && owners == 1)
+            shapes[*owner].found.push_back({number, rows->first, rows->last, rows->first, rows->last});
     }
-    if (!found) {
+    // Each lost table's leaves: those its tree reaches, and those found whose ids lie apart from theirs.
+    std::vector<std::vector<Leaf>> leavesOf(shapes.size());
+    bool any = false;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        std::vector<Leaf>& leaves = leavesOf[i];
+        for (const TreePage::Child& reached : shapes[i].reached)
+            if (const auto rows = TreePage(pageAt(reached.page), false).leafRows())
+                leaves.push_back({reached.page, rows->first, rows->last, reached.first, reached.last});
+        for (const Leaf& leaf : shapes[i].found)
+            if (std::none_of(leaves.begin(), leaves.end(), [&](const Leaf& taken) {
+                    return leaf.first <= taken.to && taken.from <= leaf.last;
+                }))
+                leaves.push_back(leaf);
+        any = any || !leaves.empty();
+    }
+    if (!any) {
         if (fromFile)
             image_.clear();
         return;
@@ -881,67 +806,16 @@ void DamagedLibraryReader::rebuildLostRoots() {
     db_ = nullptr;
     image_.resize(std::size_t{pages} * pageSize_);
     for (std::size_t i = 0; i < shapes.size(); ++i) {
-        Shape& shape = shapes[i];
-        if (shape.leaves.empty())
+        if (leavesOf[i].empty())
             continue;
-        // In order of id; a leaf whose ids overlap one before it is not taken.
-        std::vector<std::size_t> order(shape.leaves.size());
-        for (std::size_t n = 0; n < order.size(); ++n)
-            order[n] = n;
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return shape.leaves[a].first < shape.leaves[b].first;
-        });
-        std::vector<Child> level;
-        IdRanges known;
-        std::size_t taken = 0;
-        for (const std::size_t n : order) {
-            const LeafRows& leaf = shape.leaves[n];
-            if (!known.empty() && leaf.first <= known.back().last)
-                continue;
-            level.push_back({shape.pages[n], leaf.last});
-            ++taken;
-            if (!known.empty() && known.back().last != INT64_MAX && known.back().last + 1 == leaf.first)
-                known.back().last = leaf.last;
-            else
-                known.push_back({leaf.first, leaf.last});
-        }
-        // Ids below 1 are never given.
-        if (known.front().first <= 1)
-            known.front().first = INT64_MIN;
-        rebuilt_[tables_[i].name] = known;
-        const std::size_t root = static_cast<std::size_t>(tables_[i].rootPage);
-        if (image_.size() < root * pageSize_)
-            image_.resize(root * pageSize_);
-        const std::size_t most = childrenPerPage(pageSize_);
-        while (level.size() > most) {
-            const std::size_t groups = (level.size() + most - 1) / most;
-            std::vector<Child> upper;
-            for (std::size_t g = 0, from = 0; g < groups; ++g) {
-                const std::size_t to = level.size() * (g + 1) / groups;
-                const std::vector<unsigned char> bytes = interiorPage(
-                    pageSize_,
-                    {level.begin() + static_cast<long>(from), level.begin() + static_cast<long>(to)});
-                upper.push_back(
-                    {static_cast<std::uint32_t>(image_.size() / pageSize_ + 1), level[to - 1].last});
-                image_.insert(image_.end(), bytes.begin(), bytes.end());
-                from = to;
-            }
-            level = std::move(upper);
-        }
-        const std::vector<unsigned char> bytes = level.size() == 1
-                                                     ? pageOf(image_, pageSize_, level.front().page)
-                                                     : interiorPage(pageSize_, level);
-        std::copy(bytes.begin(), bytes.end(), image_.begin() + static_cast<long>((root - 1) * pageSize_));
-        Foundation::Log::info("database", "The root of " + tables_[i].name + " in " +
-                                              file_.filename().string() + " is lost: it is read over " +
-                                              std::to_string(taken) +
-                                              " leaves of its tree found among the pages");
+        rebuilt_[tables_[i].name] =
+            plantTree(image_, pageSize_, static_cast<std::uint32_t>(tables_[i].rootPage), leavesOf[i]);
+        Foundation::Log::info(
+            "database", "The tree of " + tables_[i].name + " in " + file_.filename().string() +
+                            " cannot be walked: it is read over " + std::to_string(leavesOf[i].size()) +
+                            " leaves, " + std::to_string(shapes[i].reached.size()) + " of them reached");
     }
-    // Read without a log, its size the image's.
-    image_[18] = 1;
-    image_[19] = 1;
-    putBigEndian(image_, 28, static_cast<std::uint32_t>(image_.size() / pageSize_), 4);
-    std::copy(image_.begin() + 24, image_.begin() + 28, image_.begin() + 92);
+    Format::readWithoutLog(image_, static_cast<std::uint32_t>(image_.size() / pageSize_));
     leafStarts_.clear();
     if (!openImage()) {
         close();
@@ -949,7 +823,6 @@ void DamagedLibraryReader::rebuildLostRoots() {
         rebuilt_.clear();
     }
 }
-
 std::optional<std::int64_t> DamagedLibraryReader::sequenceOf(const std::string& table) const {
     if (!db_)
         return std::nullopt;
@@ -1005,7 +878,7 @@ DamagedLibraryReader::IdRanges DamagedLibraryReader::scan(const std::string& tab
 
 std::vector<unsigned char> DamagedLibraryReader::page(std::int64_t number) const {
     if (!image_.empty())
-        return pageOf(image_, pageSize_, number);
+        return copyOf(pageOf(image_, pageSize_, number));
     std::vector<unsigned char> bytes(pageSize_);
     std::ifstream in(file_, std::ios::binary);
     if (number < 1 || !in.seekg(static_cast<std::streamoff>(number - 1) * pageSize_) ||
@@ -1021,56 +894,37 @@ const std::vector<std::int64_t>& DamagedLibraryReader::leafStarts(const std::str
     std::vector<std::int64_t>& starts = leafStarts_[table];
     const auto found =
         std::find_if(tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; });
-    if (found == tables_.end() || !validPageSize(pageSize_))
+    if (found == tables_.end() || !Format::validPageSize(pageSize_))
         return starts;
     // Down the interior pages that can be read, from the root: the keys of each tell where its children
     // begin. The leaves all lie at one depth, so below a page whose children are leaves nothing more is
     // read.
-    struct Node {
-        std::int64_t page;
-        std::int64_t first;
-    };
-    std::vector<Node> pending{{found->rootPage, INT64_MIN}};
-    std::set<std::int64_t> seen;
+    std::vector<TreePage::Child> pending{{static_cast<std::uint32_t>(found->rootPage), INT64_MIN, INT64_MAX}};
+    std::set<std::uint32_t> seen;
     std::set<std::int64_t> firsts;
     while (!pending.empty()) {
-        const Node node = pending.back();
+        const TreePage::Child node = pending.back();
         pending.pop_back();
         if (!seen.insert(node.page).second)
             continue;
         const std::vector<unsigned char> bytes = page(node.page);
-        if (!isTreePage(bytes, node.page == 1, {kTableInterior}))
+        const TreePage tree(bytes, node.page == 1);
+        const auto children =
+            tree.isOf({TreePage::tableInterior}) ? tree.children(node.first, INT64_MAX) : std::nullopt;
+        if (!children)
             continue;
-        const std::size_t at = node.page == 1 ? kHeaderSize : 0;
-        const std::size_t cells = bigEndian(&bytes[at + 3], 2);
-        std::vector<Node> children;
-        std::int64_t first = node.first;
-        for (std::size_t i = 0; i < cells; ++i) {
-            const std::size_t cell = bigEndian(&bytes[at + 12 + 2 * i], 2);
-            const auto key = cell + 4 < bytes.size() ? varint(bytes, cell + 4) : std::nullopt;
-            // Keys out of order: the page is damaged, and tells nothing.
-            if (!key || key->first < first || key->first == INT64_MAX) {
-                children.clear();
-                break;
-            }
-            children.push_back({static_cast<std::int64_t>(bigEndian(&bytes[cell], 4)), first});
-            first = key->first + 1;
-        }
-        if (children.empty())
-            continue;
-        children.push_back({static_cast<std::int64_t>(bigEndian(&bytes[at + 8], 4)), first});
         bool leaves = false;
-        for (const Node& child : children) {
-            firsts.insert(child.first);
+        for (const TreePage::Child& child : *children) {
             const std::vector<unsigned char> childBytes = page(child.page);
-            if (isTreePage(childBytes, false, {kTableLeaf})) {
+            const TreePage below(childBytes, false);
+            if (below.isOf({TreePage::tableLeaf})) {
                 leaves = true;
                 break;
             }
-            if (isTreePage(childBytes, false, {kTableInterior}))
+            if (below.isOf({TreePage::tableInterior}))
                 break;
         }
-        for (const Node& child : children) {
+        for (const TreePage::Child& child : *children) {
             firsts.insert(child.first);
             if (!leaves)
                 pending.push_back(child);

@@ -120,6 +120,8 @@ class DamagedLibraryReader {
     bool readSchema();
     // Whether the page size the file's header names fits its tables.
     bool sizeTrusted() const;
+    // The file's bytes as they are.
+    std::vector<unsigned char> fileBytes() const;
     // The file's bytes with the log's commits laid over it, into `image_`: false when too short to read.
     bool loadImage(const WriteAheadLog& log);
     // The log's commits laid over the file. `namedSizeFirst`: the page size the header names is tried first
@@ -132,8 +134,9 @@ class DamagedLibraryReader {
     // Opens `image_` (its header as it is).
     bool openImage();
     void close();
-    // Makes a root afresh for each table whose own is not a page of its tree laid out whole, over the
-    // leaves of its tree found among the file's pages.
+    // Makes a root afresh for each table whose tree cannot be walked (its root or an interior page at any
+    // depth not a page of its kind laid out whole), over the leaves it still reaches and those of its tree
+    // found among the file's pages.
     void rebuildLostRoots();
     IdRanges scan(const std::string& table, IdRange within, const RowVisitor& row);
     // Page `number` of the file as it is read here; empty when it cannot be read.

@@ -19,6 +19,7 @@
 #include "database/DatabaseConnection.h"
 #include "database/DownloadFolder.h"
 #include "database/DownloadRecord.h"
+#include "database/LibraryFiles.h"
 #include "database/LibraryNotice.h"
 #include "database/MediaFileProbe.h"
 #include "database/OfflineSongService.h"
@@ -175,17 +176,11 @@ std::map<std::string, std::uintmax_t> leftAloneFilesAsTheyWere(const fs::path& d
 
 // The copies that the library kept aside when it found its file damaged, newest first.
 std::vector<fs::path> damagedCopies(const fs::path& documents) {
-    const std::string prefix = std::string(DatabaseConnection::databaseFileName) + ".damaged";
     std::vector<std::pair<fs::file_time_type, fs::path>> copies;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(documents, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0)
-            continue;
         // Its journal companions go with it: they are not copies of their own.
-        const std::string rest = name.substr(prefix.size());
-        if (rest.find("-journal") != std::string::npos || rest.find("-wal") != std::string::npos ||
-            rest.find("-shm") != std::string::npos)
+        if (!LibraryFiles::isDamagedCopy(entry.path(), DatabaseConnection::databaseFileName))
             continue;
         std::error_code fileError;
         if (!entry.is_regular_file(fileError))

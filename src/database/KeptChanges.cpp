@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "database/DiskSync.h"
+#include "database/LibraryFiles.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 
@@ -49,9 +50,7 @@ std::optional<SqlValues> valuesOf(const nlohmann::json& list) {
 }  // namespace
 
 fs::path KeptChanges::pathFor(const fs::path& library) {
-    fs::path kept = library;
-    kept += "-kept-changes";
-    return kept;
+    return LibraryFiles::withSuffix(library, LibraryFiles::kKeptChanges);
 }
 
 KeptChanges::KeptChanges(fs::path library) : path_(pathFor(library)) {

@@ -11,8 +11,10 @@
 #include <system_error>
 #include <utility>
 
+#include "database/DatabaseFileFormat.h"
 #include "database/DiskSync.h"
 #include "database/LibraryChangeMark.h"
+#include "database/LibraryFiles.h"
 #include "database/LibraryHealth.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
@@ -32,16 +34,10 @@ std::uint64_t nextNumber() {
     return ++number;
 }
 
-fs::path withSuffix(const fs::path& path, const char* suffix) {
-    fs::path named = path;
-    named += suffix;
-    return named;
-}
-
 void removeCopyAndJournal(const fs::path& file) {
     std::error_code ignored;
     fs::remove(file, ignored);
-    fs::remove(withSuffix(file, "-journal"), ignored);
+    fs::remove(LibraryFiles::withSuffix(file, LibraryFiles::kJournal), ignored);
 }
 
 std::function<void(const fs::path&)>& beforeCheck() {
@@ -74,22 +70,14 @@ std::int64_t pageSizeOf(sqlite3* db) {
     return size;
 }
 
-// The big-endian number in the `count` bytes at `bytes`.
-std::int64_t numberAt(const unsigned char* bytes, int count) {
-    std::int64_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
 }  // namespace
 
 fs::path LibraryBackup::copyPath(const fs::path& library) {
-    return withSuffix(library, ".backup");
+    return LibraryFiles::withSuffix(library, LibraryFiles::kLastGoodCopy);
 }
 
 std::string LibraryBackup::temporaryPrefix(const fs::path& library) {
-    return copyPath(library).string() + "-new-";
+    return LibraryFiles::withSuffix(library, LibraryFiles::kCopyBeingWritten).string() + "-";
 }
 
 void LibraryBackup::setBeforeCheckForTesting(std::function<void(const fs::path&)> hook) {
@@ -120,7 +108,8 @@ void LibraryBackup::removeLeftovers() const {
     const std::string prefix = fs::path(temporaryPrefix(libraryFile_)).filename().string();
     const std::string own = fs::path(ownPrefix()).filename().string();
     // The name every copy had in earlier versions (its journal starts with `prefix`).
-    const std::string shared = withSuffix(file_, "-new").filename().string();
+    const std::string shared =
+        LibraryFiles::withSuffix(libraryFile_, LibraryFiles::kCopyBeingWritten).filename().string();
     std::error_code error;
     for (fs::directory_iterator entry(libraryFile_.parent_path(), error), end; !error && entry != end;
          entry.increment(error)) {
@@ -362,13 +351,14 @@ bool LibraryBackup::holdsPages(const fs::path& copy, const Expected& expected) {
         size != static_cast<std::uintmax_t>(expected.pages * expected.pageSize))
         return false;
     // The header's own page size (1 for 65536) and page count, the count valid for the last change.
-    unsigned char header[100] = {};
+    unsigned char header[DatabaseFileFormat::kHeaderSize] = {};
     std::ifstream in(copy, std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(header), sizeof header))
         return false;
-    const std::int64_t pageSize = numberAt(header + 16, 2);
-    return (pageSize == 1 ? 65536 : pageSize) == expected.pageSize &&
-           numberAt(header + 28, 4) == expected.pages && numberAt(header + 92, 4) == numberAt(header + 24, 4);
+    using Format = DatabaseFileFormat;
+    return Format::namedPageSize(header) == expected.pageSize &&
+           Format::bigEndian(header + 28) == expected.pages &&
+           Format::bigEndian(header + 92) == Format::bigEndian(header + 24);
 }
 
 void LibraryBackup::written(Outcome outcome) {

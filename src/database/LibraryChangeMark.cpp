@@ -6,15 +6,14 @@
 #include <system_error>
 
 #include "database/DiskSync.h"
+#include "database/LibraryFiles.h"
 
 namespace lvt {
 
 namespace fs = std::filesystem;
 
 fs::path LibraryChangeMark::pathFor(const fs::path& library) {
-    fs::path mark = library;
-    mark += "-changed-since-copy";
-    return mark;
+    return LibraryFiles::withSuffix(library, LibraryFiles::kChangedSinceCopy);
 }
 
 void LibraryChangeMark::set(const fs::path& library) {

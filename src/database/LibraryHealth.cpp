@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "database/DiskSync.h"
+#include "database/LibraryFiles.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 
@@ -16,7 +17,7 @@ namespace lvt {
 namespace fs = std::filesystem;
 
 fs::path LibraryHealth::markPath(const fs::path& library) {
-    return library.string() + "-found-damaged";
+    return LibraryFiles::withSuffix(library, LibraryFiles::kFoundDamaged);
 }
 
 bool LibraryHealth::isMarked(const fs::path& library) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <utility>
 
+#include "database/DatabaseFileFormat.h"
 #include "database/DiskSync.h"
+#include "database/LibraryFiles.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
@@ -49,18 +51,15 @@ void print(const std::string& line) {
     Foundation::Log::info("database", line);
 }
 
-// SQLite's first bytes of a database file.
-constexpr char kMagic[] = "SQLite format 3";
-
 // Whether the file at `path` begins as a database file does, its own first bytes (whatever its log holds
 // of them); an empty file is a library still to be made when no log holds its pages.
 bool headerWhole(const fs::path& path, const WriteAheadLog& log) {
     std::ifstream in(path, std::ios::binary);
-    char first[sizeof kMagic] = {};
-    in.read(first, sizeof first);
+    unsigned char first[DatabaseFileFormat::kHeaderSize] = {};
+    in.read(reinterpret_cast<char*>(first), sizeof first);
     if (in.gcount() == 0)
         return log.empty();
-    return in.gcount() == sizeof first && std::equal(first, first + sizeof first, kMagic);
+    return DatabaseFileFormat::hasMagic({first, static_cast<std::size_t>(in.gcount())});
 }
 
 // True when the open file is not a database or fails the quick consistency check.
@@ -80,17 +79,11 @@ bool isLockCode(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-fs::path withSuffix(const fs::path& path, const std::string& suffix) {
-    fs::path named = path;
-    named += suffix;
-    return named;
-}
-
 // The first free "<name>.damaged[-n]" beside `path`.
 std::optional<fs::path> asideName(const fs::path& path) {
     const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
     for (int n = 1; n < 1000; ++n) {
-        const fs::path aside = withSuffix(path, n == 1 ? ".damaged" : ".damaged-" + std::to_string(n));
+        const fs::path aside = LibraryFiles::damagedAside(path, n);
         if (!files.fileExists(aside))
             return aside;
     }
@@ -102,20 +95,21 @@ bool keepAside(const fs::path& path, const fs::path& aside) {
     const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
     if (!files.moveItem(path, aside))
         return false;
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const fs::path companion = withSuffix(path, suffix);
+    for (const std::string_view suffix : {LibraryFiles::kJournal, LibraryFiles::kLog}) {
+        const fs::path companion = LibraryFiles::withSuffix(path, suffix);
         // Never left to the library that takes its place (its changes are read already).
-        if (files.fileExists(companion) && !files.moveItem(companion, withSuffix(aside, suffix)))
+        if (files.fileExists(companion) &&
+            !files.moveItem(companion, LibraryFiles::withSuffix(aside, suffix)))
             files.removeItem(companion);
     }
-    files.removeItem(withSuffix(path, "-shm"));
+    files.removeItem(LibraryFiles::withSuffix(path, LibraryFiles::kSharedMemory));
     return true;
 }
 
 void removeWithJournal(const fs::path& path) {
     const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
     files.removeItem(path);
-    files.removeItem(withSuffix(path, "-journal"));
+    files.removeItem(LibraryFiles::withSuffix(path, LibraryFiles::kJournal));
 }
 
 }  // namespace
@@ -136,10 +130,11 @@ bool LibraryOpening::endRestore() {
     LibraryHealth::removeMark(library_);
     reached(Step::unmarked);
     // A log left there was the damaged file's, whose changes the restored library holds.
-    Foundation::FileManager::defaultManager().removeItem(withSuffix(library_, "-wal"));
-    Foundation::FileManager::defaultManager().removeItem(withSuffix(library_, "-shm"));
-    const bool inPlace =
-        Foundation::FileManager::defaultManager().moveItem(withSuffix(library_, "-restoring"), library_);
+    Foundation::FileManager::defaultManager().removeItem(LibraryFiles::logOf(library_));
+    Foundation::FileManager::defaultManager().removeItem(
+        LibraryFiles::withSuffix(library_, LibraryFiles::kSharedMemory));
+    const bool inPlace = Foundation::FileManager::defaultManager().moveItem(
+        LibraryFiles::withSuffix(library_, LibraryFiles::kRestoring), library_);
     DiskSync::folderOf(library_);
     reached(Step::inPlace);
     return inPlace;
@@ -148,7 +143,7 @@ bool LibraryOpening::endRestore() {
 // Written in "…-restoring" before the damaged file is kept aside and the new one takes its place. When it
 // cannot be written, the damaged file stays, to be taken back at the next start.
 bool LibraryOpening::startAfresh(const fs::path& aside) {
-    const fs::path restoring = withSuffix(library_, "-restoring");
+    const fs::path restoring = LibraryFiles::withSuffix(library_, LibraryFiles::kRestoring);
     removeWithJournal(restoring);
     sqlite3* fresh = nullptr;
     const bool restored =
@@ -203,9 +198,9 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds)
     const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
     // A library made afresh whole, whose run ended after the damaged file was kept aside, ends its restore.
-    if (const fs::path restoring = withSuffix(library_, "-restoring");
+    if (const fs::path restoring = LibraryFiles::withSuffix(library_, LibraryFiles::kRestoring);
         !files.fileExists(library_) && files.fileExists(restoring) &&
-        !files.fileExists(withSuffix(restoring, "-journal"))) {
+        !files.fileExists(LibraryFiles::withSuffix(restoring, LibraryFiles::kJournal))) {
         print("The library made afresh at an earlier start takes the damaged one's place");
         endRestore();
     }

@@ -4,13 +4,14 @@
 
 #include "database/DiskSync.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryFiles.h"
 
 namespace lvt {
 
 namespace fs = std::filesystem;
 
 fs::path LibraryRestoreSource::beforeRestorePath(const fs::path& library) {
-    return library.string() + ".backup-before-restore";
+    return LibraryFiles::withSuffix(library, LibraryFiles::kCopyBeforeRestore);
 }
 
 fs::path LibraryRestoreSource::copyToRestoreFrom(const fs::path& library) {

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "database/DatabaseFileFormat.h"
+#include "database/LibraryFiles.h"
+
 namespace lvt {
 
 namespace fs = std::filesystem;
@@ -12,16 +15,10 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x377f0682;
 constexpr std::uint32_t kFormat = 3007000;
-constexpr std::size_t kDatabaseHeaderSize = 100;
+using Format = DatabaseFileFormat;
 
 std::uint32_t bigEndian(const unsigned char* bytes) {
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
-           bytes[3];
-}
-
-void putBigEndian(unsigned char* bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+    return Format::bigEndian(bytes);
 }
 
 // The log's running checksum: its two words carried on over `size` bytes (a multiple of 8), read as
@@ -47,16 +44,10 @@ struct Checksum {
     }
 };
 
-bool validPageSize(std::uint32_t size) {
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
-}
-
 }  // namespace
 
 fs::path WriteAheadLog::pathOf(const fs::path& database) {
-    fs::path log = database;
-    log += "-wal";
-    return log;
+    return LibraryFiles::logOf(database);
 }
 
 WriteAheadLog::WriteAheadLog(const fs::path& log) {
@@ -69,7 +60,7 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
         return;
     const std::uint32_t magic = bigEndian(&bytes[0]);
     const std::uint32_t pageSize = bigEndian(&bytes[8]);
-    if ((magic & ~1u) != kMagic || bigEndian(&bytes[4]) != kFormat || !validPageSize(pageSize))
+    if ((magic & ~1u) != kMagic || bigEndian(&bytes[4]) != kFormat || !Format::validPageSize(pageSize))
         return;
     Checksum sum{(magic & 1u) != 0};
     sum.add(bytes.data(), 24);
@@ -125,14 +116,8 @@ void WriteAheadLog::applyTo(std::vector<unsigned char>& image) const {
     for (const auto& [number, bytes] : pages_)
         std::copy(bytes.begin(), bytes.end(),
                   image.begin() + static_cast<long>(std::size_t{number - 1} * pageSize_));
-    if (image.size() < kDatabaseHeaderSize)
-        return;
-    // Read without its log: the file formats of a rollback journal, and the size as the last commit left
-    // it, valid for the header's change counter.
-    image[18] = 1;
-    image[19] = 1;
-    putBigEndian(&image[28], databasePages_);
-    std::copy(image.begin() + 24, image.begin() + 28, image.begin() + 92);
+    // Read without its log, its size as the last commit left it.
+    Format::readWithoutLog(image, databasePages_);
 }
 
 }  // namespace lvt

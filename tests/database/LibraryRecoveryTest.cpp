@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,19 @@ class LibraryFixture : public DatabaseTest {
         return samePage(before.bytes, after, 1, 100) &&
                samePage(before.bytes, after, before.rootPages.at(table)) &&
                (!text || after.find(*text) != std::string::npos);
+    }
+
+    // The library is opened, taken back as damaged, and holds every row it held `before`.
+    static void expectEveryRowBack(const Stored& before) {
+        OfflineSongService::shared();
+        ASSERT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "taken back as damaged";
+        for (const std::string& table : kTables) {
+            SCOPED_TRACE(table);
+            std::vector<Row> rows;
+            for (const auto& [row, text] : before.rows.at(table))
+                rows.push_back(row);
+            EXPECT_EQ(shown(rowsOf(table)), shown(rows));
+        }
     }
 
     static std::vector<Row> rowsOf(const std::string& table) {
@@ -917,11 +931,90 @@ TEST_F(LibraryFixture, ALeafTornUnderAGarbledRootIsNotReadThrough) {
     }
 }
 
+// Random bytes over a page above the leaves: an interior page one level below the history's root (a tree
+// of three levels, the page above the latest plays), or three roots side by side, which then tell nothing of
+// the page size. Every leaf is whole, so every row comes back, the plays and playlists made after the last
+// good copy from the damaged file, and nothing is told lost; but where the counters of ids went with the
+// roots (SQLite's table of them on page 3), what may have lain past a table's last leaf read over is not
+// known.
+TEST_F(LibraryFixture, RandomBytesAboveTheLeavesCostNoRow) {
+    struct Case {
+        const char* name;
+        // The pages garbled, from the library as it was.
+        std::function<std::vector<std::size_t>(const Stored&)> pages;
+        bool countersKept;
+    };
+    const auto childOfTheHistorysRoot = [](const Stored& before) {
+        const std::size_t root = (before.rootPages.at("SongHistory") - 1) * kPage;
+        EXPECT_EQ(before.bytes[root], '\x05') << "the history's root above other pages";
+        const auto bigEndian = [&](std::size_t at, int width) {
+            std::size_t value = 0;
+            for (int i = 0; i < width; ++i)
+                value =
+                    value << 8 | static_cast<unsigned char>(before.bytes[at + static_cast<std::size_t>(i)]);
+            return value;
+        };
+        // Its right-most child, above the latest plays.
+        const std::size_t child = bigEndian(root + 8, 4);
+        EXPECT_EQ(before.bytes[(child - 1) * kPage], '\x05') << "a page of three levels' middle one";
+        return std::vector<std::size_t>{child};
+    };
+    const auto neighbouringRoots = [](const Stored& before) {
+        std::set<std::size_t> roots;
+        for (const auto& [table, root] : before.rootPages)
+            roots.insert(root);
+        for (const std::size_t page : {2u, 3u, 4u})
+            EXPECT_TRUE(roots.count(page)) << "page " << page << " a root";
+        EXPECT_EQ(before.rootPages.at("sqlite_sequence"), 3u);
+        return std::vector<std::size_t>{2, 3, 4};
+    };
+    for (const Case& c : {Case{"an interior page below the history's root", childOfTheHistorysRoot, true},
+                          Case{"three neighbouring roots", neighbouringRoots, false}}) {
+        SCOPED_TRACE(c.name);
+        restartEmpty();
+        fillMany();
+        const auto play = [](int i) {
+            SongEntity played = songRow("Lượt nghe " + std::to_string(i), "", "320");
+            played.id = std::to_string(5000 + i);
+            ASSERT_TRUE(SongHistoryService::shared()->insert(played));
+        };
+        {
+            SQLite::Transaction transaction(*DatabaseConnection::shared()->connection());
+            for (int i = 0; i < 1300; ++i)
+                play(i);
+            transaction.commit();
+        }
+        letTheCopyBeWritten();
+        {
+            SQLite::Transaction transaction(*DatabaseConnection::shared()->connection());
+            for (int i = 1300; i < 1500; ++i)
+                play(i);
+            for (int i = 0; i < 50; ++i)
+                ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu " + std::to_string(i)));
+            transaction.commit();
+        }
+        const Stored before = stored();
+        std::string bytes = before.bytes;
+        for (const std::size_t page : c.pages(before))
+            garble(bytes, (page - 1) * kPage, 512);
+        writeBytes(databaseFile(), bytes);
+
+        expectEveryRowBack(before);
+        const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+        EXPECT_EQ(recovered.historyLost, LibraryNotice::Loss::none);
+        if (c.countersKept) {
+            EXPECT_EQ(recovered.playlistsLost, LibraryNotice::Loss::none);
+            EXPECT_EQ(recovered.playlistSongsLost, LibraryNotice::Loss::none);
+        }
+    }
+}
+
 // A library made at another page size than SQLite's own (by an older or another SQLite, or copied in)
 // comes back whole, read at its own size: marked damaged; with its file lost, from its sound last good
-// copy, read as SQLite reads it; with random bytes over the songs' root, from its other pages.
+// copy, read as SQLite reads it; with random bytes over the songs' root, from its other pages; with its
+// header's page size alone naming SQLite's own, from its pages read at the size they show.
 TEST_F(LibraryFixture, ALibraryAtAnotherPageSizeComesBackWhole) {
-    enum class Damage { marked, fileZeroed, songsRootGarbled };
+    enum class Damage { marked, fileZeroed, songsRootGarbled, sizeAloneNaming4096 };
     struct Case {
         std::uint32_t size;
         Damage damage;
@@ -931,13 +1024,15 @@ TEST_F(LibraryFixture, ALibraryAtAnotherPageSizeComesBackWhole) {
     for (const std::uint32_t size : {1024u, 2048u, 8192u})
         for (const Case c :
              {Case{size, Damage::marked, false}, Case{size, Damage::marked, true},
-              Case{size, Damage::fileZeroed, true}, Case{size, Damage::songsRootGarbled, false}})
+              Case{size, Damage::fileZeroed, true}, Case{size, Damage::songsRootGarbled, false},
+              Case{size, Damage::sizeAloneNaming4096, false}})
             cases.push_back(c);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + (c.withCopy ? ", with its copy, " : ", without a copy, ") +
-                     (c.damage == Damage::marked       ? "marked damaged"
-                      : c.damage == Damage::fileZeroed ? "its file zeroed"
-                                                       : "the songs' root garbled"));
+                     (c.damage == Damage::marked             ? "marked damaged"
+                      : c.damage == Damage::fileZeroed       ? "its file zeroed"
+                      : c.damage == Damage::songsRootGarbled ? "the songs' root garbled"
+                                                             : "its header's page size alone naming 4096"));
         restartEmpty();
         {
             SQLite::Database db = raw();
@@ -960,6 +1055,8 @@ TEST_F(LibraryFixture, ALibraryAtAnotherPageSizeComesBackWhole) {
             std::ofstream(LibraryHealth::markPath(databaseFile())) << "found damaged during a run\n";
         } else if (c.damage == Damage::fileZeroed) {
             kZeros.apply(databaseFile(), before);
+        } else if (c.damage == Damage::sizeAloneNaming4096) {
+            headerNaming("", 4096, true).apply(databaseFile(), before);
         } else {
             std::string bytes = before.bytes;
             const std::size_t root = (before.rootPages.at("OfflineSong") - 1) * c.size;
@@ -968,15 +1065,7 @@ TEST_F(LibraryFixture, ALibraryAtAnotherPageSizeComesBackWhole) {
             writeBytes(databaseFile(), bytes);
         }
 
-        OfflineSongService::shared();
-        ASSERT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "taken back as damaged";
-        for (const std::string& table : kTables) {
-            SCOPED_TRACE(table);
-            std::vector<Row> rows;
-            for (const auto& [row, text] : before.rows.at(table))
-                rows.push_back(row);
-            EXPECT_EQ(shown(rowsOf(table)), shown(rows));
-        }
+        expectEveryRowBack(before);
         EXPECT_EQ(LibraryRestore::recoveredThisRun().playlistsLost, LibraryNotice::Loss::none);
     }
 }

@@ -1,0 +1,209 @@
+#include "database/TreePage.h"
+
+#include <algorithm>
+
+#include "database/DatabaseFileFormat.h"
+
+namespace lvt {
+
+namespace {
+
+std::uint32_t bigEndian(std::span<const unsigned char> bytes, std::size_t at, int width) {
+    return DatabaseFileFormat::bigEndian(&bytes[at], width);
+}
+
+// A variable-length integer's bytes.
+std::vector<unsigned char> varintBytes(std::int64_t signedValue) {
+    auto value = static_cast<std::uint64_t>(signedValue);
+    std::vector<unsigned char> bytes;
+    if (value > 0x00FFFFFFFFFFFFFFull) {
+        bytes.resize(9);
+        bytes[8] = static_cast<unsigned char>(value & 0xFF);
+        value >>= 8;
+        for (int i = 7; i >= 0; --i, value >>= 7)
+            bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(0x80 | (value & 0x7F));
+        return bytes;
+    }
+    do {
+        bytes.insert(bytes.begin(), static_cast<unsigned char>((value & 0x7F) | (bytes.empty() ? 0 : 0x80)));
+        value >>= 7;
+    } while (value != 0);
+    return bytes;
+}
+
+}  // namespace
+
+TreePage::TreePage(std::span<const unsigned char> bytes, bool first)
+    : bytes_(bytes), at_(first ? DatabaseFileFormat::kHeaderSize : 0) {}
+
+std::size_t TreePage::cells() const {
+    return bigEndian(bytes_, at_ + 3, 2);
+}
+
+std::size_t TreePage::cell(std::size_t i) const {
+    return bigEndian(bytes_, at_ + (interiorKind() ? 12 : 8) + 2 * i, 2);
+}
+
+bool TreePage::isOf(std::initializer_list<Kind> kinds) const {
+    if (at_ + 12 > bytes_.size())
+        return false;
+    if (std::find(kinds.begin(), kinds.end(), kind()) == kinds.end())
+        return false;
+    const std::size_t header = interiorKind() ? 12 : 8;
+    const std::size_t field = bigEndian(bytes_, at_ + 5, 2);
+    const std::size_t content = field == 0 ? 65536 : field;
+    const std::size_t pointersEnd = at_ + header + 2 * cells();
+    return pointersEnd <= bytes_.size() && content <= bytes_.size() &&
+           (cells() == 0 || content >= pointersEnd);
+}
+
+bool TreePage::isWhole() const {
+    const bool table = kind() == tableInterior || kind() == tableLeaf;
+    const std::size_t usable = bytes_.size();
+    const std::size_t field = bigEndian(bytes_, at_ + 5, 2);
+    const std::size_t content = field == 0 ? 65536 : field;
+    if (content > usable)
+        return false;
+    std::size_t used = bytes_[at_ + 7];
+    // The free blocks, in order of their place, each past the one before.
+    for (std::size_t block = bigEndian(bytes_, at_ + 1, 2), blocks = 0; block != 0; ++blocks) {
+        if (block < content || block + 4 > usable || blocks > usable / 4)
+            return false;
+        const std::size_t size = bigEndian(bytes_, block + 2, 2);
+        const std::size_t next = bigEndian(bytes_, block, 2);
+        if (size < 4 || block + size > usable || (next != 0 && next < block + size))
+            return false;
+        used += size;
+        block = next;
+    }
+    // A payload larger than this spills to overflow pages.
+    const std::size_t most = table ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+    const std::size_t least = (usable - 12) * 32 / 255 - 23;
+    for (std::size_t i = 0; i < cells(); ++i) {
+        const std::size_t at = cell(i);
+        if (at < content || at >= usable)
+            return false;
+        std::size_t size = interiorKind() ? 4 : 0;
+        if (kind() == tableInterior) {
+            const auto key = varint(bytes_, at + 4);
+            if (!key)
+                return false;
+            size += key->second;
+        } else {
+            const auto payload = varint(bytes_, at + size);
+            if (!payload || payload->first < 0)
+                return false;
+            size += payload->second;
+            if (table) {
+                const auto rowId = varint(bytes_, at + size);
+                if (!rowId)
+                    return false;
+                size += rowId->second;
+            }
+            const auto bytes = static_cast<std::size_t>(payload->first);
+            std::size_t local = bytes;
+            if (bytes > most) {
+                const std::size_t spilled = least + (bytes - least) % (usable - 4);
+                local = (spilled <= most ? spilled : least) + 4;
+            }
+            size += local;
+        }
+        used += std::max<std::size_t>(size, 4);
+        if (at + size > usable)
+            return false;
+    }
+    return used == usable - content;
+}
+
+std::optional<std::vector<TreePage::Child>> TreePage::children(std::int64_t first, std::int64_t last) const {
+    std::vector<Child> children;
+    for (std::size_t i = 0; i < cells(); ++i) {
+        const std::size_t at = cell(i);
+        const auto key = at + 4 < bytes_.size() ? varint(bytes_, at + 4) : std::nullopt;
+        // Keys out of order: the page is damaged, and tells nothing.
+        if (!key || key->first < first || key->first > last || key->first == INT64_MAX)
+            return std::nullopt;
+        children.push_back({bigEndian(bytes_, at, 4), first, key->first});
+        first = key->first + 1;
+    }
+    children.push_back({bigEndian(bytes_, at_ + 8, 4), first, last});
+    return children;
+}
+
+std::optional<TreePage::LeafRows> TreePage::leafRows() const {
+    if (cells() == 0)
+        return std::nullopt;
+    LeafRows rows;
+    for (std::size_t i = 0; i < cells(); ++i) {
+        const std::size_t at = cell(i);
+        const auto payload = varint(bytes_, at);
+        const auto id = payload ? varint(bytes_, at + payload->second) : std::nullopt;
+        if (!id || (i > 0 && id->first <= rows.last))
+            return std::nullopt;
+        const std::size_t record = at + payload->second + id->second;
+        const auto header = varint(bytes_, record);
+        if (!header || header->first < static_cast<std::int64_t>(header->second) ||
+            header->first > payload->first ||
+            record + static_cast<std::size_t>(header->first) > bytes_.size())
+            return std::nullopt;
+        const std::size_t end = record + static_cast<std::size_t>(header->first);
+        std::size_t column = 0;
+        for (std::size_t type = record + header->second; type < end; ++column) {
+            const auto code = varint(bytes_, type);
+            if (!code)
+                return std::nullopt;
+            type += code->second;
+            if (type > end)
+                return std::nullopt;
+            if (column < rows.alwaysNull.size())
+                rows.alwaysNull[column] = rows.alwaysNull[column] && code->first == 0;
+            else
+                rows.alwaysNull.push_back(code->first == 0);
+        }
+        rows.columns = std::max(rows.columns, column);
+        if (i == 0)
+            rows.first = id->first;
+        rows.last = id->first;
+    }
+    return rows;
+}
+
+std::size_t TreePage::childrenPerPage(std::uint32_t pageSize) {
+    return (pageSize - 12) / (2 + 4 + 9) + 1;
+}
+
+std::vector<unsigned char> TreePage::interior(std::uint32_t pageSize, const std::vector<Child>& children) {
+    std::vector<unsigned char> page(pageSize, 0);
+    page[0] = tableInterior;
+    std::size_t content = pageSize;
+    const std::size_t cells = children.size() - 1;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::vector<unsigned char> key = varintBytes(children[i].last);
+        content -= 4 + key.size();
+        DatabaseFileFormat::putBigEndian(&page[content], children[i].page);
+        std::copy(key.begin(), key.end(), page.begin() + static_cast<long>(content + 4));
+        DatabaseFileFormat::putBigEndian(&page[12 + 2 * i], static_cast<std::uint32_t>(content), 2);
+    }
+    DatabaseFileFormat::putBigEndian(&page[3], static_cast<std::uint32_t>(cells), 2);
+    DatabaseFileFormat::putBigEndian(&page[5], content == 65536 ? 0 : static_cast<std::uint32_t>(content), 2);
+    DatabaseFileFormat::putBigEndian(&page[8], children.back().page);
+    return page;
+}
+
+std::optional<std::pair<std::int64_t, std::size_t>> TreePage::varint(std::span<const unsigned char> bytes,
+                                                                     std::size_t at) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 9; ++i) {
+        if (at + i >= bytes.size())
+            return std::nullopt;
+        const unsigned char byte = bytes[at + i];
+        if (i == 8)
+            return std::pair{static_cast<std::int64_t>(value << 8 | byte), std::size_t{9}};
+        value = value << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return std::pair{static_cast<std::int64_t>(value), i + 1};
+    }
+    return std::nullopt;
+}
+
+}  // namespace lvt

@@ -1,0 +1,84 @@
+#pragma once
+// One page of a tree of the library's file (a table's or an index's), read off its bytes alone: whether it
+// begins as a page of its kind and is laid out whole, where the children of a table's interior page lie
+// with the row ids beneath each, and what the rows of a table's leaf are. A page read at another size than
+// its own, or torn or garbled, is not whole, though it may begin as one. Pages are also made here: a
+// table's interior page over given children.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace lvt {
+
+class TreePage {
+  public:
+    enum Kind : unsigned char {
+        indexInterior = 0x02,
+        tableInterior = 0x05,
+        indexLeaf = 0x0A,
+        tableLeaf = 0x0D,
+    };
+
+    // A page beneath a table's interior page: its number and the row ids beneath it, from `first` to
+    // `last`.
+    struct Child {
+        std::uint32_t page;
+        std::int64_t first;
+        std::int64_t last;
+    };
+
+    // The rows of a table's leaf: its first and last row ids, and how their records read, to tell which
+    // table it is a leaf of.
+    struct LeafRows {
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        // The most columns a record has.
+        std::size_t columns = 0;
+        // By column: whether it is NULL in every record that has it (as the column a row id stands for is).
+        std::vector<bool> alwaysNull;
+    };
+
+    // The page's bytes (which must outlive it); `first`: page 1, whose tree follows the file's header.
+    TreePage(std::span<const unsigned char> bytes, bool first);
+
+    // Whether it begins as a page of one of `kinds`: its kind, and a number of cells and a start of their
+    // content that fit in it.
+    bool isOf(std::initializer_list<Kind> kinds) const;
+    // Whether a page `isOf` takes is laid out whole: the space from the start of its cells' content to its
+    // end is its cells, its free blocks and its fragments to the byte.
+    bool isWhole() const;
+    Kind kind() const { return static_cast<Kind>(bytes_[at_]); }
+
+    // The children of a whole table interior page whose row ids lie from `first` to `last`, in order, the
+    // right-most last; none when its keys are not in order within them.
+    std::optional<std::vector<Child>> children(std::int64_t first, std::int64_t last) const;
+    // The rows of a whole table leaf; none when it holds no row, or its cells do not read as rows in order
+    // of id.
+    std::optional<LeafRows> leafRows() const;
+
+    // A table's interior page of `pageSize` bytes over `children` (two at least), in order, the last the
+    // right-most.
+    static std::vector<unsigned char> interior(std::uint32_t pageSize, const std::vector<Child>& children);
+    // The most children an interior page of `pageSize` bytes holds, whatever their keys.
+    static std::size_t childrenPerPage(std::uint32_t pageSize);
+    // A variable-length integer of `bytes` at `at`: its value and its length; none past their end.
+    static std::optional<std::pair<std::int64_t, std::size_t>> varint(std::span<const unsigned char> bytes,
+                                                                      std::size_t at);
+
+  private:
+    bool interiorKind() const { return kind() == indexInterior || kind() == tableInterior; }
+    std::size_t cells() const;
+    // Where cell `i` begins.
+    std::size_t cell(std::size_t i) const;
+
+    std::span<const unsigned char> bytes_;
+    // Where its tree's page header begins.
+    std::size_t at_;
+};
+
+}  // namespace lvt
