@@ -228,15 +228,18 @@ struct Leaf {
     std::int64_t to;
 };
 
-// A table's tree planted afresh in `image` over `leaves` (their ids apart), its root at page `root`, the
-// interior pages it needs past the image's end: the ranges of ids they tell of, those between two leaves
-// apart not known.
+// A table's tree planted afresh in `image` over `leaves` (in order of id, one overlapping another before it
+// left out), its root at page `root`, the interior pages it needs past the image's end: the ranges of ids
+// they tell of, those between two leaves apart not known.
 DamagedLibraryReader::IdRanges plantTree(std::vector<unsigned char>& image, std::uint32_t pageSize,
                                          std::uint32_t root, std::vector<Leaf> leaves) {
     std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) { return a.first < b.first; });
     std::vector<TreePage::Child> level;
     DamagedLibraryReader::IdRanges known;
     for (const Leaf& leaf : leaves) {
+        // One whose ids overlap one before it is not taken.
+        if (!level.empty() && (leaf.first <= level.back().last || leaf.from <= known.back().last))
+            continue;
         level.push_back({leaf.page, leaf.first, leaf.last});
         if (!known.empty() && known.back().last != INT64_MAX && known.back().last + 1 == leaf.from)
             known.back().last = leaf.to;

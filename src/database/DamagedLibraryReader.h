@@ -14,22 +14,27 @@
 //
 // A file is read at the page size its header names where most roots its list of tables names that can be
 // read are pages of a tree of their kind (a table's, an index's) laid out whole at it (at a wrong size a
-// page may begin as one of its kind, but its cells are not laid out whole), or, at the library's own page
-// size (SQLite's), where most of them are pages of their kind. A file whose header (its first hundred
-// bytes) is overwritten, or names another size or one its tables do not fit, is read from a copy in memory
-// with a header made afresh: at the first size at which most roots are laid out whole (the library's own
-// tried first, unless the header was only unreadable with its magic text kept: then the size it names),
-// else at the library's own where most roots are pages of their kind. Where its list of tables reads at no
-// size (its first page lost), the first page of its last good copy, which is the library page for page,
-// names its tables, when most of their roots are pages of their kind under it. A file at no size is not
-// readable: what it held is asked of its copy. A file shorter than its header says is read as far as it
-// goes.
-// A table's root that is not a page of its tree laid out whole (torn, garbled) costs that page alone: the
-// leaves of its tree are found among the file's pages (each leaf laid out whole goes to the table of fewest
-// columns its records fit, the column a row id stands for reading NULL, when that table is one alone; the
-// pages of the free list the header names are left out) and read under a root made afresh in memory. Only
-// the ids from the first row to the last of those leaves are then read through whole, and those between
-// two leaves whose ids follow on: what lay between two leaves apart is not known.
+// page may begin as one of its kind, but its cells are not laid out whole); else where the pages show that
+// size (at it the most of the file's pages are pages of a tree laid out whole: roots torn side by side tell
+// nothing); or, at the library's own page size (SQLite's), where most roots are pages of their kind. A
+// file whose header (its first hundred bytes) is overwritten, or names another size or one its tables do
+// not fit, is read from a copy in memory with a header made afresh: at the size the pages show, else the
+// first size at which most roots are laid out whole (the library's own tried first, unless the header was
+// only unreadable with its magic text kept: then the size it names), else at the library's own where most
+// roots are pages of their kind. So a header whose page size alone is wrong is read at the size its pages
+// have. Where its list of tables reads at no size (its first page lost), the first page of its last good
+// copy, which is the library page for page, names its tables, when most of their roots are pages of their
+// kind under it or the pages show its size. A file at no size is not readable: what it held is asked of
+// its copy. A file shorter than its header says is read as far as it goes.
+// A table whose tree cannot be walked (its root, or an interior page at any depth, not a page of its tree
+// laid out whole with its keys in order: torn, garbled) loses no leaf that is whole: it is read under a
+// root made afresh in memory over the leaves its tree still reaches and those of its tree found among the
+// file's pages (each leaf laid out whole that no table's tree reaches goes to the table of fewest columns
+// its records fit among those whose trees cannot be walked, the column a row id stands for reading NULL,
+// when that table is one alone; the pages of the free list the header names are left out). The ids its
+// tree puts beneath a leaf it reaches are read through whole, and of a leaf found, those from its first
+// row to its last, and those between two leaves whose ids follow on: what lay between two found leaves
+// apart is not known.
 // Commits still in the write-ahead log beside it ("…-wal", `WriteAheadLog`) are read with it, from a copy
 // in memory with their pages laid over it.
 //
