@@ -28,7 +28,6 @@ namespace {
 // its leaves begin).
 constexpr int kLinearProbes = 1024;
 using Format = DatabaseFileFormat;
-using Kind = TreePage::Kind;
 
 struct Budget {
     int statements = DamagedLibraryReader::kStatementBudget;
@@ -144,7 +143,8 @@ std::uint32_t pageSizeOf(sqlite3* db) {
 }
 
 // Whether `page` is a page of a tree of one of `kinds` laid out whole.
-bool isWholeTreePage(std::span<const unsigned char> page, bool first, std::initializer_list<Kind> kinds) {
+bool isWholeTreePage(std::span<const unsigned char> page, bool first,
+                     std::initializer_list<TreePage::Kind> kinds) {
     const TreePage tree(page, first);
     return tree.isOf(kinds) && tree.isWhole();
 }
@@ -176,13 +176,14 @@ std::uint32_t pageSizeShownBy(const std::vector<unsigned char>& image) {
 struct TreeWalk {
     // Whether every interior page is whole, its keys in order: no leaf is out of reach but a torn one.
     bool walked = true;
-    // The whole leaves reached, each with the ids its tree puts beneath it.
+    // The leaves reached (torn ones among them), each with the ids its tree puts beneath it.
     std::vector<TreePage::Child> leaves;
 };
 
 // The tree whose root is page `root` of a file of `pages` pages, each read by `pageAt`. Its leaves all lie
 // at one depth: a torn page amid a level of leaves is a leaf, one where no leaf is (or with interior pages
-// and leaves mixed) an interior page, above leaves out of reach.
+// and leaves mixed) an interior page, above leaves out of reach. Past the first whole leaf of a level, the
+// pages of its level are leaves (whole or torn) and are not read.
 TreeWalk walkTree(std::uint32_t root, std::uint32_t pages,
                   const std::function<std::span<const unsigned char>(std::uint32_t)>& pageAt) {
     TreeWalk walk;
@@ -196,6 +197,10 @@ TreeWalk walkTree(std::uint32_t root, std::uint32_t pages,
         for (const TreePage::Child& node : level) {
             if (node.page < 1 || node.page > pages || !seen.insert(node.page).second) {
                 torn = true;
+                continue;
+            }
+            if (leaves) {
+                walk.leaves.push_back(node);
                 continue;
             }
             const TreePage page(pageAt(node.page), node.page == 1);
@@ -681,13 +686,25 @@ bool DamagedLibraryReader::openWithFirstPageOf(const fs::path& copy, const Write
 void DamagedLibraryReader::rebuildLostRoots() {
     if (!db_ || !Format::validPageSize(pageSize_))
         return;
+    // The file itself is read page by page, and whole only where a tree is to be made afresh.
     const bool fromFile = image_.empty();
+    std::ifstream in;
+    std::vector<unsigned char> buffer(pageSize_);
+    std::uint32_t pages = static_cast<std::uint32_t>(image_.size() / pageSize_);
     if (fromFile) {
-        image_ = fileBytes();
-        freeList_ = Format::hasMagic(image_) ? Format::bigEndian(&image_[32]) : 0;
+        std::error_code error;
+        pages = static_cast<std::uint32_t>(fs::file_size(file_, error) / pageSize_);
+        in.open(file_, std::ios::binary);
     }
-    const auto pages = static_cast<std::uint32_t>(image_.size() / pageSize_);
-    const auto pageAt = [&](std::uint32_t number) { return pageOf(image_, pageSize_, number); };
+    const auto pageAt = [&](std::uint32_t number) -> std::span<const unsigned char> {
+        if (!image_.empty())
+            return pageOf(image_, pageSize_, number);
+        in.clear();
+        if (number < 1 || number > pages || !in.seekg(static_cast<std::streamoff>(number - 1) * pageSize_) ||
+            !in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size())))
+            return {};
+        return buffer;
+    };
     // Every table's tree (SQLite's own included) walked: the leaves reached belong to it; those of a tree
     // that cannot be walked whole are read, with those of its leaves found among the pages, under a root
     // made afresh.
@@ -746,10 +763,11 @@ void DamagedLibraryReader::rebuildLostRoots() {
         if (keys != 1)
             shapes[i].alias = -1;
     }
-    if (!anyLost) {
-        if (fromFile)
-            image_.clear();
+    if (!anyLost)
         return;
+    if (fromFile) {
+        image_ = fileBytes();
+        freeList_ = Format::hasMagic(image_) ? Format::bigEndian(&image_[32]) : 0;
     }
     for (std::uint32_t trunk = freeList_; trunk != 0 && trunk <= pages && passedOver.insert(trunk).second;) {
         const std::span<const unsigned char> bytes = pageAt(trunk);
@@ -789,9 +807,13 @@ void DamagedLibraryReader::rebuildLostRoots() {
     bool any = false;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         std::vector<Leaf>& leaves = leavesOf[i];
-        for (const TreePage::Child& reached : shapes[i].reached)
-            if (const auto rows = TreePage(pageAt(reached.page), false).leafRows())
+        for (const TreePage::Child& reached : shapes[i].reached) {
+            const auto rows = isWholeTreePage(pageAt(reached.page), false, {TreePage::tableLeaf})
+                                  ? TreePage(pageAt(reached.page), false).leafRows()
+                                  : std::nullopt;
+            if (rows)
                 leaves.push_back({reached.page, rows->first, rows->last, reached.first, reached.last});
+        }
         for (const Leaf& leaf : shapes[i].found)
             if (std::none_of(leaves.begin(), leaves.end(), [&](const Leaf& taken) {
                     return leaf.first <= taken.to && taken.from <= leaf.last;

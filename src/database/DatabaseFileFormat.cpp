@@ -9,7 +9,7 @@ namespace lvt {
 
 namespace {
 
-constexpr char kMagic[] = "SQLite format 3";
+constexpr char kMagicText[] = "SQLite format 3";
 
 }  // namespace
 
@@ -37,15 +37,15 @@ std::uint32_t DatabaseFileFormat::namedPageSize(const unsigned char* header) {
 }
 
 bool DatabaseFileFormat::hasMagic(std::span<const unsigned char> bytes) {
-    return bytes.size() >= sizeof kMagic &&
+    return bytes.size() >= sizeof kMagicText &&
            std::equal(
-               std::begin(kMagic), std::end(kMagic), bytes.begin(),
+               std::begin(kMagicText), std::end(kMagicText), bytes.begin(),
                [](char a, unsigned char b) { return a == static_cast<char>(b); });
 }
 
 void DatabaseFileFormat::writeHeader(std::vector<unsigned char>& image, std::uint32_t pageSize) {
     std::fill(image.begin(), image.begin() + kHeaderSize, 0);
-    std::copy(std::begin(kMagic), std::end(kMagic), image.begin());
+    std::copy(std::begin(kMagicText), std::end(kMagicText), image.begin());
     putBigEndian(&image[16], pageSize == 65536 ? 1 : pageSize, 2);
     image[21] = 64;  // the payload fractions every file has
     image[22] = 32;

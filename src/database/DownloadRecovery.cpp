@@ -67,7 +67,7 @@ struct RetryTimer {
     }
 };
 
-struct State {
+struct RecoveryState {
     std::vector<Waiting> waiting;
     // Files of the downloads folder that `takeBack` found and could not store.
     bool filesLeft = false;
@@ -79,8 +79,8 @@ struct State {
     std::function<void(const SongEntity&)> fetchCover;
 };
 
-State& state() {
-    return Foundation::ProcessReset::state<State>("lvt.DownloadRecovery");
+RecoveryState& recoveryState() {
+    return Foundation::ProcessReset::state<RecoveryState>("lvt.DownloadRecovery");
 }
 
 void logRecovery(const std::string& line) {
@@ -286,7 +286,7 @@ SongEntity recordFromTags(const MediaFileProbe& probe, const std::string& path) 
 void scheduleRetry();
 
 void retry() {
-    State& s = state();
+    RecoveryState& s = recoveryState();
     // Fired: the next one is scheduled afresh.
     s.retry.timer.reset();
     auto songs = OfflineSongService::shared();
@@ -297,16 +297,16 @@ void retry() {
             if (entry.stored)
                 entry.stored(*entry.record, *rowId);
         } else {
-            state().waiting.push_back(std::move(entry));
+            recoveryState().waiting.push_back(std::move(entry));
         }
     }
-    if (state().filesLeft)
+    if (recoveryState().filesLeft)
         DownloadRecovery::takeBack();
     scheduleRetry();
 }
 
 void scheduleRetry() {
-    State& s = state();
+    RecoveryState& s = recoveryState();
     if (s.retry.timer || (s.waiting.empty() && !s.filesLeft))
         return;
     s.retry.timer = Foundation::Timer::scheduledTimer(DownloadRecovery::kRetrySeconds, false,
@@ -332,7 +332,7 @@ std::optional<std::set<std::string>> unclaimedFiles(const fs::path& documents,
             }))
         return std::nullopt;
     const std::set<std::string> removed = removedFilesStillThere(documents);
-    State& s = state();
+    RecoveryState& s = recoveryState();
     std::set<std::string> inUse;
     if (s.filesInUse)
         for (const std::string& file : s.filesInUse())
@@ -448,8 +448,9 @@ std::size_t listSoundFiles(const fs::path& documents, const std::vector<Found>& 
         ++taken;
         logRecovery(std::string("A downloaded song no row claimed is listed again, from ") + listing.source +
                     ": " + each.file);
-        if (listing.coverToFetch && !DownloadFolder::fileThere(listing.song.localImg) && state().fetchCover)
-            state().fetchCover(listing.song);
+        if (listing.coverToFetch && !DownloadFolder::fileThere(listing.song.localImg) &&
+            recoveryState().fetchCover)
+            recoveryState().fetchCover(listing.song);
     }
     if (notStored == 0)
         keepDamagedCopiesRead(documents, copiesRead);
@@ -478,7 +479,7 @@ LibraryNotice::Library libraryNow() {
 }  // namespace
 
 std::size_t DownloadRecovery::takeBack() {
-    State& s = state();
+    RecoveryState& s = recoveryState();
     s.filesLeft = false;
     const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
     const std::vector<std::string> present = DownloadFolder::mediaFiles(documents);
@@ -524,31 +525,31 @@ std::size_t DownloadRecovery::takeBack() {
 }
 
 std::size_t DownloadRecovery::takenBackThisRun() {
-    return state().takenBack;
+    return recoveryState().takenBack;
 }
 
 std::vector<std::string> DownloadRecovery::notListedThisRun() {
-    return state().notListed;
+    return recoveryState().notListed;
 }
 
 void DownloadRecovery::setCoverFetch(std::function<void(const SongEntity&)> fetch) {
-    state().fetchCover = std::move(fetch);
+    recoveryState().fetchCover = std::move(fetch);
 }
 
 void DownloadRecovery::storeLater(std::shared_ptr<SongEntity> record,
                                   std::function<void(const SongEntity&, std::int64_t rowId)> stored) {
     if (!record)
         return;
-    state().waiting.push_back({std::move(record), std::move(stored)});
+    recoveryState().waiting.push_back({std::move(record), std::move(stored)});
     scheduleRetry();
 }
 
 std::size_t DownloadRecovery::waitingCount() {
-    return state().waiting.size();
+    return recoveryState().waiting.size();
 }
 
 void DownloadRecovery::setFilesInUse(std::function<std::vector<std::string>()> files) {
-    state().filesInUse = std::move(files);
+    recoveryState().filesInUse = std::move(files);
 }
 
 void DownloadRecovery::noteRemoved(const std::string& localUrl) {

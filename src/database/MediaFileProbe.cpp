@@ -19,12 +19,12 @@ constexpr const char* kVideoCatId = "1";
 constexpr std::int64_t kLongestSeconds = 24 * 3600;
 constexpr std::int64_t kHighestKbps = 100000;
 
-struct State {
+struct ProbeState {
     std::size_t probes = 0;
 };
 
-State& state() {
-    return Foundation::ProcessReset::state<State>("lvt.MediaFileProbe");
+ProbeState& probeState() {
+    return Foundation::ProcessReset::state<ProbeState>("lvt.MediaFileProbe");
 }
 
 // A stored whole number within (0, `highest`].
@@ -49,7 +49,7 @@ bool soundReaches(AVFoundation::MediaReader& reader, double reached) {
 }  // namespace
 
 std::size_t MediaFileProbe::probesThisRun() {
-    return state().probes;
+    return probeState().probes;
 }
 
 bool MediaFileProbe::mayBeCutShort(std::uintmax_t bytes, std::string_view catId, std::string_view seconds,
@@ -63,7 +63,7 @@ bool MediaFileProbe::mayBeCutShort(std::uintmax_t bytes, std::string_view catId,
 }
 
 MediaFileProbe MediaFileProbe::probe(const std::filesystem::path& file) {
-    ++state().probes;
+    ++probeState().probes;
     MediaFileProbe found;
     Foundation::NSError error;
     auto reader = AVFoundation::MediaReader::openFile(file.string(), &error);
