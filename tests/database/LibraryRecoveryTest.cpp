@@ -933,10 +933,10 @@ TEST_F(LibraryFixture, ALeafTornUnderAGarbledRootIsNotReadThrough) {
 
 // Random bytes over a page above the leaves: an interior page one level below the history's root (a tree
 // of three levels, the page above the latest plays), or three roots side by side, which then tell nothing of
-// the page size. Every leaf is whole, so every row comes back, the plays and playlists made after the last
-// good copy from the damaged file, and nothing is told lost; but where the counters of ids went with the
-// roots (SQLite's table of them on page 3), what may have lain past a table's last leaf read over is not
-// known.
+// the page size. Every leaf is whole, so every row comes back from the damaged file, with the last good copy
+// or without (the plays and playlists made after the copy among them), and nothing is told lost; but where
+// the counters of ids went with the roots (SQLite's table of them on page 3), what may have lain past a
+// table's last leaf read over is not known.
 TEST_F(LibraryFixture, RandomBytesAboveTheLeavesCostNoRow) {
     struct Case {
         const char* name;
@@ -969,44 +969,47 @@ TEST_F(LibraryFixture, RandomBytesAboveTheLeavesCostNoRow) {
         return std::vector<std::size_t>{2, 3, 4};
     };
     for (const Case& c : {Case{"an interior page below the history's root", childOfTheHistorysRoot, true},
-                          Case{"three neighbouring roots", neighbouringRoots, false}}) {
-        SCOPED_TRACE(c.name);
-        restartEmpty();
-        fillMany();
-        const auto play = [](int i) {
-            SongEntity played = songRow("Lượt nghe " + std::to_string(i), "", "320");
-            played.id = std::to_string(5000 + i);
-            ASSERT_TRUE(SongHistoryService::shared()->insert(played));
-        };
-        {
-            SQLite::Transaction transaction(*DatabaseConnection::shared()->connection());
-            for (int i = 0; i < 1300; ++i)
-                play(i);
-            transaction.commit();
-        }
-        letTheCopyBeWritten();
-        {
-            SQLite::Transaction transaction(*DatabaseConnection::shared()->connection());
-            for (int i = 1300; i < 1500; ++i)
-                play(i);
-            for (int i = 0; i < 50; ++i)
-                ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu " + std::to_string(i)));
-            transaction.commit();
-        }
-        const Stored before = stored();
-        std::string bytes = before.bytes;
-        for (const std::size_t page : c.pages(before))
-            garble(bytes, (page - 1) * kPage, 512);
-        writeBytes(databaseFile(), bytes);
+                          Case{"three neighbouring roots", neighbouringRoots, false}})
+        for (const bool withCopy : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (withCopy ? ", with the last good copy" : ", without a copy"));
+            restartEmpty();
+            fillMany();
+            const auto play = [](int i) {
+                SongEntity played = songRow("Lượt nghe " + std::to_string(i), "", "320");
+                played.id = std::to_string(5000 + i);
+                ASSERT_TRUE(SongHistoryService::shared()->insert(played));
+            };
+            {
+                SQLite::Transaction transaction(*DatabaseConnection::shared()->connection());
+                for (int i = 0; i < 1300; ++i)
+                    play(i);
+                transaction.commit();
+            }
+            letTheCopyBeWritten();
+            {
+                SQLite::Transaction transaction(*DatabaseConnection::shared()->connection());
+                for (int i = 1300; i < 1500; ++i)
+                    play(i);
+                for (int i = 0; i < 50; ++i)
+                    ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu " + std::to_string(i)));
+                transaction.commit();
+            }
+            const Stored before = stored();
+            std::string bytes = before.bytes;
+            for (const std::size_t page : c.pages(before))
+                garble(bytes, (page - 1) * kPage, 512);
+            writeBytes(databaseFile(), bytes);
+            if (!withCopy)
+                fs::remove(copyFile());
 
-        expectEveryRowBack(before);
-        const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
-        EXPECT_EQ(recovered.historyLost, LibraryNotice::Loss::none);
-        if (c.countersKept) {
-            EXPECT_EQ(recovered.playlistsLost, LibraryNotice::Loss::none);
-            EXPECT_EQ(recovered.playlistSongsLost, LibraryNotice::Loss::none);
+            expectEveryRowBack(before);
+            const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+            EXPECT_EQ(recovered.historyLost, LibraryNotice::Loss::none);
+            if (c.countersKept) {
+                EXPECT_EQ(recovered.playlistsLost, LibraryNotice::Loss::none);
+                EXPECT_EQ(recovered.playlistSongsLost, LibraryNotice::Loss::none);
+            }
         }
-    }
 }
 
 // A library made at another page size than SQLite's own (by an older or another SQLite, or copied in)
