@@ -1,6 +1,7 @@
 #pragma once
-// What the local library tells the shell of its damage and of the changes it could not keep, for the
-// listener (`DatabaseConnection::setListener`): each on the main run loop, once.
+// What the local library tells the shell of its damage, of a full disk and of the changes it could not
+// keep, for the listener (`DatabaseConnection::setListener`): each on the main run loop, once (what is
+// still held as the run ends, as it ends).
 
 #include <filesystem>
 #include <vector>
