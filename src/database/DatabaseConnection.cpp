@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "database/DiskSync.h"
+#include "database/FullDisk.h"
 #include "database/KeptChanges.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryHealth.h"
@@ -102,29 +103,56 @@ DatabaseConnection::DatabaseConnection() {
     path_ = Foundation::FileManager::defaultManager().documentsDirectory() / databaseFileName;
     if (tryOpen(LibraryOpening::kBusyTimeoutMilliseconds))
         return;
-    // Another process holds the library: tried again on the main run loop until the lock goes.
-    print("The library is held by another connection's lock; it opens once the lock goes");
+    // Another process holds the library, or its disk takes nothing: tried again on the main run loop until
+    // the lock goes or there is room.
+    const bool full = full_;
+    if (full) {
+        print(connection_ ? "The library's disk is full; it is open to read only until there is room"
+                          : "Can not connect to Database: its disk is full; it opens once there is room");
+    } else {
+        print("The library is held by another connection's lock; it opens once the lock goes");
+        tellLater([library = path_](LibraryListener& listener) { listener.libraryWaitsForLock(library); });
+    }
     // The listener's changes meanwhile are kept beside the library after those an earlier run kept.
     kept_ = std::make_shared<KeptChanges>(path_);
-    tellLater([library = path_](LibraryListener& listener) { listener.libraryWaitsForLock(library); });
-    lockRetry_ = Foundation::Timer::scheduledTimer(kOpenRetrySeconds, true, [this](Foundation::Timer& timer) {
-        // Tried without holding the main loop longer than a statement does.
-        if (!tryOpen(kStatementBusyTimeoutMilliseconds))
-            return;
-        timer.invalidate();
-        lockRetry_.reset();
-        print("The library opens now that the other connection's lock went");
-        // The tables their services asked for meanwhile.
-        makePendingTables();
-        if (connection_)
-            tellLater(
-                [library = path_](LibraryListener& listener) { listener.libraryOpenedAfterLock(library); });
-    });
+    openRetry_ =
+        Foundation::Timer::scheduledTimer(kOpenRetrySeconds, true, [this, full](Foundation::Timer& timer) {
+            // Tried without holding the main loop longer than a statement does.
+            if (!tryOpen(kStatementBusyTimeoutMilliseconds))
+                return;
+            timer.invalidate();
+            openRetry_.reset();
+            print(full ? "The library opens to changes now that its disk has room"
+                       : "The library opens now that the other connection's lock went");
+            // A disk found full again from now on is told again.
+            fullTold_ = false;
+            // The tables their services asked for meanwhile.
+            makePendingTables();
+            if (!connection_)
+                return;
+            if (full)
+                tellLater([library = path_](LibraryListener& listener) {
+                    listener.libraryOpenedWithRoom(library);
+                });
+            else
+                tellLater([library = path_](LibraryListener& listener) {
+                    listener.libraryOpenedAfterLock(library);
+                });
+        });
 }
 
 bool DatabaseConnection::tryOpen(int lockWaitMilliseconds) {
+    // The connection that reads the library while its disk is full holds it locked: closed for the try.
+    statements_.clear();
+    connection_.reset();
     LibraryOpening opening(path_);
     connection_ = opening.open(lockWaitMilliseconds);
+    full_ = opening.full();
+    if (full_) {
+        connection_ = LibraryOpening::openToRead(path_);
+        diskFull();
+        return false;
+    }
     if (opening.locked())
         return false;
     if (!connection_)
@@ -157,8 +185,8 @@ bool DatabaseConnection::tryOpen(int lockWaitMilliseconds) {
 }
 
 DatabaseConnection::~DatabaseConnection() {
-    if (lockRetry_)
-        lockRetry_->invalidate();
+    if (openRetry_)
+        openRetry_->invalidate();
     // What still waits goes before the connection it is written by (`end` writes it first, or logs it, and
     // it stays kept beside the library); statements and the copy's backup go before it too.
     writes_.reset();
@@ -173,8 +201,18 @@ void DatabaseConnection::setListener(std::weak_ptr<LibraryListener> listener) {
 }
 
 void DatabaseConnection::noteFailure(int code) {
+    if (connection_ && FullDisk::caused(code, sqlite3_system_errno(connection_->getHandle())))
+        diskFull();
     if (health_)
         health_->noteFailure(code);
+}
+
+void DatabaseConnection::diskFull() {
+    if (fullTold_)
+        return;
+    fullTold_ = true;
+    print("The library's disk is full: its changes are held until there is room");
+    tellLater([library = path_](LibraryListener& listener) { listener.libraryFull(library); });
 }
 
 void DatabaseConnection::useWriteAheadLog() {
@@ -262,7 +300,7 @@ void DatabaseConnection::startTable(const TableSchema& schema, const char* succe
                                     const std::function<void()>& afterCreate) {
     if (!connection_) {
         print(failureText);
-        if (lockRetry_) {
+        if (openRetry_) {
             // Made once the library opens.
             if (beforeCreate)
                 beforeCreate();
@@ -301,7 +339,8 @@ bool DatabaseConnection::migrate(const TableSchema& schema) {
 }
 
 void DatabaseConnection::makePendingTables() {
-    if (pendingTables_.empty() || !connection_)
+    // Nothing is made through the connection that only reads.
+    if (pendingTables_.empty() || !connection_ || full_)
         return;
     // What `afterCreate` starts adds its own tables to the list while this one is out.
     std::vector<PendingTable> pending = std::exchange(pendingTables_, {});
@@ -357,7 +396,7 @@ std::shared_ptr<DatabaseConnection::Prepared> DatabaseConnection::prepare(const 
 
 std::optional<int64_t> DatabaseConnection::execute(const std::string& sql, const SqlValues& values) {
     // Never before the changes that wait for the lock: while they wait, it holds this one back too.
-    if (!connection_ || !writeWaiting())
+    if (!connection_ || full_ || !writeWaiting())
         return std::nullopt;
     makePendingTables();
     try {
@@ -372,7 +411,7 @@ std::optional<int64_t> DatabaseConnection::execute(const std::string& sql, const
 }
 
 bool DatabaseConnection::canTakeChanges() const {
-    return connection_ || lockRetry_;
+    return connection_ || openRetry_;
 }
 
 std::optional<int64_t> DatabaseConnection::change(const std::string& sql, const SqlValues& values,
@@ -385,6 +424,7 @@ std::optional<int64_t> DatabaseConnection::change(const std::string& sql, const 
             return now.changes;
         case LibraryWriteQueue::Outcome::locked:
         case LibraryWriteQueue::Outcome::damaged:
+        case LibraryWriteQueue::Outcome::full:
             // Written in its turn.
             return 1;
         case LibraryWriteQueue::Outcome::failed:
@@ -414,6 +454,7 @@ std::optional<int64_t> DatabaseConnection::writeTogether(std::vector<Statement> 
             return now.rowId;
         case LibraryWriteQueue::Outcome::locked:
         case LibraryWriteQueue::Outcome::damaged:
+        case LibraryWriteQueue::Outcome::full:
             return 0;
         case LibraryWriteQueue::Outcome::failed:
             break;
@@ -424,8 +465,9 @@ std::optional<int64_t> DatabaseConnection::writeTogether(std::vector<Statement> 
 DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statement> statements,
                                                             const std::string& what,
                                                             std::function<void(int64_t rowId)> later) {
-    // After the changes that wait, never before them; none is tried while the library waits for the lock.
-    if (connection_ && writeWaiting()) {
+    // After the changes that wait, never before them; none is tried while the library waits to open.
+    const bool writable = connection_ && !full_;
+    if (writable && writeWaiting()) {
         const Attempt now = attempt(statements, kStatementBusyTimeoutMilliseconds);
         if (now.outcome == LibraryWriteQueue::Outcome::written ||
             now.outcome == LibraryWriteQueue::Outcome::failed)
@@ -444,7 +486,7 @@ DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statemen
         return {LibraryWriteQueue::Outcome::failed};
     }
     const std::uint32_t kept = kept_->keep(fixed->name, std::move(values)).first;
-    if (connection_) {
+    if (writable) {
         wait(std::move(statements), kept, fixed->kind, what, std::move(later));
     } else if (later) {
         // Written with those an earlier run kept once the library opens. Only in this run: `later` cannot
@@ -538,14 +580,39 @@ bool DatabaseConnection::writeWaiting() {
 }
 
 void DatabaseConnection::end() {
-    if (!connection_)
+    if (connection_ && !full_) {
+        // The listener no longer waits for the main loop: the lock may go within a longer wait.
+        retryWaitMilliseconds_ = kEndBusyTimeoutMilliseconds;
+        if (writes_)
+            writes_->end();
+        retryWaitMilliseconds_ = 0;
+        sqlite3_wal_checkpoint_v2(connection_->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+    }
+    if (fullTold_)
+        tellHeldAtEnd();
+}
+
+void DatabaseConnection::tellHeldAtEnd() {
+    if (!kept_ || kept_->entries().empty())
         return;
-    // The listener no longer waits for the main loop: the lock may go within a longer wait.
-    retryWaitMilliseconds_ = kEndBusyTimeoutMilliseconds;
-    if (writes_)
-        writes_->end();
-    retryWaitMilliseconds_ = 0;
-    sqlite3_wal_checkpoint_v2(connection_->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    std::vector<LibraryChange::Kind> kinds;
+    std::vector<std::uint32_t> held;
+    for (const KeptChanges::Entry& entry : kept_->entries()) {
+        held.push_back(entry.mark);
+        if (const LibraryChange::Fixed* fixed = LibraryChange::named(entry.name))
+            kinds.push_back(fixed->kind);
+    }
+    // What the next start finds beside the library: all of them, unless the disk took not even that.
+    const KeptChanges found(path_);
+    std::vector<std::uint32_t> onDisk;
+    for (const KeptChanges::Entry& entry : found.entries())
+        onDisk.push_back(entry.mark);
+    const bool keptForNextStart = onDisk == held;
+    print("Changes held for want of room as the run ends: " + std::to_string(held.size()) +
+          (keptForNextStart ? ", kept for the next start" : ", lost"));
+    if (const auto listener = events().listener.lock())
+        listener->libraryChangesHeldAtEnd(kinds, keptForNextStart);
 }
 
 DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statement>& statements,
@@ -571,11 +638,16 @@ DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statem
         if (together)
             connection_->exec("COMMIT");
         result.outcome = LibraryWriteQueue::Outcome::written;
+        // The disk takes changes again: a later full disk is told again.
+        fullTold_ = false;
     } catch (const SQLite::Exception& e) {
         const int code = e.getErrorCode() & 0xff;
         result = {};
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
             result.outcome = LibraryWriteQueue::Outcome::locked;
+        } else if (FullDisk::caused(e.getExtendedErrorCode(), sqlite3_system_errno(handle))) {
+            diskFull();
+            result.outcome = LibraryWriteQueue::Outcome::full;
         } else if (LibraryHealth::isDamageCode(code)) {
             // As a read that meets it: the library is checked on the worker.
             noteFailure(code);

@@ -8,6 +8,13 @@
 // tables its services asked for meanwhile are made then, the fixed changes made meanwhile (kept beside it,
 // `KeptChanges`) written, and the listener told.
 //
+// A disk that takes nothing more (a full disk) is told to the listener once, as it is found, and the
+// fixed changes made meanwhile are held until there is room, written then in order. At the start, the
+// library is then opened only to read (its lists are shown), and opened to changes once there is room, as
+// a locked one is; during the run, a change the full disk refuses waits its turn as one another writer's
+// lock keeps back. Changes held are kept beside the library where that file can still be written, else
+// in memory; those still held as the run ends are told then, with whether the next start writes them.
+//
 // A library open sound is copied beside it, and again after its changes (`LibraryBackup`). A library
 // found damaged during a run (its copy and then itself failing their check, or a statement failing as on
 // a damaged file and then the library its check: `LibraryHealth`) is marked so, and taken back at the next
@@ -70,7 +77,8 @@ class DatabaseConnection {
     static constexpr int kStatementBusyTimeoutMilliseconds = 25;
     // How long the changes still waiting for another connection's lock as the run ends wait for it.
     static constexpr int kEndBusyTimeoutMilliseconds = 2000;
-    // How often a library another connection held locked at the start is tried again.
+    // How often a library another connection held locked at the start, or one opened only to read for want
+    // of room, is tried again.
     static constexpr double kOpenRetrySeconds = 1;
 
     // Who is told of the library's damage; held weakly, for the run (a reset forgets it).
@@ -84,13 +92,13 @@ class DatabaseConnection {
     // The open database, or none when opening failed.
     const std::shared_ptr<SQLite::Database>& connection() const { return connection_; }
     // Whether a listener's change can be taken now: the library is open, or waits for another process's
-    // lock (a fixed change is then kept, and written once it opens).
+    // lock or for room on its disk (a fixed change is then kept, and written once it opens).
     bool canTakeChanges() const;
     std::filesystem::path databasePath() const { return path_; }
     // The last good copy of the open library; none without a connection.
     const std::shared_ptr<LibraryBackup>& lastGoodCopy() const { return backup_; }
     // A statement of the library failed with SQLite's result `code`: one of damage has the library checked
-    // on a worker, and a damaged one told and taken back at the next start.
+    // on a worker, and a damaged one told and taken back at the next start; a full disk is told.
     void noteFailure(int code);
 
     // Adds every column of `columnArr` that the table lacks, with the type at the same position. False
@@ -135,16 +143,17 @@ class DatabaseConnection {
     // lock keeps them back (or earlier changes still wait), they wait their turn, kept beside the library,
     // written in order once it goes (`LibraryWriteQueue`), and the result is 0; `later`, when given, gets
     // the row id then (in this run). So do they when they meet a damaged page: the library is checked,
-    // and they wait for it to be taken back at the next start. Made while the library waits for another
-    // process's lock at the start, they are kept beside it and written, after those an earlier run kept,
-    // as it opens (or at the next start). Without a library none is taken. Logged as `what`.
+    // and they wait for it to be taken back at the next start; so do they when the disk is full, until
+    // there is room. Made while the library waits for another process's lock or for room at the start,
+    // they are kept beside it and written, after those an earlier run kept, as it opens (or at the next
+    // start). Without a library none is taken. Logged as `what`.
     std::optional<int64_t> writeTogether(std::vector<Statement> statements, const std::string& what,
                                          std::function<void(int64_t rowId)> later = {});
     // The changes waiting for another connection's lock.
     std::size_t changesWaiting() const;
     // The run ends: what waits for the lock is tried once more (what is still kept back is logged, and
     // stays kept for the next start), and the write-ahead log is checkpointed into the file as far as
-    // other connections' reads let it.
+    // other connections' reads let it. Changes the full disk still holds are told.
     void end();
     // A query: `row` sees each result row in turn. False when the statement fails.
     bool query(const std::string& sql, const SqlValues& values,
@@ -182,8 +191,13 @@ class DatabaseConnection {
     friend class SharedInstance<DatabaseConnection>;
     DatabaseConnection();
     // Opens the library (`LibraryOpening`) and what works with it: false, with nothing opened, while
-    // another connection's lock keeps it back past `lockWaitMilliseconds`.
+    // another connection's lock keeps it back past `lockWaitMilliseconds`; false too while its disk takes
+    // nothing, with the library opened only to read where it can be (`full_`).
     bool tryOpen(int lockWaitMilliseconds);
+    // The disk takes nothing more: told once, until a change is written again.
+    void diskFull();
+    // The changes still held as the run ends for want of room, told.
+    void tellHeldAtEnd();
 
     struct Prepared;
     // What one try of statements written together came to.
@@ -235,9 +249,13 @@ class DatabaseConnection {
     int retryWaitMilliseconds_ = 0;
     std::map<std::string, std::shared_ptr<Prepared>> statements_;
     std::vector<PendingTable> pendingTables_;
-    // Tries the opening again while another connection's lock keeps the library back.
-    std::shared_ptr<Foundation::Timer> lockRetry_;
-    // The row id callbacks of changes kept while the library waited for the lock, by their marks: run as
+    // Tries the opening again while another connection's lock or a full disk keeps the library back.
+    std::shared_ptr<Foundation::Timer> openRetry_;
+    // The library's disk took nothing at the last opening: it is open only to read, if at all.
+    bool full_ = false;
+    // The full disk is told, and no change was written since.
+    bool fullTold_ = false;
+    // The row id callbacks of changes kept while the library waited to open, by their marks: run as
     // they are written in this run, never in a later one.
     std::map<std::uint32_t, std::function<void(int64_t rowId)>> keptLater_;
 };

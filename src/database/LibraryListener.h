@@ -1,6 +1,7 @@
 #pragma once
-// What the local library tells the shell of its damage and of the changes it could not keep, for the
-// listener (`DatabaseConnection::setListener`): each on the main run loop, once.
+// What the local library tells the shell of its damage, of a full disk and of the changes it could not
+// keep, for the listener (`DatabaseConnection::setListener`): each on the main run loop, once (what is
+// still held as the run ends, as it ends).
 
 #include <filesystem>
 #include <vector>
@@ -30,8 +31,23 @@ class LibraryListener {
     // The library at `library`, held by another process's lock at the start, is open now: what shows it
     // reads it again. On a later turn.
     virtual void libraryOpenedAfterLock(const std::filesystem::path& library) = 0;
+    // The disk holding the library at `library` takes nothing more: nothing can be saved until there is
+    // room. The changes made meanwhile are held (kept beside it where that can be written) and written
+    // then. Told at the start when the library could be opened only to read (or not at all), and during
+    // the run as a change first meets the full disk; again only after the disk took a change since. On a
+    // later turn.
+    virtual void libraryFull(const std::filesystem::path& library) = 0;
+    // The library at `library`, opened only to read at the start for want of room, is open to changes now
+    // that there is room: what was held meanwhile is being written, and what shows it reads it again. On a
+    // later turn.
+    virtual void libraryOpenedWithRoom(const std::filesystem::path& library) = 0;
+    // The run ends while the disk still has no room for the changes held: `kinds` names each.
+    // `keptForNextStart`, they are kept beside the library and written at the next start; else they are
+    // lost. As the run ends.
+    virtual void libraryChangesHeldAtEnd(const std::vector<LibraryChange::Kind>& kinds,
+                                         bool keptForNextStart) = 0;
     // Changes of the library that waited their turn (another connection's lock kept them back, or they were
-    // kept for the next start) could never be written afterwards (a full disk, a table gone); `kinds` names
+    // kept for the next start) could never be written afterwards (a table gone); `kinds` names
     // each, those found together told at once. On a later turn, once for each.
     virtual void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) = 0;
 };

@@ -7,12 +7,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <utility>
 
 #include "database/DatabaseFileFormat.h"
 #include "database/DiskSync.h"
+#include "database/FullDisk.h"
 #include "database/LibraryFiles.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryNotice.h"
@@ -205,9 +207,11 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds)
         endRestore();
     }
     locked_ = false;
+    full_ = false;
+    std::shared_ptr<SQLite::Database> db;
     try {
         const bool made = !files.fileExists(library_) && !files.fileExists(WriteAheadLog::pathOf(library_));
-        auto db = std::make_shared<SQLite::Database>(library_.string(), flags, lockWaitMilliseconds);
+        db = std::make_shared<SQLite::Database>(library_.string(), flags, lockWaitMilliseconds);
         if (made)
             db->exec(kPageSizeStatement);
         // Checked as it was found: its log is never checkpointed into a file that may be damaged, nor
@@ -230,7 +234,27 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds)
         return std::make_shared<SQLite::Database>(library_.string(), flags, lockWaitMilliseconds);
     } catch (const SQLite::Exception& e) {
         locked_ = isLockCode(e.getErrorCode());
+        full_ =
+            FullDisk::caused(e.getExtendedErrorCode(), db ? sqlite3_system_errno(db->getHandle()) : errno);
         return nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+std::shared_ptr<SQLite::Database> LibraryOpening::openToRead(const fs::path& library) {
+    if (!Foundation::FileManager::defaultManager().fileExists(library))
+        return nullptr;
+    try {
+        auto db = std::make_shared<SQLite::Database>(library.string(), SQLite::OPEN_READWRITE,
+                                                     kBusyTimeoutMilliseconds);
+        // Before its first read: the index of the log is kept in memory, never in the shared file that
+        // cannot grow. Nothing is written through it, and its log stays for the library opened later.
+        db->exec("PRAGMA locking_mode = EXCLUSIVE");
+        db->exec("PRAGMA query_only = ON");
+        sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        db->execAndGet("SELECT count(*) FROM sqlite_master");
+        return db;
     } catch (const std::exception&) {
         return nullptr;
     }

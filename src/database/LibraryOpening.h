@@ -8,7 +8,9 @@
 // file (with the commits whole in its log) and the last good copy. The fresh library is written whole
 // beside the damaged one ("…-restoring") before it takes its place; when it cannot be (a full disk), the
 // damaged file stays, to be taken back at the next start, and no library is opened. A library another
-// connection holds locked past a short wait is not opened, nor anything of it changed.
+// connection holds locked past a short wait is not opened, nor anything of it changed. Nor is one whose
+// disk takes nothing more (its log or shared index cannot grow): it can still be opened to read only
+// (`openToRead`).
 //
 // The restore ends in steps (`Step`) that a run ended between two leaves to the next start: a library
 // written whole that had not taken the damaged one's place takes it then, and the damage mark is removed
@@ -51,6 +53,14 @@ class LibraryOpening {
     // The last `open` met another connection's lock (another process holding the file): nothing was
     // opened or changed, and it can be tried again.
     bool locked() const { return locked_; }
+    // The last `open` found the disk full: nothing was opened or changed, and it can be tried again once
+    // there is room.
+    bool full() const { return full_; }
+
+    // The library at `library` as it is (its log's commits too) to read only, while its disk takes nothing
+    // more: its index of the log is kept in memory, which holds the file locked against other programs
+    // until it closes. None when there is no library or it cannot be read.
+    static std::shared_ptr<SQLite::Database> openToRead(const std::filesystem::path& library);
 
   private:
     // The library made afresh from the damaged one, written whole beside it, then in its place with the
@@ -66,6 +76,7 @@ class LibraryOpening {
     std::optional<std::filesystem::path> keptAside_;
     bool leftDamaged_ = false;
     bool locked_ = false;
+    bool full_ = false;
 };
 
 }  // namespace lvt

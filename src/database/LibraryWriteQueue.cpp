@@ -38,7 +38,7 @@ bool LibraryWriteQueue::writeWaiting() {
         Change change = std::move(waiting_.front());
         waiting_.pop_front();
         const Outcome outcome = change.write();
-        if (outcome == Outcome::locked || outcome == Outcome::damaged) {
+        if (outcome == Outcome::locked || outcome == Outcome::damaged || outcome == Outcome::full) {
             waiting_.push_front(std::move(change));
             left = true;
             break;

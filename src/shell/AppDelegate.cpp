@@ -403,6 +403,15 @@ void AppDelegate::libraryWaitsForLock(const std::filesystem::path&) {
 
 void AppDelegate::libraryOpenedAfterLock(const std::filesystem::path&) {
     Foundation::Log::info(kCategory, "The local library is open now that the other program's lock went");
+    libraryOpenedLate();
+}
+
+void AppDelegate::libraryOpenedWithRoom(const std::filesystem::path&) {
+    Foundation::Log::info(kCategory, "The local library takes changes again now that the disk has room");
+    libraryOpenedLate();
+}
+
+void AppDelegate::libraryOpenedLate() {
     DownloadRecovery::takeBack();
     tellLibraryNotice();
     if (const auto screen = BaseViewController::currentBaseViewController())
@@ -410,7 +419,7 @@ void AppDelegate::libraryOpenedAfterLock(const std::filesystem::path&) {
             refresh->onRefeshData();
 }
 
-std::string AppDelegate::changesNotWrittenMessage(const std::vector<LibraryChange::Kind>& kinds) {
+std::string AppDelegate::countedKinds(const std::vector<LibraryChange::Kind>& kinds) {
     using Kind = LibraryChange::Kind;
     static constexpr std::pair<Kind, const char*> kNames[] = {
         {Kind::play, "lượt nghe"},
@@ -425,7 +434,37 @@ std::string AppDelegate::changesNotWrittenMessage(const std::vector<LibraryChang
     for (const auto& [kind, name] : kNames)
         if (const auto count = std::count(kinds.begin(), kinds.end(), kind); count > 0)
             counted.push_back(std::to_string(count) + " " + name);
-    return joined(counted) + " không lưu được vào thư viện nhạc offline.";
+    return joined(counted);
+}
+
+std::string AppDelegate::changesNotWrittenMessage(const std::vector<LibraryChange::Kind>& kinds) {
+    return countedKinds(kinds) + " không lưu được vào thư viện nhạc offline.";
+}
+
+std::string AppDelegate::changesHeldAtEndMessage(const std::vector<LibraryChange::Kind>& kinds,
+                                                 bool keptForNextStart) {
+    if (keptForNextStart)
+        return countedKinds(kinds) +
+               " chưa lưu được vì bộ nhớ máy đã đầy; ứng dụng sẽ lưu vào thư viện nhạc offline ở lần mở sau.";
+    return countedKinds(kinds) + " không lưu được vào thư viện nhạc offline vì bộ nhớ máy đã đầy.";
+}
+
+void AppDelegate::libraryFull(const std::filesystem::path&) {
+    Foundation::Log::error(kCategory,
+                           "The disk holding the local library is full; changes are held, told once");
+    if (processView)
+        processView->showNotice(kLibraryFullText, false, 0, kNoticeSeconds);
+}
+
+void AppDelegate::libraryChangesHeldAtEnd(const std::vector<LibraryChange::Kind>& kinds,
+                                          bool keptForNextStart) {
+    const std::string message = changesHeldAtEndMessage(kinds, keptForNextStart);
+    Foundation::Log::error(kCategory,
+                           "Changes of the local library held for want of room as the app quits, "
+                           "told: " +
+                               message);
+    if (processView)
+        processView->showNotice(message, false, 0, kNoticeSeconds);
 }
 
 void AppDelegate::libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) {

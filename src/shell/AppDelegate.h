@@ -82,6 +82,16 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // Said for the changes of the local library that can never be written (they waited their turn, then
     // failed), told together: each kind by how many ("3 lượt nghe và 1 bài thêm vào playlist").
     static std::string changesNotWrittenMessage(const std::vector<LibraryChange::Kind>& kinds);
+    // Said once when the disk holding the local library takes nothing more (at the start, or as a change
+    // first meets it): the changes are held and saved once the device has room.
+    static constexpr const char* kLibraryFullText =
+        "Bộ nhớ máy đã đầy nên lúc này không lưu được gì vào thư viện nhạc offline. Lượt nghe và các thay "
+        "đổi "
+        "của bạn được giữ lại và sẽ được lưu ngay khi máy có chỗ trống.";
+    // Said as the app quits while the full disk still holds changes, each kind by how many:
+    // `keptForNextStart`, saved at the next start; else lost.
+    static std::string changesHeldAtEndMessage(const std::vector<LibraryChange::Kind>& kinds,
+                                               bool keptForNextStart);
 
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
@@ -156,6 +166,11 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // showing reads its data again.
     void libraryOpenedAfterLock(const std::filesystem::path& library) override;
     void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) override;
+    void libraryFull(const std::filesystem::path& library) override;
+    // As after the lock: the library opened to changes once the disk has room.
+    void libraryOpenedWithRoom(const std::filesystem::path& library) override;
+    void libraryChangesHeldAtEnd(const std::vector<LibraryChange::Kind>& kinds,
+                                 bool keptForNextStart) override;
 
   private:
     struct Leftovers {
@@ -168,6 +183,11 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     Leftovers cancelLeftoverDownloads();
     // Shows what the local library still has to tell (`LibraryNotice`), once.
     void tellLibraryNotice();
+    // The library opened late: what the launch could not take back is taken back, and the screen showing
+    // reads its data again.
+    void libraryOpenedLate();
+    // Each kind of change by how many, joined ("3 lượt nghe và 1 bài thêm vào playlist").
+    static std::string countedKinds(const std::vector<LibraryChange::Kind>& kinds);
     // Tells the listener when no file can be made in the data folder.
     void tellUnwritableDataFolder();
     void styleNavigationBars();

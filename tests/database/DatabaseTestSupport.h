@@ -77,8 +77,8 @@ struct ColumnInfo {
 };
 
 // The library's listener for a test: what it was told, in order ("started afresh <path>", "not taken back
-// <path>", "found damaged <path>", "waits for the lock <path>", "opened after the lock <path>", "not
-// written").
+// <path>", "found damaged <path>", "waits for the lock <path>", "opened after the lock <path>", "full
+// <path>", "opened with room <path>", "held at the end, kept" or "…, lost", "not written").
 class ToldListener : public LibraryListener {
   public:
     // A listener registered with the library for the test.
@@ -102,12 +102,23 @@ class ToldListener : public LibraryListener {
     void libraryOpenedAfterLock(const std::filesystem::path& library) override {
         told.push_back("opened after the lock " + library.string());
     }
+    void libraryFull(const std::filesystem::path& library) override {
+        told.push_back("full " + library.string());
+    }
+    void libraryOpenedWithRoom(const std::filesystem::path& library) override {
+        told.push_back("opened with room " + library.string());
+    }
+    void libraryChangesHeldAtEnd(const std::vector<LibraryChange::Kind>& kinds,
+                                 bool keptForNextStart) override {
+        told.push_back(keptForNextStart ? "held at the end, kept" : "held at the end, lost");
+        notWritten.push_back(kinds);
+    }
     void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) override {
         told.push_back("not written");
         notWritten.push_back(kinds);
     }
     std::vector<std::string> told;
-    // The kinds of the changes told as never written, each telling apart.
+    // The kinds of the changes told as never written (or held at the end), each telling apart.
     std::vector<std::vector<LibraryChange::Kind>> notWritten;
 };
 

@@ -634,7 +634,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only a failure that tells of a damaged file has the library checked: a busy, locked or full library,
-// or one that cannot be read from the disk now, is not damaged; a sound library checked is not told.
+// or one that cannot be read from the disk now, is not damaged; a sound library checked is not told (a
+// full disk is, as full).
 TEST_F(RunDamageTest, OnlyAFailureOfDamageHasTheLibraryChecked) {
     struct Case {
         int code;
@@ -653,7 +654,8 @@ TEST_F(RunDamageTest, OnlyAFailureOfDamageHasTheLibraryChecked) {
             waitFor([&] { return log.contains("The library passes its check"); }, "the check");
     }
     Foundation::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(listener->told.empty());
+    const std::string full = "full " + databaseFile().string();
+    EXPECT_EQ(listener->told, std::vector<std::string>{full});
     EXPECT_FALSE(LibraryHealth::isMarked(databaseFile()));
 
     // Torn on the disk, the library is found damaged by the same failures of damage, and only by them.
@@ -665,7 +667,7 @@ TEST_F(RunDamageTest, OnlyAFailureOfDamageHasTheLibraryChecked) {
     DatabaseConnection::shared()->noteFailure(SQLITE_NOTADB);
     waitFor([] { return backup()->libraryFoundDamaged(); }, "the damage found");
     EXPECT_TRUE(LibraryHealth::isMarked(databaseFile()));
-    EXPECT_EQ(listener->told.size(), 1u);
+    EXPECT_EQ(listener->told, (std::vector<std::string>{full, "found damaged " + databaseFile().string()}));
 }
 
 // A run ended at each step of a restore leaves the rest to the next start: the library is taken back

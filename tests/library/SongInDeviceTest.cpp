@@ -17,6 +17,7 @@
 #include "analytics/GAI.h"
 #include "browse/TabSongViewController.h"
 #include "database/DatabaseConnection.h"
+#include "database/DiskWithoutRoom.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -280,20 +281,23 @@ TEST_F(SongInDeviceTest, ADamagedLibraryIsToldOnceWithWhereItsCopyIsAndItsFilesS
               "the song's sound");
 }
 
+// The statements of another program that make the library's table of songs and store "Bài A" in it.
+std::string storeSongA() {
+    const TableSchema& schema = OfflineSongService::schema();
+    std::string empty = schema.placeholders();
+    for (auto at = empty.find('?'); at != std::string::npos; at = empty.find('?', at))
+        empty.replace(at, 1, "''");
+    return schema.createStatement() + "; INSERT INTO OfflineSong (" + schema.valueColumns() + ") VALUES (" +
+           empty + "); UPDATE OfflineSong SET musicTitle = 'Bài A', musicArtist = 'Ca sĩ', catId = '2'";
+}
+
 // Another program holds the library exclusively as the app starts: the screen is empty and the notice
 // says why; once the lock goes the library opens by itself and the screen showing reads it again.
 TEST_F(SongInDeviceTest, ALibraryHeldByAnotherProgramIsShownOnceTheLockGoes) {
     const auto file =
         Foundation::FileManager::defaultManager().documentsDirectory() / DatabaseConnection::databaseFileName;
     // Its table made and a song stored by the other program, which holds the lock.
-    const TableSchema& schema = OfflineSongService::schema();
-    std::string empty = schema.placeholders();
-    for (auto at = empty.find('?'); at != std::string::npos; at = empty.find('?', at))
-        empty.replace(at, 1, "''");
-    const std::string hold =
-        "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; " + schema.createStatement() +
-        "; INSERT INTO OfflineSong (" + schema.valueColumns() + ") VALUES (" + empty +
-        "); UPDATE OfflineSong SET musicTitle = 'Bài A', musicArtist = 'Ca sĩ', catId = '2'";
+    const std::string hold = "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; " + storeSongA();
     sqlite3* other = nullptr;
     sqlite3_open(file.c_str(), &other);
     const int held = sqlite3_exec(other, hold.c_str(), nullptr, nullptr, nullptr);
@@ -316,6 +320,36 @@ TEST_F(SongInDeviceTest, ALibraryHeldByAnotherProgramIsShownOnceTheLockGoes) {
     release();
     settle(DatabaseConnection::kOpenRetrySeconds);
     EXPECT_EQ(titles(*downloads, 0), std::vector<std::string>{"Bài A"});
+}
+
+// The app starts on a full disk: the screen shows the library as it is and the notice says why nothing
+// is saved; a download stored meanwhile is held, and once there is room the library takes it and the
+// screen showing reads it again.
+TEST_F(SongInDeviceTest, ALibraryOnAFullDiskIsShownAndTakesWhatWasHeldOnceThereIsRoom) {
+    const auto file =
+        Foundation::FileManager::defaultManager().documentsDirectory() / DatabaseConnection::databaseFileName;
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    const std::string made = "PRAGMA journal_mode = WAL; " + storeSongA();
+    ASSERT_EQ(sqlite3_exec(other, made.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    testing::DiskWithoutRoom disk;
+    testing::DiskWithoutRoom::full = true;
+
+    auto downloads = open("music_device");
+    ASSERT_TRUE(downloads);
+    EXPECT_EQ(titles(*downloads, 0), std::vector<std::string>{"Bài A"});
+    EXPECT_NE(hudText().find(AppDelegate::kLibraryFullText), std::string::npos) << hudText();
+    EXPECT_EQ(OfflineSongService::shared()->insert(*stored("Bài B"), [](int64_t) {}), 0);
+    settle(DatabaseConnection::kOpenRetrySeconds * 2);
+    EXPECT_EQ(titles(*downloads, 0), std::vector<std::string>{"Bài A"});
+
+    testing::DiskWithoutRoom::full = false;
+    settle(DatabaseConnection::kOpenRetrySeconds);
+    auto shown = titles(*downloads, 0);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Bài A", "Bài B"}));
 }
 
 TEST_F(SongInDeviceTest, EveryAppearanceEndsOnTheSongPageAndAPullReloadsBothPages) {

@@ -8,6 +8,7 @@
 
 #include "avfoundation/AVAudioSession.h"
 #include "database/DatabaseConnection.h"
+#include "database/DiskWithoutRoom.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryWriteQueue.h"
 #include "database/OfflineSongService.h"
@@ -242,6 +243,41 @@ TEST_F(AppEventsTest, ChangesNeverWrittenAreToldTogetherByKind) {
     const std::string line = "Changes of the local library never written, told once";
     EXPECT_NE(told.find(line), std::string::npos);
     EXPECT_EQ(told.find(line), told.rfind(line));
+}
+
+// The disk fills while the app runs: the listener is told once, in the app's words, that nothing is saved
+// until there is room; the app quitting while the disk is still full tells the plays it still holds, kept
+// for the next start.
+TEST_F(AppEventsTest, AFullDiskIsToldOnceAndThePlaysItHoldsAtTheQuit) {
+    OfflineSongService::shared();
+    DiskWithoutRoom disk;
+    DiskWithoutRoom::full = true;
+    LogCapture log;
+    for (int i = 0; i < 2; ++i) {
+        SongEntity played;
+        played.id = std::to_string(700 + i);
+        played.musicTitle = "Đã nghe " + std::to_string(i);
+        EXPECT_EQ(SongHistoryService::shared()->insert(played), 0);
+    }
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds * 2);
+    Foundation::RunLoop::main().runUntilIdle();
+    auto hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->dump().find(AppDelegate::kLibraryFullText), std::string::npos) << hud->dump();
+    const std::string line = "The disk holding the local library is full; changes are held, told once";
+    EXPECT_EQ(log.text().find(line), log.text().rfind(line));
+
+    UIApplication::shared().simulateWillTerminate();
+    const std::string held =
+        "2 lượt nghe chưa lưu được vì bộ nhớ máy đã đầy; ứng dụng sẽ lưu vào thư viện nhạc offline ở lần mở "
+        "sau.";
+    EXPECT_NE(log.text().find(held), std::string::npos) << log.text();
+    // Shown once the notice before it is gone.
+    Foundation::RunLoop::main().advance(AppDelegate::kNoticeSeconds + 1);
+    Foundation::RunLoop::main().runUntilIdle();
+    hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->dump().find(held), std::string::npos) << hud->dump();
 }
 
 TEST_F(AppEventsTest, OrientationsFollowTheLock) {
