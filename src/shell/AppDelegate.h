@@ -82,6 +82,9 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // Said for the changes of the local library that can never be written (they waited their turn, then
     // failed), told together: each kind by how many ("3 lượt nghe và 1 bài thêm vào playlist").
     static std::string changesNotWrittenMessage(const std::vector<LibraryChange::Kind>& kinds);
+    // Said once at the start when the changes kept for it (they waited their turn in an earlier run) cannot
+    // be read: `changes`, how many could not (0 when that cannot be told either).
+    static std::string keptChangesUnreadableMessage(std::size_t changes);
 
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
@@ -156,6 +159,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // showing reads its data again.
     void libraryOpenedAfterLock(const std::filesystem::path& library) override;
     void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) override;
+    void libraryKeptChangesUnreadable(const std::filesystem::path& keptAside, std::size_t changes) override;
 
   private:
     struct Leftovers {
