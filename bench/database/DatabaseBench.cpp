@@ -19,7 +19,10 @@
 //
 // Last, a start that finds 2,000 changes kept beside the library (songs added to a playlist while another
 // writer's lock held them, the run ended before the lock went): the library opened and every kept change
-// written, in order, against the same 2,000 rows inserted with a bare statement each.
+// written, in order, against the same 2,000 rows inserted with a bare statement each, committed alone in
+// the same write-ahead log. Each kept change commits its mark with it (one more page a commit) and the
+// start opens and checks the library first: within 2.5× of the bare side, where writing each with a sync and
+// a rewrite of the kept file took a second for every 70 changes.
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -652,6 +655,8 @@ double keptLinksInsertedBare() {
     return lvt::bench::cpuSeconds([&] {
         sqlite3* db = nullptr;
         check(sqlite3_open(file.c_str(), &db), SQLITE_OK, db);
+        // In its write-ahead log, as the app's library is.
+        exec(db, "PRAGMA journal_mode = WAL");
         sqlite3_stmt* insert = nullptr;
         check(sqlite3_prepare_v2(db, "INSERT INTO PlaylistDetail (playlist_id, song_id) VALUES (?, ?)", -1,
                                  &insert, nullptr),
@@ -683,7 +688,7 @@ int main(int argc, char** argv) {
         {"database: start after a damage, every row taken back", takeBackAfterDamage, readRowsBare, 3.0});
     lvt::bench::add({"database: check at open of a library of 100,000 plays", openChecked, bareCheck, 1.2});
     lvt::bench::add({"database: kept changes written at a start (2,000)", keptChangesAtAStart,
-                     keptLinksInsertedBare, 3.0});
+                     keptLinksInsertedBare, 2.5});
     const int status = lvt::bench::runMain(argc, argv);
     openLibrary().backup.reset();
     openLibrary().connection.reset();
