@@ -14,8 +14,15 @@
 // Then a play written into that library while another connection holds a read of it: the main loop's
 // wait, by the wall clock, within 50 ms.
 //
-// Last, the opening of a sound library of 100,000 plays of history, checked before its first use,
+// Then the opening of a sound library of 100,000 plays of history, checked before its first use,
 // against a bare quick check of it.
+//
+// Last, a start that finds 2,000 changes kept beside the library (songs added to a playlist while another
+// writer's lock held them, the run ended before the lock went): the library opened and every kept change
+// written, in order, against the same 2,000 rows inserted with a bare statement each, committed alone in
+// the same write-ahead log. Each kept change commits its mark with it (one more page a commit) and the
+// start opens and checks the library first: within 2.5× of the bare side, where writing each with a sync and
+// a rewrite of the kept file took a second for every 70 changes.
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -34,6 +41,7 @@
 #include <vector>
 
 #include "database/DatabaseConnection.h"
+#include "database/KeptChanges.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryFiles.h"
 #include "database/OfflineSongService.h"
@@ -300,9 +308,8 @@ struct LargeLibrary {
     fs::path media;
 };
 
-// A library file at `file` in the services' tables, made with bare statements: the large library's songs
-// and playlists, and `historyRows` plays.
-void makeLibrary(const fs::path& file, int historyRows) {
+// A library file at `file` with the services' tables, made with bare statements, open.
+sqlite3* withTables(const fs::path& file) {
     fs::create_directories(file.parent_path());
     sqlite3* db = nullptr;
     check(sqlite3_open(file.c_str(), &db), SQLITE_OK, db);
@@ -310,6 +317,13 @@ void makeLibrary(const fs::path& file, int historyRows) {
          {&lvt::PlaylistService::schema(), &lvt::PlaylistDetailService::schema(),
           &lvt::SongHistoryService::schema(), &lvt::OfflineSongService::schema()})
         exec(db, schema->createStatement());
+    return db;
+}
+
+// A library file at `file` in the services' tables, made with bare statements: the large library's songs
+// and playlists, and `historyRows` plays.
+void makeLibrary(const fs::path& file, int historyRows) {
+    sqlite3* db = withTables(file);
     exec(db, "BEGIN");
     const auto insertAll = [db](const lvt::TableSchema& schema, int rows,
                                 const std::function<std::string(const std::string&, int)>& value) {
@@ -593,6 +607,72 @@ double bareCheck() {
     return bareQuickCheck(longHistoryLibrary(), seconds) ? seconds : -1;
 }
 
+// --- Kept changes written at a start ---------------------------------------------------------------------
+
+constexpr int kKeptChanges = 2000;
+
+// The library's tables without rows, made once.
+const fs::path& emptyLibrary() {
+    static const fs::path file = [] {
+        const fs::path made = benchFolder() / "empty" / "LVT_database.sqlite3";
+        sqlite3_close(withTables(made));
+        return made;
+    }();
+    return file;
+}
+
+// The kept file of 2,000 songs added to playlist 1, as the app writes it.
+const std::string& keptLinks() {
+    static const std::string text = [] {
+        std::string changes;
+        for (int i = 1; i <= kKeptChanges; ++i)
+            changes += std::string(i > 1 ? "," : "") + R"({"change":"songAddedToPlaylist","mark":)" +
+                       std::to_string(i) + R"(,"values":[["1",)" + std::to_string(i) + "]]}";
+        return R"({"changes":[)" + changes + "]}";
+    }();
+    return text;
+}
+
+double keptChangesAtAStart() {
+    freshFolder();
+    const fs::path file = Foundation::FileManager::defaultManager().documentsDirectory() /
+                          lvt::DatabaseConnection::databaseFileName;
+    fs::copy_file(emptyLibrary(), file);
+    std::ofstream(lvt::KeptChanges::pathFor(file), std::ios::binary) << keptLinks();
+    QuietConsole quiet;
+    std::shared_ptr<lvt::DatabaseConnection> connection;
+    const double seconds = lvt::bench::cpuSeconds([&] { connection = lvt::DatabaseConnection::shared(); });
+    const bool written =
+        connection->connection() &&
+        connection->connection()->execAndGet("SELECT count(*) FROM PlaylistDetail").getInt() ==
+            kKeptChanges &&
+        !fs::exists(lvt::KeptChanges::pathFor(file));
+    return written ? seconds : -1;
+}
+
+double keptLinksInsertedBare() {
+    const fs::path file = freshFolder() / "bare-links.sqlite3";
+    fs::copy_file(emptyLibrary(), file);
+    return lvt::bench::cpuSeconds([&] {
+        sqlite3* db = nullptr;
+        check(sqlite3_open(file.c_str(), &db), SQLITE_OK, db);
+        // In its write-ahead log, as the app's library is.
+        exec(db, "PRAGMA journal_mode = WAL");
+        sqlite3_stmt* insert = nullptr;
+        check(sqlite3_prepare_v2(db, "INSERT INTO PlaylistDetail (playlist_id, song_id) VALUES (?, ?)", -1,
+                                 &insert, nullptr),
+              SQLITE_OK, db);
+        for (int i = 1; i <= kKeptChanges; ++i) {
+            sqlite3_bind_text(insert, 1, "1", 1, SQLITE_STATIC);
+            sqlite3_bind_int(insert, 2, i);
+            check(sqlite3_step(insert), SQLITE_DONE, db);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -608,6 +688,8 @@ int main(int argc, char** argv) {
     lvt::bench::add(
         {"database: start after a damage, every row taken back", takeBackAfterDamage, readRowsBare, 3.0});
     lvt::bench::add({"database: check at open of a library of 100,000 plays", openChecked, bareCheck, 1.2});
+    lvt::bench::add({"database: kept changes written at a start (2,000)", keptChangesAtAStart,
+                     keptLinksInsertedBare, 2.5});
     const int status = lvt::bench::runMain(argc, argv);
     openLibrary().backup.reset();
     openLibrary().connection.reset();

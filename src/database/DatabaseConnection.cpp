@@ -7,12 +7,14 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <deque>
 #include <utility>
 
 #include "database/DiskSync.h"
 #include "database/FullDisk.h"
 #include "database/KeptChanges.h"
 #include "database/LibraryBackup.h"
+#include "database/LibraryFiles.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryListener.h"
 #include "database/LibraryOpening.h"
@@ -114,7 +116,7 @@ DatabaseConnection::DatabaseConnection() {
         tellLater([library = path_](LibraryListener& listener) { listener.libraryWaitsForLock(library); });
     }
     // The listener's changes meanwhile are kept beside the library after those an earlier run kept.
-    kept_ = std::make_shared<KeptChanges>(path_);
+    readKeptChanges();
     openRetry_ =
         Foundation::Timer::scheduledTimer(kOpenRetrySeconds, true, [this, full](Foundation::Timer& timer) {
             // Tried without holding the main loop longer than a statement does.
@@ -161,10 +163,12 @@ bool DatabaseConnection::tryOpen(int lockWaitMilliseconds) {
         tellLater([damaged = path_](LibraryListener& listener) { listener.libraryNotTakenBack(damaged); });
     if (connection_) {
         useWriteAheadLog();
-        writes_ = std::make_shared<LibraryWriteQueue>([](const std::vector<LibraryChange::Kind>& kinds) {
-            if (const auto listener = events().listener.lock())
-                listener->libraryChangesNotWritten(kinds);
-        });
+        writes_ = std::make_shared<LibraryWriteQueue>(
+            [](const std::vector<LibraryChange::Kind>& kinds) {
+                if (const auto listener = events().listener.lock())
+                    listener->libraryChangesNotWritten(kinds);
+            },
+            [this] { keptPassEnded(); });
         health_ = std::make_shared<LibraryHealth>(path_, [library = path_] {
             if (const auto listener = events().listener.lock())
                 listener->libraryFoundDamaged(library);
@@ -224,7 +228,12 @@ void DatabaseConnection::useWriteAheadLog() {
         mode = connection_->execAndGet("PRAGMA journal_mode = WAL").getString();
     } catch (const std::exception&) {
     }
-    if (mode != "wal")
+    writeAheadLog_ = mode == "wal";
+    try {
+        synchronous_ = connection_->execAndGet("PRAGMA synchronous").getInt();
+    } catch (const std::exception&) {
+    }
+    if (!writeAheadLog_)
         print(
             "The library keeps its rollback journal in this run (another connection reads it); a change "
             "its lock keeps back waits its turn");
@@ -485,6 +494,8 @@ DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statemen
         print("Not one of the library's own changes, so it cannot wait its turn: " + what);
         return {LibraryWriteQueue::Outcome::failed};
     }
+    // The kept file written now lets go of the changes written before: their commits on the disk first.
+    syncLog();
     const std::uint32_t kept = kept_->keep(fixed->name, std::move(values)).first;
     if (writable) {
         wait(std::move(statements), kept, fixed->kind, what, std::move(later));
@@ -524,10 +535,33 @@ void DatabaseConnection::wait(std::vector<Statement> statements, std::uint32_t k
         what, kind);
 }
 
+void DatabaseConnection::readKeptChanges() {
+    kept_ = std::make_shared<KeptChanges>(path_);
+    if (const auto& unreadable = kept_->unreadable())
+        tellLater([unreadable = *unreadable](LibraryListener& listener) {
+            listener.libraryKeptChangesUnreadable(unreadable.aside, unreadable.changes);
+        });
+}
+
+bool DatabaseConnection::syncLog() {
+    if (!unsyncedCommits_)
+        return true;
+    if (!DiskSync::file(LibraryFiles::logOf(path_)))
+        return false;
+    unsyncedCommits_ = false;
+    return true;
+}
+
+void DatabaseConnection::keptPassEnded() {
+    // Never let go of a change whose commit may not be on the disk.
+    if (syncLog())
+        kept_->save();
+}
+
 void DatabaseConnection::writeKeptChanges() {
     // Those kept while the library waited for the lock are among them already.
     if (!kept_)
-        kept_ = std::make_shared<KeptChanges>(path_);
+        readKeptChanges();
     // Those the earlier run wrote before it ended, and could not remove, are left out.
     if (!kept_->entries().empty()) {
         try {
@@ -536,9 +570,11 @@ void DatabaseConnection::writeKeptChanges() {
         } catch (const std::exception&) {
         }
     }
-    const std::vector<KeptChanges::Entry> entries = kept_->entries();
-    if (entries.empty())
+    const std::deque<KeptChanges::Entry> entries = kept_->entries();
+    if (entries.empty()) {
+        kept_->save();
         return;
+    }
     print("Changes kept beside the library are written first: " + std::to_string(entries.size()));
     for (const KeptChanges::Entry& entry : entries) {
         const LibraryChange::Fixed* fixed = LibraryChange::named(entry.name);
@@ -569,6 +605,8 @@ void DatabaseConnection::writeKeptChanges() {
     }
     keptLater_.clear();
     writes_->writeWaiting();
+    // Those left out, when nothing was written.
+    kept_->save();
 }
 
 std::size_t DatabaseConnection::changesWaiting() const {
@@ -621,6 +659,12 @@ DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statem
     sqlite3_busy_timeout(handle, waitMilliseconds);
     // In a transaction of their own, unless the caller has one open.
     const bool together = (statements.size() > 1 || mark != 0) && sqlite3_get_autocommit(handle);
+    // A kept change's commit waits for no sync of the log: the kept file holds it until the log is synced
+    // (`keptPassEnded`), so that a pass of many costs one sync, not one each. Only a write-ahead log is
+    // sound so whatever the power does.
+    const bool unsynced = together && mark != 0 && writeAheadLog_ && synchronous_ > 1;
+    if (unsynced)
+        sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     Attempt result;
     try {
         makePendingTables();
@@ -640,6 +684,7 @@ DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statem
         result.outcome = LibraryWriteQueue::Outcome::written;
         // The disk takes changes again: a later full disk is told again.
         fullTold_ = false;
+        unsyncedCommits_ = unsyncedCommits_ || unsynced;
     } catch (const SQLite::Exception& e) {
         const int code = e.getErrorCode() & 0xff;
         result = {};
@@ -659,6 +704,9 @@ DatabaseConnection::Attempt DatabaseConnection::attempt(const std::vector<Statem
     // Their transaction, left open by a failed statement, is rolled back whole.
     if (together && result.outcome != LibraryWriteQueue::Outcome::written && !sqlite3_get_autocommit(handle))
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (unsynced)
+        sqlite3_exec(handle, ("PRAGMA synchronous = " + std::to_string(synchronous_)).c_str(), nullptr,
+                     nullptr, nullptr);
     sqlite3_busy_timeout(handle, kStatementBusyTimeoutMilliseconds);
     return result;
 }

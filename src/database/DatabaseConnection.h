@@ -43,11 +43,11 @@
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "database/LibraryWriteQueue.h"
 #include "database/SharedInstance.h"
+#include "database/SqlValue.h"
 #include "database/TableSchema.h"
 
 namespace Foundation {
@@ -65,9 +65,6 @@ class KeptChanges;
 class LibraryBackup;
 class LibraryHealth;
 class LibraryListener;
-
-using SqlValue = std::variant<int64_t, std::string>;
-using SqlValues = std::vector<SqlValue>;
 
 class DatabaseConnection {
   public:
@@ -221,6 +218,13 @@ class DatabaseConnection {
     // The changes an earlier run kept, then those kept while the library waited for the lock, made to wait
     // before any later, and written as far as the lock lets.
     void writeKeptChanges();
+    // The changes kept beside the library, read; a kept file that cannot be read is told.
+    void readKeptChanges();
+    // The log synced when a kept change's commit left it unsynced: false when it cannot be.
+    bool syncLog();
+    // A pass of the changes that waited ended: the log their commits left unsynced is synced, then the
+    // kept file, which lets go of those written, is written once.
+    void keptPassEnded();
     void useWriteAheadLog();
     // A prepared statement for `sql` with `values` bound; the same one comes back for the same text
     // while it is not in use. Text values are bound without a copy: `values` must outlive the run.
@@ -247,6 +251,12 @@ class DatabaseConnection {
     std::shared_ptr<KeptChanges> kept_;
     // How long a change that waited waits for the lock when it is tried again.
     int retryWaitMilliseconds_ = 0;
+    // The library keeps its write-ahead log, and syncs it at each commit at `synchronous_` (SQLite's
+    // level); a kept change's commit waits for no sync (the kept file still holds it), and
+    // `unsyncedCommits_` tells one is not synced yet.
+    bool writeAheadLog_ = false;
+    int synchronous_ = 2;
+    bool unsyncedCommits_ = false;
     std::map<std::string, std::shared_ptr<Prepared>> statements_;
     std::vector<PendingTable> pendingTables_;
     // Tries the opening again while another connection's lock or a full disk keeps the library back.

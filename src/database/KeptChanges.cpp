@@ -3,10 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -31,6 +33,26 @@ constexpr const char* kMark = "mark";
 constexpr std::uint32_t kMaxMark = 0x7fffffff;
 // A file larger than this is not one the library kept.
 constexpr std::uintmax_t kMaxBytes = 64 * 1024 * 1024;
+// How each change begins in the file as it is written (its keys in order, the name first): a text value
+// holds its quotes escaped, so this is never found inside one.
+constexpr std::string_view kChangeBegins = R"({"change":)";
+
+std::atomic<std::size_t>& fileWrites() {
+    static std::atomic<std::size_t> writes{0};
+    return writes;
+}
+
+// The first free "<kept file>.unreadable[-n]".
+std::optional<fs::path> unreadableName(const fs::path& kept) {
+    const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
+    for (int n = 1; n < 1000; ++n) {
+        fs::path aside = kept;
+        aside += n == 1 ? ".unreadable" : ".unreadable-" + std::to_string(n);
+        if (!files.fileExists(aside))
+            return aside;
+    }
+    return std::nullopt;
+}
 
 // The values of one statement, none when the list holds anything but whole numbers and texts.
 std::optional<SqlValues> valuesOf(const nlohmann::json& list) {
@@ -70,7 +92,7 @@ void KeptChanges::read() {
     const auto file = nlohmann::json::parse(text, nullptr, false);
     const auto changes = file.is_object() ? file.find(kChanges) : file.end();
     if (changes == file.end() || !changes->is_array()) {
-        Foundation::Log::error(kLog, "The changes kept beside the library cannot be read; none is written");
+        keepAside(text);
         return;
     }
     for (const auto& change : *changes) {
@@ -103,6 +125,22 @@ void KeptChanges::read() {
     }
 }
 
+void KeptChanges::keepAside(const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = text.find(kChangeBegins); at != std::string::npos; at = text.find(kChangeBegins, at + 1))
+        ++count;
+    const auto aside = unreadableName(path_);
+    if (!aside || !Foundation::FileManager::defaultManager().moveItem(path_, *aside)) {
+        Foundation::Log::error(kLog, "The changes kept beside the library cannot be read, nor kept aside");
+        return;
+    }
+    DiskSync::folderOf(path_);
+    Foundation::Log::error(kLog, "The changes kept beside the library cannot be read; kept aside as " +
+                                     aside->filename().string() +
+                                     ", changes in it: " + std::to_string(count));
+    unreadable_ = Unreadable{*aside, count};
+}
+
 std::uint32_t KeptChanges::newMark() const {
     static thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::uint32_t> marks(1, kMaxMark);
@@ -129,7 +167,15 @@ void KeptChanges::remove(std::uint32_t mark) {
     if (found == entries_.end())
         return;
     entries_.erase(found);
-    write();
+    changed_ = true;
+}
+
+bool KeptChanges::save() {
+    return !changed_ || write();
+}
+
+std::size_t KeptChanges::fileWritesForTesting() {
+    return fileWrites();
 }
 
 void KeptChanges::removeWritten(std::uint32_t written) {
@@ -143,7 +189,9 @@ void KeptChanges::removeWritten(std::uint32_t written) {
     write();
 }
 
-bool KeptChanges::write() const {
+bool KeptChanges::write() {
+    ++fileWrites();
+    changed_ = false;
     std::error_code ec;
     if (entries_.empty()) {
         if (fs::remove(path_, ec))
@@ -165,7 +213,10 @@ bool KeptChanges::write() const {
     const std::string text = nlohmann::json{{kChanges, std::move(changes)}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
     // On the disk before it takes the older file's place, and the new name before the change is answered.
-    return Foundation::FileManager::defaultManager().writeAtomically(path_, text, nullptr, true);
+    if (Foundation::FileManager::defaultManager().writeAtomically(path_, text, nullptr, true))
+        return true;
+    changed_ = true;
+    return false;
 }
 
 }  // namespace lvt

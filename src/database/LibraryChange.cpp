@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "database/OfflineSongService.h"
-#include "database/PlaylistDetailService.h"
-#include "database/PlaylistService.h"
-#include "database/SongHistoryService.h"
+#include "database/LibraryStatements.h"
 
 namespace lvt {
 
@@ -13,24 +10,19 @@ namespace {
 
 const std::vector<LibraryChange::Fixed>& fixedChanges() {
     using Kind = LibraryChange::Kind;
+    using S = LibraryStatements;
     static const std::vector<LibraryChange::Fixed> list = {
-        {"play",
-         Kind::play,
-         {SongHistoryService::deleteSongStatement, SongHistoryService::insertStatement()}},
-        {"historyCleared", Kind::historyRemoved, {SongHistoryService::deleteAllStatement}},
-        {"historyRowRemoved", Kind::historyRemoved, {SongHistoryService::deleteByIdStatement}},
-        {"historySongRemoved", Kind::historyRemoved, {SongHistoryService::deleteSongStatement}},
-        {"songAddedToPlaylist", Kind::songAddedToPlaylist, {PlaylistDetailService::insertStatement}},
-        {"songRemovedFromPlaylists",
-         Kind::songRemovedFromPlaylist,
-         {PlaylistDetailService::deleteSongStatement}},
-        {"playlistEmptied", Kind::songRemovedFromPlaylist, {PlaylistDetailService::deletePlaylistStatement}},
-        {"songRemovedFromPlaylist",
-         Kind::songRemovedFromPlaylist,
-         {PlaylistDetailService::deleteByIdStatement}},
-        {"playlistRemoved", Kind::playlistRemoved, {PlaylistService::deleteStatement}},
-        {"songDownloaded", Kind::songDownloaded, {OfflineSongService::insertStatement()}},
-        {"songRemoved", Kind::songRemoved, {OfflineSongService::deleteStatement}},
+        {"play", Kind::play, {S::historyDeleteSong, S::historyInsert()}},
+        {"historyCleared", Kind::historyRemoved, {S::historyDeleteAll}},
+        {"historyRowRemoved", Kind::historyRemoved, {S::historyDeleteById}},
+        {"historySongRemoved", Kind::historyRemoved, {S::historyDeleteSong}},
+        {"songAddedToPlaylist", Kind::songAddedToPlaylist, {S::playlistSongInsert}},
+        {"songRemovedFromPlaylists", Kind::songRemovedFromPlaylist, {S::playlistSongDeleteSong}},
+        {"playlistEmptied", Kind::songRemovedFromPlaylist, {S::playlistSongDeletePlaylist}},
+        {"songRemovedFromPlaylist", Kind::songRemovedFromPlaylist, {S::playlistSongDeleteById}},
+        {"playlistRemoved", Kind::playlistRemoved, {S::playlistDelete}},
+        {"songDownloaded", Kind::songDownloaded, {S::offlineSongInsert()}},
+        {"songRemoved", Kind::songRemoved, {S::offlineSongDelete}},
     };
     return list;
 }

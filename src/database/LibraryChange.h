@@ -1,9 +1,9 @@
 #pragma once
 // The listener's changes of the library that may wait their turn (`LibraryWriteQueue`) and be kept
-// beside it for the next start (`KeptChanges`): each is one of the table services' own fixed statements,
-// or a few written together, known by a name of its own and told to the listener by its kind. Only these
-// wait: a kept change is data (its name and bound values), and the statements run for it are always the
-// app's own.
+// beside it for the next start (`KeptChanges`): each is one of the table services' own fixed statements
+// (`LibraryStatements`), or a few written together, known by a name of its own and told to the listener by
+// its kind. Only these wait: a kept change is data (its name and bound values), and the statements run for
+// it are always the app's own.
 
 #include <cstddef>
 #include <string>

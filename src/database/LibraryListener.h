@@ -3,6 +3,7 @@
 // keep, for the listener (`DatabaseConnection::setListener`): each on the main run loop, once (what is
 // still held as the run ends, as it ends).
 
+#include <cstddef>
 #include <filesystem>
 #include <vector>
 
@@ -50,6 +51,11 @@ class LibraryListener {
     // kept for the next start) could never be written afterwards (a table gone); `kinds` names
     // each, those found together told at once. On a later turn, once for each.
     virtual void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) = 0;
+    // The changes an earlier run kept for the next start could not be read (their file garbled or cut): the
+    // file is kept aside at `keptAside`, and none of it is written; `changes`, how many it held as far as
+    // can be told (0 when nothing can be). On a later turn than the statement that opened the library.
+    virtual void libraryKeptChangesUnreadable(const std::filesystem::path& keptAside,
+                                              std::size_t changes) = 0;
 };
 
 }  // namespace lvt

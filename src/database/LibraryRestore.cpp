@@ -307,6 +307,22 @@ std::optional<std::chrono::system_clock::time_point> writtenAt(const fs::path& c
                                                   time - fs::file_time_type::clock::now());
 }
 
+// The mark the last kept change written left in the library (`KeptChanges`): the damaged file's where its
+// own header tells it, else the copy's, which the rows came from then. Carried into the fresh library, so
+// that a kept change it holds is never written twice.
+std::int64_t lastKeptMark(sqlite3* fresh, bool fromDamaged, bool fromCopy) {
+    const char* sql = fromDamaged ? "PRAGMA damaged.user_version"
+                      : fromCopy  ? "PRAGMA lastcopy.user_version"
+                                  : nullptr;
+    std::int64_t mark = 0;
+    sqlite3_stmt* query = nullptr;
+    if (sql && sqlite3_prepare_v2(fresh, sql, -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW)
+        mark = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    return mark;
+}
+
 // Takes the library's tables back into `fresh` from `newer` (the damaged file) and `older` (the last good
 // copy), in one transaction, table by table: `failure` tells why it was rolled back.
 class TablesTakeBack {
@@ -589,6 +605,10 @@ bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, con
         if (failure == SQLITE_OK || LibraryTableCopier::isWritingFault(failure))
             break;
     }
+    if (failure == SQLITE_OK)
+        failure = runSql(fresh, "PRAGMA main.user_version = " +
+                                    std::to_string(lastKeptMark(fresh, newerAttached && !newer.headerRemade(),
+                                                                olderAttached)));
     detach();
     if (failure != SQLITE_OK) {
         logRecovery("The damaged library's rows cannot be written into the new library (" +

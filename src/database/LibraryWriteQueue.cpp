@@ -19,7 +19,8 @@ LibraryWriteQueue::~LibraryWriteQueue() {
         timer_->invalidate();
 }
 
-LibraryWriteQueue::LibraryWriteQueue(NotWritten notWritten) : notWritten_(std::move(notWritten)) {}
+LibraryWriteQueue::LibraryWriteQueue(NotWritten notWritten, PassEnded passEnded)
+    : notWritten_(std::move(notWritten)), passEnded_(std::move(passEnded)) {}
 
 void LibraryWriteQueue::add(Write write, std::string what, LibraryChange::Kind kind) {
     Foundation::Log::info(kLog, "A change of the library waits its turn: " + what);
@@ -34,6 +35,7 @@ bool LibraryWriteQueue::writeWaiting() {
     writing_ = true;
     std::vector<LibraryChange::Kind> failed;
     bool left = false;
+    bool took = false;
     while (!waiting_.empty()) {
         Change change = std::move(waiting_.front());
         waiting_.pop_front();
@@ -43,6 +45,7 @@ bool LibraryWriteQueue::writeWaiting() {
             left = true;
             break;
         }
+        took = true;
         if (outcome == Outcome::written) {
             Foundation::Log::info(kLog, "Written in its turn: " + change.what);
             continue;
@@ -50,6 +53,8 @@ bool LibraryWriteQueue::writeWaiting() {
         Foundation::Log::error(kLog, "A change of the library can never be written, told: " + change.what);
         failed.push_back(change.kind);
     }
+    if (took && passEnded_)
+        passEnded_();
     writing_ = false;
     // On a later turn, together: the statement that found them is not the place to run the shell's answer.
     if (!failed.empty() && notWritten_)

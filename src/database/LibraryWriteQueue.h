@@ -33,10 +33,12 @@ class LibraryWriteQueue : public std::enable_shared_from_this<LibraryWriteQueue>
     // One try to write the change, never waiting for another connection's lock.
     using Write = std::function<Outcome()>;
     using NotWritten = std::function<void(const std::vector<LibraryChange::Kind>&)>;
+    using PassEnded = std::function<void()>;
 
     // `notWritten` is told of the changes that can never be written, by their kinds, those found together
-    // at once.
-    explicit LibraryWriteQueue(NotWritten notWritten = {});
+    // at once. `passEnded` is called as a pass that wrote changes (or found them never to be written) ends,
+    // before it returns: what their writing leaves to do is done once for all of them.
+    explicit LibraryWriteQueue(NotWritten notWritten = {}, PassEnded passEnded = {});
     ~LibraryWriteQueue();
     LibraryWriteQueue(const LibraryWriteQueue&) = delete;
     LibraryWriteQueue& operator=(const LibraryWriteQueue&) = delete;
@@ -65,6 +67,7 @@ class LibraryWriteQueue : public std::enable_shared_from_this<LibraryWriteQueue>
     std::shared_ptr<Foundation::Timer> timer_;
     bool writing_ = false;
     NotWritten notWritten_;
+    PassEnded passEnded_;
 };
 
 }  // namespace lvt

@@ -11,6 +11,7 @@
 #include "database/DownloadFolder.h"
 #include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
+#include "database/LibraryStatements.h"
 #include "database/LibsMedia.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -52,19 +53,7 @@ bool hasScheme(const std::string& text) {
 }  // namespace
 
 const TableSchema& OfflineSongService::schema() {
-    static const TableSchema schema = [] {
-        std::vector<TableColumn> columns{{"id", "INTEGER"}};
-        const std::vector<TableColumn> text = SongRowFields::textColumns();
-        columns.insert(columns.end(), text.begin(), text.end());
-        return TableSchema(tblOfflineSong, columns);
-    }();
-    return schema;
-}
-
-const std::string& OfflineSongService::insertStatement() {
-    static const std::string sql = "INSERT INTO \"OfflineSong\" (" + schema().valueColumns() + ") VALUES (" +
-                                   schema().placeholders() + ")";
-    return sql;
+    return LibraryStatements::offlineSongSchema();
 }
 
 std::shared_ptr<OfflineSongService> OfflineSongService::shared() {
@@ -89,7 +78,7 @@ std::optional<int64_t> OfflineSongService::insert(const SongEntity& song,
     SqlValues values;
     for (const SongTextField& field : SongRowFields::textFields())
         values.emplace_back(std::string(StringUtils::trimmed(song.*field.member)));
-    auto row = db->insert(insertStatement(), values, std::move(later));
+    auto row = db->insert(LibraryStatements::offlineSongInsert(), values, std::move(later));
     if (!row)
         DatabaseConnection::print("Insert row downloaded_song failed");
     return row;
@@ -238,7 +227,8 @@ int64_t OfflineSongService::deleteSong(std::optional<int64_t> id) {
         DatabaseConnection::print(kDeleteFailed);
         return 0;
     }
-    const int64_t deleted = db->change(deleteStatement, {*id}, kDeleteFailed).value_or(0);
+    const int64_t deleted =
+        db->change(LibraryStatements::offlineSongDelete, {*id}, kDeleteFailed).value_or(0);
     if (deleted == 0)
         return 0;
     PlaylistDetailService::shared()->deleteSong(*id);

@@ -59,8 +59,6 @@ class OfflineSongService : public TableService {
 
     static const TableSchema& schema();
     // The statements of its changes that may wait their turn (`LibraryChange`).
-    static const std::string& insertStatement();
-    static constexpr const char* deleteStatement = "DELETE FROM \"OfflineSong\" WHERE \"id\" = ?";
 
   private:
     friend class SharedInstance<OfflineSongService>;

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "database/DatabaseConnection.h"
+#include "database/LibraryStatements.h"
 #include "database/LibsMedia.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistService.h"
@@ -70,7 +71,8 @@ std::optional<int64_t> PlaylistDetailService::insert(const std::string& playlist
     auto db = DatabaseConnection::shared();
     if (!db->canTakeChanges())
         return std::nullopt;
-    auto row = db->insert(insertStatement, {playlistId, songId.value_or(0)}, [](int64_t) {});
+    auto row =
+        db->insert(LibraryStatements::playlistSongInsert, {playlistId, songId.value_or(0)}, [](int64_t) {});
     if (!row)
         DatabaseConnection::print("Insert row tblPlaylistDetail failed");
     return row;
@@ -82,21 +84,23 @@ std::optional<int64_t> PlaylistDetailService::delete_(const std::string& songId)
         return std::nullopt;
     if (StringUtils::isBlank(songId))
         return 0;
-    return db->change(deleteSongStatement, {songIdOf(songId)}, "update row tblPlaylist failed");
+    return db->change(LibraryStatements::playlistSongDeleteSong, {songIdOf(songId)},
+                      "update row tblPlaylist failed");
 }
 
 std::optional<int64_t> PlaylistDetailService::deletePlaylist(int64_t playlistId) {
-    return DatabaseConnection::shared()->change(deletePlaylistStatement, {std::to_string(playlistId)},
+    return DatabaseConnection::shared()->change(LibraryStatements::playlistSongDeletePlaylist,
+                                                {std::to_string(playlistId)},
                                                 "delele row playPlistDetail failed");
 }
 
 std::optional<int64_t> PlaylistDetailService::deleteSong(int64_t songId) {
-    return DatabaseConnection::shared()->change(deleteSongStatement, {songId},
+    return DatabaseConnection::shared()->change(LibraryStatements::playlistSongDeleteSong, {songId},
                                                 "delete row playPlistDetail failed");
 }
 
 std::optional<int64_t> PlaylistDetailService::deleteById(int64_t id) {
-    return DatabaseConnection::shared()->change(deleteByIdStatement, {id},
+    return DatabaseConnection::shared()->change(LibraryStatements::playlistSongDeleteById, {id},
                                                 "delete row playPlistDetail failed");
 }
 

@@ -50,13 +50,6 @@ class PlaylistDetailService : public TableService {
     // A query of the playlists linked to songs the library does not hold: each playlist's name and how
     // many such links it has, one row each, in the playlists' order.
     static const std::string& playlistsMissingSongsQuery();
-    // The statements of its changes that may wait their turn (`LibraryChange`).
-    static constexpr const char* insertStatement =
-        "INSERT INTO \"PlaylistDetail\" (\"playlist_id\", \"song_id\") VALUES (?, ?)";
-    static constexpr const char* deleteSongStatement = "DELETE FROM \"PlaylistDetail\" WHERE \"song_id\" = ?";
-    static constexpr const char* deletePlaylistStatement =
-        "DELETE FROM \"PlaylistDetail\" WHERE \"playlist_id\" = ?";
-    static constexpr const char* deleteByIdStatement = "DELETE FROM \"PlaylistDetail\" WHERE \"id\" = ?";
 
   private:
     friend class SharedInstance<PlaylistDetailService>;

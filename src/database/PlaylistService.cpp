@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "database/DatabaseConnection.h"
+#include "database/LibraryStatements.h"
 #include "database/PlaylistDetailService.h"
 #include "service/LibsBase.h"
 
@@ -46,9 +47,10 @@ std::optional<int64_t> PlaylistService::update(const std::string& name, int64_t 
 }
 
 int64_t PlaylistService::delete_(int64_t id) {
-    const int64_t deleted = DatabaseConnection::shared()
-                                ->change(deleteStatement, {id}, "update row tblPlaylist failed")
-                                .value_or(0);
+    const int64_t deleted =
+        DatabaseConnection::shared()
+            ->change(LibraryStatements::playlistDelete, {id}, "update row tblPlaylist failed")
+            .value_or(0);
     if (deleted > 0)
         PlaylistDetailService::shared()->deletePlaylist(id);
     return deleted;

@@ -39,8 +39,6 @@ class PlaylistService : public TableService {
     std::vector<std::shared_ptr<PlaylistEntity>> listWithCounts();
 
     static const TableSchema& schema();
-    // The statement of its change that may wait its turn (`LibraryChange`).
-    static constexpr const char* deleteStatement = "DELETE FROM \"Playlist\" WHERE \"id\" = ?";
 
   private:
     friend class SharedInstance<PlaylistService>;

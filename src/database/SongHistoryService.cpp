@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "database/ArtistGroups.h"
+#include "database/LibraryStatements.h"
 #include "database/ServiceImages.h"
 #include "database/SongRowFields.h"
 #include "httpclient/Session.h"
@@ -32,22 +33,7 @@ void setLocalImage(SongEntity& song) {
 }  // namespace
 
 const TableSchema& SongHistoryService::schema() {
-    static const TableSchema schema = [] {
-        std::vector<TableColumn> columns{{"id", "INTEGER"}, {"song_id", "INTEGER"}};
-        const std::vector<TableColumn> text = SongRowFields::textColumns();
-        // The first 13 text columns, the online flag, then the other 10.
-        columns.insert(columns.end(), text.begin(), text.begin() + 13);
-        columns.push_back({"isOnlineSong", "INTEGER"});
-        columns.insert(columns.end(), text.begin() + 13, text.end());
-        return TableSchema(tblSongHistory, columns);
-    }();
-    return schema;
-}
-
-const std::string& SongHistoryService::insertStatement() {
-    static const std::string sql = "INSERT INTO \"SongHistory\" (" + schema().valueColumns() + ") VALUES (" +
-                                   schema().placeholders() + ")";
-    return sql;
+    return LibraryStatements::historySchema();
 }
 
 std::shared_ptr<SongHistoryService> SongHistoryService::shared() {
@@ -108,10 +94,10 @@ std::optional<int64_t> SongHistoryService::insert(const SongEntity& song) {
         }
     }
     // The stored texts are trimmed, so the earlier rows are found by the trimmed texts too.
-    auto row =
-        db->writeTogether({{deleteSongStatement, {trimmed(song.musicTitle), trimmed(song.musicArtist)}},
-                           {insertStatement(), std::move(values)}},
-                          "a play in the history");
+    auto row = db->writeTogether(
+        {{LibraryStatements::historyDeleteSong, {trimmed(song.musicTitle), trimmed(song.musicArtist)}},
+         {LibraryStatements::historyInsert(), std::move(values)}},
+        "a play in the history");
     if (!row)
         DatabaseConnection::print("Insert row SongHistory failed");
     return row;
@@ -176,15 +162,17 @@ std::vector<std::shared_ptr<SongEntity>> SongHistoryService::songsOfArtist(const
 }
 
 std::optional<int64_t> SongHistoryService::deleteAll() {
-    return DatabaseConnection::shared()->change(deleteAllStatement, {}, "delete all song failed");
+    return DatabaseConnection::shared()->change(LibraryStatements::historyDeleteAll, {},
+                                                "delete all song failed");
 }
 
 void SongHistoryService::deleteById(int64_t id) {
-    DatabaseConnection::shared()->change(deleteByIdStatement, {id}, "delete row song failed");
+    DatabaseConnection::shared()->change(LibraryStatements::historyDeleteById, {id},
+                                         "delete row song failed");
 }
 
 std::optional<int64_t> SongHistoryService::deleteSong(const std::string& title, const std::string& artist) {
-    return DatabaseConnection::shared()->change(deleteSongStatement, {title, artist},
+    return DatabaseConnection::shared()->change(LibraryStatements::historyDeleteSong, {title, artist},
                                                 "delete row song failed");
 }
 

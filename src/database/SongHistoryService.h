@@ -58,12 +58,6 @@ class SongHistoryService : public TableService, public std::enable_shared_from_t
     std::optional<int64_t> deleteSong(const std::string& title, const std::string& artist);
 
     static const TableSchema& schema();
-    // The statements of its changes that may wait their turn (`LibraryChange`).
-    static const std::string& insertStatement();
-    static constexpr const char* deleteSongStatement =
-        "DELETE FROM \"SongHistory\" WHERE \"musicTitle\" = ? AND \"musicArtist\" = ?";
-    static constexpr const char* deleteAllStatement = "DELETE FROM \"SongHistory\"";
-    static constexpr const char* deleteByIdStatement = "DELETE FROM \"SongHistory\" WHERE \"id\" = ?";
 
   private:
     friend class SharedInstance<SongHistoryService>;

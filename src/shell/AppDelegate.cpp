@@ -474,6 +474,19 @@ void AppDelegate::libraryChangesNotWritten(const std::vector<LibraryChange::Kind
         processView->showNotice(message, false, 0, kNoticeSeconds);
 }
 
+std::string AppDelegate::keptChangesUnreadableMessage(std::size_t changes) {
+    const std::string which = changes > 0 ? std::to_string(changes) + " thay đổi" : "Các thay đổi";
+    return which + " chờ lưu vào thư viện nhạc offline từ lần dùng trước không đọc được nên không lưu được.";
+}
+
+void AppDelegate::libraryKeptChangesUnreadable(const std::filesystem::path& keptAside, std::size_t changes) {
+    const std::string message = keptChangesUnreadableMessage(changes);
+    Foundation::Log::error(kCategory, "Changes kept for the local library cannot be read, kept aside as " +
+                                          keptAside.filename().string() + ", told once: " + message);
+    if (processView)
+        processView->showNotice(message, false, 0, kNoticeSeconds);
+}
+
 AppDelegate::Leftovers AppDelegate::cancelLeftoverDownloads() {
     Leftovers leftovers;
     if (!dowloadingViewController)

@@ -92,6 +92,9 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     // `keptForNextStart`, saved at the next start; else lost.
     static std::string changesHeldAtEndMessage(const std::vector<LibraryChange::Kind>& kinds,
                                                bool keptForNextStart);
+    // Said once at the start when the changes kept for it (they waited their turn in an earlier run) cannot
+    // be read: `changes`, how many could not (0 when that cannot be told either).
+    static std::string keptChangesUnreadableMessage(std::size_t changes);
 
     // The registry (window is UIApplicationDelegate's).
     bool isHaveBunnyEar = false;
@@ -171,6 +174,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     void libraryOpenedWithRoom(const std::filesystem::path& library) override;
     void libraryChangesHeldAtEnd(const std::vector<LibraryChange::Kind>& kinds,
                                  bool keptForNextStart) override;
+    void libraryKeptChangesUnreadable(const std::filesystem::path& keptAside, std::size_t changes) override;
 
   private:
     struct Leftovers {

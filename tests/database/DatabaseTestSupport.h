@@ -78,7 +78,8 @@ struct ColumnInfo {
 
 // The library's listener for a test: what it was told, in order ("started afresh <path>", "not taken back
 // <path>", "found damaged <path>", "waits for the lock <path>", "opened after the lock <path>", "full
-// <path>", "opened with room <path>", "held at the end, kept" or "…, lost", "not written").
+// <path>", "opened with room <path>", "held at the end, kept" or "…, lost", "not written", "kept changes
+// unreadable <path> <count>").
 class ToldListener : public LibraryListener {
   public:
     // A listener registered with the library for the test.
@@ -116,6 +117,9 @@ class ToldListener : public LibraryListener {
     void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) override {
         told.push_back("not written");
         notWritten.push_back(kinds);
+    }
+    void libraryKeptChangesUnreadable(const std::filesystem::path& keptAside, std::size_t changes) override {
+        told.push_back("kept changes unreadable " + keptAside.string() + " " + std::to_string(changes));
     }
     std::vector<std::string> told;
     // The kinds of the changes told as never written (or held at the end), each telling apart.

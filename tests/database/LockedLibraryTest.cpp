@@ -484,6 +484,118 @@ TEST_F(LockedLibraryTest, KeptChangesWrittenBeforeTheRunEndedAreNotWrittenTwice)
     EXPECT_FALSE(keptFileExists());
 }
 
+// However many changes wait, the kept file is written once for the pass that writes them, not once each:
+// at a start that finds 2,000 kept, and in a run whose other writer's lock goes after 100 plays. Every
+// change is written, in order, and nothing is kept any more.
+TEST_F(LockedLibraryTest, KeptChangesAreLetGoOnceAPass) {
+    constexpr int kAtTheStart = 2000;
+    constexpr int kInTheRun = 100;
+    // The links the start finds kept, and the plays made while the lock is held, as the listener made them.
+    nlohmann::json changes = nlohmann::json::array();
+    for (int i = 1; i <= kAtTheStart; ++i)
+        changes.push_back({{"change", "songAddedToPlaylist"},
+                           {"mark", i},
+                           {"values", nlohmann::json::array({nlohmann::json::array({"1", i})})}});
+    restart();
+    writeFile(KeptChanges::pathFor(databaseFile()), nlohmann::json{{"changes", changes}}.dump());
+    std::size_t writes = KeptChanges::fileWritesForTesting();
+    OfflineSongService::shared();
+    EXPECT_EQ(KeptChanges::fileWritesForTesting() - writes, 1u);
+    const auto linked = links();
+    ASSERT_EQ(linked.size(), static_cast<std::size_t>(kAtTheStart));
+    EXPECT_EQ(linked.front(), "1/1");
+    EXPECT_EQ(linked.back(), "1/" + std::to_string(kAtTheStart));
+    EXPECT_FALSE(keptFileExists());
+
+    auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    for (int i = 0; i < kInTheRun; ++i)
+        EXPECT_EQ(SongHistoryService::shared()->insert(song("Bài " + std::to_string(i))), 0);
+    writer->release();
+    writes = KeptChanges::fileWritesForTesting();
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds);
+    EXPECT_EQ(KeptChanges::fileWritesForTesting() - writes, 1u);
+    const auto played = texts("SELECT musicTitle FROM SongHistory ORDER BY id");
+    ASSERT_EQ(played.size(), static_cast<std::size_t>(kInTheRun));
+    EXPECT_EQ(played.back(), "Bài " + std::to_string(kInTheRun - 1));
+    EXPECT_FALSE(keptFileExists());
+}
+
+// A run killed after a kept change was written and before the kept file let it go, whose library the next
+// start takes back as damaged: the library taken back carries the change's mark, so the change is in it
+// once.
+TEST_F(LockedLibraryTest, AKeptChangeWrittenBeforeAKillIsWrittenOnceIntoALibraryTakenBack) {
+    ASSERT_GT(PlaylistService::shared()->insert("Nhạc chill").value_or(0), 0);
+    auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+    EXPECT_EQ(PlaylistDetailService::shared()->insert("1", 7), 0);
+    const std::string kept = bytesOf(KeptChanges::pathFor(databaseFile()));
+    writer->release();
+    Foundation::RunLoop::main().advance(LibraryWriteQueue::kRetrySeconds);
+    ASSERT_EQ(links(), std::vector<std::string>{"1/7"});
+
+    restart();
+    writeFile(KeptChanges::pathFor(databaseFile()), kept);
+    writeFile(LibraryHealth::markPath(databaseFile()), "found damaged");
+    const auto listener = ToldListener::registered();
+    OfflineSongService::shared();
+    Foundation::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(listener->told.size(), 1u);
+    EXPECT_TRUE(listener->told.front().starts_with("started afresh")) << listener->told.front();
+    EXPECT_EQ(links(), std::vector<std::string>{"1/7"});
+    EXPECT_FALSE(keptFileExists());
+}
+
+// A kept file that cannot be read (garbled, or cut short) is kept aside under a name of its own, never in
+// the place of one kept aside before; the listener is told how many changes it held, nothing of it is
+// written, and the next start tells nothing more.
+TEST_F(LockedLibraryTest, AnUnreadableKeptFileIsKeptAsideAndTold) {
+    const std::string kChange = R"({"change":)";
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&)> spoil;
+        const char* aside;
+    } cases[] = {
+        {"garbled",
+         [&](const std::string& file) {
+             std::string garbled = file;
+             garbled.insert(garbled.find(kChange) + kChange.size(), "\x01\xff");
+             return garbled;
+         },
+         ".unreadable"},
+        {"cut short",
+         [&](const std::string& file) { return file.substr(0, file.rfind(kChange) + kChange.size() + 4); },
+         ".unreadable-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        OfflineSongService::shared();
+        auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
+        for (const int song : {7, 8, 9})
+            EXPECT_EQ(PlaylistDetailService::shared()->insert("1", song), 0);
+        restart();
+        writer->release();
+        const std::string spoiled = c.spoil(bytesOf(KeptChanges::pathFor(databaseFile())));
+        writeFile(KeptChanges::pathFor(databaseFile()), spoiled);
+
+        const auto listener = ToldListener::registered();
+        OfflineSongService::shared();
+        Foundation::RunLoop::main().runUntilIdle();
+        fs::path aside = KeptChanges::pathFor(databaseFile());
+        aside += c.aside;
+        EXPECT_EQ(listener->told,
+                  std::vector<std::string>{"kept changes unreadable " + aside.string() + " 3"});
+        EXPECT_EQ(bytesOf(aside), spoiled);
+        EXPECT_FALSE(keptFileExists());
+        EXPECT_TRUE(links().empty());
+
+        restart();
+        const auto next = ToldListener::registered();
+        OfflineSongService::shared();
+        Foundation::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(next->told.empty());
+    }
+}
+
 // A kept change the next start can never write (its table gone meanwhile) is told then, by its kind,
 // together with the others found so; the rest are written.
 TEST_F(LockedLibraryTest, KeptChangesTheNextStartCannotWriteAreToldByKind) {

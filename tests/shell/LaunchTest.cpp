@@ -8,7 +8,10 @@
 
 #include "ShellFixture.h"
 #include "analytics/GAI.h"
+#include "database/DatabaseConnection.h"
+#include "database/KeptChanges.h"
 #include "database/LibraryNotice.h"
+#include "database/OfflineSongService.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "googlesignin/GIDSignIn.h"
@@ -441,6 +444,32 @@ TEST_F(LaunchTest, AnUnwritableDataFolderIsToldOnce) {
                   writable ? 0 : 1);
         Foundation::FileManager::defaultManager().setDataFolder(testDataFolder());
     }
+}
+
+// Changes an earlier run kept for this start whose file cannot be read (here cut short) are told once at
+// the start, with how many there were.
+TEST_F(LaunchTest, KeptChangesThatCannotBeReadAreToldOnceWithTheirNumber) {
+    queueLeftovers = 0;
+    const auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    std::filesystem::create_directories(documents);
+    std::ofstream(KeptChanges::pathFor(documents / DatabaseConnection::databaseFileName))
+        << R"({"changes":[{"change":"play","mark":1,"values":[[]]},{"change":"play","mark":2,"valu)";
+    LogCapture log;
+    launch();
+    // The library opens at its first use.
+    OfflineSongService::shared();
+    Foundation::RunLoop::main().runUntilIdle();
+    const std::string message = AppDelegate::keptChangesUnreadableMessage(2);
+    EXPECT_TRUE(message.starts_with("2 thay đổi ")) << message;
+    auto hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->dump().find(message), std::string::npos) << hud->dump();
+    const auto messages = log.messages("shell");
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) {
+                                return m.starts_with("Changes kept for the local library cannot be read");
+                            }),
+              1);
 }
 
 TEST_F(LaunchTest, WithoutADownloadsScreenNothingIsCancelled) {
