@@ -296,17 +296,6 @@ int dropLinksToNoPlaylist(sqlite3* db) {
     return rc;
 }
 
-// The time the last good copy at `copy` was written.
-std::optional<std::chrono::system_clock::time_point> writtenAt(const fs::path& copy) {
-    std::error_code ec;
-    const auto time = fs::last_write_time(copy, ec);
-    if (ec)
-        return std::nullopt;
-    // As far from now on the system's clock as on the files'.
-    return std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                                  time - fs::file_time_type::clock::now());
-}
-
 // Takes the library's tables back into `fresh` from `newer` (the damaged file) and `older` (the last good
 // copy), in one transaction, table by table: `failure` tells why it was rolled back.
 class TablesTakeBack {
@@ -600,6 +589,16 @@ bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, con
         recovered.lastCopyWritten = writtenAt(lastGoodCopy);
     state().restored = std::move(recovered);
     return true;
+}
+
+std::optional<std::chrono::system_clock::time_point> LibraryRestore::writtenAt(const fs::path& copy) {
+    std::error_code ec;
+    const auto time = fs::last_write_time(copy, ec);
+    if (ec)
+        return std::nullopt;
+    // As far from now on the system's clock as on the files'.
+    return std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                  time - fs::file_time_type::clock::now());
 }
 
 LibraryRestore::Recovered LibraryRestore::recoveredThisRun() {
