@@ -69,16 +69,13 @@ bool emptyBesideCommits(const fs::path& library) {
 
 // Whether the library's own file begins as a database file does (whatever its log holds of its first
 // page): read through SQLite's own handle of it, as a file opened and closed here would give up the
-// process's locks on it. An empty file is a library still to be made.
+// process's locks on it.
 bool headerWhole(SQLite::Database& db) {
     sqlite3_file* file = nullptr;
-    sqlite3_int64 size = 0;
-    if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-        !file || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-        return false;
     char first[sizeof kMagic] = {};
-    return size == 0 || (file->pMethods->xRead(file, first, sizeof first, 0) == SQLITE_OK &&
-                         std::equal(first, first + sizeof first, kMagic));
+    return sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+           file && file->pMethods && file->pMethods->xRead(file, first, sizeof first, 0) == SQLITE_OK &&
+           std::equal(first, first + sizeof first, kMagic);
 }
 
 // True when the open file is not a database or fails the quick consistency check.
@@ -94,12 +91,18 @@ bool failsCheck(SQLite::Database& db) {
 }
 
 // Takes SQLite's write lock on the library for the check's connection (`BEGIN IMMEDIATE`): no other
-// connection writes it, nor restarts its log, until the connection ends its transaction or closes. False
-// when SQLite finds no database there, or a damaged one; throws another failure (a lock held past the
-// wait).
-bool lockForCheck(SQLite::Database& db) {
+// connection writes it, nor restarts its log, until the connection ends its transaction or closes. An
+// `empty` file is read under a read lock alone (SQLite would write its first page to take the other).
+// False when SQLite finds no database there, or a damaged one; throws another failure (a lock held past
+// the wait).
+bool lockForCheck(SQLite::Database& db, bool empty) {
     try {
-        db.exec("BEGIN IMMEDIATE");
+        if (!empty) {
+            db.exec("BEGIN IMMEDIATE");
+            return true;
+        }
+        db.exec("BEGIN");
+        db.execAndGet("PRAGMA schema_version");
         return true;
     } catch (const SQLite::Exception& e) {
         if (LibraryHealth::isDamageCode(e.getErrorCode()))
@@ -273,10 +276,13 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds)
         // Judged under SQLite's lock, taken first: a library another program holds is neither read nor
         // moved aside, whatever a mark says. Found damaged during an earlier run: taken back whatever its
         // check says now.
-        const bool damaged =
-            headerLost || !lockForCheck(*db) || LibraryHealth::isMarked(library_) || isDamaged(*db);
+        // An empty file holds nothing else to judge.
+        const bool empty = !headerLost && sizeOf(library_) == 0;
+        const bool damaged = headerLost || !lockForCheck(*db, empty) || LibraryHealth::isMarked(library_) ||
+                             (!empty && isDamaged(*db));
         if (!damaged) {
-            db->exec("COMMIT");
+            // Nothing was changed.
+            db->exec("ROLLBACK");
             sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
             configure(*db);
             return db;
