@@ -7,6 +7,7 @@
 
 #include "database/DiskSync.h"
 #include "database/LibraryFiles.h"
+#include "database/LibraryNotice.h"
 
 namespace lvt {
 
@@ -31,6 +32,10 @@ void LibraryChangeMark::set(const fs::path& library) {
 }
 
 void LibraryChangeMark::clear(const fs::path& library) {
+    // Changes lost with a damaged log are told first: until then the library still differs from what the
+    // listener last saw.
+    if (LibraryNotice::tellsLatestChangesLost())
+        return;
     std::error_code error;
     if (fs::remove(pathFor(library), error))
         DiskSync::folderOf(library);

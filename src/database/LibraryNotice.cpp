@@ -27,15 +27,32 @@ void from_json(const nlohmann::json& json, LibraryNotice::Row& row) {
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryNotice::Recovered, songs, playlists, historyRows,
                                                 playlistsLost, playlistSongsLost, historyLost,
                                                 playlistsNotTakenBack, songsNotTakenBack, playlistsUnnamed,
-                                                songsUnnamed, playlistsMissingSongs, songsMissingFiles,
-                                                filesNotListed)
+                                                songsUnnamed, latestChangesLost, playlistsMissingSongs,
+                                                songsMissingFiles, filesNotListed)
 
 namespace {
 
 constexpr const char* kDamagedCopy = "damagedCopy";
 constexpr const char* kRecovered = "recovered";
-// The last good copy's time, in whole seconds since the epoch.
+// The last good copy's time, and the time every change before which was read, in whole seconds since the
+// epoch.
 constexpr const char* kLastCopyWritten = "lastCopyWritten";
+constexpr const char* kEveryChangeReadUntil = "everyChangeReadUntil";
+
+using TimePoint = std::optional<std::chrono::system_clock::time_point>;
+
+TimePoint timeIn(const nlohmann::json& json, const char* key) {
+    const auto found = json.find(key);
+    if (found == json.end() || !found->is_number_integer())
+        return std::nullopt;
+    return std::chrono::system_clock::time_point(std::chrono::seconds(found->get<std::int64_t>()));
+}
+
+void putTime(nlohmann::json& json, const char* key, const TimePoint& time) {
+    if (time)
+        json[key] = static_cast<std::int64_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(time->time_since_epoch()).count());
+}
 
 // The notice kept, none when there is none or it cannot be read (the defaults are untrusted text).
 std::optional<LibraryNotice> kept() {
@@ -51,10 +68,8 @@ std::optional<LibraryNotice> kept() {
             notice.damagedCopy = std::filesystem::path(copy->get<std::string>());
         if (const auto recovered = json.find(kRecovered); recovered != json.end())
             notice.recovered = recovered->get<LibraryNotice::Recovered>();
-        if (const auto written = json.find(kLastCopyWritten);
-            written != json.end() && written->is_number_integer())
-            notice.recovered.lastCopyWritten =
-                std::chrono::system_clock::time_point(std::chrono::seconds(written->get<std::int64_t>()));
+        notice.recovered.lastCopyWritten = timeIn(json, kLastCopyWritten);
+        notice.recovered.everyChangeReadUntil = timeIn(json, kEveryChangeReadUntil);
         return notice;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
@@ -65,11 +80,8 @@ void keep(const LibraryNotice& notice) {
     nlohmann::json json{{kRecovered, notice.recovered}};
     if (notice.damagedCopy)
         json[kDamagedCopy] = notice.damagedCopy->string();
-    if (notice.recovered.lastCopyWritten)
-        json[kLastCopyWritten] =
-            static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                          notice.recovered.lastCopyWritten->time_since_epoch())
-                                          .count());
+    putTime(json, kLastCopyWritten, notice.recovered.lastCopyWritten);
+    putTime(json, kEveryChangeReadUntil, notice.recovered.everyChangeReadUntil);
     // On the disk before the steps that rely on it being told: a run ended after them still tells it.
     Foundation::UserDefaults::standard().setSynced(
         json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), LibraryNotice::pendingKey);
@@ -104,6 +116,11 @@ void LibraryNotice::keepTakenBack(std::size_t songs, const std::vector<std::stri
     notice->recovered.filesNotListed.insert(notice->recovered.filesNotListed.end(), notListed.begin(),
                                             notListed.end());
     keep(*notice);
+}
+
+bool LibraryNotice::tellsLatestChangesLost() {
+    const auto notice = kept();
+    return notice && notice->recovered.latestChangesLost;
 }
 
 std::optional<LibraryNotice> LibraryNotice::take() {

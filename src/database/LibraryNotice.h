@@ -56,6 +56,11 @@ class LibraryNotice {
         // When nothing of the damaged file could be read, every row came from the last good copy and the
         // library was changed after it was written: the time that copy was written.
         std::optional<std::chrono::system_clock::time_point> lastCopyWritten{};
+        // Commits past a garbled frame of the damaged file's log could not be read, and the library had
+        // changed since its last good copy: its latest changes may be lost; every one made before
+        // `everyChangeReadUntil` (the time that copy was written, where it is known) was read.
+        bool latestChangesLost = false;
+        std::optional<std::chrono::system_clock::time_point> everyChangeReadUntil{};
         // Playlists some of whose songs are not in the library any more, by name, with how many.
         std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs{};
         // Downloaded songs whose rows came back but whose files are gone (they are not listed), by title.
@@ -83,6 +88,8 @@ class LibraryNotice {
     // taken back is told to miss is what `library` misses now.
     static void keepTakenBack(std::size_t songs, const std::vector<std::string>& notListed,
                               const std::optional<Library>& library = std::nullopt);
+    // Whether what is still to be told says that the latest changes may be lost.
+    static bool tellsLatestChangesLost();
     // What is still to be told, forgotten now: none when nothing is.
     static std::optional<LibraryNotice> take();
 };

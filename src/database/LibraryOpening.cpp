@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -16,6 +16,7 @@
 #include "database/DiskSync.h"
 #include "database/FullDisk.h"
 #include "database/LibraryFiles.h"
+#include "database/LibraryChangeMark.h"
 #include "database/LibraryHealth.h"
 #include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
@@ -53,15 +54,29 @@ void print(const std::string& line) {
     Foundation::Log::info("database", line);
 }
 
-// Whether the file at `path` begins as a database file does, its own first bytes (whatever its log holds
-// of them); an empty file is a library still to be made when no log holds its pages.
-bool headerWhole(const fs::path& path, const WriteAheadLog& log) {
-    std::ifstream in(path, std::ios::binary);
+std::uintmax_t sizeOf(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// An empty file beside a log of commits: SQLite's first read would drop that log as one of no database, so
+// its header is taken for lost before SQLite reads it. No other program holds such a file: its own first
+// read would drop the log too.
+bool emptyBesideCommits(const fs::path& library) {
+    const fs::path log = WriteAheadLog::pathOf(library);
+    return sizeOf(library) == 0 && sizeOf(log) > WriteAheadLog::kHeaderSize && !WriteAheadLog(log).empty();
+}
+
+// Whether the library's own file begins as a database file does (whatever its log holds of its first
+// page): read through SQLite's own handle of it, as a file opened and closed here would give up the
+// process's locks on it.
+bool headerWhole(SQLite::Database& db) {
+    sqlite3_file* file = nullptr;
     unsigned char first[DatabaseFileFormat::kHeaderSize] = {};
-    in.read(reinterpret_cast<char*>(first), sizeof first);
-    if (in.gcount() == 0)
-        return log.empty();
-    return DatabaseFileFormat::hasMagic({first, static_cast<std::size_t>(in.gcount())});
+    return sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+           file && file->pMethods && file->pMethods->xRead(file, first, sizeof first, 0) == SQLITE_OK &&
+           DatabaseFileFormat::hasMagic(first);
 }
 
 // True when the open file is not a database or fails the quick consistency check.
@@ -74,6 +89,32 @@ bool failsCheck(SQLite::Database& db) {
             return true;
         throw;
     }
+}
+
+// Takes SQLite's write lock on the library for the check's connection (`BEGIN IMMEDIATE`): no other
+// connection writes it, nor restarts its log, until the connection ends its transaction or closes. An
+// `empty` file is read under a read lock alone (SQLite would write its first page to take the other).
+// False when SQLite finds no database there, or a damaged one; throws another failure (a lock held past
+// the wait).
+bool lockForCheck(SQLite::Database& db, bool empty) {
+    try {
+        if (!empty) {
+            db.exec("BEGIN IMMEDIATE");
+            return true;
+        }
+        db.exec("BEGIN");
+        db.execAndGet("PRAGMA schema_version");
+        return true;
+    } catch (const SQLite::Exception& e) {
+        if (LibraryHealth::isDamageCode(e.getErrorCode()))
+            return false;
+        throw;
+    }
+}
+
+// Every connection to the library: what a change removes is overwritten, never left readable in the file.
+void configure(SQLite::Database& db) {
+    db.exec("PRAGMA secure_delete = ON");
 }
 
 bool isLockCode(int code) {
@@ -144,7 +185,7 @@ bool LibraryOpening::endRestore() {
 
 // Written in "…-restoring" before the damaged file is kept aside and the new one takes its place. When it
 // cannot be written, the damaged file stays, to be taken back at the next start.
-bool LibraryOpening::startAfresh(const fs::path& aside) {
+bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::Database>& checking) {
     const fs::path restoring = LibraryFiles::withSuffix(library_, LibraryFiles::kRestoring);
     removeWithJournal(restoring);
     sqlite3* fresh = nullptr;
@@ -152,8 +193,11 @@ bool LibraryOpening::startAfresh(const fs::path& aside) {
         sqlite3_open_v2(restoring.c_str(), &fresh,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
         sqlite3_exec(fresh, kPageSizeStatement, nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(fresh, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr) == SQLITE_OK &&
         LibraryRestore::restoreLibrary(fresh, library_, LibraryRestoreSource::copyToRestoreFrom(library_));
     sqlite3_close(fresh);
+    // The check's lock let go, its log left as found.
+    checking.reset();
     const auto stays = [&] {
         removeWithJournal(restoring);
         print("The damaged library stays in place, to be taken back at the next start");
@@ -166,7 +210,15 @@ bool LibraryOpening::startAfresh(const fs::path& aside) {
     // at the next start; the notice still to be told before it comes back when the file cannot go aside.
     Foundation::UserDefaults& defaults = Foundation::UserDefaults::standard();
     const auto earlierNotice = defaults.string(LibraryNotice::pendingKey);
-    LibraryNotice::keepRestored(aside, LibraryRestore::recoveredThisRun());
+    LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+    // Commits past a garbled frame of its log could not be read: changes made since the last good copy may
+    // be lost, every one before it read.
+    if (logDamaged_ && LibraryChangeMark::isSet(library_)) {
+        recovered.latestChangesLost = true;
+        recovered.everyChangeReadUntil =
+            LibraryRestore::writtenAt(LibraryRestoreSource::copyToRestoreFrom(library_));
+    }
+    LibraryNotice::keepRestored(aside, recovered);
     reached(Step::noticeKept);
     if (!keepAside(library_, aside)) {
         if (earlierNotice)
@@ -180,20 +232,21 @@ bool LibraryOpening::startAfresh(const fs::path& aside) {
     return endRestore();
 }
 
-bool LibraryOpening::isDamaged(SQLite::Database& db) const {
-    // Its log read before SQLite reads it: SQLite would drop the commits past a garbled frame, and its next
-    // write would overwrite them.
-    const WriteAheadLog log(WriteAheadLog::pathOf(library_));
-    if (log.damaged()) {
-        print("The library's log is damaged amid its commits");
-        return true;
-    }
-    // The file's own header torn, though the newer first page in its log reads whole.
-    if (!headerWhole(library_, log)) {
+bool LibraryOpening::isDamaged(SQLite::Database& db) {
+    if (!headerWhole(db)) {
         print("The library file's own header is not whole");
         return true;
     }
-    return failsCheck(db);
+    if (failsCheck(db))
+        return true;
+    // Its log read while the lock keeps it as it is: SQLite drops the commits past a garbled frame without
+    // a word, and its next write would overwrite them.
+    if (WriteAheadLog(WriteAheadLog::pathOf(library_)).damaged()) {
+        print("The library's log is damaged amid its commits");
+        logDamaged_ = true;
+        return true;
+    }
+    return false;
 }
 
 std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds) {
@@ -208,30 +261,43 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds)
     }
     locked_ = false;
     full_ = false;
+    logDamaged_ = false;
     std::shared_ptr<SQLite::Database> db;
     try {
         const bool made = !files.fileExists(library_) && !files.fileExists(WriteAheadLog::pathOf(library_));
+        const bool headerLost = !made && emptyBesideCommits(library_);
         db = std::make_shared<SQLite::Database>(library_.string(), flags, lockWaitMilliseconds);
         if (made)
             db->exec(kPageSizeStatement);
         // Checked as it was found: its log is never checkpointed into a file that may be damaged, nor
         // removed, before it is known sound.
         sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        // Found damaged during an earlier run: taken back whatever its check says now.
-        if (!LibraryHealth::isMarked(library_) && !isDamaged(*db)) {
+        // Judged under SQLite's lock, taken first: a library another program holds is neither read nor
+        // moved aside, whatever a mark says. Found damaged during an earlier run: taken back whatever its
+        // check says now.
+        // An empty file holds nothing else to judge.
+        const bool empty = !headerLost && sizeOf(library_) == 0;
+        const bool damaged = headerLost || !lockForCheck(*db, empty) || LibraryHealth::isMarked(library_) ||
+                             (!empty && isDamaged(*db));
+        if (!damaged) {
+            // Nothing was changed.
+            db->exec("ROLLBACK");
             sqlite3_db_config(db->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+            configure(*db);
             return db;
         }
-        db.reset();
         print("Database file damaged; its rows are taken into a new library");
         const auto aside = asideName(library_);
-        leftDamaged_ = !aside || !startAfresh(*aside);
+        // Read for its rows while the lock is held; let go before the file is moved.
+        leftDamaged_ = !aside || !startAfresh(*aside, db);
         if (leftDamaged_)
             return nullptr;
         print("Database file damaged, kept aside as " + aside->filename().string());
         keptAside_ = aside;
         // Written whole in one transaction just now: not checked again.
-        return std::make_shared<SQLite::Database>(library_.string(), flags, lockWaitMilliseconds);
+        auto restored = std::make_shared<SQLite::Database>(library_.string(), flags, lockWaitMilliseconds);
+        configure(*restored);
+        return restored;
     } catch (const SQLite::Exception& e) {
         locked_ = isLockCode(e.getErrorCode());
         full_ =

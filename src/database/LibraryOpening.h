@@ -1,16 +1,21 @@
 #pragma once
 // The opening of the local library at the first database call of a run. A library the app makes is made
-// at 4096 bytes a page. A file that is not a database or is damaged (its quick check fails, its own header
-// is torn though its log holds a whole first page, its log is damaged amid its commits: `WriteAheadLog`,
-// or it was marked found damaged during an earlier run: `LibraryHealth`) is moved aside with its log as
-// it was found (never overwritten, "<name>.damaged[-n]", "…-wal"): the check never checkpoints the log
-// into it. A fresh library starts in its place, holding what `LibraryRestore` takes back from the damaged
-// file (with the commits whole in its log) and the last good copy. The fresh library is written whole
-// beside the damaged one ("…-restoring") before it takes its place; when it cannot be (a full disk), the
-// damaged file stays, to be taken back at the next start, and no library is opened. A library another
-// connection holds locked past a short wait is not opened, nor anything of it changed. Nor is one whose
-// disk takes nothing more (its log or shared index cannot grow): it can still be opened to read only
-// (`openToRead`).
+// at 4096 bytes a page, and every connection to it overwrites what a change removes (`secure_delete`).
+// Whether it is damaged is judged under SQLite's own lock, taken first (`BEGIN IMMEDIATE` on the check's
+// connection): a library another connection holds past a short wait is not read, opened, marked or moved,
+// and no log of it is read by hand. Under that lock, a file that is not a database or is damaged (its quick
+// check fails, its own header is torn though its log holds a whole first page, its log is damaged amid its
+// commits: `WriteAheadLog`, or it was marked found damaged during an earlier run: `LibraryHealth`) is read
+// for its rows, then moved aside with its log as it was found (never overwritten, "<name>.damaged[-n]",
+// "…-wal"): the check never checkpoints the log into it. A log whose last transaction alone was not written
+// whole (the power gone as it was written) is no damage: SQLite drops that commit, as it should. A fresh
+// library starts in its place, holding what `LibraryRestore` takes back from the damaged file (with the
+// commits whole in its log) and the last good copy; where commits past a garbled frame of the log could not
+// be read and the library had changed since that copy, the notice says that the latest changes may be
+// lost. The fresh library is written whole beside the damaged one ("…-restoring") before it takes its
+// place; when it cannot be (a full disk), the damaged file stays, to be taken back at the next start, and
+// no library is opened. Nor is one whose disk takes nothing more (its log or shared index cannot grow): it
+// can still be opened to read only (`openToRead`).
 //
 // The restore ends in steps (`Step`) that a run ended between two leaves to the next start: a library
 // written whole that had not taken the damaged one's place takes it then, and the damage mark is removed
@@ -63,20 +68,24 @@ class LibraryOpening {
     static std::shared_ptr<SQLite::Database> openToRead(const std::filesystem::path& library);
 
   private:
-    // The library made afresh from the damaged one, written whole beside it, then in its place with the
-    // damaged file kept at `aside`: false when it cannot be written.
-    bool startAfresh(const std::filesystem::path& aside);
+    // The library made afresh from the damaged one, written whole beside it while `checking` (the check's
+    // connection, holding SQLite's lock when it could take it) keeps it as it is, then in its place with
+    // the damaged file kept at `aside`: false when it cannot be written. `checking` is closed on the way.
+    bool startAfresh(const std::filesystem::path& aside, std::shared_ptr<SQLite::Database>& checking);
     // The steps after the damaged file is kept aside: whether the library made afresh is in place.
     bool endRestore();
-    // Whether the library open on `db`, as it was found, is damaged: its log damaged amid its commits, its
-    // own header torn, or its quick check failing. Throws SQLite's failure of another kind (a lock).
-    bool isDamaged(SQLite::Database& db) const;
+    // Whether the library open on `db` under SQLite's lock, as it was found, is damaged: its own header
+    // torn, its quick check failing, or its log damaged amid its commits. Throws SQLite's failure of
+    // another kind.
+    bool isDamaged(SQLite::Database& db);
 
     std::filesystem::path library_;
     std::optional<std::filesystem::path> keptAside_;
     bool leftDamaged_ = false;
     bool locked_ = false;
     bool full_ = false;
+    // The last `open` found the log damaged amid its commits.
+    bool logDamaged_ = false;
 };
 
 }  // namespace lvt

@@ -296,17 +296,6 @@ int dropLinksToNoPlaylist(sqlite3* db) {
     return rc;
 }
 
-// The time the last good copy at `copy` was written.
-std::optional<std::chrono::system_clock::time_point> writtenAt(const fs::path& copy) {
-    std::error_code ec;
-    const auto time = fs::last_write_time(copy, ec);
-    if (ec)
-        return std::nullopt;
-    // As far from now on the system's clock as on the files'.
-    return std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                                  time - fs::file_time_type::clock::now());
-}
-
 // The mark the last kept change written left in the library (`KeptChanges`): the damaged file's where its
 // own header tells it, else the copy's, which the rows came from then. Carried into the fresh library, so
 // that a kept change it holds is never written twice.
@@ -620,6 +609,16 @@ bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, con
         recovered.lastCopyWritten = writtenAt(lastGoodCopy);
     state().restored = std::move(recovered);
     return true;
+}
+
+std::optional<std::chrono::system_clock::time_point> LibraryRestore::writtenAt(const fs::path& copy) {
+    std::error_code ec;
+    const auto time = fs::last_write_time(copy, ec);
+    if (ec)
+        return std::nullopt;
+    // As far from now on the system's clock as on the files'.
+    return std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                  time - fs::file_time_type::clock::now());
 }
 
 LibraryRestore::Recovered LibraryRestore::recoveredThisRun() {

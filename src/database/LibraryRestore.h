@@ -16,7 +16,9 @@
 //   file no row claims is); only a file whose size says it may be is opened to tell;
 // - then the downloaded files that no row claims are taken into the library again (`DownloadRecovery`).
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "database/LibraryNotice.h"
 
@@ -39,6 +41,8 @@ class LibraryRestore {
     // written, when it cannot be written (a full disk). What came back is kept for `recoveredThisRun`.
     static bool restoreLibrary(sqlite3* fresh, const std::filesystem::path& damaged,
                                const std::filesystem::path& lastGoodCopy);
+    // The time the last good copy at `copy` was written; none when it is not there.
+    static std::optional<std::chrono::system_clock::time_point> writtenAt(const std::filesystem::path& copy);
     // What the library's last restore in this run took back, and what it could not (before the downloaded
     // files were taken back, `DownloadRecovery`).
     static Recovered recoveredThisRun();

@@ -84,11 +84,16 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
             counts = sum.matches(frame + 16);
         }
         if (!counts) {
-            // The log ends here, unless a commit of its own lies past this frame (frames of a commit never
-            // made, a transaction rolled back, may lie past its end).
-            for (std::size_t later = at + frameSize; later + frameSize <= bytes.size() && !damaged_;
+            // The log ends here, unless a commit of its own lies past the one this frame belongs to: the
+            // frames of a last transaction written out of order, or rolled back past its end, are no damage.
+            const auto commitAt = [&](std::size_t frameAt) {
+                return salted(frameAt) && bigEndian(&bytes[frameAt + 4]) != 0;
+            };
+            int commits = commitAt(at) ? 1 : 0;
+            for (std::size_t later = at + frameSize; later + frameSize <= bytes.size() && commits < 2;
                  later += frameSize)
-                damaged_ = salted(later) && bigEndian(&bytes[later + 4]) != 0;
+                commits += commitAt(later) ? 1 : 0;
+            damaged_ = commits >= 2;
             break;
         }
         pending[page] = at + kFrameHeaderSize;

@@ -8,9 +8,11 @@
 // are left out, and so are the frames an older log left past the newer one's end (their salts are
 // another log's). A log whose header is not whole or fails its own checksum holds nothing.
 //
-// A log whose frames go on with its salts past the first one that does not count, a commit among them, is
-// damaged: a frame garbled amid the log, and with it every commit from there on, which SQLite would drop
-// without a word.
+// A log whose frames go on with its salts past the first one that does not count, with a commit after the
+// one that frame belongs to, is damaged: a frame garbled amid the log, and with it every commit from there
+// on, which SQLite would drop without a word. Where every frame past it belongs to the last transaction (its
+// frames written out of order as the power went, its commit frame whole), SQLite's dropping of that one
+// unanswered commit stands: the log is not damaged.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,8 +34,8 @@ class WriteAheadLog {
 
     // Whether it holds no committed page.
     bool empty() const { return pages_.empty(); }
-    // Whether a commit's frame carrying its salts lies past the first frame that does not count: what was
-    // written from there on is lost, the commits before it are its pages.
+    // Whether a commit's frame carrying its salts lies past the commit the first frame that does not count
+    // belongs to: what was written from there on is lost, the commits before it are its pages.
     bool damaged() const { return damaged_; }
     // The page size its header names; 0 when it holds nothing.
     std::uint32_t pageSize() const { return pageSize_; }

@@ -308,6 +308,11 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
     if (!unnamed.empty())
         text += " Không đọc được tên của " + joined(unnamed) + " nên ứng dụng đặt tên tạm là " +
                 joined(givenNames) + ".";
+    if (recovered.latestChangesLost && !recovered.lastCopyWritten)
+        text +=
+            recovered.everyChangeReadUntil
+                ? " Một số thay đổi sau lúc " + localTime(*recovered.everyChangeReadUntil) + " có thể đã mất."
+                : " Những thay đổi gần đây nhất có thể đã mất.";
     if (recovered.lastCopyWritten)
         text += " Những thay đổi sau bản sao lưu lúc " + localTime(*recovered.lastCopyWritten) +
                 " có thể đã mất.";

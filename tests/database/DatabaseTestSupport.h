@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "database/ConstantsImages.h"
 #include "database/DatabaseConnection.h"
 #include "database/LibraryListener.h"
+#include "database/WriteAheadLog.h"
 #include "foundation/FileManager.h"
 #include "foundation/ProcessReset.h"
 #include "service/model/SongEntity.h"
@@ -31,6 +33,29 @@ inline constexpr std::size_t kPage = 4096;
 inline std::string bytesOf(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A frame of the library's write-ahead log: where it begins in the log, and whether it ends a commit.
+inline constexpr std::size_t kFrameSize = WriteAheadLog::kFrameHeaderSize + kPage;
+struct Frame {
+    std::size_t at;
+    bool commits;
+};
+
+// The frames of the log at `log`, in order.
+inline std::vector<Frame> framesOf(const std::filesystem::path& log) {
+    const std::string bytes = bytesOf(log);
+    std::vector<Frame> frames;
+    for (std::size_t at = WriteAheadLog::kHeaderSize; at + kFrameSize <= bytes.size(); at += kFrameSize)
+        frames.push_back({at, bytes.compare(at + 4, 4, std::string(4, '\0')) != 0});
+    return frames;
+}
+
+// The frames of the log's last commit, in order.
+inline std::vector<Frame> lastCommitOf(const std::filesystem::path& log) {
+    std::vector<Frame> frames = framesOf(log);
+    auto end = std::find_if(frames.rbegin() + 1, frames.rend(), [](const Frame& f) { return f.commits; });
+    return {end.base(), frames.end()};
 }
 
 // The row of `table` whose `key` column reads `value`, damaged as a quick check finds it: its `column`

@@ -29,6 +29,8 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
         .playlistsUnnamed = 2,
         .songsUnnamed = 1,
         .lastCopyWritten = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900)),
+        .latestChangesLost = true,
+        .everyChangeReadUntil = std::chrono::system_clock::time_point(std::chrono::seconds(1797429000)),
         .playlistsMissingSongs = {{"Nhạc chill", 2}},
         .songsMissingFiles = {"Lạc Trôi"},
         .filesNotListed = {"A.mp3"},
@@ -51,6 +53,8 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
     EXPECT_EQ(kept.playlistsUnnamed, 2u);
     EXPECT_EQ(kept.songsUnnamed, 1u);
     EXPECT_EQ(kept.lastCopyWritten, recovered.lastCopyWritten);
+    EXPECT_TRUE(kept.latestChangesLost);
+    EXPECT_EQ(kept.everyChangeReadUntil, recovered.everyChangeReadUntil);
     EXPECT_EQ(kept.playlistsMissingSongs, recovered.playlistsMissingSongs);
     EXPECT_EQ(kept.songsMissingFiles, recovered.songsMissingFiles);
     EXPECT_EQ(kept.filesNotListed, (std::vector<std::string>{"A.mp3", "B.mp3"}));

@@ -15,6 +15,9 @@
 
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
+#include "database/LibraryBackup.h"
+#include "database/LibraryChangeMark.h"
+#include "database/LibraryNotice.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
@@ -138,6 +141,53 @@ TEST_F(LibraryOpeningTest, AFrameGarbledAmidTheLogIsToldAndTheCommitsBeforeItCom
     EXPECT_EQ(bytesOf(WriteAheadLog::pathOf(aside())), log);
     EXPECT_EQ(playlists(), (std::vector<std::string>{"Nhạc chill", "Buổi sáng", "Danh sách A1"}));
     EXPECT_EQ(texts("SELECT musicTitle FROM SongHistory"), std::vector<std::string>{"Đã nghe"});
+}
+
+// A power cut as the last transaction was written: its frames out of order, one of them zeros, its commit
+// frame whole. SQLite drops that one unanswered commit, and its reading stands: nothing is kept aside or
+// told, and the commits before it are there.
+TEST_F(LibraryOpeningTest, ATornLastCommitIsNoDamage) {
+    leftByAKilledRun({"Danh sách A1", "Danh sách A2", "Danh sách A3"});
+    const std::vector<Frame> last = lastCommitOf(logFile());
+    ASSERT_GT(last.size(), 1u);
+    overwrite(logFile(), last.front().at, std::string(kFrameSize, '\0'));
+
+    EXPECT_TRUE(start().empty());
+    EXPECT_FALSE(fs::exists(aside()));
+    EXPECT_FALSE(LibraryNotice::take());
+    EXPECT_EQ(playlists(),
+              (std::vector<std::string>{"Nhạc chill", "Buổi sáng", "Danh sách A1", "Danh sách A2"}));
+    EXPECT_EQ(DatabaseConnection::shared()->connection()->execAndGet("PRAGMA secure_delete").getInt(), 1);
+}
+
+// The commits past a frame garbled amid the log cannot be read: the notice says that the latest changes may
+// be lost, and the mark of changes since the last good copy stays until the listener has been told, also
+// once the restored library's first copy is in place.
+TEST_F(LibraryOpeningTest, ADamagedLogsLossIsToldAndItsChangeMarkKeptUntilThen) {
+    leftByAKilledRun({"Danh sách A1", "Danh sách A2", "Danh sách A3"});
+    ASSERT_TRUE(LibraryChangeMark::isSet(databaseFile()));
+    const std::size_t at = bytesOf(logFile()).find("Danh sách A2");
+    ASSERT_NE(at, std::string::npos);
+    overwrite(logFile(), at, "d");
+
+    EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
+    // A change, and a copy holding it put in place.
+    const auto copyInPlace = [](const std::string& playlist) {
+        ASSERT_GT(PlaylistService::shared()->insert(playlist).value_or(0), 0);
+        auto copy = DatabaseConnection::shared()->lastGoodCopy();
+        const std::size_t before = copy->copiesWritten();
+        copy->copyNow();
+        waitFor([&] { return copy->copiesWritten() > before && !copy->isPuttingInPlace(); }, "the copy");
+    };
+    copyInPlace("Sau khi khôi phục");
+    EXPECT_TRUE(LibraryChangeMark::isSet(databaseFile()));
+
+    const auto notice = LibraryNotice::take();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->recovered.latestChangesLost);
+    EXPECT_EQ(notice->recovered.playlists, 3u);
+    copyInPlace("Sau khi được báo");
+    EXPECT_FALSE(LibraryChangeMark::isSet(databaseFile()));
 }
 
 }  // namespace

@@ -5,18 +5,22 @@
 // the app starts opens once the lock goes. The library keeps its write-ahead log beside it while open,
 // checkpoints it as it closes, and its last good copy is a file of its own.
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
@@ -24,6 +28,7 @@
 #include "database/LibraryBackup.h"
 #include "database/LibraryChange.h"
 #include "database/LibraryHealth.h"
+#include "database/LibraryOpening.h"
 #include "database/LibraryWriteQueue.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
@@ -124,6 +129,59 @@ class ShellHolder : public Holder {
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
+};
+
+// Another program writing the library as fast as it can, from a `sqlite3` shell fed on a thread of the test:
+// a commit at a time, and every few commits a checkpoint that restarts its log (at its next write), until
+// `stop`.
+class ShellWriter {
+  public:
+    static constexpr int kCommitsBetweenRestarts = 4;
+
+    explicit ShellWriter(const fs::path& file) {
+        int input[2];
+        EXPECT_EQ(::pipe(input), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        posix_spawn_file_actions_addclose(&actions, input[1]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const std::string path = file.string();
+        char* const argv[] = {const_cast<char*>("sqlite3"), const_cast<char*>(path.c_str()), nullptr};
+        EXPECT_EQ(posix_spawnp(&pid_, "sqlite3", &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        input_ = input[1];
+        feeder_ = std::thread([this] {
+            std::string statements = ".timeout 10000\nCREATE TABLE IF NOT EXISTS Other (n INTEGER);\n";
+            for (int n = 1; !stopping_; ++n) {
+                statements += "INSERT INTO Other VALUES (" + std::to_string(n) + ");\n";
+                if (n % kCommitsBetweenRestarts == 0)
+                    statements += "PRAGMA wal_checkpoint(RESTART);\n";
+                if (::write(input_, statements.data(), statements.size()) < 0)
+                    return;
+                statements.clear();
+            }
+        });
+    }
+    ~ShellWriter() { stop(); }
+    void stop() {
+        if (pid_ <= 0)
+            return;
+        stopping_ = true;
+        feeder_.join();
+        ::close(input_);
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    std::atomic<bool> stopping_ = false;
+    std::thread feeder_;
 };
 
 enum class Where { thisProcess, shell };
@@ -366,6 +424,49 @@ TEST_F(LockedLibraryTest, ChangesMadeWhileTheStartWaitsForTheLockAreWrittenOnceI
     EXPECT_EQ(texts("SELECT id FROM OfflineSong"), std::vector<std::string>{std::to_string(*downloadRow)});
     EXPECT_FALSE(keptFileExists());
     EXPECT_EQ(DatabaseConnection::shared()->changesWaiting(), 0u);
+}
+
+// A library marked found damaged during an earlier run, held exclusively by another program as the app
+// starts: it is not read, moved aside or taken back while held; once the lock goes it is taken back.
+TEST_F(LockedLibraryTest, AMarkedLibraryHeldByAnotherProgramIsNotMovedAside) {
+    ASSERT_GT(PlaylistService::shared()->insert("Nhạc chill").value_or(0), 0);
+    restart();
+    writeFile(LibraryHealth::markPath(databaseFile()), "found damaged");
+    auto holder = startUnderExclusiveLock();
+    const auto listener = ToldListener::registered();
+    Foundation::RunLoop::main().advance(DatabaseConnection::kOpenRetrySeconds * 3);
+    Foundation::RunLoop::main().runUntilIdle();
+    const fs::path aside = documents() / "LVT_database.sqlite3.damaged";
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_TRUE(LibraryHealth::isMarked(databaseFile()));
+    EXPECT_EQ(listener->told, std::vector<std::string>{"waits for the lock " + databaseFile().string()});
+
+    holder->release();
+    Foundation::RunLoop::main().advance(DatabaseConnection::kOpenRetrySeconds);
+    Foundation::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(fs::exists(aside));
+    EXPECT_FALSE(LibraryHealth::isMarked(databaseFile()));
+    EXPECT_EQ(texts("SELECT name FROM Playlist"), std::vector<std::string>{"Nhạc chill"});
+}
+
+// Another program commits to the library without a pause and restarts its log every few commits while the
+// library is opened again and again: a sound library is never taken for damaged, nor moved aside.
+TEST_F(LockedLibraryTest, ALibraryAnotherProgramWritesIsNeverTakenForDamaged) {
+    constexpr int kOpenings = 200;
+    restart();
+    ShellWriter writer(databaseFile());
+    int opened = 0;
+    for (int i = 0; i < kOpenings; ++i) {
+        LibraryOpening opening(databaseFile());
+        const auto db = opening.open();
+        ASSERT_FALSE(opening.keptAside()) << "opening " << i;
+        ASSERT_FALSE(opening.leftDamaged()) << "opening " << i;
+        opened += db ? 1 : 0;
+    }
+    writer.stop();
+    EXPECT_GT(opened, 0);
+    EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3.damaged"));
+    EXPECT_GT(count("Other"), kOpenings / 2);
 }
 
 // Several changes that waited and can never be written are told together, each kind by how many; the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database/DamagedLibraryReader.h"
+#include "database/DatabaseTestSupport.h"
 #include "database/WriteAheadLog.h"
 #include "support/TestSupport.h"
 
@@ -25,8 +26,6 @@ namespace fs = std::filesystem;
 
 class WriteAheadLogTest : public ::testing::Test {
   protected:
-    static constexpr std::size_t kFrameSize = WriteAheadLog::kFrameHeaderSize + 4096;
-
     void SetUp() override {
         live_ = testDataFolder() / "live.sqlite3";
         ASSERT_EQ(sqlite3_open(live_.c_str(), &db_), SQLITE_OK);
@@ -70,25 +69,6 @@ class WriteAheadLogTest : public ::testing::Test {
         return names;
     }
 
-    // Where each frame of the log at `log` begins, and whether it ends a commit.
-    struct Frame {
-        std::size_t at;
-        bool commits;
-    };
-    static std::vector<Frame> framesOf(const fs::path& log) {
-        std::ifstream in(log, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::vector<Frame> frames;
-        for (std::size_t at = WriteAheadLog::kHeaderSize; at + kFrameSize <= bytes.size(); at += kFrameSize)
-            frames.push_back({at, bytes.compare(at + 4, 4, std::string(4, '\0')) != 0});
-        return frames;
-    }
-    // The frames of the log's last commit, in order.
-    static std::vector<Frame> lastCommitOf(const fs::path& log) {
-        std::vector<Frame> frames = framesOf(log);
-        auto end = std::find_if(frames.rbegin() + 1, frames.rend(), [](const Frame& f) { return f.commits; });
-        return {end.base(), frames.end()};
-    }
     // `bytes` written over the log at `at`.
     static void overwrite(const fs::path& log, std::size_t at, const std::string& bytes) {
         std::fstream file(log, std::ios::in | std::ios::out | std::ios::binary);
@@ -165,6 +145,15 @@ TEST_F(WriteAheadLogTest, ALastCommitNotWholeIsLeftOutAndTheOnesBeforeItRead) {
              for (const Frame& frame : lastCommitOf(log))
                  overwrite(log, frame.at + 8, "salt");
          }},
+        // As a power cut leaves it: its frames written out of order, its commit frame whole.
+        {"a frame of it zeros, its commit frame whole",
+         [](const fs::path& log) {
+             overwrite(log, lastCommitOf(log).front().at, std::string(kFrameSize, '\0'));
+         }},
+        {"a byte of a frame of it changed, its commit frame whole",
+         [](const fs::path& log) {
+             overwrite(log, lastCommitOf(log).front().at + WriteAheadLog::kFrameHeaderSize + 100, "\x5a");
+         }},
     };
     addPlaylists(1, 30);
     // A commit of several frames.
@@ -179,8 +168,9 @@ TEST_F(WriteAheadLogTest, ALastCommitNotWholeIsLeftOutAndTheOnesBeforeItRead) {
     }
 }
 
-// A frame garbled amid the log, frames of its own after it: the log is damaged, and the commits before
-// that frame are read.
+// A frame garbled amid the log, commits of its own after the one it belongs to: the log is damaged, and
+// the commits before that frame are read. (Its salts garbled, the frame may be that of the commit after
+// it: two follow.)
 TEST_F(WriteAheadLogTest, AFrameGarbledAmidTheLogIsDamageAndTheCommitsBeforeItAreRead) {
     const struct {
         const char* name;
@@ -195,6 +185,7 @@ TEST_F(WriteAheadLogTest, AFrameGarbledAmidTheLogIsDamageAndTheCommitsBeforeItAr
     exec("UPDATE Playlist SET name = 'Đổi tên' WHERE id = 3");
     const std::size_t garbled = framesOf(WriteAheadLog::pathOf(copyAsLeft())).size() - 1;
     addPlaylists(31, 40);
+    addPlaylists(41, 50);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path left = copyAsLeft();

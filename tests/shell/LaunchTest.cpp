@@ -353,6 +353,12 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
           .lastCopyWritten = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900))},
          ", đã tìm lại 2 bài hát đã tải về cho mục \"Nhạc trong máy\". Những thay đổi sau bản sao lưu lúc "
          "14:05 ngày 16/12/2026 có thể đã mất."},
+        {{.playlists = 3,
+          .latestChangesLost = true,
+          .everyChangeReadUntil = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900))},
+         ", đã tìm lại 3 playlist. Một số thay đổi sau lúc 14:05 ngày 16/12/2026 có thể đã mất."},
+        {{.playlists = 3, .latestChangesLost = true},
+         ", đã tìm lại 3 playlist. Những thay đổi gần đây nhất có thể đã mất."},
     };
     // The copy's time is told in the device's time zone.
     const char* zone = std::getenv("TZ");
