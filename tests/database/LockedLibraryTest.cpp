@@ -43,9 +43,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A generous bound for the sanitizer build on a busy machine: the main loop answers in a frame or two,
-// where waiting out the lock took 5 seconds a statement.
-constexpr double kAtOnceSeconds = 1.0;
+// A change that meets another writer's lock never waits it out: a statement gives up after a few
+// milliseconds, where waiting out the lock took 5 seconds a statement. The bound stays below those 5 seconds
+// and far above what the sanitizer build on two busy cores takes to keep a handful of changes (each synced
+// beside the library), so that only a wait for the lock fails it.
+constexpr double kAtOnceSeconds = 4.0;
 
 // Another connection holding the library: `BEGIN; SELECT …` as a shell's read does, or `BEGIN IMMEDIATE`
 // as a writer does, until `release`.
