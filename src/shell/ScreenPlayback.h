@@ -5,8 +5,8 @@
 //
 // Follow a tap on a song row: the screen's playSong → ScreenPlayback::playSong → (for an online song,
 // unless another song was asked for since, on this screen or any other) the listen-information reply in
-// onPlaySongReply, which sets the player's queue → startSong, which
-// records the history, asks the player to playCurrent and shows the mini player.
+// onPlaySongReply, which sets the player's queue → startSong, which records the history, asks the player
+// to playCurrent and shows the mini player.
 
 #include <memory>
 #include <optional>
