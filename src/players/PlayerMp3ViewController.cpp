@@ -298,12 +298,8 @@ int PlayerMp3ViewController::placeToPlayOn() const {
     return passedOver(place) ? next : place;
 }
 
-std::shared_ptr<SongEntity> PlayerMp3ViewController::songOnItsWay() const {
-    return parenViewController ? parenViewController->playback()->songOnItsWay() : nullptr;
-}
-
 void PlayerMp3ViewController::playNext() {
-    if (auto moved = std::exchange(endMovedTo_, {}).lock(); moved && moved == songOnItsWay())
+    if (auto moved = std::exchange(endMovedTo_, {}).lock(); moved && moved == ScreenPlayback::songOnItsWay())
         return;
     indexPlaying = placeToPlayOn();
     if (playQueuedSong())
@@ -317,11 +313,11 @@ int PlayerMp3ViewController::repeatMode() {
 
 void PlayerMp3ViewController::endOfTrack() {
     const int repeat = repeatMode();
-    if (songOnItsWay()) {
-        // Next, previous or a row was pressed as the song ended: the song asked for follows it.
+    if (ScreenPlayback::songOnItsWay()) {
+        // Next, previous or a row on any screen was pressed as the song ended: the song asked for follows.
     } else if (GlobalEntity::musicRandom()) {
         playNextShuffled();
-        endMovedTo_ = songOnItsWay();
+        endMovedTo_ = ScreenPlayback::songOnItsWay();
     } else if (repeat == 2) {
         replayCurrent();
     } else {
@@ -330,7 +326,7 @@ void PlayerMp3ViewController::endOfTrack() {
         indexPlaying = placeToPlayOn();
         if (playQueuedSong() && repeat == 0)
             showMiniPlayImage(true);
-        endMovedTo_ = songOnItsWay();
+        endMovedTo_ = ScreenPlayback::songOnItsWay();
     }
     setPlayPauseImage(true);
     if (auto slider = sliderTime.lock())

@@ -244,10 +244,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // Plays the queued song at indexPlaying through the parent's play-song flow; false when there is no
     // such song or no parent.
     bool playQueuedSong();
-    // The queue entry the parent screen has asked the listen information of and not yet played.
-    std::shared_ptr<SongEntity> songOnItsWay() const;
     // Plays on from the song that ended by the play modes, unless a song asked for is on its way (the
-    // listener moved on before the end): that song follows.
+    // listener moved on, or chose a song on any screen, before the end): that song follows.
     void endOfTrack();
     // The engine could not play the song: the reason goes to the log, the listener hears it cannot be
     // played, and the controls stay usable.

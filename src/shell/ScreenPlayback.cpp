@@ -1,6 +1,7 @@
 #include "shell/ScreenPlayback.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "database/SongHistoryService.h"
 #include "foundation/Log.h"
@@ -34,6 +35,9 @@ struct SharedState {
     std::shared_ptr<PlayerMp3ViewControllerBase> player;
     std::shared_ptr<AudioSmallViewBase> miniPlayer;
     bool playbackStarted = false;
+    // The latest listen-information request of any screen, and the entry it asks for.
+    std::optional<ServiceHttpClient::Request> requestPlaySong;
+    std::shared_ptr<SongEntity> songOnItsWay;
 };
 
 SharedState& shared() {
@@ -65,6 +69,28 @@ bool ScreenPlayback::isPlaybackStarted() {
 
 void ScreenPlayback::setPlaybackStarted(bool started) {
     shared().playbackStarted = started;
+}
+
+std::shared_ptr<SongEntity> ScreenPlayback::songOnItsWay() {
+    return shared().songOnItsWay;
+}
+
+void ScreenPlayback::replaceSongOnItsWay(std::optional<ServiceHttpClient::Request> request,
+                                         std::shared_ptr<SongEntity> song) {
+    auto& state = shared();
+    auto replaced = std::exchange(state.requestPlaySong, std::move(request));
+    state.songOnItsWay = std::move(song);
+    if (replaced)
+        replaced->cancel();
+}
+
+bool ScreenPlayback::takeSongOnItsWay(const Tasks::Task<std::string>& task) {
+    auto& state = shared();
+    if (!state.requestPlaySong || state.requestPlaySong->task != task)
+        return false;
+    state.requestPlaySong.reset();
+    state.songOnItsWay.reset();
+    return true;
 }
 
 // --- Play-song flow -------------------------------------------------------------------------------------
@@ -99,30 +125,32 @@ void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentTy
     }
 
     if (song->isOnline) {
-        if (requestPlaySong_)
-            requestPlaySong_->cancel();
         if (!player || !player->isShowPlayer)
             UIViewControllerExtension::showLoadingToast(*screen);
         auto request = ServiceHttpClient::post(ConstantsJson::listenInfoUrl(song->musicId, "music"));
         request.task.continueWith([weak, listentType, songList, presentPlayer, rebuildShuffle,
                                    song](const Tasks::Task<std::string>& task) {
+            // A reply to a request replaced since (through this screen or another) plays nothing: only the
+            // song asked for last plays.
+            const bool latest = takeSongOnItsWay(task);
             auto self = weak.lock();
-            if (!self)
+            auto screen = self ? self->screen_.lock() : nullptr;
+            if (!screen)
                 return;
-            if (self->requestPlaySong_ && self->requestPlaySong_->task == task) {
-                self->requestPlaySong_.reset();
-                self->songOnItsWay_.reset();
+            if (!latest) {
+                UIViewControllerExtension::hideLoadingToast(*screen);
+                return;
             }
             self->onPlaySongReply(task, listentType, songList, presentPlayer, rebuildShuffle, song);
         });
-        requestPlaySong_ = request;
-        songOnItsWay_ = song;
+        replaceSongOnItsWay(request, song);
         return;
     }
 
     // A downloaded or device song whose file is gone is told; what plays stays.
     if (!player || !player->checkPlayable(song, ""))
         return;
+    replaceSongOnItsWay(std::nullopt, nullptr);
     auto local = std::make_shared<SongListenEntity>();
     local->data->music = song;
     player->songListenEntity = local;

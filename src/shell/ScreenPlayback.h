@@ -3,9 +3,10 @@
 // player) and the hand-over of the one shared player and mini player between screens. Each full screen
 // owns one; its screen calls it from its life cycle, its song rows and its mini-player slot.
 //
-// Follow a tap on a song row: the screen's playSong → ScreenPlayback::playSong → (for an online song)
-// the listen-information reply in onPlaySongReply, which sets the player's queue → startSong, which
-// records the history, asks the player to playCurrent and shows the mini player.
+// Follow a tap on a song row: the screen's playSong → ScreenPlayback::playSong → (for an online song,
+// unless another song was asked for since, on this screen or any other) the listen-information reply in
+// onPlaySongReply, which sets the player's queue → startSong, which records the history, asks the player
+// to playCurrent and shows the mini player.
 
 #include <memory>
 #include <optional>
@@ -58,9 +59,10 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     // closed.
     void updateMiniPlayerVisibility();
     void presentPlayer();
-    // The entry whose listen information was asked for through this screen and has not been handled yet
-    // (none for a song played at once).
-    std::shared_ptr<SongEntity> songOnItsWay() const { return songOnItsWay_; }
+    // The song on its way: the entry whose listen information was asked for last, through any screen, and
+    // has not been handled yet (none once a song played at once started). Every screen's playback and the
+    // player's moves through its queue share it, so that only the song asked for last plays.
+    static std::shared_ptr<SongEntity> songOnItsWay();
     // The mini player's next: the player's own.
     void next();
     void previous();
@@ -72,13 +74,17 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     static void moveToEntry(PlayerMp3ViewControllerBase& player, const std::shared_ptr<SongEntity>& entry);
     // Plays the player's current song: marks it online or not, records it in the history, opens the slot.
     void startSong(bool online, bool presentPlayer, bool rebuildShuffle);
+    // Makes `request` (none for a song played at once) and its `song` the song on its way; the request
+    // it replaces is cancelled.
+    static void replaceSongOnItsWay(std::optional<ServiceHttpClient::Request> request,
+                                    std::shared_ptr<SongEntity> song);
+    // Whether `task` is the request of the song on its way, which then is on its way no more; false for
+    // the reply of a request replaced since.
+    static bool takeSongOnItsWay(const Tasks::Task<std::string>& task);
 
     std::weak_ptr<BaseViewController> screen_;
     // The full-screen player's presentation.
     const std::shared_ptr<Presenter> playerPresenter_;
-    // The screen's latest listen-information request, and the entry it asks for.
-    std::optional<ServiceHttpClient::Request> requestPlaySong_;
-    std::shared_ptr<SongEntity> songOnItsWay_;
 };
 
 }  // namespace lvt

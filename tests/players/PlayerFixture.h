@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,10 +16,12 @@
 #include "avfoundation/AudioSink.h"
 #include "avfoundation/NullAudioSink.h"
 #include "foundation/BuildSettings.h"
+#include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
 #include "players/AudioSmallView.h"
 #include "players/PlayerMp3ViewController.h"
 #include "service-stub/ServiceStub.h"
+#include "service/GlobalEntity.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
 #include "shell/ShellFactory.h"
@@ -99,6 +102,27 @@ class PlayerTest : public ::testing::Test {
         for (int i = 1; i <= count; ++i)
             list.push_back(onlineSong("50" + std::to_string(i)));
         return list;
+    }
+
+    // An album of `count` songs played in order: shuffle and repeat off.
+    SongList albumInOrder(int count) {
+        GlobalEntity::setMusicRandom(false);
+        GlobalEntity::setMusicRepeat(0);
+        return album(count);
+    }
+    // Downloaded song 777, "Bài 777" at 320 kbps, whose file (the stub's sample) lies under Documents.
+    static std::shared_ptr<SongEntity> downloadedSong() {
+        auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
+        std::filesystem::create_directories(documents / "mp3 tải về");
+        std::filesystem::copy_file(stubCatalogue() / "media/sample.mp3", documents / "mp3 tải về/bài 1.mp3",
+                                   std::filesystem::copy_options::overwrite_existing);
+        auto local = std::make_shared<SongEntity>();
+        local->musicId = "777";
+        local->musicTitle = "Bài 777";
+        local->localUrl = "mp3 tải về/bài 1.mp3";
+        local->musicBitrate = "320";
+        local->isOnline = false;
+        return local;
     }
 
     // The song ids of the listen requests the stub saw, in order.

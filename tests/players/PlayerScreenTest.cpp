@@ -143,9 +143,7 @@ TEST_F(PlayerTest, ANextPressedWhileTheEndsSongStartsGoesToThatSong) {
         {"the desktop, in the end's turn", NextControl::desktop, "en", 502},
         {"the desktop, a moment after", NextControl::desktop, "En", 502},
     };
-    GlobalEntity::setMusicRandom(false);
-    GlobalEntity::setMusicRepeat(0);
-    auto songs = album(5);
+    auto songs = albumInOrder(5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         stub->clearFaults();
@@ -370,15 +368,7 @@ TEST_F(PlayerTest, ALikeOrUnlikeTheServiceRefusesPutsTheHeartBackAndSaysSo) {
 }
 
 TEST_F(PlayerTest, ADownloadedSongPlaysFromItsFileAndAnEscapingPathDoesNot) {
-    auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
-    std::filesystem::create_directories(documents / "mp3 tải về");
-    std::filesystem::copy_file(stubCatalogue() / "media/sample.mp3", documents / "mp3 tải về/bài 1.mp3");
-    auto local = std::make_shared<SongEntity>();
-    local->musicId = "777";
-    local->musicTitle = "Bài đã tải";
-    local->localUrl = "mp3 tải về/bài 1.mp3";
-    local->musicBitrate = "320";
-    local->isOnline = false;
+    auto local = downloadedSong();
     screen->playSong(local, ListentType::clickItemMp3, SongList{local}, false, true);
     ASSERT_TRUE(playing("777"));
     EXPECT_FALSE(player->btnDownload.lock()->isEnabled());
