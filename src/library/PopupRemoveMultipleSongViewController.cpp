@@ -53,12 +53,20 @@ void PopupRemoveMultipleSongViewController::viewDidLoad() {
     }
     loadRows();
     const bool online = playlistE && playlistE->isPlaylistOnline;
+    if (auto height = txtSearchHeightConstraint.lock())
+        height->setConstant(online ? 50 : 0);
     if (auto field = txtSearch.lock()) {
         field->setDelegate(self);
         field->setHidden(!online);
+        // The list begins right under the search field, or under the title row where the field is hidden.
+        if (auto table = tableView.lock()) {
+            CGRect frame = table->frame();
+            const CGFloat bottom = frame.maxY();
+            frame.origin.y = online ? field->frame().maxY() : field->frame().minY();
+            frame.size.height = bottom - frame.origin.y;
+            table->setFrame(frame);
+        }
     }
-    if (auto height = txtSearchHeightConstraint.lock())
-        height->setConstant(online ? 50 : 0);
     std::weak_ptr<UIView> root = view();
     auto tap = std::make_shared<UITapGestureRecognizer>([root](UIGestureRecognizer&) {
         if (auto v = root.lock())
