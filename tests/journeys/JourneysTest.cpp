@@ -22,6 +22,7 @@
 #include "avfoundation/AudioSink.h"
 #include "browse/BXHViewController.h"
 #include "browse/CategoryViewController.h"
+#include "browse/DetailPlaylistViewController.h"
 #include "browse/SearchViewController.h"
 #include "browse/TabSongViewController.h"
 #include "database/OfflineSongService.h"
@@ -818,9 +819,10 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
     struct Screen {
         std::string name;
         std::function<void()> open;
-        bool signedIn = false;    // opened once signed in
-        bool chooser = false;     // its "Chỉnh sửa" opens the song chooser
-        std::string loaded = {};  // what it shows once its list has come
+        bool signedIn = false;      // opened once signed in
+        bool chooser = false;       // its "Chỉnh sửa" opens the song chooser
+        std::string loaded = {};    // what it shows once its list has come
+        std::string playlist = {};  // its row that opens a playlist's page
     };
     // The menu's row that reads `row` (the `nth` of those that do), scrolled to first when `furtherDown`.
     const auto fromTheMenu = [this](std::string row, int nth = 1, bool furtherDown = false) {
@@ -859,7 +861,8 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
         {"downloads", fromTheMenu("Đang tải")},
         {"charts", fromTheMenu("Bảng Xếp Hạng")},
         {"video-clips", fromTheMenu("Video Clip")},
-        {"online-playlists", fromTheMenu("Playlist"), true},
+        {"online-playlists", fromTheMenu("Playlist"), true, false, "Nhạc Chill Cuối Tuần",
+         "Nhạc Chill Cuối Tuần"},
         {"favourites", fromTheMenu("Bài hát yêu thích"), true, true, "Hồng Nhan"},
         {"genre-au-my", fromTheMenu("Âu Mỹ", 1, true)},
         {"genre-chau-a", fromTheMenu("Châu Á", 1, true)},
@@ -919,6 +922,32 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
             tap("Quay lại");
             settle();
             ASSERT_FALSE(library->parentPlaylistTabViewController->presentedViewController());
+        }
+        if (!screen.playlist.empty()) {
+            // The playlist's page, and its chooser of songs to add, whose search field shows.
+            ASSERT_TRUE(waitFor([&] { return shows(screen.playlist); }, "the playlist's row"));
+            tap(screen.playlist);
+            settle(2);
+            auto page =
+                std::dynamic_pointer_cast<DetailPlaylistViewController>(navigation->topViewController());
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(waitFor([&] { return !page->songEntityArray.empty(); }, "the playlist's songs"));
+            settle(2);
+            step(screen.name + "-playlist");
+            expectTheListRightUnderWhatIsAboveIt(page->view(), headerBottom);
+            tap("Thêm bài hát");
+            settle();
+            auto chooser = std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(
+                page->presentedViewController());
+            ASSERT_TRUE(chooser);
+            ASSERT_FALSE(chooser->txtSearch.lock()->isHidden());
+            step(screen.name + "-playlist-chooser");
+            expectTheListRightUnderWhatIsAboveIt(chooser->view(), 0);
+            tap("Quay lại");
+            settle();
+            ASSERT_TRUE(ScreenActions::goBack());
+            settle();
+            ASSERT_EQ(navigation->topViewController(), top);
         }
         if (top != home) {
             ASSERT_TRUE(ScreenActions::goBack());
