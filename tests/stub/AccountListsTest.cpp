@@ -110,6 +110,33 @@ TEST_F(AccountStub, LikesAndUnlikesChangeTheFavouritesOfTheirKind) {
     EXPECT_EQ(liked.dump().find("https://media.lyravontel.vn/"), std::string::npos);
 }
 
+TEST_F(AccountStub, ARefusedOrLostRequestChangesNothingAndAHeldOneCountsOnceAnswered) {
+    const auto sid = signInSampleAccount();
+    const Titles start{"Lạc Trôi", "Hồng Nhan"};
+    struct Case {
+        const char* name;
+        lvt::stub::Fault fault;
+        bool kept;
+    } cases[] = {
+        {"refused", lvt::stub::Fault::withStatus(500), false},
+        {"dropped", lvt::stub::Fault::drop(), false},
+        {"answered unreadably", lvt::stub::Fault::malformed(), false},
+        {"held back a moment", lvt::stub::Fault::delay(0.05), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub->setFault("POST", "/api/music/favourite*", c.fault);
+        get(stub->apiBaseUrl() + "music/favourite?sid=" + sid + "&type=true&type_of=music&music_id=1000124",
+            {}, "POST");
+        stub->clearFaults();
+        auto expected = start;
+        if (c.kept)
+            expected.push_back("Em Của Ngày Hôm Qua");
+        EXPECT_EQ(favourites(sid, "music"), expected);
+        like(sid, "music", "1000124", false);
+    }
+}
+
 TEST_F(AccountStub, EachAccountKeepsItsOwnListsFromTheSampleStart) {
     const auto sample = signInSampleAccount();
     like(sample, "music", "1000127");

@@ -489,6 +489,7 @@ struct ServiceStub::Impl {
         std::string contentType;
         int status = 200;
         std::string what;
+        std::optional<AccountLists::Use> accountUse;
         if (auto route = findRoute(request)) {
             for (const auto& [name, value] : route->headers)
                 res.set_header(name, value);
@@ -522,10 +523,8 @@ struct ServiceStub::Impl {
                 body = "missing catalogue file";
                 contentType = "text/plain";
             }
-            if (const auto use = AccountLists::useNamed(route->account); use && status == 200) {
-                body = accounts.answer(*use, request, body);
-                rewrite(body);
-            }
+            if (status == 200)
+                accountUse = AccountLists::useNamed(route->account);
         } else if (auto file = mountedFile(request.path)) {
             what = "file";
             body = readFile(*file).value_or("");
@@ -544,6 +543,13 @@ struct ServiceStub::Impl {
             dropConnection(req.local_port, req.remote_port);
             res.status = 500;
             return;
+        }
+        // What the stub keeps for the account takes in only a request answered as its route answers it
+        // (held back or sent slowly at most).
+        if (accountUse && (!fault || (!fault->status && !fault->malformedBody && !fault->body &&
+                                      fault->oversizeBytes == 0 && !fault->cutAfterBytes))) {
+            body = accounts.answer(*accountUse, request, body);
+            rewrite(body);
         }
         if (fault && fault->status)
             status = *fault->status;
