@@ -53,8 +53,6 @@ void PopupRemoveMultipleSongViewController::viewDidLoad() {
     }
     loadRows();
     const bool online = playlistE && playlistE->isPlaylistOnline;
-    if (auto height = txtSearchHeightConstraint.lock())
-        height->setConstant(online ? 50 : 0);
     if (auto field = txtSearch.lock()) {
         field->setDelegate(self);
         field->setHidden(!online);
@@ -67,6 +65,8 @@ void PopupRemoveMultipleSongViewController::viewDidLoad() {
             table->setFrame(frame);
         }
     }
+    if (auto height = txtSearchHeightConstraint.lock())
+        height->setConstant(online ? 50 : 0);
     std::weak_ptr<UIView> root = view();
     auto tap = std::make_shared<UITapGestureRecognizer>([root](UIGestureRecognizer&) {
         if (auto v = root.lock())
