@@ -281,12 +281,10 @@ void DowloadingViewController::registerInterfaceFile() {
     SongDownloadingTableViewCell::registerInterfaceFile();
     UINib::registerOwned<DowloadingViewController>(
         [](const std::shared_ptr<DowloadingViewController>& screen) {
-            // The list starts below the status bar and the 50-point header that lie over the screen's top.
-            constexpr CGFloat kTop = 67;
+            // The screen lies below the header: the list begins at its top.
             auto content = make<UIView>();
             auto views = BaseViewController::layOutOverMiniPlayerSlot(content);
-            const CGRect area = content->bounds();
-            auto table = make<UITableView>(CGRect{0, kTop, area.size.width, area.size.height - kTop});
+            auto table = make<UITableView>(content->bounds());
             table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
             table->setRowHeight(76);
             table->setBackgroundColor(UIColor::white());

@@ -56,6 +56,14 @@ void PopupRemoveMultipleSongViewController::viewDidLoad() {
     if (auto field = txtSearch.lock()) {
         field->setDelegate(self);
         field->setHidden(!online);
+        // The list begins right under the search field, or under the title row where the field is hidden.
+        if (auto table = tableView.lock()) {
+            CGRect frame = table->frame();
+            const CGFloat bottom = frame.maxY();
+            frame.origin.y = online ? field->frame().maxY() : field->frame().minY();
+            frame.size.height = bottom - frame.origin.y;
+            table->setFrame(frame);
+        }
     }
     if (auto height = txtSearchHeightConstraint.lock())
         height->setConstant(online ? 50 : 0);

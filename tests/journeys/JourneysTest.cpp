@@ -22,10 +22,14 @@
 #include "avfoundation/AudioSink.h"
 #include "browse/BXHViewController.h"
 #include "browse/CategoryViewController.h"
+#include "browse/DetailPlaylistViewController.h"
 #include "browse/SearchViewController.h"
 #include "browse/TabSongViewController.h"
 #include "database/OfflineSongService.h"
 #include "foundation/Log.h"
+#include "library/ParentPlaylistTabViewController.h"
+#include "library/PopupRemoveMultipleSongViewController.h"
+#include "library/SongInDeviceViewController.h"
 #include "players/AudioSmallView.h"
 #include "players/PlayerControlView.h"
 #include "players/PlayerMp3ViewController.h"
@@ -51,6 +55,7 @@
 #include "ui/CheckConnectView.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UILabel.h"
+#include "uikit/UIScrollView.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
@@ -645,6 +650,90 @@ TEST_F(Journeys, SignInLikeASongAndSignOut) {
     step("signed-out");
 }
 
+// Against the local service a like stays: the heart stays filled once the player asks again and when it
+// loads the song anew, and the favourites list the song; a playlist made online is listed.
+TEST_F(Journeys, ALikeAndAPlaylistMadeOnlineStayWithTheAccount) {
+    using namespace lvt;
+    tapAt(menuButton);
+    settle();
+    tapLabel("Đăng nhập");
+    signInWithTheTestAccount();
+    AppDelegate::shared()->sideDrawerController()->hideLeftView(false);
+    settle();
+
+    auto player = std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    ASSERT_TRUE(player);
+    const auto play = [&](const std::string& id, const std::string& title) {
+        UserNotifications::UNNotificationResponse response;
+        response.notification.identifier = "push-" + id;
+        response.notification.content.userInfo = {
+            {"is_notification_song", "true"}, {"music_id", id}, {"music_title_url", "bai-hat"}};
+        ASSERT_TRUE(UserNotifications::UNUserNotificationCenter::current().simulateResponse(response));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                auto name = player->lblSongName.lock();
+                return name && name->text() == title && player->playerAudio &&
+                       player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+            },
+            title + " playing"));
+        if (!player->isShowPlayerMp3) {
+            auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView());
+            ASSERT_TRUE(bar);
+            tapAt(UIKit::TouchInjector::centerInWindow(bar->lblSongName.lock()));
+            settle(1);
+        }
+        ASSERT_TRUE(player->isShowPlayerMp3);
+    };
+    const auto heartFilled = [&] { return player->btnLike.lock()->isSelected(); };
+    const auto favouritesAsked = [&] {
+        const auto all = stub->requests();
+        return std::count_if(all.begin(), all.end(),
+                             [](const auto& r) { return r.path == "/api/user/music_favourite"; });
+    };
+
+    play("1000124", "Em Của Ngày Hôm Qua");
+    EXPECT_FALSE(heartFilled());
+    const auto askedBefore = favouritesAsked();
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnLike.lock()));
+    ASSERT_TRUE(
+        waitFor([&] { return favouritesAsked() > askedBefore; }, "the favourites asked after the like"));
+    settle(2);
+    step("liked");
+    EXPECT_TRUE(heartFilled());
+
+    play("1000127", "Bạc Phận");
+    EXPECT_FALSE(heartFilled());
+    play("1000124", "Em Của Ngày Hôm Qua");
+    step("liked-song-again");
+    EXPECT_TRUE(heartFilled());
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+    settle(1);
+
+    tapAt(menuButton);
+    settle();
+    tapLabel("Bài hát yêu thích");
+    ASSERT_TRUE(
+        waitFor([&] { return shows("Em Của Ngày Hôm Qua") && shows("Hồng Nhan"); }, "the favourites"));
+    settle();
+    step("favourites");
+    tapAt(menuButton);  // back
+    settle();
+
+    tapAt(menuButton);
+    settle();
+    tapLabel("Playlist");
+    ASSERT_TRUE(waitFor([&] { return shows("Nhạc Chill Cuối Tuần"); }, "the account's playlists"));
+    tapLabel("Tạo playlist");
+    tapLabel("Nhập tên playlist");
+    type("Nhạc Của Hương");
+    tapLabel("OK");
+    ASSERT_TRUE(waitFor([&] { return shows("Nhạc Của Hương"); }, "the new playlist listed"));
+    settle();
+    step("playlist-made");
+    EXPECT_TRUE(shows("Nhạc Chill Cuối Tuần"));
+}
+
 TEST_F(Journeys, SignInChangeASettingAndSignOut) {
     step("home");
     tapAt(menuButton);
@@ -682,12 +771,58 @@ TEST_F(Journeys, SignInChangeASettingAndSignOut) {
 // Every screen under the header, the home page and those the header's search and the menu open, lies
 // wholly below the header's background, which reaches a little below the bar drawn over it: nothing of a
 // screen starts under it.
+// The first list in sight under `root` (the outermost scrolling view) begins right where what lies above it
+// ends: the header's background (`top`, in the window) or the lowest view drawn above the list, never an
+// empty band.
+void expectTheListRightUnderWhatIsAboveIt(const std::shared_ptr<UIKit::UIView>& root, UIKit::CGFloat top) {
+    using UIKit::UIView;
+    const auto inWindow = [](const std::shared_ptr<UIView>& view) {
+        return view->convertRectTo(view->bounds(), nullptr);
+    };
+    const UIKit::CGFloat width = lvt::AppDelegate::shared()->window->bounds().size.width;
+    std::shared_ptr<UIView> list;
+    const std::function<void(const std::shared_ptr<UIView>&)> findList = [&](const auto& view) {
+        if (list || view->isHidden())
+            return;
+        const auto frame = inWindow(view);
+        if (std::dynamic_pointer_cast<UIKit::UIScrollView>(view) && frame.size.height > 0 &&
+            frame.minX() < width && frame.maxX() > 0) {
+            list = view;
+            return;
+        }
+        for (const auto& child : view->subviews())
+            findList(child);
+    };
+    findList(root);
+    if (!list)
+        return;  // a screen without a list
+    const auto listFrame = inWindow(list);
+    UIKit::CGFloat above = top;
+    const std::function<void(const std::shared_ptr<UIView>&)> visit = [&](const auto& view) {
+        if (view->isHidden() || view == list)
+            return;
+        const auto frame = inWindow(view);
+        if (!list->isDescendant(view.get()) && frame.size.width > 0 && frame.size.height > 0 &&
+            frame.maxY() <= listFrame.minY() + 0.5 && frame.minX() < listFrame.maxX() &&
+            frame.maxX() > listFrame.minX())
+            above = std::max(above, frame.maxY());
+        for (const auto& child : view->subviews())
+            visit(child);
+    };
+    visit(root);
+    EXPECT_NEAR(listFrame.minY(), above, 0.5) << list->className() << " begins at " << listFrame.minY();
+}
+
 TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
     using namespace lvt;
     static constexpr UIKit::CGPoint searchButton{345, 42};
     struct Screen {
         std::string name;
         std::function<void()> open;
+        bool signedIn = false;      // opened once signed in
+        bool chooser = false;       // its "Chỉnh sửa" opens the song chooser
+        std::string loaded = {};    // what it shows once its list has come
+        std::string playlist = {};  // its row that opens a playlist's page
     };
     // The menu's row that reads `row` (the `nth` of those that do), scrolled to first when `furtherDown`.
     const auto fromTheMenu = [this](std::string row, int nth = 1, bool furtherDown = false) {
@@ -720,12 +855,17 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
              settle();
          }},
         {"sign-in", fromTheMenu("Đăng nhập")},
-        {"recent-songs", fromTheMenu("Bài hát vừa nghe")},
-        {"songs-on-the-device", fromTheMenu("Nhạc trong máy")},
+        {"recent-songs", fromTheMenu("Bài hát vừa nghe"), false, true},
+        {"songs-on-the-device", fromTheMenu("Nhạc trong máy"), false, true},
         {"offline-playlists", fromTheMenu("Playlist", 2)},
         {"downloads", fromTheMenu("Đang tải")},
         {"charts", fromTheMenu("Bảng Xếp Hạng")},
         {"video-clips", fromTheMenu("Video Clip")},
+        {"online-playlists", fromTheMenu("Playlist"), true, false, "Nhạc Chill Cuối Tuần",
+         "Nhạc Chill Cuối Tuần"},
+        {"favourites", fromTheMenu("Bài hát yêu thích"), true, true, "Hồng Nhan"},
+        {"genre-au-my", fromTheMenu("Âu Mỹ", 1, true)},
+        {"genre-chau-a", fromTheMenu("Châu Á", 1, true)},
         {"settings", fromTheMenu("Cài đặt", 1, true)},
         {"about", fromTheMenu("Giới thiệu", 1, true)},
     };
@@ -734,10 +874,27 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
     auto home = navigation->topViewController();
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.name);
+        if (screen.signedIn && !GlobalEntity::currentUser()) {
+            tapAt(menuButton);
+            settle();
+            ScreenActions::scroll({125, 300}, {0, -300});  // the menu's first rows
+            settle();
+            tapLabel("Đăng nhập");
+            signInWithTheTestAccount();
+            AppDelegate::shared()->sideDrawerController()->hideLeftView(false);
+            settle();
+            while (navigation->topViewController() != home && ScreenActions::goBack())
+                settle();
+            ASSERT_EQ(navigation->topViewController(), home);
+        }
         screen.open();
         auto top = navigation->topViewController();
         ASSERT_TRUE(top && top->isViewLoaded());
         EXPECT_EQ(top == home, screen.name == "home");
+        if (!screen.loaded.empty()) {
+            ASSERT_TRUE(waitFor([&] { return shows(screen.loaded); }, screen.name + "' list"));
+        }
+        settle(2);
         step(screen.name);
         const auto bar = navigation->navigationBar();
         ASSERT_FALSE(bar->isHidden());
@@ -750,6 +907,48 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
                 content.push_back(view);
         for (const auto& view : content)
             EXPECT_GE(view->convertRectTo(view->bounds(), nullptr).minY(), headerBottom) << view->className();
+        expectTheListRightUnderWhatIsAboveIt(top->view(), headerBottom);
+        if (screen.chooser) {
+            // The chooser lies over the whole window, its title row at its top.
+            auto library = std::dynamic_pointer_cast<SongInDeviceViewController>(top);
+            ASSERT_TRUE(library && library->parentPlaylistTabViewController);
+            tap("Chỉnh sửa");
+            settle();
+            auto chooser = std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(
+                library->parentPlaylistTabViewController->presentedViewController());
+            ASSERT_TRUE(chooser);
+            step(screen.name + "-chooser");
+            expectTheListRightUnderWhatIsAboveIt(chooser->view(), 0);
+            tap("Quay lại");
+            settle();
+            ASSERT_FALSE(library->parentPlaylistTabViewController->presentedViewController());
+        }
+        if (!screen.playlist.empty()) {
+            // The playlist's page, and its chooser of songs to add, whose search field shows.
+            ASSERT_TRUE(waitFor([&] { return shows(screen.playlist); }, "the playlist's row"));
+            tap(screen.playlist);
+            settle(2);
+            auto page =
+                std::dynamic_pointer_cast<DetailPlaylistViewController>(navigation->topViewController());
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(waitFor([&] { return !page->songEntityArray.empty(); }, "the playlist's songs"));
+            settle(2);
+            step(screen.name + "-playlist");
+            expectTheListRightUnderWhatIsAboveIt(page->view(), headerBottom);
+            tap("Thêm bài hát");
+            settle();
+            auto chooser = std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(
+                page->presentedViewController());
+            ASSERT_TRUE(chooser);
+            ASSERT_FALSE(chooser->txtSearch.lock()->isHidden());
+            step(screen.name + "-playlist-chooser");
+            expectTheListRightUnderWhatIsAboveIt(chooser->view(), 0);
+            tap("Quay lại");
+            settle();
+            ASSERT_TRUE(ScreenActions::goBack());
+            settle();
+            ASSERT_EQ(navigation->topViewController(), top);
+        }
         if (top != home) {
             ASSERT_TRUE(ScreenActions::goBack());
             settle();

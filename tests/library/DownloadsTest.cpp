@@ -208,6 +208,9 @@ class DownloadsTest : public testing::ServiceStubTest {
     void showDownloads() {
         app->rootViewController->pushViewController(screen, false);
         settle();
+        // As the window lays it out before it draws it: below the header, whose bar would take its taps.
+        app->rootViewController->view()->setNeedsLayout();
+        app->window->layoutIfNeeded();
     }
     std::shared_ptr<SongDownloadingTableViewCell> row(long index) {
         auto table = screen->tableView();

@@ -172,6 +172,12 @@ TEST_F(PopupRemoveMultipleSongTest, RowsAndStripPerPageKind) {
         EXPECT_EQ(popup->viewDelete.lock()->isHidden(), c.adds);
         EXPECT_EQ(popup->txtSearch.lock()->isHidden(), c.playlist != onlinePlaylist);
         EXPECT_EQ(popup->txtSearchHeightConstraint.lock()->constant(), c.playlist == onlinePlaylist ? 50 : 0);
+        // The list begins right under the search field, or under the title row where the field is hidden,
+        // and ends at the strip.
+        const CGRect list = popup->tableView.lock()->frame();
+        EXPECT_EQ(list.minY(), c.playlist == onlinePlaylist ? popup->txtSearch.lock()->frame().maxY()
+                                                            : popup->btnBack.lock()->frame().maxY());
+        EXPECT_EQ(list.maxY(), (c.adds ? popup->viewAddPlaylist : popup->viewDelete).lock()->frame().minY());
         ASSERT_EQ(popup->tableView.lock()->numberOfRowsInSection(0), static_cast<long>(c.rows.size()));
         if (!c.rows.empty()) {
             EXPECT_EQ(row(*popup, 0)->lblSongName.lock()->text(), c.rows[0]);

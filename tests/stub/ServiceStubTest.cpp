@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "StubRequests.h"
 #include "foundation/URLEncoding.h"
 #include "network/URLSession.h"
 #include "service-stub/ServiceStub.h"
@@ -20,36 +21,11 @@
 #include "support/TestSupport.h"
 
 using namespace Foundation;
+using namespace stubtest;
 using lvt::stub::Fault;
 using lvt::stub::ServiceStub;
 
 namespace {
-
-struct Reply {
-    int status = 0;
-    std::string body;
-    std::shared_ptr<const HTTPURLResponse> response;
-    std::optional<NSError> error;
-};
-
-Reply get(const std::string& url, const std::vector<std::pair<std::string, std::string>>& headers = {},
-          const std::string& method = "GET", const std::string& body = "") {
-    URLRequest request(*URL::fromString(url));
-    request.setHTTPMethod(method);
-    request.setHTTPBody(body);
-    for (const auto& [name, value] : headers)
-        request.setValue(value, name);
-    std::optional<Reply> reply;
-    URLSession::shared()
-        ->dataTask(
-            request,
-            [&](auto data, auto response, auto error) {
-                reply = Reply{response ? response->statusCode() : 0, data.value_or(""), response, error};
-            })
-        ->resume();
-    lvt::testing::waitFor([&] { return reply.has_value(); }, "the reply");
-    return reply.value_or(Reply{});
-}
 
 // The socket of this process that listens on `port`, or -1.
 int listeningSocketOn(int port) {
@@ -66,17 +42,6 @@ int listeningSocketOn(int port) {
     }
     return -1;
 }
-
-class CatalogueStub : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ServiceStub::Options options;
-        options.catalogue = lvt::testing::stubCatalogue();
-        stub = std::make_unique<ServiceStub>(options);
-        ASSERT_TRUE(stub->start());
-    }
-    std::unique_ptr<ServiceStub> stub;
-};
 
 TEST_F(CatalogueStub, EveryRouteOfTheSampleCatalogueHasItsFile) {
     std::ifstream in(lvt::testing::stubCatalogue() / "routes.json");

@@ -1,5 +1,6 @@
 #include "service-stub/SearchReplies.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -70,6 +71,8 @@ std::optional<SearchReplies> SearchReplies::read(const std::string& text, std::s
             }
             replies.kinds_[k].search.add(textOf(item, kKinds[k].title), textOf(item, "music_artist"));
             replies.kinds_[k].items.push_back(item.dump());
+            const std::string id = textOf(item, "id");
+            replies.kinds_[k].ids.push_back(id.empty() ? textOf(item, "music_id") : id);
         }
     }
     return replies;
@@ -119,6 +122,17 @@ std::string SearchReplies::reply(const std::vector<std::pair<std::string, std::s
                  std::to_string(found.size()) + "}";
     }
     return reply + "}}";
+}
+
+std::optional<std::string> SearchReplies::item(const std::string& kind, const std::string& id) const {
+    for (std::size_t k = 0; k < kKinds.size(); ++k) {
+        if (kind != kKinds[k].key)
+            continue;
+        const auto& ids = kinds_[k].ids;
+        if (const auto at = std::find(ids.begin(), ids.end(), id); at != ids.end())
+            return kinds_[k].items[static_cast<std::size_t>(at - ids.begin())];
+    }
+    return std::nullopt;
 }
 
 }  // namespace lvt::stub

@@ -29,9 +29,13 @@ class SearchReplies {
     // The reply's body to a request with these (decoded) query pairs.
     std::string reply(const std::vector<std::pair<std::string, std::string>>& query) const;
 
+    // The item of `kind` ("music", "video", …) whose "id" (else "music_id") is `id`, as JSON text.
+    std::optional<std::string> item(const std::string& kind, const std::string& id) const;
+
   private:
     struct Kind {
         std::vector<std::string> items;  // each as JSON text
+        std::vector<std::string> ids;    // each item's, in the same order
         CatalogueSearch search;
     };
     std::array<Kind, 4> kinds_;

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "foundation/Log.h"
+#include "service-stub/AccountLists.h"
 #include "service-stub/SearchReplies.h"
 
 namespace lvt::stub {
@@ -221,6 +222,37 @@ struct ServiceStub::Impl {
     std::size_t inFlight = 0;
     std::size_t peakInFlight = 0;
     int listeningSocket = -1;
+    // What the stub keeps for each account: its lists start as the replies of the routes that name them,
+    // and a liked or added song is found in the search indexes.
+    AccountLists accounts{
+        [this](AccountLists::Use use) { return startingReply(use); },
+        [this](const std::string& kind, const std::string& id) { return indexedSong(kind, id); }};
+
+    std::optional<std::string> startingReply(AccountLists::Use use) const {
+        const std::string name = AccountLists::nameOf(use);
+        std::shared_ptr<const Route> route;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto* list : {&addedRoutes, &catalogueRoutes})
+                for (const auto& candidate : *list)
+                    if (!route && candidate->account == name)
+                        route = candidate;
+        }
+        if (!route || (!route->body && route->file.empty()))
+            return std::nullopt;
+        auto text = route->body ? route->body : readFile(options.catalogue / route->file);
+        if (text)
+            rewrite(*text);
+        return text;
+    }
+
+    std::optional<std::string> indexedSong(const std::string& kind, const std::string& id) const {
+        std::lock_guard lock(mutex);
+        for (const auto& [name, search] : searches)
+            if (auto item = search->item(kind, id))
+                return item;
+        return std::nullopt;
+    }
 
     // False, with the reason in `failure`, when the catalogue cannot be read.
     bool loadCatalogue() {
@@ -299,6 +331,12 @@ struct ServiceStub::Impl {
                     route.body = r.at("body").get<std::string>();
                 route.status = r.value("status", 200);
                 route.contentType = r.value("contentType", "");
+                route.account = r.value("account", "");
+                if (!route.account.empty() && !AccountLists::useNamed(route.account)) {
+                    failure = "the catalogue's route table " + name + " names an unknown account list \"" +
+                              route.account + "\"";
+                    return false;
+                }
                 const auto headers = r.value("headers", nlohmann::json::object());
                 for (const auto& [name, value] : headers.items())
                     route.headers.emplace_back(name, value.get<std::string>());
@@ -451,6 +489,7 @@ struct ServiceStub::Impl {
         std::string contentType;
         int status = 200;
         std::string what;
+        std::optional<AccountLists::Use> accountUse;
         if (auto route = findRoute(request)) {
             for (const auto& [name, value] : route->headers)
                 res.set_header(name, value);
@@ -484,6 +523,8 @@ struct ServiceStub::Impl {
                 body = "missing catalogue file";
                 contentType = "text/plain";
             }
+            if (status == 200)
+                accountUse = AccountLists::useNamed(route->account);
         } else if (auto file = mountedFile(request.path)) {
             what = "file";
             body = readFile(*file).value_or("");
@@ -502,6 +543,13 @@ struct ServiceStub::Impl {
             dropConnection(req.local_port, req.remote_port);
             res.status = 500;
             return;
+        }
+        // What the stub keeps for the account takes in only a request answered as its route answers it
+        // (held back or sent slowly at most).
+        if (accountUse && (!fault || (!fault->status && !fault->malformedBody && !fault->body &&
+                                      fault->oversizeBytes == 0 && !fault->cutAfterBytes))) {
+            body = accounts.answer(*accountUse, request, body);
+            rewrite(body);
         }
         if (fault && fault->status)
             status = *fault->status;

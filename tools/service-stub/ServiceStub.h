@@ -20,8 +20,10 @@
 // "query" key must be present with a decoded value that matches its pattern, and so must every "form" key
 // in the request's body read as a URL-encoded form. Method "*" takes any. A route answers with a file, a
 // "body" of its own, or what a "search" finds in a search index (see SearchReplies.h), read when the stub
-// starts: a route naming a file for a search still answers with that file. Paths of files are relative to
-// the catalogue folder. Mounts serve files below a prefix, with byte ranges; names with
+// starts: a route naming a file for a search still answers with that file. A route with an "account"
+// member answers from, or changes, what the stub keeps for the signed-in account (likes and playlists, see
+// AccountLists.h); its file or body is its reply's shape and the account's starting state. Paths of files are
+// relative to the catalogue folder. Mounts serve files below a prefix, with byte ranges; names with
 // ".." are refused. Everything else is 404.
 //
 // Every request is logged (method, raw target, path, decoded query, headers, body). Faults can be set
@@ -65,6 +67,8 @@ struct Route {
     int status = 200;
     std::string contentType;                                   // by the file's extension when empty
     std::vector<std::pair<std::string, std::string>> headers;  // added to the reply
+    // How it takes part in what the stub keeps for each account (see AccountLists.h), or empty.
+    std::string account;
 
     // A route answering `body` itself for `method` and the raw path pattern `path`.
     static Route withBody(std::string method, std::string path, std::string body, int status = 200,
