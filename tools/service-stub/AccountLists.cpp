@@ -32,7 +32,7 @@ constexpr std::array<UseName, 11> kUses{{
 }};
 
 // The favourites' kinds: as a like names them, and the member of the page in a favourites reply.
-constexpr std::array<const char*, 2> kKinds{"music", "video"};
+constexpr std::array<const char*, 2> kFavouriteKinds{"music", "video"};
 constexpr std::array<const char*, 2> kPages{"musicFavourite", "videoFavourite"};
 
 Json parse(const std::string& text) {
@@ -52,7 +52,7 @@ std::string digitsOf(const std::string& text) {
 }
 
 // A member read as text: a number as it is written, anything else as nothing.
-std::string textOf(const Json& object, const char* key) {
+std::string memberText(const Json& object, const char* key) {
     if (!object.is_object())
         return {};
     const auto it = object.find(key);
@@ -65,15 +65,15 @@ std::string textOf(const Json& object, const char* key) {
 
 // A song's key as the app makes it: the digits of its "id", else of its "music_id".
 std::string songKey(const Json& song) {
-    const std::string id = digitsOf(textOf(song, "id"));
-    return id.empty() ? digitsOf(textOf(song, "music_id")) : id;
+    const std::string id = digitsOf(memberText(song, "id"));
+    return id.empty() ? digitsOf(memberText(song, "music_id")) : id;
 }
 
 // A favourite's key: its song's, else its own "music_id".
 std::string favouriteKey(const Json& entry, std::size_t kind) {
-    const auto song = entry.is_object() ? entry.find(kKinds[kind]) : entry.end();
+    const auto song = entry.is_object() ? entry.find(kFavouriteKinds[kind]) : entry.end();
     const std::string key = entry.is_object() && song != entry.end() ? songKey(*song) : std::string();
-    return key.empty() ? digitsOf(textOf(entry, "music_id")) : key;
+    return key.empty() ? digitsOf(memberText(entry, "music_id")) : key;
 }
 
 // The member `key` of `json` when it is a list.
@@ -122,7 +122,7 @@ std::string queryText(const LoggedRequest& request, const char* key) {
 // One more than the largest id among `records` and the last one given.
 std::int64_t nextId(std::int64_t& last, const std::vector<Json>& records, const char* key) {
     for (const auto& record : records) {
-        const std::string digits = digitsOf(textOf(record, key)).substr(0, 18);
+        const std::string digits = digitsOf(memberText(record, key)).substr(0, 18);
         if (!digits.empty())
             last = std::max<std::int64_t>(last, std::stoll(digits));
     }
@@ -138,7 +138,7 @@ struct AccountLists::Playlist {
     std::size_t startCount = 0;              // songs it started with
     std::optional<std::int64_t> startTotal;  // the count its record started with
 
-    std::string id() const { return digitsOf(textOf(record, "playlist_id")); }
+    std::string id() const { return digitsOf(memberText(record, "playlist_id")); }
     Json answered() const {
         Json copy = record;
         if (songs) {
@@ -209,7 +209,7 @@ std::vector<AccountLists::Playlist>& AccountLists::playlistsOf(Account& account)
                 continue;
             Playlist playlist;
             playlist.record = record;
-            if (const auto total = digitsOf(textOf(record, "playlist_music_total")).substr(0, 18);
+            if (const auto total = digitsOf(memberText(record, "playlist_music_total")).substr(0, 18);
                 !total.empty())
                 playlist.startTotal = static_cast<std::int64_t>(std::stoll(total));
             account.playlists->push_back(std::move(playlist));
@@ -309,8 +309,8 @@ void AccountLists::signIn(const std::string& reply) {
         return;
     const auto data = body.find("data");
     const bool nested = data != body.end() && data->is_object();
-    const std::string sid = nested ? textOf(*data, "sid") : textOf(body, "sid");
-    const std::string user = digitsOf(nested ? textOf(*data, "id") : textOf(body, "user_id"));
+    const std::string sid = nested ? memberText(*data, "sid") : memberText(body, "sid");
+    const std::string user = digitsOf(nested ? memberText(*data, "id") : memberText(body, "user_id"));
     if (!sid.empty() && !user.empty())
         users_[sid] = user;
 }
@@ -339,11 +339,11 @@ nlohmann::ordered_json AccountLists::songOf(const std::string& kind, const std::
 
 void AccountLists::like(const LoggedRequest& request) {
     const std::string kindText = queryText(request, "type_of");
-    const auto kind = std::find(kKinds.begin(), kKinds.end(), kindText);
+    const auto kind = std::find(kFavouriteKinds.begin(), kFavouriteKinds.end(), kindText);
     const std::string key = digitsOf(queryText(request, "music_id"));
-    if (kind == kKinds.end() || key.empty())
+    if (kind == kFavouriteKinds.end() || key.empty())
         return;
-    const auto k = static_cast<std::size_t>(kind - kKinds.begin());
+    const auto k = static_cast<std::size_t>(kind - kFavouriteKinds.begin());
     auto& account = accountOf(request);
     auto& list = favouritesOf(account, k);
     const auto sameSong = [&](const Json& entry) { return favouriteKey(entry, k) == key; };
