@@ -309,6 +309,34 @@ TEST(HTMLImport, ALinksQuotedAttributesStayInItsTag) {
     EXPECT_EQ(s->attributesAt(9).link, std::nullopt);
 }
 
+// The room a page keeps around its blocks, where they begin and end: text outside any element is no
+// paragraph of the page's (whatever the parser makes of it), so it keeps no room.
+TEST(HTMLImport, OnlyThePagesOwnBlocksKeepRoom) {
+    struct Case {
+        const char* html;
+        std::vector<std::pair<std::size_t, CGFloat>> marks;  // where, and the room kept
+    } cases[] = {
+        {"Lời mở đầu<div>khối</div>", {}},
+        {"Lời<h1>T</h1>", {{4, 20 * 0.67}, {6, 20 * 0.67}}},
+        {"<p>Lời</p><div>khối</div>", {{0, 10}, {4, 10}}},
+        {"<P class=\"x\">a<p >b", {{0, 10}, {2, 10}, {2, 10}, {4, 10}}},
+        {"a &gt;<ul><li>b</ul>", {{4, 10}, {6, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        auto page = HTMLTextImporter::convertPage(c.html, 10);
+        ASSERT_TRUE(page);
+        std::vector<std::pair<std::size_t, CGFloat>> marks;
+        for (const auto& mark : page->marks)
+            marks.emplace_back(mark.location, mark.gap);
+        ASSERT_EQ(marks.size(), c.marks.size());
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_EQ(marks[i].first, c.marks[i].first) << i;
+            EXPECT_NEAR(marks[i].second, c.marks[i].second, 1e-9) << i;
+        }
+    }
+}
+
 TEST(HTMLImport, BoldTakesTheBoldFaceOfTheSpansFamily) {
     UIFont::registerFont("Montserrat-Regular");
     UIFont::registerFont("Montserrat-Bold");
