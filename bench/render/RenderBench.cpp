@@ -202,7 +202,7 @@ double bareCairoAndPango() {
 const std::string& scriptedPage() {
     static const std::string page = [] {
         std::string html = "<!DOCTYPE html><html><head><title>Giới thiệu</title></head><body>";
-        const std::string code = "var x = '" + std::string(1500, 'x') + "'; if (a < b) { c(); }";
+        const std::string code = "var x = '" + std::string(1900, 'x') + "'; if (a < b) { c(); }";
         for (int i = 0; i < 1000; ++i)
             html += "<p>Đoạn " + std::to_string(i) + ": nghe nhạc mọi lúc, mọi nơi, <b>miễn phí</b> với " +
                     "<a href=\"/bai-" + std::to_string(i) +

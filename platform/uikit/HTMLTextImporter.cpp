@@ -385,8 +385,9 @@ class PageReader {
     }
 
     void start(const htmlParserCtxt& parser, const xmlChar* name, const xmlChar** attributes) {
-        Open open{lowerName(name)};
-        const std::string& tag = open.tag;
+        const std::string tag = lowerName(name);
+        Open open;
+        open.tag = tag;
         const bool inDropped = !open_.empty() && open_.back().dropped;
         open.dropped = inDropped || tag == "head" || tag == "style" || tag == "script" || tag == "title";
         if (open.dropped) {
