@@ -20,7 +20,9 @@
 #include "uikit/UITableViewCell.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
+#include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
+#include "uikit/WebPageView.h"
 
 namespace lvt {
 
@@ -193,6 +195,19 @@ std::vector<std::shared_ptr<UIKit::UIView>> shownAbove(const UIKit::UIWindow& wi
     return views;
 }
 
+// The links of a web page whose words show within `clip`, and where each is touched, in the window.
+std::vector<UIKit::WebPageView::Link> linksShown(const UIKit::UIView& view, const CGRect& clip) {
+    std::vector<UIKit::WebPageView::Link> shownLinks;
+    if (auto page = dynamic_cast<const UIKit::WebPageView*>(&view)) {
+        for (auto link : page->links()) {
+            link.point = view.convertPointTo(link.point, nullptr);
+            if (clip.contains(link.point))
+                shownLinks.push_back(std::move(link));
+        }
+    }
+    return shownLinks;
+}
+
 }  // namespace
 
 ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Options& options)
@@ -258,11 +273,22 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
     const bool onScreen = depth == 0 || rect.intersects(clip);
     const auto at = lines_.size();
     lines_.push_back({depth, describe(*view)});
+    const auto links = linksShown(*view, clip);
+    for (std::size_t i = 0; i < links.size(); ++i)
+        lines_[at].text += (i == 0 ? " links \"" : ", \"") + links[i].words + "\"";
+    if (auto web = std::dynamic_pointer_cast<UIKit::UIWebView>(view))
+        for (const auto& line : web->dumpTextLines())
+            lines_.push_back({depth + 1, "| " + line});
+    const auto textLines = lines_.size() - at - 1;
     if (depth > 0 && reactsToTouches(view, clip)) {
         Element element;
         element.view = view;
         element.identity = view.get();
         collectTexts(*view, &clip, false, element.texts);
+        for (const auto& link : links) {
+            element.texts.push_back(link.words);
+            element.places.emplace(link.words, link.point);
+        }
         // All its words, on the screen or not: a row partly scrolled off is still the same row.
         element.words = wordsOf(*view);
         element.wholly = clip.contains(rect);
@@ -289,10 +315,10 @@ void ScreenDump::add(const std::shared_ptr<UIKit::UIView>& view, std::size_t dep
     for (const auto& sub : view->subviews())
         add(sub, depth + 1, inner, innerPath);
     // Off the screen with nothing inside it on the screen: left out.
-    if (onScreenOnly_ && !onScreen && lines_.size() == at + 1) {
+    if (onScreenOnly_ && !onScreen && lines_.size() == at + 1 + textLines) {
         if (lines_[at].element >= 0)
             elements_.pop_back();
-        lines_.pop_back();
+        lines_.resize(at);
     }
 }
 
@@ -445,9 +471,13 @@ ScreenDump::Absence ScreenDump::absence(long number) const {
 }
 
 bool ScreenDump::takesItsTouch(const std::shared_ptr<UIKit::UIView>& view) const {
+    return view && takesTouchAt(view, UIKit::TouchInjector::centerInWindow(view));
+}
+
+bool ScreenDump::takesTouchAt(const std::shared_ptr<UIKit::UIView>& view, UIKit::CGPoint point) const {
     if (!view || !window_ || view->window() != window_)
         return false;
-    auto hit = window_->hitTest(UIKit::TouchInjector::centerInWindow(view), nullptr);
+    auto hit = window_->hitTest(point, nullptr);
     for (; hit && hit != view; hit = hit->superview())
         if (reacts(*hit))
             return false;
@@ -542,8 +572,10 @@ ScreenDump::Search ScreenDump::search(const std::string& text) const {
                 read = reads(element.placeholder);
             if (!read)
                 continue;
-            if (auto view = element.view.lock(); takesItsTouch(view))
-                found.push_back({element.number, std::move(view), *read});
+            const auto place = element.places.find(*read);
+            const auto point = place == element.places.end() ? std::nullopt : std::optional(place->second);
+            if (auto view = element.view.lock(); point ? takesTouchAt(view, *point) : takesItsTouch(view))
+                found.push_back({element.number, std::move(view), *read, point});
         }
         std::vector<Reading> innermost;
         for (const auto& outer : found) {

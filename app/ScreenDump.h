@@ -25,7 +25,9 @@
 // New elements take the lowest numbers neither held nor given by the earlier dump, so that a number
 // read from one screen never means another element on the next. The words of an element are the texts
 // a person reads in it (titles, labels, accessibility labels), not the names of its pictures nor the
-// values of its sliders, progress bars, switches and page dots. `onScreenOnly` leaves out the views
+// values of its sliders, progress bars, switches and page dots; a web page's words are those of its links,
+// each reached by a touch on it (listed on the page's line: links "Liên hệ", "Trang chủ"), and the page's
+// text is printed whole below the web view's line. `onScreenOnly` leaves out the views
 // that lie wholly outside the window (or outside a view that clips them), unless something inside them
 // shows.
 
@@ -56,6 +58,8 @@ class ScreenDump {
         long number = 0;
         std::shared_ptr<UIKit::UIView> view;
         std::string text;
+        // Where a touch reaches the words read, when not at the element's centre (a page's link).
+        std::optional<UIKit::CGPoint> point;
     };
     // What reads a text on the screen: the element whose whole text it is, else every element that
     // holds it as a part.
@@ -115,10 +119,13 @@ class ScreenDump {
         std::vector<std::string> texts;           // its texts on the screen, each whole
         std::string words;                        // its words, on the screen or not, one per line
         std::vector<std::string> placeholder;     // a text field's, bare and in brackets
-        std::string kind;                         // its class
-        std::string path;                         // its parents up to the window
-        UIKit::CGRect place;                      // its frame in its parent
-        bool wholly = false;                      // wholly on the screen
+        // Texts that a touch reaches at their own place in the window, not at the element's centre (a
+        // page's links, which are among its texts).
+        std::map<std::string, UIKit::CGPoint> places;
+        std::string kind;     // its class
+        std::string path;     // its parents up to the window
+        UIKit::CGRect place;  // its frame in its parent
+        bool wholly = false;  // wholly on the screen
         bool isCell = false;
         std::size_t line = 0;
         // The row it lies in (the innermost cell around it), if any: that cell (compared only, never
@@ -146,6 +153,8 @@ class ScreenDump {
     // Whether a touch at the view's centre would act on the view itself, not on another view that reacts
     // to touches on top of it or inside it.
     bool takesItsTouch(const std::shared_ptr<UIKit::UIView>& view) const;
+    // The same for a touch at `point` in the window.
+    bool takesTouchAt(const std::shared_ptr<UIKit::UIView>& view, UIKit::CGPoint point) const;
     void number(const ScreenDump* previous);
     // The elements of the earlier dump (and those it held) that this one holds: in the window, not
     // among its elements, a cell still showing its row.

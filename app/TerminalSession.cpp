@@ -18,6 +18,7 @@
 #include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIViewAnimation.h"
+#include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 
 namespace lvt {
@@ -66,6 +67,9 @@ void appendLook(const UIKit::UIView& view, std::string& look) {
     }
     if (auto text = view.dumpText())
         look += " " + *text;
+    if (auto web = dynamic_cast<const UIKit::UIWebView*>(&view))
+        for (const auto& line : web->dumpTextLines())
+            look += "\n| " + line;
     look += "\n";
     for (const auto& sub : view.subviews())
         appendLook(*sub, look);
@@ -264,6 +268,7 @@ TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
     long touchedNumber = 0;
     std::string touched;  // the line naming the element touched, when the text did not name it alone
     std::string name;     // the words of the element to touch, as printed
+    std::optional<UIKit::CGPoint> point;  // where the words read are touched, when not at its centre
     if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
         const auto text = argument.substr(1, argument.size() - 2);
         const auto now = dumpNow();
@@ -282,6 +287,7 @@ TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
         }
         const auto chosen = now.pick(found);
         view = chosen->view;
+        point = chosen->point;
         touchedNumber = chosen->number;
         name = now.textOf(chosen->number);
         if (!found.whole)
@@ -301,7 +307,7 @@ TerminalSession::Outcome TerminalSession::tap(const std::string& argument) {
     }
     if (refusedAsDisabled(view, touchedNumber, name))
         return {};
-    if (!ScreenActions::tap(view)) {
+    if (!(point ? ScreenActions::tap(*point) : ScreenActions::tap(view))) {
         answer("The tap reached nothing (the screen is busy or the element has gone).");
         return {};
     }

@@ -3,11 +3,14 @@
 // pango calls with the options the drawing context and the text engine set (smooth filtering with the
 // picture's edge padded, grey antialiasing, unhinted outlines and metrics, unrounded glyph positions).
 // A run draws the screen twenty times, in processor time.
+// A web page of 2 MB with 1,000 scripts among its paragraphs, converted into the page the web view lays
+// out, against libxml2's own parse of it into a document (goal: at most twice its time).
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <fontconfig/fontconfig.h>
+#include <libxml/HTMLparser.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 #include "Comparison.h"
@@ -16,6 +19,7 @@
 #include <string>
 
 #include "foundation/Bundle.h"
+#include "uikit/HTMLTextImporter.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -194,11 +198,46 @@ double bareCairoAndPango() {
     });
 }
 
+// 2 MB: 1,000 paragraphs, each with a link and a script.
+const std::string& scriptedPage() {
+    static const std::string page = [] {
+        std::string html = "<!DOCTYPE html><html><head><title>Giới thiệu</title></head><body>";
+        const std::string code = "var x = '" + std::string(1900, 'x') + "'; if (a < b) { c(); }";
+        for (int i = 0; i < 1000; ++i)
+            html += "<p>Đoạn " + std::to_string(i) + ": nghe nhạc mọi lúc, mọi nơi, <b>miễn phí</b> với " +
+                    "<a href=\"/bai-" + std::to_string(i) +
+                    "\" title=\"a > b\">bài hát</a> &amp; video.</p>" + "<script>" + code + "</script>";
+        html += "</body></html>";
+        return html;
+    }();
+    return page;
+}
+
+double pageConverted() {
+    const auto& page = scriptedPage();
+    return lvt::bench::cpuSeconds([&] {
+        auto converted = HTMLTextImporter::convertPage(page, 16);
+        benchmark::DoNotOptimize(converted);
+    });
+}
+
+double bareHTMLParse() {
+    const auto& page = scriptedPage();
+    return lvt::bench::cpuSeconds([&] {
+        htmlDocPtr document =
+            htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
+                           HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+        benchmark::DoNotOptimize(document);
+        xmlFreeDoc(document);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     lvt::bench::add({"drawing: a song-list screen", viewTreeRender, bareCairoAndPango, 1.3});
     lvt::bench::add(
         {"drawing: a song-list screen to the window's pixels, one frame", viewTreeSnapshot, {}, 0});
+    lvt::bench::add({"HTML: a 2 MB page with 1,000 scripts converted", pageConverted, bareHTMLParse, 2});
     return lvt::bench::runMain(argc, argv);
 }

@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
-#include <regex>
 #include <vector>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 
 namespace UIKit {
 
@@ -52,32 +55,6 @@ bool utf16ToUTF8(std::string_view data, bool bigEndian, std::string& out) {
     return true;
 }
 
-std::optional<std::string> decodeEntity(const std::string& name) {
-    static const std::map<std::string, char32_t> named = {
-        {"amp", '&'},      {"lt", '<'},       {"gt", '>'},      {"quot", '"'},      {"apos", '\''},
-        {"nbsp", 0xA0},    {"copy", 0xA9},    {"reg", 0xAE},    {"hellip", 0x2026}, {"mdash", 0x2014},
-        {"ndash", 0x2013}, {"laquo", 0xAB},   {"raquo", 0xBB},  {"lsquo", 0x2018},  {"rsquo", 0x2019},
-        {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"bull", 0x2022}, {"middot", 0xB7},   {"trade", 0x2122}};
-    if (name.size() > 1 && name[0] == '#') {
-        bool hex = name[1] == 'x' || name[1] == 'X';
-        std::string digits = name.substr(hex ? 2 : 1);
-        if (digits.empty() || digits.size() > 8)
-            return std::nullopt;
-        for (char c : digits)
-            if (!(hex ? std::isxdigit(static_cast<unsigned char>(c))
-                      : std::isdigit(static_cast<unsigned char>(c))))
-                return std::nullopt;
-        unsigned long v = std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10);
-        if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
-            return encodeUTF8(0xFFFD);
-        return encodeUTF8(static_cast<char32_t>(v));
-    }
-    auto it = named.find(name);
-    if (it == named.end())
-        return std::nullopt;
-    return encodeUTF8(it->second);
-}
-
 std::optional<UIColor> parseColour(std::string v) {
     v = lower(trim(v));
     static const std::map<std::string, UIColor> names = {
@@ -92,18 +69,6 @@ std::optional<UIColor> parseColour(std::string v) {
         }))
         return UIColor::fromRGB(static_cast<std::uint32_t>(std::strtoul(v.c_str() + 1, nullptr, 16)));
     return std::nullopt;
-}
-
-std::map<std::string, std::string> parseAttributes(const std::string& text) {
-    std::map<std::string, std::string> out;
-    static const std::regex attr(
-        R"re(([A-Za-z_:][-A-Za-z0-9_:.]*)\s*(?:=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))?)re");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), attr); it != std::sregex_iterator(); ++it) {
-        const auto& m = *it;
-        std::string value = m[2].matched ? m[2].str() : m[3].matched ? m[3].str() : m[4].str();
-        out[lower(m[1].str())] = value;
-    }
-    return out;
 }
 
 std::map<std::string, std::string> parseStyle(const std::string& style) {
@@ -133,23 +98,25 @@ class Builder {
                 std::nullopt,
                 std::nullopt} {}
 
-    void text(const std::string& raw) {
-        for (char c : raw) {
-            bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-            if (space) {
-                if (!pendingSpace_)
-                    spaceAttributes_ = current();
-                pendingSpace_ = true;
-                continue;
+    // Text as written: each run of white space (raw line breaks too) is one space; a non-breaking
+    // space is not white space.
+    void text(std::string_view raw) {
+        std::size_t at = 0;
+        while (at < raw.size()) {
+            const auto word = raw.find_first_of(" \t\n\r\f", at);
+            if (word != at) {
+                putPendingSpace();
+                put(raw.substr(at, word == std::string_view::npos ? std::string_view::npos : word - at));
+                if (word == std::string_view::npos)
+                    break;
             }
-            putPendingSpace();
-            put(std::string(1, c));
+            if (!pendingSpace_)
+                spaceAttributes_ = current();
+            pendingSpace_ = true;
+            at = raw.find_first_not_of(" \t\n\r\f", word);
+            if (at == std::string_view::npos)
+                break;
         }
-    }
-    // Decoded entity text: kept as is (a non-breaking space is not white space).
-    void literal(const std::string& s) {
-        putPendingSpace();
-        put(s);
     }
     void lineBreak() {
         pendingSpace_ = false;
@@ -166,22 +133,15 @@ class Builder {
         if (!out_.empty() && !endsWithNewline())
             put("\n");
     }
-    void push(NSAttributes a) {
-        NSAttributes merged = stack_.empty() ? base() : stack_.back().second;
+    // The style of an element, within the one around it, until its end.
+    void push(const NSAttributes& a) {
+        NSAttributes merged = current();
         merged.merge(a);
-        stack_.push_back({currentTag_, merged});
+        stack_.push_back(std::move(merged));
     }
-    void pop(const std::string& tag) {
-        for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
-            if (it->first == tag) {
-                stack_.erase(std::next(it).base(), stack_.end());
-                return;
-            }
-        }
-    }
-    void setTag(const std::string& t) { currentTag_ = t; }
+    void pop() { stack_.pop_back(); }
     std::size_t length() const { return length_; }
-    const NSAttributes& current() const { return stack_.empty() ? base_ : stack_.back().second; }
+    const NSAttributes& current() const { return stack_.empty() ? base_ : stack_.back(); }
 
     NSAttributedString finish() {
         // One trailing line break goes.
@@ -194,7 +154,6 @@ class Builder {
     }
 
   private:
-    NSAttributes base() const { return base_; }
     bool endsWithNewline() const {
         return !out_.empty() && !out_.back().text.empty() && out_.back().text.back() == '\n';
     }
@@ -205,22 +164,21 @@ class Builder {
             put(" ", spaceAttributes_);
         pendingSpace_ = false;
     }
-    void put(const std::string& s) { put(s, current()); }
-    void put(const std::string& s, const NSAttributes& a) {
-        // Text comes a byte at a time: count each character at its first byte (the text is valid UTF-8).
+    void put(std::string_view s) { put(s, current()); }
+    void put(std::string_view s, const NSAttributes& a) {
+        // Each character counted at its first byte (the text is valid UTF-8).
         for (unsigned char c : s)
             if ((c & 0xC0) != 0x80)
                 length_ += c >= 0xF0 ? 2 : 1;
         if (!out_.empty() && out_.back().attributes == a)
             out_.back().text += s;
         else
-            out_.push_back({s, a});
+            out_.push_back({std::string(s), a});
     }
 
     NSAttributes base_;
-    std::vector<std::pair<std::string, NSAttributes>> stack_;
+    std::vector<NSAttributes> stack_;
     std::vector<NSAttributedString::Run> out_;
-    std::string currentTag_;
     bool pendingSpace_ = false;
     NSAttributes spaceAttributes_;
     std::size_t length_ = 0;  // of the text so far, in UTF-16 units
@@ -352,6 +310,150 @@ CGFloat lengthAttribute(const std::map<std::string, std::string>& attrs, const s
     return std::isfinite(v) && v > 0 && v <= 100000 ? v : 0;
 }
 
+// The page's elements as the HTML parser reads them (quoted attributes, entities, implied end tags),
+// turned into text as they come, without building the document: the parser's handler takes only
+// elements, text and raw text (script and style, never shown), and no entity or subset callbacks, so that
+// nothing outside the page is ever read; with network access off as well. Read as a browser does, raw
+// text (a script's) ends only at its own end tag.
+class PageReader {
+  public:
+    PageReader(CGFloat fontSize, HTMLTextImporter::Page* page)
+        : builder_(fontSize), fontSize_(fontSize), page_(page) {}
+
+    NSAttributedString read(const std::string& text) {
+        static const bool ready = [] {
+            xmlInitParser();
+            return true;
+        }();
+        (void)ready;
+        htmlSAXHandler handler{};
+        handler.startElement = [](void* context, const xmlChar* name, const xmlChar** attributes) {
+            auto parser = static_cast<htmlParserCtxtPtr>(context);
+            static_cast<PageReader*>(parser->_private)->start(*parser, name, attributes);
+        };
+        handler.endElement = [](void* context, const xmlChar*) {
+            static_cast<PageReader*>(static_cast<htmlParserCtxtPtr>(context)->_private)->end();
+        };
+        handler.characters = [](void* context, const xmlChar* characters, int length) {
+            static_cast<PageReader*>(static_cast<htmlParserCtxtPtr>(context)->_private)
+                ->characters(std::string_view(reinterpret_cast<const char*>(characters),
+                                              static_cast<std::size_t>(length)));
+        };
+        handler.ignorableWhitespace = handler.characters;
+        // The raw text of script and style: dropped.
+        handler.cdataBlock = [](void*, const xmlChar*, int) {};
+        htmlParserCtxtPtr parser = htmlNewParserCtxt();
+        if (!parser)
+            return builder_.finish();
+        *parser->sax = handler;
+        parser->userData = parser;
+        parser->_private = this;
+        htmlCtxtReadMemory(parser, text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
+                           HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                               HTML_PARSE_IGNORE_ENC);
+        htmlFreeParserCtxt(parser);
+        return builder_.finish();
+    }
+
+  private:
+    struct Open {
+        std::string tag;
+        bool styled = false;   // its style is on the builder's stack
+        bool dropped = false;  // its contents are not text
+        bool block = false;
+    };
+
+    static std::string lowerName(const xmlChar* name) {
+        return lower(name ? reinterpret_cast<const char*>(name) : "");
+    }
+
+    // Whether the parser's start of `tag` was written in the page: the parser opens a paragraph of its own
+    // around text that lies in no element, which is no block of the page.
+    static bool written(const htmlParserCtxt& parser, const std::string& tag) {
+        const xmlParserInput* input = parser.input;
+        if (!input || !input->cur || !input->base)
+            return true;
+        if (*input->cur != '>' && *input->cur != '/' && *input->cur != 0)
+            return false;
+        std::string_view before(reinterpret_cast<const char*>(input->base),
+                                static_cast<std::size_t>(input->cur - input->base));
+        const auto end = before.find_last_not_of(" \t\r\n\f");
+        if (end == std::string_view::npos || end < tag.size())
+            return false;
+        return before[end - tag.size()] == '<' &&
+               lower(std::string(before.substr(end + 1 - tag.size(), tag.size()))) == tag;
+    }
+
+    void start(const htmlParserCtxt& parser, const xmlChar* name, const xmlChar** attributes) {
+        const std::string tag = lowerName(name);
+        Open open;
+        open.tag = tag;
+        const bool inDropped = !open_.empty() && open_.back().dropped;
+        open.dropped = inDropped || tag == "head" || tag == "style" || tag == "script" || tag == "title";
+        if (open.dropped) {
+            open_.push_back(std::move(open));
+            return;
+        }
+        std::map<std::string, std::string> attrs;
+        for (std::size_t i = 0; attributes && attributes[i]; i += 2)
+            attrs[lowerName(attributes[i])] =
+                attributes[i + 1] ? reinterpret_cast<const char*>(attributes[i + 1]) : "";
+        if (tag == "br")
+            builder_.lineBreak();
+        open.block = isBlock(tag) && (tag != "p" || !attrs.empty() || written(parser, tag));
+        if (open.block)
+            builder_.blockStart();
+        if (tag == "img" && page_) {
+            auto src = attrs.find("src");
+            if (src != attrs.end() && !trim(src->second).empty())
+                page_->marks.push_back(
+                    {builder_.length(), 0,
+                     HTMLTextImporter::Page::Image{trim(src->second), lengthAttribute(attrs, "width"),
+                                                   lengthAttribute(attrs, "height")}});
+        }
+        if (!isVoid(tag)) {
+            builder_.push(styleFor(tag, attrs, builder_.current()));
+            open.styled = true;
+            if (open.block)
+                gap(tag);
+        }
+        open_.push_back(std::move(open));
+    }
+
+    void end() {
+        if (open_.empty())
+            return;
+        const Open open = std::move(open_.back());
+        open_.pop_back();
+        if (open.block) {
+            builder_.blockEnd();
+            gap(open.tag);
+        }
+        if (open.styled)
+            builder_.pop();
+    }
+
+    void characters(std::string_view text) {
+        if (open_.empty() || !open_.back().dropped)
+            builder_.text(text);
+    }
+
+    // The room a block keeps where it begins or ends, in its own text size.
+    void gap(const std::string& tag) {
+        if (page_ && blockMargin(tag) > 0)
+            page_->marks.push_back(
+                {builder_.length(),
+                 blockMargin(tag) *
+                     (builder_.current().font ? builder_.current().font->pointSize() : fontSize_),
+                 std::nullopt});
+    }
+
+    Builder builder_;
+    CGFloat fontSize_;
+    HTMLTextImporter::Page* page_;
+    std::vector<Open> open_;
+};
+
 std::optional<NSAttributedString> importHTML(std::string_view data, std::string* error, CGFloat fontSize,
                                              HTMLTextImporter::Page* page) {
     std::string text;
@@ -380,131 +482,13 @@ std::optional<NSAttributedString> importHTML(std::string_view data, std::string*
         text = std::string(data);
     }
 
-    Builder b(fontSize);
-    // The room a block keeps where it begins or ends, in its own text size.
-    const auto gap = [&](const std::string& tag) {
-        if (page && blockMargin(tag) > 0)
-            page->marks.push_back(
-                {b.length(), blockMargin(tag) * (b.current().font ? b.current().font->pointSize() : fontSize),
-                 std::nullopt});
-    };
-    std::string skipUntil;  // the closing tag whose contents are dropped
-    std::size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '<') {
-            if (text.compare(i, 4, "<!--") == 0) {
-                auto end = text.find("-->", i + 4);
-                if (end == std::string::npos)
-                    break;
-                i = end + 3;
-                continue;
-            }
-            auto close = text.find('>', i + 1);
-            if (close == std::string::npos)
-                break;
-            std::string inner = text.substr(i + 1, close - i - 1);
-            i = close + 1;
-            if (inner.empty()) {
-                if (skipUntil.empty())
-                    b.text("<>");
-                continue;
-            }
-            if (inner[0] == '!' || inner[0] == '?')
-                continue;  // doctype, processing instructions
-            bool closing = inner[0] == '/';
-            std::string body = closing ? inner.substr(1) : inner;
-            bool selfClosing = !body.empty() && body.back() == '/';
-            if (selfClosing)
-                body.pop_back();
-            std::size_t nameEnd = 0;
-            while (nameEnd < body.size() &&
-                   (std::isalnum(static_cast<unsigned char>(body[nameEnd])) || body[nameEnd] == '-'))
-                ++nameEnd;
-            std::string tag = lower(body.substr(0, nameEnd));
-            if (tag.empty()) {
-                if (skipUntil.empty())
-                    b.text("<" + inner + ">");
-                continue;
-            }
-            if (!skipUntil.empty()) {
-                if (closing && tag == skipUntil)
-                    skipUntil.clear();
-                continue;
-            }
-            if (!closing && (tag == "style" || tag == "script" || tag == "title")) {
-                // Raw text up to the closing tag, whatever it holds; none means the rest is dropped.
-                if (selfClosing)
-                    continue;
-                auto end = lower(text).find("</" + tag, i);
-                if (end == std::string::npos) {
-                    i = text.size();
-                    break;
-                }
-                auto endClose = text.find('>', end);
-                i = endClose == std::string::npos ? text.size() : endClose + 1;
-                continue;
-            }
-            if (!closing && tag == "head") {
-                if (!selfClosing)
-                    skipUntil = tag;
-                continue;
-            }
-            if (tag == "br") {
-                b.lineBreak();
-                continue;
-            }
-            if (closing) {
-                if (isBlock(tag)) {
-                    b.blockEnd();
-                    gap(tag);
-                }
-                b.pop(tag);
-                continue;
-            }
-            if (isBlock(tag))
-                b.blockStart();
-            if (tag == "img" && page) {
-                const auto attrs = parseAttributes(body.substr(nameEnd));
-                auto src = attrs.find("src");
-                if (src != attrs.end() && !trim(src->second).empty())
-                    page->marks.push_back(
-                        {b.length(), 0,
-                         HTMLTextImporter::Page::Image{trim(src->second), lengthAttribute(attrs, "width"),
-                                                       lengthAttribute(attrs, "height")}});
-            }
-            if (isVoid(tag) || selfClosing)
-                continue;
-            b.setTag(tag);
-            b.push(styleFor(tag, parseAttributes(body.substr(nameEnd)), b.current()));
-            if (isBlock(tag))
-                gap(tag);
-            continue;
-        }
-        if (!skipUntil.empty()) {
-            ++i;
-            continue;
-        }
-        if (c == '&') {
-            auto semi = text.find(';', i + 1);
-            if (semi != std::string::npos && semi - i <= 12) {
-                if (auto decoded = decodeEntity(text.substr(i + 1, semi - i - 1))) {
-                    b.literal(*decoded);
-                    i = semi + 1;
-                    continue;
-                }
-            }
-            b.text("&");
-            ++i;
-            continue;
-        }
-        auto next = text.find_first_of("<&", i);
-        if (next == std::string::npos)
-            next = text.size();
-        b.text(text.substr(i, next - i));
-        i = next;
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        if (error)
+            *error = "The text is too long.";
+        return std::nullopt;
     }
-    return b.finish();
+    PageReader reader(fontSize, page);
+    return reader.read(text);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #pragma once
 // Turns HTML into attributed text, as a pure local transform: nothing is loaded (no images, style
-// sheets, scripts, files or network). The input is UTF-8, or UTF-16 with a byte-order mark.
+// sheets, scripts, files, entities or network). The input is UTF-8, or UTF-16 with a byte-order mark;
+// an encoding the page declares is not followed. The page is read as an HTML parser reads it (libxml2's),
+// in one pass in time linear in its size: attribute values in quotes may hold any character, end tags
+// the page leaves out are implied, unclosed elements end with the page.
 // - the contents of <head>, <style>, <script> and <title> and comments are dropped;
 // - <br> gives "\n"; </p>, </div>, </li>, </h1>...</h6> and </tr> end their text with "\n";
-// - named entities (amp, lt, gt, quot, apos, nbsp and a few common ones) and numeric ones (&#N;, &#xH;)
-//   are decoded; unknown ones stay as written;
+// - entities, named (every one HTML knows) and numeric (&#N;, &#xH;), are decoded; unknown ones stay as
+//   written;
 // - white space (raw line breaks too) collapses to one space, dropped at line starts and before line
 //   breaks; one trailing "\n" is dropped;
-// - malformed input (an unclosed tag or comment) yields the text before it;
+// - malformed input (a tag or comment left open at the end) yields the text before it;
 // - styles: <b>/<strong> bold (the bold face of the current font's family), <h1>...<h6> bold at 2, 1.5,
 //   1.17, 1, 0.83 and 0.67 times the size around them, <a href="..."> a link (blue, underlined, the
 //   address as written), <font color="..."> (names and #RRGGBB), <span style="font-family: ...;

@@ -428,6 +428,22 @@ std::optional<std::size_t> NSTextLayout::runAt(CGPoint point) const {
     return static_cast<std::size_t>(run - runEnds_.begin());
 }
 
+std::optional<CGRect> NSTextLayout::firstCharacterOfRun(std::size_t run) const {
+    if (!layout_ || truncated_ || run >= runEnds_.size())
+        return std::nullopt;
+    const std::size_t start = run == 0 ? 0 : runEnds_[run - 1];
+    if (start >= runEnds_[run])
+        return std::nullopt;
+    PangoRectangle box;
+    pango_layout_index_to_pos(layout_, static_cast<int>(start), &box);
+    const CGRect rect{static_cast<CGFloat>(box.x) / PANGO_SCALE, static_cast<CGFloat>(box.y) / PANGO_SCALE,
+                      std::abs(static_cast<CGFloat>(box.width)) / PANGO_SCALE,
+                      static_cast<CGFloat>(box.height) / PANGO_SCALE};
+    if (rect.minY() >= size_.height)
+        return std::nullopt;
+    return rect;
+}
+
 bool NSTextLayout::isTruncated() const {
     return truncated_;
 }

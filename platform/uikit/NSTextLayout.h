@@ -66,6 +66,9 @@ class NSTextLayout {
     // The index of the text's run whose characters are drawn at `point` (from the text's top left as
     // drawn); none beside or between them, past the lines shown, or in truncated text.
     std::optional<std::size_t> runAt(CGPoint point) const;
+    // The box of the first character of run `run` as drawn (from the text's top left); none for an empty
+    // run, one past the lines shown, or in truncated text.
+    std::optional<CGRect> firstCharacterOfRun(std::size_t run) const;
 
     // The height of one line of `font`.
     static CGFloat lineHeight(const UIFont& font);

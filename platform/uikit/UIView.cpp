@@ -12,6 +12,7 @@
 #include "uikit/UIGraphics.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIViewController.h"
+#include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 
 namespace UIKit {
@@ -1028,6 +1029,10 @@ void UIView::dumpInto(std::string& out, int depth) const {
     if (auto text = layer_ ? layer_->dumpText() : std::nullopt)
         out += " [" + *text + "]";
     out += "\n";
+    // A page's text, whole, on lines of its own.
+    if (auto web = dynamic_cast<const UIWebView*>(this))
+        for (const auto& line : web->dumpTextLines())
+            out.append(static_cast<std::size_t>(depth + 1) * 2, ' ').append("| ").append(line).append("\n");
     for (const auto& sub : subviews_)
         sub->dumpInto(out, depth + 1);
 }

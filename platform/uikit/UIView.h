@@ -250,8 +250,8 @@ class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
     // The text shown for this view in a dump (labels, buttons, fields), if any.
     virtual std::optional<std::string> dumpText() const { return std::nullopt; }
     // One line per view, indented by depth: class, frame, "origin (x, y)" when the bounds do not start
-    // at zero (a scrolled scroll view), "hidden", "alpha=...", "tag=...", "text", [what the layer shows].
-    // A desktop redraws its window when the dump changes, so everything that moves what is drawn shows.
+    // at zero (scrolled), "hidden", "alpha=...", "tag=...", "text", [what the layer shows]; a web view's
+    // page text whole below it ("| " and a line each). A desktop redraws its window when the dump changes.
     std::string dump() const;
 
     // Records a property change for the animation being defined (if any). Subclasses with animatable

@@ -1,5 +1,7 @@
 #include "uikit/UIWebView.h"
 
+#include <algorithm>
+
 #include "foundation/RunLoop.h"
 #include "network/URLSession.h"
 #include "uikit/HTMLTextImporter.h"
@@ -155,17 +157,38 @@ std::string UIWebView::pageText() const {
     return text ? text->string() : std::string();
 }
 
-std::optional<std::string> UIWebView::dumpText() const {
-    if (!source_)
-        return std::nullopt;
-    std::string text = pageText();
-    if (text.size() > 60) {
-        std::size_t cut = 60;
-        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-            --cut;
-        text = text.substr(0, cut) + "...";
+std::vector<std::string> UIWebView::dumpTextLines() const {
+    std::vector<std::string> lines;
+    const std::string text = pageText();
+    if (text.empty())
+        return lines;
+    const auto columns = [](std::string_view s) {
+        return static_cast<std::size_t>(std::count_if(
+            s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    };
+    for (std::size_t from = 0; from <= text.size();) {
+        auto end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line;
+        for (std::size_t at = from; at < end;) {
+            auto space = text.find(' ', at);
+            if (space == std::string::npos || space > end)
+                space = end;
+            const std::string_view word(text.data() + at, space - at);
+            if (!line.empty() && columns(line) + 1 + columns(word) > dumpColumns) {
+                lines.push_back(std::move(line));
+                line.clear();
+            }
+            if (!line.empty())
+                line += ' ';
+            line += word;
+            at = space + 1;
+        }
+        lines.push_back(std::move(line));
+        from = end + 1;
     }
-    return text;
+    return lines;
 }
 
 }  // namespace UIKit

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/NSError.h"
 #include "foundation/URL.h"
@@ -82,7 +83,11 @@ class UIWebView : public UIView {
     // in the page does. Returns whether the view loads it.
     bool simulateLinkClick(const std::optional<Foundation::URL>& url);
 
-    std::optional<std::string> dumpText() const override;
+    // The page's text whole, each of its lines cut at spaces into lines of at most `dumpColumns`
+    // characters (a longer word on a line of its own).
+    // The view tree's dump and the screen's print them below the view's line.
+    std::vector<std::string> dumpTextLines() const;
+    static constexpr std::size_t dumpColumns = 72;
     void layoutSubviews() override;
 
   protected:

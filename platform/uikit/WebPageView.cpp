@@ -237,6 +237,28 @@ std::optional<std::string> WebPageView::linkAt(CGPoint point) {
     return std::nullopt;
 }
 
+std::vector<WebPageView::Link> WebPageView::links() const {
+    std::vector<Link> found;
+    for (const auto& block : blocks_) {
+        if (!block.layout)
+            continue;
+        const auto& runs = block.text.runs();
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const auto& link = runs[i].attributes.link;
+            if (!link || (i > 0 && runs[i - 1].attributes.link == link))
+                continue;
+            std::string words;
+            for (std::size_t j = i; j < runs.size() && runs[j].attributes.link == link; ++j)
+                words += runs[j].text;
+            const auto box = block.layout->firstCharacterOfRun(i);
+            if (box)
+                found.push_back(
+                    {words, {block.frame.minX() + box->midX(), block.frame.minY() + box->midY()}});
+        }
+    }
+    return found;
+}
+
 void WebPageView::show(std::optional<HTMLTextImporter::Page> page,
                        const std::optional<Foundation::URL>& base) {
     cancelImages();

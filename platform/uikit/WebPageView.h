@@ -8,7 +8,7 @@
 // addresses read against the page's), one request per address, decoded on the main thread when the reply
 // comes; a reply that is not a 2xx picture shows nothing. Only the blocks within the scroll view's
 // visible area are drawn. A tap on a link's text (not a drag, nor a touch that stops the page gliding)
-// reports the link's address, read against the page's.
+// reports the link's address, read against the page's; the links' words and where they lie are told.
 
 #include <functional>
 #include <map>
@@ -49,6 +49,14 @@ class WebPageView : public UIView {
     std::function<void(const std::optional<Foundation::URL>&)> onLinkTapped;
 
     void draw(const CGRect& rect) override;
+
+    // A link of the page as laid out: its words (a link cut by a line break is one per line) and a point
+    // on its first character, where a tap reaches it.
+    struct Link {
+        std::string words;
+        CGPoint point;
+    };
+    std::vector<Link> links() const;
 
     // A piece of the page from top to bottom: text (empty: a blank line) or one of the page's images.
     struct Block {

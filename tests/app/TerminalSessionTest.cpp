@@ -23,6 +23,7 @@
 #include "library/PopupDowloadViewController.h"
 #include "players/PlayerMp3ViewController.h"
 #include "service-stub/ServiceStub.h"
+#include "service/ConstantsJson.h"
 #include "service/GlobalEntity.h"
 #include "shell/AppDelegate.h"
 #include "sidedrawer/SideDrawerController.h"
@@ -31,6 +32,7 @@
 #include "support/StubbedApp.h"
 #include "support/TestSupport.h"
 #include "uikit/UIAccessibility.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIButton.h"
 #include "uikit/UIGestureRecognizer.h"
 #include "uikit/UIImage.h"
@@ -1401,6 +1403,53 @@ TEST_F(TerminalAppWithoutADataFolderTest, TheScreenTellsItAndADownloadSaysTheSon
     command(
         "tap \"Tải về\"", [] { return shows(lvt::PopupDowloadViewController::kCannotStore); }, "the answer");
     EXPECT_EQ(out.str().find(lvt::PopupDowloadViewController::kFolderFailed), std::string::npos) << out.str();
+}
+
+// The about page from the menu: its text printed whole (a long paragraph on wrapped lines, never cut),
+// its link listed on the page's line and tapped by its words, which opens the link's address outside.
+class TerminalAppAboutPageTest : public TerminalAppTest {
+  protected:
+    static constexpr const char* paragraph =
+        "Nghe nhạc mọi lúc, mọi nơi: hàng triệu bài hát, video và lời bài hát, cùng bảng xếp hạng mới mỗi "
+        "tuần, miễn phí cho mọi người nghe.";
+    void beforeLaunch() override {
+        stub->addRoute(lvt::stub::Route::withBody("GET", "/app/gioithieu.php",
+                                                  std::string("<h1>Lyravontel</h1><p>") + paragraph +
+                                                      "</p><p>Góp ý xin gửi về <a href=\"lien-he.html\" "
+                                                      "title=\"a > b\">Liên hệ với chúng tôi</a>.</p>",
+                                                  200, "text/html"));
+    }
+    // The page's text lines on the screen printed last, joined by spaces.
+    std::string pageTextPrinted() const {
+        std::istringstream screen(lastScreen());
+        std::string joined;
+        for (std::string line; std::getline(screen, line);)
+            if (const auto bar = line.find("| "); bar != std::string::npos)
+                joined += (joined.empty() ? "" : " ") + line.substr(bar + 2);
+        return joined;
+    }
+};
+
+TEST_F(TerminalAppAboutPageTest, ThePageIsPrintedWholeAndItsLinkTappedByItsWords) {
+    command("tap \"Menu\"", drawerOpen, "the menu open");
+    command("scroll 300");  // the menu's last rows
+    command(
+        "tap \"Giới thiệu\"", [&] { return pageTextPrinted().find("Lyravontel") != std::string::npos; },
+        "the about page");
+    if (pageTextPrinted().find(paragraph) == std::string::npos)
+        command("show");
+    EXPECT_NE(pageTextPrinted().find(std::string("Lyravontel ") + paragraph +
+                                     " Góp ý xin gửi về Liên hệ với chúng tôi."),
+              std::string::npos)
+        << lastScreen();
+    EXPECT_NE(lineWith("links \"Liên hệ với chúng tôi\""), "") << lastScreen();
+
+    auto& application = UIKit::UIApplication::shared();
+    auto expected = application.openedURLs();
+    expected.push_back(lvt::ConstantsJson::staticHost() + "app/lien-he.html");
+    command("tap \"Liên hệ với chúng tôi\"");
+    EXPECT_EQ(application.openedURLs(), expected);
+    EXPECT_NE(pageTextPrinted().find(paragraph), std::string::npos) << "the page stays";
 }
 
 }  // namespace

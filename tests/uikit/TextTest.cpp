@@ -177,6 +177,17 @@ TEST(HTMLImport, PlainTextTable) {
         {"<script>never closed", ""},
         {"open <!-- never closed", "open"},
         {"<p>line</p>\n", "line"},
+        // As a browser reads the page: a quoted value holds any character, every named entity is known,
+        // end tags left out are implied, raw text never shows whatever it holds.
+        {"<a href=\"/x\" title=\"a > b\">link</a>", "link"},
+        {"<img src='x.png' alt=\"<b>\">after", "after"},
+        {"caf&eacute; &hellip; &euro;5 &Delta;", "caf\u00E9 \u2026 \u20AC5 \u0394"},
+        {"<p>one<p>two<ul><li>three<li>four</ul>five", "one\ntwo\nthree\nfour\nfive"},
+        {"<table><tr><td>a<tr><td>b</table>", "a\nb"},
+        {"<div><b>bold <i>both</div>plain", "bold both\nplain"},
+        {"a<style>p > b { color: red }</style>b<script>if (1 < 2) document.write('</p>x')</script>c", "abc"},
+        {"<SCRIPT type=\"text/javascript\">var s = '<p>never</p>';</SCRIPT>shown", "shown"},
+        {"<meta charset=\"iso-8859-1\">L\u1EDDi", "L\u1EDDi"},
     };
     for (const auto& c : cases) {
         auto s = NSAttributedString::fromHTML(c.html);
@@ -267,6 +278,63 @@ TEST(HTMLImport, ManyStyledLinesImportInLinearTime) {
     ASSERT_TRUE(s);
     EXPECT_GE(s->runs().size(), static_cast<std::size_t>(lines));
     EXPECT_LT(seconds, 30.0) << "minutes when each append merged the whole string again";
+}
+
+// A page of scripts among its text (the service's pages carry many): read in time that grows with its
+// size, not with its size times its scripts.
+TEST(HTMLImport, APageOfManyScriptsImportsInLinearTime) {
+    std::string html = "<html><head><title>Trang</title></head><body>";
+    constexpr int scripts = 4000;
+    const std::string code(900, 'x');
+    for (int i = 0; i < scripts; ++i)
+        html += "<p>\u0110o\u1EA1n " + std::to_string(i) + "</p><script>var s = '" + code + "';</script>";
+    html += "</body></html>";
+    ASSERT_GT(html.size(), 3u << 20);
+    const auto started = std::chrono::steady_clock::now();
+    auto s = NSAttributedString::fromHTML(html);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->string().find('x'), std::string::npos);
+    EXPECT_NE(s->string().find("\u0110o\u1EA1n 3999"), std::string::npos);
+    EXPECT_LT(seconds, 30.0) << "minutes when each script looked through the whole page again";
+}
+
+// A link keeps its address and its style whatever its other attributes hold.
+TEST(HTMLImport, ALinksQuotedAttributesStayInItsTag) {
+    auto s = NSAttributedString::fromHTML("Xem <a title=\"a > b\" href='/gioi-thieu?a=1&amp;b=2'>trang</a>.");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->string(), "Xem trang.");
+    EXPECT_EQ(s->attributesAt(4).link, "/gioi-thieu?a=1&b=2");
+    EXPECT_EQ(s->attributesAt(4).underline, true);
+    EXPECT_EQ(s->attributesAt(9).link, std::nullopt);
+}
+
+// The room a page keeps around its blocks, where they begin and end: text outside any element is no
+// paragraph of the page's (whatever the parser makes of it), so it keeps no room.
+TEST(HTMLImport, OnlyThePagesOwnBlocksKeepRoom) {
+    struct Case {
+        const char* html;
+        std::vector<std::pair<std::size_t, CGFloat>> marks;  // where, and the room kept
+    } cases[] = {
+        {"Lời mở đầu<div>khối</div>", {}},
+        {"Lời<h1>T</h1>", {{4, 20 * 0.67}, {6, 20 * 0.67}}},
+        {"<p>Lời</p><div>khối</div>", {{0, 10}, {4, 10}}},
+        {"<P class=\"x\">a<p >b", {{0, 10}, {2, 10}, {2, 10}, {4, 10}}},
+        {"a &gt;<ul><li>b</ul>", {{4, 10}, {6, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        auto page = HTMLTextImporter::convertPage(c.html, 10);
+        ASSERT_TRUE(page);
+        std::vector<std::pair<std::size_t, CGFloat>> marks;
+        for (const auto& mark : page->marks)
+            marks.emplace_back(mark.location, mark.gap);
+        ASSERT_EQ(marks.size(), c.marks.size());
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_EQ(marks[i].first, c.marks[i].first) << i;
+            EXPECT_NEAR(marks[i].second, c.marks[i].second, 1e-9) << i;
+        }
+    }
 }
 
 TEST(HTMLImport, BoldTakesTheBoldFaceOfTheSpansFamily) {

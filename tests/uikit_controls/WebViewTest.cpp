@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
+#include "uikit/WebPageView.h"
 
 using namespace UIKit;
 
@@ -208,6 +210,52 @@ TEST_F(WebViewTest, ATapOnALinksTextAsksTheDelegateAndNoOtherTouchDoes) {
     EXPECT_TRUE(TouchInjector::tap(link, window));
     EXPECT_EQ(log->calls, std::vector<std::string>{"link /app/doan.html"});
     EXPECT_EQ(stub->requestCount(), 0u);
+}
+
+// The view tree's dump prints the page's text whole on lines a reader takes in, and the page tells each
+// link's words with a point on them that a tap takes to that link, on whichever line it lies.
+TEST_F(WebViewTest, TheDumpPrintsThePageWholeAndEachLinkIsReachedAtItsPoint) {
+    const std::string paragraph =
+        "Nghe nhạc mọi lúc, mọi nơi: hàng triệu bài hát, video và lời bài hát, cùng bảng xếp hạng mới mỗi "
+        "tuần, miễn phí cho mọi người nghe.";
+    std::string html = "<h1>Lyravontel</h1><p>" + paragraph +
+                       "</p><p>Góp ý: <a href=\"lien-he.html\">Liên hệ</a> " + std::string(70, 'x') +
+                       " <a href=\"https://lyravontel.vn/\">Trang chủ</a></p>";
+    auto window = make<UIWindow>(CGRect{0, 0, 320, 400});
+    window->addSubview(web);
+    web->loadHTMLString(html, Foundation::URL::fromString(stub->baseUrl() + "app/gioithieu.php"));
+    ASSERT_TRUE(lvt::testing::waitFor([&] { return settled(); }, "the local page"));
+    window->layoutIfNeeded();
+
+    std::vector<std::string> printed;
+    std::string joined;
+    std::istringstream dump(window->dump());
+    for (std::string line; std::getline(dump, line);) {
+        const auto bar = line.find("| ");
+        if (bar == std::string::npos)
+            continue;
+        printed.push_back(line.substr(bar + 2));
+        joined += (joined.empty() ? "" : " ") + printed.back();
+    }
+    for (const auto& line : printed)
+        EXPECT_LE(utf16Length(line), UIWebView::dumpColumns) << line;
+    EXPECT_EQ(printed.front(), "Lyravontel");
+    EXPECT_NE(joined.find(paragraph), std::string::npos) << joined;
+    EXPECT_NE(joined.find(std::string(70, 'x') + " Trang chủ"), std::string::npos) << joined;
+    EXPECT_GE(printed.size(), 5u) << "the paragraph and the long word on lines of their own";
+
+    auto page = std::dynamic_pointer_cast<WebPageView>(web->scrollView()->subviews().front());
+    ASSERT_TRUE(page);
+    const auto links = page->links();
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0].words, "Liên hệ");
+    EXPECT_EQ(links[1].words, "Trang chủ");
+    EXPECT_GT(links[1].point.y, links[0].point.y) << "on a line below";
+    log->followLinks = false;
+    for (const auto& link : links)
+        EXPECT_TRUE(TouchInjector::tap(page->convertPointTo(link.point, nullptr), window));
+    EXPECT_EQ(log->addresses,
+              (std::vector<std::string>{stub->baseUrl() + "app/lien-he.html", "https://lyravontel.vn/"}));
 }
 
 // A page's images come from its host, read against its address, and show at their place once loaded: at
