@@ -120,8 +120,9 @@ bool MessageWindow::show(const std::string& text) {
         usable.w = assumedScreenWidth;
     const Plan planned = plan(text, usable.w);
     const auto picture = draw(text, planned);
+    // Hidden until its renderer is made, which may make the window again with another kind of pixels.
     shown.window = SDL_CreateWindow("Lyravontel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    picture->pixelWidth(), picture->pixelHeight(), 0);
+                                    picture->pixelWidth(), picture->pixelHeight(), SDL_WINDOW_HIDDEN);
     if (shown.window)
         shown.renderer = SDL_CreateRenderer(shown.window, -1, 0);
     if (shown.renderer)
@@ -129,6 +130,7 @@ bool MessageWindow::show(const std::string& text) {
                                           picture->pixelWidth(), picture->pixelHeight());
     if (!shown.texture)
         return false;
+    SDL_ShowWindow(shown.window);
     shown.present(*picture);
     SDL_Event event{};
     while (SDL_WaitEvent(&event)) {

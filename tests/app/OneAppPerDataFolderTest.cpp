@@ -419,12 +419,6 @@ TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
         const auto plan = lvt::MessageWindow::plan(line, screen.width());
         const auto drawn = lvt::MessageWindow::draw(line, plan);
         const int width = drawn->pixelWidth(), height = drawn->pixelHeight();
-        const auto at = screen.attributes(window);
-        EXPECT_EQ(at.width, width);
-        EXPECT_EQ(at.height, height);
-        ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x + at.width <= screen.width() &&
-                    at.y + at.height <= screen.height())
-            << at.width << "x" << at.height << " at " << at.x << "," << at.y;
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
         drawn->copyRGBA(rgba.data(), width * 4);
         std::vector<std::uint32_t> expected;
@@ -433,6 +427,8 @@ TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
         std::vector<std::uint32_t> shown;
         const bool whole = lvt::testing::pollFor(
             [&] {
+                // Found again: a window made before its renderer may be made again.
+                window = screen.find("Lyravontel");
                 shown = screen.pixels(window);
                 return shown == expected;
             },
@@ -442,6 +438,12 @@ TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
                                                 std::plus<>(), std::not_equal_to<>())
                           << " of " << shown.size() << " pixels differ";
 
+        const auto at = screen.attributes(window);
+        EXPECT_EQ(at.width, width);
+        EXPECT_EQ(at.height, height);
+        ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x + at.width <= screen.width() &&
+                    at.y + at.height <= screen.height())
+            << at.width << "x" << at.height << " at " << at.x << "," << at.y;
         EXPECT_FALSE(program.status().has_value()) << "it waits to be closed";
         if (c.byKey)
             screen.pressKey(window, XK_Return);
