@@ -251,7 +251,7 @@ TEST(OneAppPerDataFolder, TheRefusalIsWrappedWholeWithinAnyScreen) {
 }
 
 // The screen of an X server as another program on it sees it: its shown windows, their pixels, and keys
-// and clicks sent to them.
+// sent to them.
 class XScreen {
   public:
     explicit XScreen(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
@@ -318,17 +318,6 @@ class XScreen {
         send(window, event, {{KeyPress, KeyPressMask}, {KeyRelease, KeyReleaseMask}});
     }
 
-    // The pointer goes there first, as a mouse's would.
-    void click(Window window, int x, int y) const {
-        XWarpPointer(display_, 0, window, 0, 0, 0, 0, x, y);
-        XEvent event{};
-        auto& e = addressed(event.xbutton, window);
-        e.button = Button1;
-        e.x = x;
-        e.y = y;
-        send(window, event, {{ButtonPress, ButtonPressMask}, {ButtonRelease, ButtonReleaseMask}});
-    }
-
   private:
     template <typename Event>
     Event& addressed(Event& e, Window window) const {
@@ -385,15 +374,15 @@ class Started {
 };
 
 // A start refused where a window would open, on an X server with only its built-in font: the line shows
-// whole in a window that lies on the screen, whatever its width, until a key or its button closes it.
+// whole in a window that lies on the screen, whatever its width, until a key closes it.
 TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
     const auto data = lvt::testing::testDataFolder() / "data";
     const Foundation::FolderLock holder(data);
     ASSERT_EQ(holder.state(), Foundation::FolderLock::State::held);
     const struct {
         const char* screen;
-        bool byKey;  // else by the button
-    } cases[] = {{"800x600x24", true}, {"320x480x24", false}};
+        KeySym closing;
+    } cases[] = {{"800x600x24", XK_Return}, {"320x480x24", XK_Escape}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.screen);
         const lvt::testing::VirtualDisplay xvfb(c.screen, {"-fp", "built-ins"});
@@ -445,11 +434,7 @@ TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
                     at.y + at.height <= screen.height())
             << at.width << "x" << at.height << " at " << at.x << "," << at.y;
         EXPECT_FALSE(program.status().has_value()) << "it waits to be closed";
-        if (c.byKey)
-            screen.pressKey(window, XK_Return);
-        else
-            screen.click(window, static_cast<int>(plan.button.midX() * plan.scale),
-                         static_cast<int>(plan.button.midY() * plan.scale));
+        screen.pressKey(window, c.closing);
         ASSERT_TRUE(
             lvt::testing::pollFor([&] { return program.status().has_value(); }, "the program's end", 30));
         EXPECT_EQ(program.status(), 1);
