@@ -66,16 +66,6 @@ std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::st
     return w;
 }
 
-bool DesktopWindow::showMessage(const std::string& text) {
-    // The desktop's message box needs no video started (which would try every kind of display, saying so
-    // on standard error).
-    const std::string requested = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
-    if (requested == "offscreen" || requested == "dummy" ||
-        (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")))
-        return false;
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Lyravontel", text.c_str(), nullptr) == 0;
-}
-
 DesktopWindow::~DesktopWindow() {
     if (texture_)
         SDL_DestroyTexture(texture_);

@@ -36,9 +36,6 @@ class DesktopWindow : public Foundation::RunLoopHost {
     // Opens the window, at scale 2 where it fits on the display, else 1. Null, with the reason in
     // `why`, when no window can be opened (no display, no video driver).
     static std::shared_ptr<DesktopWindow> open(UIKit::CGSize points, std::string& why);
-    // Shows `text` in a message box of the desktop until it is closed. False, at once, when no display
-    // shows it (none named or answering, or a driver that shows nothing asked for).
-    static bool showMessage(const std::string& text);
     ~DesktopWindow() override;
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "DesktopApp.h"
-#include "DesktopWindow.h"
+#include "MessageWindow.h"
 #include "app/AppConfiguration.h"
 #include "app/AppLog.h"
 #include "app/AppOptions.h"
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
                                     "one with another folder (LVT_DATA_DIR=<folder>).";
         std::cerr << refusal << std::endl;
         if (!once && !desktop.terminal)
-            lvt::DesktopWindow::showMessage(refusal);
+            lvt::MessageWindow::show(refusal);
         return 1;
     }
     lvt::AppConfiguration::declare();

@@ -251,6 +251,12 @@ void BaseViewController::viewDidDisappear(bool animated) {
     observers_.removeAll();
 }
 
+void BaseViewController::willMoveToParent(const std::shared_ptr<UIViewController>& parent) {
+    UIViewController::willMoveToParent(parent);
+    if (!parent)
+        UIViewControllerExtension::hideLoadingToastOfLeaving(*this);
+}
+
 BaseViewController::ScreenViews BaseViewController::layOutOverMiniPlayerSlot(
     const std::shared_ptr<UIView>& content) {
     CGRect bounds = UIScreen::main().bounds();

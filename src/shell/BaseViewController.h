@@ -146,6 +146,8 @@ class BaseViewController : public UIKit::UIViewController,
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    // A screen leaving its navigation controller takes its loading indicator with it.
+    void willMoveToParent(const std::shared_ptr<UIKit::UIViewController>& parent) override;
     bool prefersStatusBarHidden() const override { return false; }
 
     // --- Headers --------------------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "shell/UIViewControllerExtension.h"
 
+#include <memory>
+#include <vector>
+
 #include "hud/ToastManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/SwipeNavigationController.h"
@@ -8,6 +11,31 @@
 
 namespace lvt {
 
+namespace {
+
+// The screen that showed the indicator now on a navigation controller's view.
+struct LoadingOwner {
+    std::weak_ptr<UIKit::UIView> host;
+    std::weak_ptr<const UIKit::UIResponder> screen;
+};
+
+std::vector<LoadingOwner>& loadingOwners() {
+    static std::vector<LoadingOwner> owners;
+    return owners;
+}
+
+// The entry for `host`, made when missing; entries of views gone are dropped on the way.
+LoadingOwner& loadingOwnerOf(const std::shared_ptr<UIKit::UIView>& host) {
+    auto& owners = loadingOwners();
+    std::erase_if(owners, [](const LoadingOwner& o) { return o.host.expired(); });
+    for (auto& o : owners)
+        if (o.host.lock() == host)
+            return o;
+    return owners.emplace_back(LoadingOwner{host, {}});
+}
+
+}  // namespace
+
 void UIViewControllerExtension::showLoadingToast(const UIKit::UIViewController& controller) {
     auto navigation = controller.navigationController();
     if (!navigation)
@@ -15,11 +43,23 @@ void UIViewControllerExtension::showLoadingToast(const UIKit::UIViewController& 
     auto host = navigation->view();
     HUD::hideToastActivity(host);
     HUD::makeToastActivity(host, HUD::ToastPosition::center);
+    loadingOwnerOf(host).screen = controller.weak_from_this();
 }
 
 void UIViewControllerExtension::hideLoadingToast(const UIKit::UIViewController& controller) {
-    if (auto navigation = controller.navigationController())
+    if (auto navigation = controller.navigationController()) {
         HUD::hideToastActivity(navigation->view());
+        loadingOwnerOf(navigation->view()).screen.reset();
+    }
+}
+
+void UIViewControllerExtension::hideLoadingToastOfLeaving(const UIKit::UIViewController& controller) {
+    auto navigation = controller.navigationController();
+    if (!navigation)
+        return;
+    auto& owner = loadingOwnerOf(navigation->view());
+    if (owner.screen.lock().get() == &controller)
+        hideLoadingToast(controller);
 }
 
 void UIViewControllerExtension::showNoInternetToast(const UIKit::UIViewController& controller) {

@@ -17,6 +17,9 @@ struct UIViewControllerExtension {
     // Replaces any activity indicator with a new one at the centre.
     static void showLoadingToast(const UIKit::UIViewController& controller);
     static void hideLoadingToast(const UIKit::UIViewController& controller);
+    // For a screen leaving its navigation controller: hides the indicator if this screen showed it, so
+    // that no indicator of a load whose screen is gone stays over the screens left (and takes their taps).
+    static void hideLoadingToastOfLeaving(const UIKit::UIViewController& controller);
     // Hides every toast but the activity indicator, drops the queued ones and shows the no-connection
     // toast at the centre.
     static void showNoInternetToast(const UIKit::UIViewController& controller);

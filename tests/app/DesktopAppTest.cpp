@@ -9,6 +9,7 @@
 
 #include "DesktopApp.h"
 #include "DesktopWindow.h"
+#include "MessageWindow.h"
 #include "SampleAppDelegate.h"
 #include "avfoundation/LiveAudioSink.h"
 #include "foundation/FileManager.h"
@@ -34,7 +35,7 @@ TEST(DesktopApp, AWindowWithoutADisplayIsRefusedWithTheReason) {
     EXPECT_EQ(lvt::DesktopWindow::open(lvt::DesktopWindow::phoneSize, why), nullptr);
     EXPECT_NE(why.find("no display"), std::string::npos) << why;
     // Nor does a message wait for a box that cannot show.
-    EXPECT_FALSE(lvt::DesktopWindow::showMessage("a message"));
+    EXPECT_FALSE(lvt::MessageWindow::show("a message"));
 }
 
 // The whole run in the terminal: launch, a command, quit, close-down.

@@ -1,6 +1,7 @@
 // The program holds its data folder while it runs: a second start on it ends at once with one line,
-// before it touches the folder, in every mode that uses the folder; the folder is free again once the
-// holder ends, however it ends; a folder that cannot be written runs as before.
+// before it touches the folder, in every mode that uses the folder, and where a window would open the
+// line is shown whole in a window of its own until it is closed; the folder is free again once the holder
+// ends, however it ends; a folder that cannot be written runs as before.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "MessageWindow.h"
 #include "foundation/FolderLock.h"
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
+#include "uikit/NSTextLayout.h"
+#include "uikit/UIFont.h"
+
+// Last: Xlib's macros (Bool, None, Status) would change the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace fs = std::filesystem;
 
@@ -205,6 +218,227 @@ TEST(OneAppPerDataFolder, AFolderThatCannotBeWrittenRunsAsBefore) {
         EXPECT_NE(said.find("Data folder: " + data.string() + " cannot be written"), std::string::npos)
             << said;
     EXPECT_EQ(first.end(), 0) << first.output();
+}
+
+// The refusal's text as the program words it, with a long folder name that no line holds whole.
+TEST(OneAppPerDataFolder, TheRefusalIsWrappedWholeWithinAnyScreen) {
+    const std::string text = "The data folder /home/nguoi-nghe/" + std::string(90, 'x') +
+                             "/lyravontel is in use by another running Lyravontel: close that one, or start "
+                             "this one with another folder (LVT_DATA_DIR=<folder>).";
+    const auto letters = [](std::string s) {
+        std::erase(s, ' ');
+        return s;
+    };
+    for (const int screen : {3840, 1280, 800, 320}) {
+        SCOPED_TRACE(screen);
+        const auto plan = lvt::MessageWindow::plan(text, screen);
+        EXPECT_LE(plan.size.width * plan.scale, screen - 2 * lvt::MessageWindow::margin);
+        UIKit::NSTextLayout::Options options;
+        options.width = plan.text.width();
+        const UIKit::NSTextLayout layout(text, UIKit::UIFont::systemFont(lvt::MessageWindow::fontSize),
+                                         options);
+        std::string shown;
+        for (const auto& line : layout.lines()) {
+            EXPECT_LE(line.width, plan.text.width()) << line.text;
+            shown += line.text;
+        }
+        EXPECT_EQ(letters(shown), letters(text));
+        EXPECT_LE(layout.size().height, plan.text.height());
+        EXPECT_GE(plan.button.minY(), plan.text.maxY());
+        EXPECT_LE(plan.button.maxY(), plan.size.height);
+        EXPECT_LE(plan.button.maxX(), plan.size.width);
+    }
+}
+
+// The screen of an X server as another program on it sees it: its shown windows, their pixels, and keys
+// sent to them.
+class XScreen {
+  public:
+    explicit XScreen(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+        // A window that goes while it is looked at is no reason to end the test program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~XScreen() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    XScreen(const XScreen&) = delete;
+    XScreen& operator=(const XScreen&) = delete;
+
+    bool isOpen() const { return display_ != nullptr; }
+    int width() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+    int height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+    // The shown window titled `title` at the top of the screen, or 0.
+    Window find(const std::string& title) const {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XWindowAttributes a{};
+            char* name = nullptr;
+            if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+                XFetchName(display_, children[i], &name) && name && title == name)
+                found = children[i];
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    XWindowAttributes attributes(Window window) const {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, window, &a);
+        return a;
+    }
+
+    // The window's pixels, 0xRRGGBB row by row; empty when it cannot be read.
+    std::vector<std::uint32_t> pixels(Window window) const {
+        const auto a = attributes(window);
+        XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        std::vector<std::uint32_t> result;
+        if (!image)
+            return result;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                result.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xffffffu);
+        XDestroyImage(image);
+        return result;
+    }
+
+    void pressKey(Window window, KeySym key) const {
+        XEvent event{};
+        auto& e = addressed(event.xkey, window);
+        e.keycode = XKeysymToKeycode(display_, key);
+        send(window, event, {{KeyPress, KeyPressMask}, {KeyRelease, KeyReleaseMask}});
+    }
+
+  private:
+    template <typename Event>
+    Event& addressed(Event& e, Window window) const {
+        e.display = display_;
+        e.window = window;
+        e.root = DefaultRootWindow(display_);
+        e.same_screen = True;
+        return e;
+    }
+
+    // `event` as each type in turn.
+    void send(Window window, XEvent& event, std::initializer_list<std::pair<int, long>> types) const {
+        for (const auto& [type, mask] : types) {
+            event.type = type;
+            XSendEvent(display_, window, True, mask, &event);
+        }
+        XFlush(display_);
+    }
+
+    Display* display_;
+};
+
+// A program started in the background by fork and exec, killed by its id if it has not ended by then.
+class Started {
+  public:
+    explicit Started(const std::string& command) : pid_(::fork()) {
+        if (pid_ == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+            ::_exit(127);
+        }
+    }
+    ~Started() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    // Its exit status once it has ended (-1 for a signal), or nothing while it runs.
+    std::optional<int> status() {
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        return status_;
+    }
+
+  private:
+    pid_t pid_;
+    std::optional<int> status_;
+};
+
+// A start refused where a window would open, on an X server with only its built-in font: the line shows
+// whole in a window that lies on the screen, whatever its width, until a key closes it.
+TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
+    const auto data = lvt::testing::testDataFolder() / "data";
+    const Foundation::FolderLock holder(data);
+    ASSERT_EQ(holder.state(), Foundation::FolderLock::State::held);
+    const struct {
+        const char* screen;
+        KeySym closing;
+    } cases[] = {{"800x600x24", XK_Return}, {"320x480x24", XK_Escape}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        const lvt::testing::VirtualDisplay xvfb(c.screen, {"-fp", "built-ins"});
+        ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/setup installs it)";
+        const XScreen screen(xvfb.display());
+        ASSERT_TRUE(screen.isOpen());
+        const auto err = lvt::testing::testDataFolder() / "refused.err";
+        fs::remove(err);
+        Started program(commandLine(data, "", "DISPLAY=" + xvfb.display() + " ASAN_OPTIONS=detect_leaks=0") +
+                        " </dev/null >/dev/null 2>" + quoted(err));
+        Window window = 0;
+        ASSERT_TRUE(lvt::testing::pollFor(
+            [&] {
+                window = screen.find("Lyravontel");
+                return window != 0 || program.status();
+            },
+            "the message's window", 60));
+        ASSERT_NE(window, 0u) << "the program ended without a window: " << fileText(err);
+        auto line = fileText(err);
+        ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        line.pop_back();
+
+        const auto plan = lvt::MessageWindow::plan(line, screen.width());
+        const auto drawn = lvt::MessageWindow::draw(line, plan);
+        const int width = drawn->pixelWidth(), height = drawn->pixelHeight();
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
+        drawn->copyRGBA(rgba.data(), width * 4);
+        std::vector<std::uint32_t> expected;
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            expected.push_back(std::uint32_t{rgba[i]} << 16 | std::uint32_t{rgba[i + 1]} << 8 | rgba[i + 2]);
+        std::vector<std::uint32_t> shown;
+        const bool whole = lvt::testing::pollFor(
+            [&] {
+                // Found again: a window made before its renderer may be made again.
+                window = screen.find("Lyravontel");
+                shown = screen.pixels(window);
+                return shown == expected;
+            },
+            "the window to show the message as drawn", 30);
+        if (!whole && shown.size() == expected.size())
+            ADD_FAILURE() << std::inner_product(shown.begin(), shown.end(), expected.begin(), 0,
+                                                std::plus<>(), std::not_equal_to<>())
+                          << " of " << shown.size() << " pixels differ";
+
+        const auto at = screen.attributes(window);
+        EXPECT_EQ(at.width, width);
+        EXPECT_EQ(at.height, height);
+        ASSERT_TRUE(at.x >= 0 && at.y >= 0 && at.x + at.width <= screen.width() &&
+                    at.y + at.height <= screen.height())
+            << at.width << "x" << at.height << " at " << at.x << "," << at.y;
+        EXPECT_FALSE(program.status().has_value()) << "it waits to be closed";
+        screen.pressKey(window, c.closing);
+        ASSERT_TRUE(
+            lvt::testing::pollFor([&] { return program.status().has_value(); }, "the program's end", 30));
+        EXPECT_EQ(program.status(), 1);
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "browse/TabTopicViewController.h"
 #include "browse/TopicImage.h"
 #include "browse/TopicTableViewCell.h"
+#include "hud/ToastManager.h"
 #include "imageloader/RemoteImageLoader.h"
 #include "players/PlayerVideoViewController.h"
 #include "service/JsonMapper.h"
@@ -625,6 +626,28 @@ TEST_F(MainPagesTest, TopicsOpenTheirPlaylists) {
     topics->didSelectRowAt(*topics->topicTable(), IndexPath{0, 9});
     settle();
     EXPECT_EQ(topScreen(), main);
+}
+
+// A topic closed before its playlists arrive takes its loading indicator with it: nothing stays turning
+// over the topics page, and the row under the middle of the screen opens its own topic.
+TEST_F(MainPagesTest, ATopicClosedBeforeItsPlaylistsArriveLeavesNothingOverThePage) {
+    const auto& listed = main->topics();
+    ASSERT_GE(listed.size(), 2u);
+    stub->setFault("GET", "/api/chu-de/" + listed[0]->keyUrl, stub::Fault::delay(60));
+    const auto navigation = app->rootViewController->view();
+    showPage(1);
+    tapRow(topics->topicTable(), 0);
+    ASSERT_TRUE(std::dynamic_pointer_cast<PlaylistOfflineViewController>(topScreen()));
+    EXPECT_TRUE(HUD::ToastManager::shared().toastActivity(navigation)) << "the load shows its indicator";
+
+    backToMain();
+    showPage(1);
+    EXPECT_FALSE(HUD::ToastManager::shared().toastActivity(navigation));
+    tapRow(topics->topicTable(), 1);
+    auto screen = std::dynamic_pointer_cast<PlaylistOfflineViewController>(topScreen());
+    ASSERT_TRUE(screen) << "the tap in the middle of the page opened nothing";
+    EXPECT_EQ(screen->themeId, listed[1]->keyUrl);
+    stub->releaseHeldReplies();
 }
 
 // A chart banner whose address forms no URL shows the placeholder, not the chart's picture before; a

@@ -18,15 +18,18 @@ namespace lvt::testing {
 
 class VirtualDisplay {
   public:
-    VirtualDisplay() {
+    // A screen of `screen` ("<width>x<height>x<depth>"), with `options` added to Xvfb's command line.
+    explicit VirtualDisplay(const std::string& screen = "1280x1600x24",
+                            const std::vector<std::string>& options = {}) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return;
         const int writeEnd = ::fcntl(fds[1], F_DUPFD, 3);  // a copy without close-on-exec, for Xvfb
         ::close(fds[1]);
         const std::string fd = std::to_string(writeEnd);
-        std::vector<std::string> args = {"Xvfb", "-displayfd",   fd,          "-screen",
-                                         "0",    "1280x1600x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd,          "-screen",
+                                         "0",    screen,       "-nolisten", "tcp"};
+        args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
