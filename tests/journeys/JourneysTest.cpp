@@ -768,8 +768,8 @@ TEST_F(Journeys, SignInChangeASettingAndSignOut) {
     step("signed-out");
 }
 
-// Every screen under the header, the home page and those the header's search and the menu open, lies
-// wholly below the header's background, which reaches a little below the bar drawn over it: nothing of a
+// Every screen under the header, the home page and those the header's search, the menu and its pages open,
+// lies wholly below the header's background, which reaches a little below the bar drawn over it: nothing of a
 // screen starts under it.
 // The first list in sight under `root` (the outermost scrolling view) begins right where what lies above it
 // ends: the header's background (`top`, in the window) or the lowest view drawn above the list, never an
@@ -819,10 +819,11 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
     struct Screen {
         std::string name;
         std::function<void()> open;
-        bool signedIn = false;      // opened once signed in
-        bool chooser = false;       // its "Chỉnh sửa" opens the song chooser
-        std::string loaded = {};    // what it shows once its list has come
-        std::string playlist = {};  // its row that opens a playlist's page
+        bool signedIn = false;       // opened once signed in
+        bool chooser = false;        // its "Chỉnh sửa" opens the song chooser
+        std::string loaded = {};     // what it shows once its list has come
+        std::string playlist = {};   // its row that opens a playlist's page
+        bool makesPlaylist = false;  // `playlist` is made on the device first, by its "Tạo playlist"
     };
     // The menu's row that reads `row` (the `nth` of those that do), scrolled to first when `furtherDown`.
     const auto fromTheMenu = [this](std::string row, int nth = 1, bool furtherDown = false) {
@@ -857,7 +858,7 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
         {"sign-in", fromTheMenu("Đăng nhập")},
         {"recent-songs", fromTheMenu("Bài hát vừa nghe"), false, true},
         {"songs-on-the-device", fromTheMenu("Nhạc trong máy"), false, true},
-        {"offline-playlists", fromTheMenu("Playlist", 2)},
+        {"offline-playlists", fromTheMenu("Playlist", 2), false, false, "", "Nhạc Đi Đường", true},
         {"downloads", fromTheMenu("Đang tải")},
         {"charts", fromTheMenu("Bảng Xếp Hạng")},
         {"video-clips", fromTheMenu("Video Clip")},
@@ -923,15 +924,25 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
             settle();
             ASSERT_FALSE(library->parentPlaylistTabViewController->presentedViewController());
         }
+        if (screen.makesPlaylist) {
+            tapLabel("Tạo playlist");
+            tapLabel("Nhập tên playlist");
+            type(screen.playlist);
+            tapLabel("OK");
+            settle();
+        }
         if (!screen.playlist.empty()) {
-            // The playlist's page, and its chooser of songs to add, whose search field shows.
+            // The playlist's page, and its chooser of songs to add, whose search field shows for an online
+            // playlist's.
             ASSERT_TRUE(waitFor([&] { return shows(screen.playlist); }, "the playlist's row"));
             tap(screen.playlist);
             settle(2);
             auto page =
                 std::dynamic_pointer_cast<DetailPlaylistViewController>(navigation->topViewController());
             ASSERT_TRUE(page);
-            ASSERT_TRUE(waitFor([&] { return !page->songEntityArray.empty(); }, "the playlist's songs"));
+            if (!screen.makesPlaylist) {
+                ASSERT_TRUE(waitFor([&] { return !page->songEntityArray.empty(); }, "the playlist's songs"));
+            }
             settle(2);
             step(screen.name + "-playlist");
             expectTheListRightUnderWhatIsAboveIt(page->view(), headerBottom);
@@ -940,7 +951,7 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
             auto chooser = std::dynamic_pointer_cast<PopupRemoveMultipleSongViewController>(
                 page->presentedViewController());
             ASSERT_TRUE(chooser);
-            ASSERT_FALSE(chooser->txtSearch.lock()->isHidden());
+            EXPECT_EQ(chooser->txtSearch.lock()->isHidden(), screen.makesPlaylist);
             step(screen.name + "-playlist-chooser");
             expectTheListRightUnderWhatIsAboveIt(chooser->view(), 0);
             tap("Quay lại");
