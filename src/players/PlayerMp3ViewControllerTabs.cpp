@@ -13,6 +13,7 @@
 #include "service/model/ArtistProfileEntity.h"
 #include "shell/AppDelegate.h"
 #include "shell/Libs.h"
+#include "shell/ScreenPlayback.h"
 #include "shell/UIViewControllerExtension.h"
 #include "uikit/UIGraphics.h"
 #include "uikit/UIGraphicsImageRenderer.h"
@@ -143,39 +144,45 @@ void PlayerMp3ViewController::loadArtistSongs(const std::string& artistKey,
         sid = user->sid();
     }
     std::weak_ptr<PlayerMp3ViewController> weak = selfAs<PlayerMp3ViewController>();
-    ServiceHttpClient::post(ConstantsJson::artistProfileUrl(artistKey, sid))
-        .task.continueWith([weak, song](const Tasks::Task<std::string>& task) {
-            auto self = weak.lock();
-            if (!self || !task.isSucceeded())
+    // The artist's songs, then the one to play, are on their way as a tapped song is: a song asked for
+    // later, on any screen, plays instead.
+    auto profile = ServiceHttpClient::post(ConstantsJson::artistProfileUrl(artistKey, sid));
+    profile.task.continueWith([weak, song](const Tasks::Task<std::string>& task) {
+        auto self = weak.lock();
+        if (!ScreenPlayback::takeSongOnItsWay(task) || !self || !task.isSucceeded())
+            return;
+        auto reply = JsonMapper::map<ArtistProfileEntity>(task.result());
+        if (!reply || !reply->data || !reply->data->profile)
+            return;
+        if (self->tabPlaylistViewController)
+            self->tabPlaylistViewController->setUp(*reply);
+        auto onListen = [weak](const Tasks::Task<std::string>& listen) {
+            if (auto player = weak.lock())
+                player->onArtistListenReply(listen);
+        };
+        if (!song || song->isArtist) {
+            const auto& songs = reply->data->playlist ? reply->data->playlist->data : std::nullopt;
+            if (!songs || songs->empty() || !songs->front())
                 return;
-            auto reply = JsonMapper::map<ArtistProfileEntity>(task.result());
-            if (!reply || !reply->data || !reply->data->profile)
-                return;
-            if (self->tabPlaylistViewController)
-                self->tabPlaylistViewController->setUp(*reply);
-            auto onListen = [weak](const Tasks::Task<std::string>& listen) {
-                if (auto player = weak.lock())
-                    player->onArtistListenReply(listen);
-            };
-            if (!song || song->isArtist) {
-                const auto& songs = reply->data->playlist ? reply->data->playlist->data : std::nullopt;
-                if (!songs || songs->empty() || !songs->front())
-                    return;
-                ServiceHttpClient::post(ConstantsJson::listenInfoUrl(songs->front()->keyId(), "music"))
-                    .task.continueWith(onListen);
-                if (auto shared = BaseViewController::sharedPlayerMp3())
-                    shared->setTrackList(*songs, ListentType::clickItemSingle);
-            } else {
-                ServiceHttpClient::post(ConstantsJson::listenInfoUrl(song->keyId(), "music"))
-                    .task.continueWith(onListen);
-            }
-        });
+            auto listen =
+                ServiceHttpClient::post(ConstantsJson::listenInfoUrl(songs->front()->keyId(), "music"));
+            listen.task.continueWith(onListen);
+            ScreenPlayback::replaceSongOnItsWay(listen, songs->front());
+            if (auto shared = BaseViewController::sharedPlayerMp3())
+                shared->setTrackList(*songs, ListentType::clickItemSingle);
+        } else {
+            auto listen = ServiceHttpClient::post(ConstantsJson::listenInfoUrl(song->keyId(), "music"));
+            listen.task.continueWith(onListen);
+            ScreenPlayback::replaceSongOnItsWay(listen, song);
+        }
+    });
+    ScreenPlayback::replaceSongOnItsWay(profile, song ? song : std::make_shared<SongEntity>());
 }
 
 void PlayerMp3ViewController::onArtistListenReply(const Tasks::Task<std::string>& task) {
     if (auto navigation = navigationController())
         UIViewControllerExtension::hideLoadingToast(*navigation);
-    if (!task.isSucceeded())
+    if (!ScreenPlayback::takeSongOnItsWay(task) || !task.isSucceeded())
         return;
     auto reply = JsonMapper::map<SongListenEntity>(task.result());
     if (!reply || !reply->data || !reply->data->music)

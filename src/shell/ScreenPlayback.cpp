@@ -106,12 +106,17 @@ void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentTy
     auto player = sharedPlayer();
 
     if (song->isAlbum) {
-        // Never cancelled by a later play: it is not kept in requestPlaySong_.
-        ServiceHttpClient::post(ConstantsJson::albumSongsUrl(song->coverId))
-            .task.continueWith([weak, presentPlayer, rebuildShuffle](const Tasks::Task<std::string>& task) {
+        // The album's songs are on their way as a song is: a song asked for later, on any screen, plays
+        // instead, and the end of the track leaves the album to follow.
+        auto request = ServiceHttpClient::post(ConstantsJson::albumSongsUrl(song->coverId));
+        request.task.continueWith(
+            [weak, presentPlayer, rebuildShuffle](const Tasks::Task<std::string>& task) {
+                if (!takeSongOnItsWay(task))
+                    return;
                 if (auto self = weak.lock())
                     self->onPlayAlbumReply(task, presentPlayer, rebuildShuffle);
             });
+        replaceSongOnItsWay(request, song);
         return;
     }
 

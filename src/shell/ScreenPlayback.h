@@ -63,6 +63,13 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     // has not been handled yet (none once a song played at once started). Every screen's playback and the
     // player's moves through its queue share it, so that only the song asked for last plays.
     static std::shared_ptr<SongEntity> songOnItsWay();
+    // Makes `request` (none for a song played at once) and its `song` (an album or an artist whose songs
+    // are asked for, or a song) the song on its way; the request it replaces is cancelled.
+    static void replaceSongOnItsWay(std::optional<ServiceHttpClient::Request> request,
+                                    std::shared_ptr<SongEntity> song);
+    // Whether `task` is the request of the song on its way, which then is on its way no more; false for
+    // the reply of a request replaced since.
+    static bool takeSongOnItsWay(const Tasks::Task<std::string>& task);
     // The mini player's next: the player's own.
     void next();
     void previous();
@@ -74,13 +81,6 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     static void moveToEntry(PlayerMp3ViewControllerBase& player, const std::shared_ptr<SongEntity>& entry);
     // Plays the player's current song: marks it online or not, records it in the history, opens the slot.
     void startSong(bool online, bool presentPlayer, bool rebuildShuffle);
-    // Makes `request` (none for a song played at once) and its `song` the song on its way; the request
-    // it replaces is cancelled.
-    static void replaceSongOnItsWay(std::optional<ServiceHttpClient::Request> request,
-                                    std::shared_ptr<SongEntity> song);
-    // Whether `task` is the request of the song on its way, which then is on its way no more; false for
-    // the reply of a request replaced since.
-    static bool takeSongOnItsWay(const Tasks::Task<std::string>& task);
 
     std::weak_ptr<BaseViewController> screen_;
     // The full-screen player's presentation.

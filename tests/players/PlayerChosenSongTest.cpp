@@ -164,6 +164,80 @@ TEST_F(PlayerChosenSongTest, ASongTappedOnAnotherScreenAsTheTrackEndsIsTheOneTha
     }
 }
 
+// An album or an artist tapped is on its way as a tapped song is, until its songs and the one to play have
+// come: a song tapped meanwhile plays and nothing of the album or the artist after it, and the end of the
+// playing track leaves them to follow, with nothing started on the way.
+TEST_F(PlayerChosenSongTest, AnAlbumOrAnArtistTappedIsOnItsWayAsASongIs) {
+    // Album 3001 lists 701 and 702 and plays 701; artist 77 lists 801 and 802 and plays 801.
+    answerListen("701");
+    answerListen("702");
+    stub->addRoute(stub::Route::withBody("POST", "/api/nghe-album_info_id",
+                                         R"({"code": 200, "data": {"music": )" + songJson("701") +
+                                             R"(, "playlist": [)" + songJson("701") + "," + songJson("702") +
+                                             "]}}"));
+    answerListen("801");
+    answerListen("802");
+    stub->addRoute(stub::Route::withBody(
+        "*", "/api/artist/profile",
+        R"({"code": 200, "data": {"profile": {"artist_id": 77, "artist_nickname": "Ca sĩ Bảy"}, )"
+        R"("list_music": {"data": [)" +
+            songJson("801") + "," + songJson("802") + "]}}}"));
+    auto album = std::make_shared<SongEntity>();
+    album->isAlbum = true;
+    album->coverId = "3001";
+    auto artist = std::make_shared<SongEntity>();
+    artist->isArtist = true;
+    const auto tapped = onlineSong("601");
+    const auto playAlbum = [&] {
+        screen->playSong(album, ListentType::clickItemHavePlaylist, std::nullopt, false, true);
+    };
+    const auto playArtist = [&] {
+        screen->playSong(artist, ListentType::clickItemSingle, std::nullopt, false, true, std::string("77"));
+    };
+    const auto tapSong = [&] {
+        screen->playSong(tapped, ListentType::clickItemSingle, std::nullopt, false, true);
+    };
+    const auto end = [&] { player->didChangeState(*player->playerAudio, Kind::playing, Kind::stopped); };
+    const struct {
+        const char* name;
+        std::function<void()> askFor;
+        const char* held;  // the request whose reply comes last
+        std::function<void()> then;
+        const char* plays;
+    } cases[] = {
+        {"an album, then a song", playAlbum, "*nghe-album_info_id*", tapSong, "601"},
+        {"an artist, then a song", playArtist, "*artist/profile*", tapSong, "601"},
+        {"an artist whose song is on its way, then a song", playArtist, "*music_id=801type*", tapSong, "601"},
+        {"an album, then the end of the track", playAlbum, "*nghe-album_info_id*", end, "701"},
+        {"an artist, then the end of the track", playArtist, "*artist/profile*", end, "801"},
+    };
+    auto songs = albumInOrder(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stub->clearFaults();
+        if (player->presentingViewController())
+            player->dismiss(false);
+        settle(0.5);
+        screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+        ASSERT_TRUE(playing("501"));
+        const std::size_t startsBefore = songsStarted().size();
+        stub->clearRequests();
+        stub->setFault("", c.held, stub::Fault::delay(60));
+        c.askFor();
+        handleReplies(1);
+        c.then();
+        handleReplies(1);
+        stub->clearFaults();
+        stub->releaseHeldReplies();
+        handleReplies(0);
+        const auto started = songsStarted();
+        EXPECT_EQ(std::vector<std::string>(started.begin() + static_cast<long>(startsBefore), started.end()),
+                  std::vector<std::string>{c.plays})
+            << "the songs started after 501";
+        EXPECT_TRUE(playing(c.plays));
+    }
+}
+
 // A downloaded song plays at once from its file: an online song still on its way then does not replace it
 // when its reply comes, be it the song the end of a track moved to or one tapped before.
 TEST_F(PlayerChosenSongTest, ASongPlayedFromItsFileIsNotReplacedByASongOnItsWay) {
