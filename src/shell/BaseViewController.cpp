@@ -218,6 +218,7 @@ void BaseViewController::viewWillAppear(bool) {
     playback()->updateMiniPlayerVisibility();
     if (auto registry = appDelegate.lock())
         registry->orientationLock = UIInterfaceOrientationMaskPortrait;
+    UIViewControllerExtension::showLoadingToastOfReturning(*this);
 }
 
 void BaseViewController::viewDidAppear(bool animated) {
@@ -242,6 +243,7 @@ void BaseViewController::viewDidAppear(bool animated) {
 
 void BaseViewController::viewWillDisappear(bool animated) {
     UIViewController::viewWillDisappear(animated);
+    UIViewControllerExtension::hideLoadingToastOfCovered(*this);
     if (auto registry = appDelegate.lock())
         registry->orientationLock = UIInterfaceOrientationMaskAll;
 }

@@ -17,6 +17,8 @@ namespace {
 struct LoadingOwner {
     std::weak_ptr<UIKit::UIView> host;
     std::weak_ptr<const UIKit::UIResponder> screen;
+    // Hidden while another screen lies over the one that showed it.
+    bool covered = false;
 };
 
 std::vector<LoadingOwner>& loadingOwners() {
@@ -43,13 +45,13 @@ void UIViewControllerExtension::showLoadingToast(const UIKit::UIViewController& 
     auto host = navigation->view();
     HUD::hideToastActivity(host);
     HUD::makeToastActivity(host, HUD::ToastPosition::center);
-    loadingOwnerOf(host).screen = controller.weak_from_this();
+    loadingOwnerOf(host) = LoadingOwner{host, controller.weak_from_this()};
 }
 
 void UIViewControllerExtension::hideLoadingToast(const UIKit::UIViewController& controller) {
     if (auto navigation = controller.navigationController()) {
         HUD::hideToastActivity(navigation->view());
-        loadingOwnerOf(navigation->view()).screen.reset();
+        loadingOwnerOf(navigation->view()) = LoadingOwner{navigation->view(), {}};
     }
 }
 
@@ -60,6 +62,26 @@ void UIViewControllerExtension::hideLoadingToastOfLeaving(const UIKit::UIViewCon
     auto& owner = loadingOwnerOf(navigation->view());
     if (owner.screen.lock().get() == &controller)
         hideLoadingToast(controller);
+}
+
+void UIViewControllerExtension::hideLoadingToastOfCovered(const UIKit::UIViewController& controller) {
+    auto navigation = controller.navigationController();
+    if (!navigation)
+        return;
+    auto& owner = loadingOwnerOf(navigation->view());
+    if (owner.covered || owner.screen.lock().get() != &controller)
+        return;
+    HUD::hideToastActivity(navigation->view());
+    owner.covered = true;
+}
+
+void UIViewControllerExtension::showLoadingToastOfReturning(const UIKit::UIViewController& controller) {
+    auto navigation = controller.navigationController();
+    if (!navigation)
+        return;
+    auto& owner = loadingOwnerOf(navigation->view());
+    if (owner.covered && owner.screen.lock().get() == &controller)
+        showLoadingToast(controller);
 }
 
 void UIViewControllerExtension::showNoInternetToast(const UIKit::UIViewController& controller) {

@@ -20,6 +20,11 @@ struct UIViewControllerExtension {
     // For a screen leaving its navigation controller: hides the indicator if this screen showed it, so
     // that no indicator of a load whose screen is gone stays over the screens left (and takes their taps).
     static void hideLoadingToastOfLeaving(const UIKit::UIViewController& controller);
+    // For a screen another one comes over: hides the indicator if this screen showed it, so that it
+    // takes no tap of the screen over it; `showLoadingToastOfReturning` shows it again when the screen
+    // is back on top with its load still on its way (no screen having hidden or shown one since).
+    static void hideLoadingToastOfCovered(const UIKit::UIViewController& controller);
+    static void showLoadingToastOfReturning(const UIKit::UIViewController& controller);
     // Hides every toast but the activity indicator, drops the queued ones and shows the no-connection
     // toast at the centre.
     static void showNoInternetToast(const UIKit::UIViewController& controller);

@@ -650,6 +650,33 @@ TEST_F(MainPagesTest, ATopicClosedBeforeItsPlaylistsArriveLeavesNothingOverThePa
     stub->releaseHeldReplies();
 }
 
+// A screen opened over one whose load is on its way lies under no indicator of that load, so that a tap in
+// its middle reaches it; back on top, the screen shows its indicator again until its reply comes.
+TEST_F(MainPagesTest, AScreenOverOneStillLoadingIsFreeOfItsIndicator) {
+    const auto& listed = main->topics();
+    ASSERT_FALSE(listed.empty());
+    stub->setFault("GET", "/api/chu-de/" + listed[0]->keyUrl, stub::Fault::delay(60));
+    const auto navigation = app->rootViewController->view();
+    const auto indicator = [&] { return HUD::ToastManager::shared().toastActivity(navigation) != nullptr; };
+    showPage(1);
+    tapRow(topics->topicTable(), 0);
+    auto topic = std::dynamic_pointer_cast<PlaylistOfflineViewController>(topScreen());
+    ASSERT_TRUE(topic);
+    EXPECT_TRUE(indicator()) << "the load shows its indicator";
+
+    app->rootViewController->pushViewController(UIKit::make<BaseViewController>(), false);
+    settle();
+    EXPECT_FALSE(indicator()) << "the screen on top is free of the load under it";
+    app->rootViewController->popViewController(false);
+    settle();
+    ASSERT_EQ(topScreen(), topic);
+    EXPECT_TRUE(indicator()) << "the load still on its way shows again";
+
+    stub->clearFaults();
+    stub->releaseHeldReplies();
+    EXPECT_TRUE(waitFor([&] { return !indicator(); }, "the reply"));
+}
+
 // A chart banner whose address forms no URL shows the placeholder, not the chart's picture before; a
 // blank entry shows the placeholder and empty texts.
 TEST_F(MainPagesTest, TilesShowThePlaceholderForUnusableText) {

@@ -59,6 +59,13 @@ class PlayerChosenSongTest : public PlayerTest {
         pollFor([&] { return Foundation::TransferEngine::openCount() <= held; }, "the replies");
         Foundation::RunLoop::main().runUntilIdle();
     }
+    // Waits until no request is open once every reply come has been handled: the requests the replies
+    // make are answered and handled too.
+    static void handleEveryReply() {
+        do
+            handleReplies(0);
+        while (Foundation::TransferEngine::openCount() > 0);
+    }
 
     // Opens the playlist page of a signed-in listener's online playlist listing 601 and 602; a tap plays
     // its first row, 601.
@@ -229,7 +236,7 @@ TEST_F(PlayerChosenSongTest, AnAlbumOrAnArtistTappedIsOnItsWayAsASongIs) {
         handleReplies(1);
         stub->clearFaults();
         stub->releaseHeldReplies();
-        handleReplies(0);
+        handleEveryReply();
         const auto started = songsStarted();
         EXPECT_EQ(std::vector<std::string>(started.begin() + static_cast<long>(startsBefore), started.end()),
                   std::vector<std::string>{c.plays})
