@@ -53,6 +53,12 @@ class PlayerChosenSongTest : public PlayerTest {
         return ids;
     }
 
+    // The ids of the songs started after the first `before` of them.
+    static std::vector<std::string> songsStartedSince(std::size_t before) {
+        const auto started = songsStarted();
+        return std::vector<std::string>(started.begin() + static_cast<long>(before), started.end());
+    }
+
     // Waits until every request but those the stub holds back (at most `held`) has been answered and its
     // reply handled.
     static void handleReplies(std::size_t held) {
@@ -163,9 +169,7 @@ TEST_F(PlayerChosenSongTest, ASongTappedOnAnotherScreenAsTheTrackEndsIsTheOneTha
         stub->releaseHeldReplies();
         handleReplies(0);
 
-        const auto started = songsStarted();
-        EXPECT_EQ(std::vector<std::string>(started.begin() + static_cast<long>(startsBefore), started.end()),
-                  std::vector<std::string>{tapped})
+        EXPECT_EQ(songsStartedSince(startsBefore), std::vector<std::string>{tapped})
             << "the songs started after 501";
         EXPECT_TRUE(playing(tapped));
     }
@@ -237,9 +241,7 @@ TEST_F(PlayerChosenSongTest, AnAlbumOrAnArtistTappedIsOnItsWayAsASongIs) {
         stub->clearFaults();
         stub->releaseHeldReplies();
         handleEveryReply();
-        const auto started = songsStarted();
-        EXPECT_EQ(std::vector<std::string>(started.begin() + static_cast<long>(startsBefore), started.end()),
-                  std::vector<std::string>{c.plays})
+        EXPECT_EQ(songsStartedSince(startsBefore), std::vector<std::string>{c.plays})
             << "the songs started after 501";
         EXPECT_TRUE(playing(c.plays));
     }
@@ -276,9 +278,7 @@ TEST_F(PlayerChosenSongTest, ASongPlayedFromItsFileIsNotReplacedByASongOnItsWay)
         stub->clearFaults();
         stub->releaseHeldReplies();
         handleReplies(0);
-        const auto started = songsStarted();
-        EXPECT_EQ(std::vector<std::string>(started.begin() + static_cast<long>(startsBefore), started.end()),
-                  std::vector<std::string>{"777"});
+        EXPECT_EQ(songsStartedSince(startsBefore), std::vector<std::string>{"777"});
         EXPECT_EQ(songPlaying(), "777");
     }
 }
