@@ -34,11 +34,14 @@ bool within(F condition) {
 
 TEST(DecodingWorkers, JobsRunSideBySideOnThreadsThatAreKeptForTheNextOnes) {
     ASSERT_TRUE(DecodingWorkers::waitUntilIdle(5));
+    // As many jobs at once as the workers keep idle threads: every thread an earlier test left idle takes
+    // one of them, so that the threads they run on are all the threads there are afterwards.
+    constexpr int kJobs = DecodingWorkers::kMaxIdle;
     std::mutex mutex;
     std::set<std::thread::id> first;
     std::atomic<int> running{0};
     std::atomic<bool> release{false};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kJobs; ++i) {
         DecodingWorkers::run([&] {
             {
                 std::lock_guard lock(mutex);
@@ -48,13 +51,13 @@ TEST(DecodingWorkers, JobsRunSideBySideOnThreadsThatAreKeptForTheNextOnes) {
             within([&] { return release.load(); });
         });
     }
-    // All three hold their threads at once: none waits for another to end.
-    ASSERT_TRUE(within([&] { return running == 3; }));
+    // All of them hold their threads at once: none waits for another to end.
+    ASSERT_TRUE(within([&] { return running == kJobs; }));
     EXPECT_FALSE(DecodingWorkers::waitUntilIdle(0.01));
     release = true;
     ASSERT_TRUE(DecodingWorkers::waitUntilIdle(5));
-    EXPECT_EQ(first.size(), 3u);
-    EXPECT_GE(DecodingWorkers::idleThreads(), 3);
+    EXPECT_EQ(first.size(), static_cast<std::size_t>(kJobs));
+    EXPECT_EQ(DecodingWorkers::idleThreads(), kJobs);
 
     std::thread::id later;
     DecodingWorkers::run([&] { later = std::this_thread::get_id(); });
