@@ -2,8 +2,9 @@
 // every table (downloaded songs at two qualities, a video, playlists with their songs in their order, the
 // history) comes back from the damaged file where it can still be read, from the last good copy beside it
 // for the rest, each field as it was stored. A playlist removed after the last copy stays removed where
-// the damaged file can tell. A row the damaged file holds damaged (reading nothing where its table never
-// holds nothing, or its record cut short) is not read: it comes from the copy.
+// the damaged file can tell (not on a leaf found damaged: there the copy's rows win). A row the damaged file
+// holds damaged (reading nothing where its table never holds nothing, or its record cut short) is not read:
+// it comes from the copy.
 //
 // What the damaged file can still tell is read off its bytes: a row can be read when the page of its
 // table's root, the schema's page past the header and the row's own text are still there (the library is
@@ -398,10 +399,16 @@ TEST_P(LibraryRecoveryTest, EveryRowComesBackFromTheDamagedFileOrTheLastGoodCopy
                     std::replace(kept.begin(), kept.end(), *text, std::string(damage.unnamed));
                     expected[table].push_back(kept);
                 }
-        // Only the first copy holds it: a later one is made of the library taken back.
+        // Only the first copy holds it: a later one is made of the library taken back. Where the playlists'
+        // leaf is damaged (a playlist's row spoiled), the copy's rows win there.
+        const auto& playlists = before.rows.at("Playlist");
+        const bool playlistSpoiled =
+            damage.spoiled && std::any_of(playlists.begin(), playlists.end(),
+                                          [&](const auto& row) { return row.second == damage.spoiled; });
         if (&damage == &GetParam().damages.front())
             removedComesBack =
-                GetParam().withCopy && !readable(before, after, "Playlist", std::nullopt, damage.spoiled);
+                GetParam().withCopy &&
+                (playlistSpoiled || !readable(before, after, "Playlist", std::nullopt, damage.spoiled));
     }
     if (removedComesBack) {
         auto& playlists = expected["Playlist"];
