@@ -171,6 +171,51 @@ std::uint32_t pageSizeShownBy(const std::vector<unsigned char>& image) {
     return tie ? 0 : shown;
 }
 
+// Adds to `told` a whole `leaf` (page `number`) and the pages its cells spill to.
+void tellLeaf(std::uint32_t number, std::uint32_t pages, const LeafScan::PageAt& pageAt,
+              std::set<std::uint32_t>& told) {
+    told.insert(number);
+    for (const auto& [first, count] : TreePage(pageAt(number), number == 1).overflows()) {
+        std::uint32_t page = first;
+        for (std::size_t n = 0; n < count && page >= 1 && page <= pages && told.insert(page).second; ++n) {
+            const std::span<const unsigned char> bytes = pageAt(page);
+            page = bytes.size() >= 4 ? Format::bigEndian(bytes.data()) : 0;
+        }
+    }
+}
+
+// Adds to `told` the pages of the index whose root is `root` read whole.
+void tellIndex(std::uint32_t root, std::uint32_t pages, const LeafScan::PageAt& pageAt,
+               std::set<std::uint32_t>& told) {
+    std::vector<std::uint32_t> pending{root};
+    while (!pending.empty()) {
+        const std::uint32_t number = pending.back();
+        pending.pop_back();
+        if (number < 2 || number > pages || (number != root && told.count(number)))
+            continue;
+        const TreePage page(pageAt(number), false);
+        if (!page.isOf({TreePage::indexInterior, TreePage::indexLeaf}) || !page.isWhole())
+            continue;
+        if (page.kind() == TreePage::indexLeaf) {
+            tellLeaf(number, pages, pageAt, told);
+        } else {
+            told.insert(number);
+            const std::vector<std::uint32_t> children = page.childPages();
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
+    }
+}
+
+// Adds to `told` the pages of a table's tree walked read whole: its interior pages, and its leaves whole.
+void tellTable(const LeafScan::Walk& walk, std::uint32_t pages, const LeafScan::PageAt& pageAt,
+               std::set<std::uint32_t>& told) {
+    told.insert(walk.interiors.begin(), walk.interiors.end());
+    for (const TreePage::Child& leaf : walk.leaves)
+        if (leaf.page >= 1 && leaf.page <= pages &&
+            isWholeTreePage(pageAt(leaf.page), leaf.page == 1, {TreePage::tableLeaf}))
+            tellLeaf(leaf.page, pages, pageAt, told);
+}
+
 // A leaf of a table's tree: the ids of its rows, and those known to lie beneath it alone (those its tree
 // tells of a leaf it reaches, its own first to last for a leaf found among the pages).
 struct Leaf {
@@ -498,14 +543,17 @@ void DamagedLibraryReader::rebuildLostRoots() {
     // The roots, the leaves reached and the pages of the free list (a freed leaf still holds the rows it
     // held): no leaf found among the pages.
     std::set<std::uint32_t> passedOver;
+    std::vector<std::uint32_t> indexRoots;
     {
         OwnedStatement roots(
             db_, "SELECT \"type\", \"name\", \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0");
         while (roots && sqlite3_step(roots.get()) == SQLITE_ROW) {
             const auto root = static_cast<std::uint32_t>(sqlite3_column_int64(roots.get(), 2));
             passedOver.insert(root);
-            if (textOf(roots.get(), 0) != "table")
+            if (textOf(roots.get(), 0) != "table") {
+                indexRoots.push_back(root);
                 continue;
+            }
             trees.push_back({textOf(roots.get(), 1), root, LeafScan::walk(root, pages, pageAt)});
             for (const TreePage::Child& leaf : trees.back().walk.leaves)
                 passedOver.insert(leaf.page);
@@ -521,16 +569,21 @@ void DamagedLibraryReader::rebuildLostRoots() {
         std::vector<TreePage::Child> reached;
         std::vector<Leaf> found;
     };
-    std::vector<Shape> shapes(tables_.size());
+    // The tables, and SQLite's counter of row ids (whose leaf tells up to which id rows were given).
+    std::vector<Table> owners = tables_;
+    for (const Tree& tree : trees)
+        if (tree.name == "sqlite_sequence")
+            owners.push_back({tree.name, tree.root});
+    std::vector<Shape> shapes(owners.size());
     bool anyLost = false;
-    for (std::size_t i = 0; i < tables_.size(); ++i) {
-        const auto tree = std::find_if(trees.begin(), trees.end(),
-                                       [&](const Tree& t) { return t.name == tables_[i].name; });
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+        const auto tree =
+            std::find_if(trees.begin(), trees.end(), [&](const Tree& t) { return t.name == owners[i].name; });
         shapes[i].lost = tree == trees.end() || !tree->walk.walked;
         if (shapes[i].lost && tree != trees.end())
             shapes[i].reached = tree->walk.leaves;
         anyLost = anyLost || shapes[i].lost;
-        OwnedStatement info(db_, "PRAGMA table_info(" + quoted(tables_[i].name) + ")");
+        OwnedStatement info(db_, "PRAGMA table_info(" + quoted(owners[i].name) + ")");
         int keys = 0;
         while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
             ++shapes[i].columns;
@@ -550,11 +603,15 @@ void DamagedLibraryReader::rebuildLostRoots() {
         image_ = fileBytes();
         freeList_ = Format::hasMagic(image_) ? Format::bigEndian(&image_[32]) : 0;
     }
+    std::set<std::uint32_t> freePages;
     for (std::uint32_t trunk = freeList_; trunk != 0 && trunk <= pages && passedOver.insert(trunk).second;) {
         const std::span<const unsigned char> bytes = pageAt(trunk);
         const std::uint32_t count = std::min(Format::bigEndian(&bytes[4]), pageSize_ / 4 - 2);
         for (std::uint32_t i = 0; i < count; ++i)
             passedOver.insert(Format::bigEndian(&bytes[8 + 4 * i]));
+        freePages.insert(trunk);
+        for (std::uint32_t i = 0; i < count; ++i)
+            freePages.insert(Format::bigEndian(&bytes[8 + 4 * i]));
         trunk = Format::bigEndian(&bytes[0]);
     }
     // Each leaf laid out whole that no tree reaches goes to the one table of fewest columns its records
@@ -570,8 +627,10 @@ void DamagedLibraryReader::rebuildLostRoots() {
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             const Shape& shape = shapes[i];
             const auto alias = static_cast<std::size_t>(shape.alias);
+            // Records whose first column is always NULL are those of a table whose row id it stands for.
             if (!shape.lost || rows->columns > shape.columns ||
-                (shape.alias >= 0 && alias < rows->alwaysNull.size() && !rows->alwaysNull[alias]))
+                (shape.alias >= 0 && alias < rows->alwaysNull.size() && !rows->alwaysNull[alias]) ||
+                (shape.alias < 0 && !rows->alwaysNull.empty() && rows->alwaysNull[0]))
                 continue;
             if (!owner || shape.columns < shapes[*owner].columns) {
                 owner = i;
@@ -607,6 +666,25 @@ void DamagedLibraryReader::rebuildLostRoots() {
             image_.clear();
         return;
     }
+    // Where every page is one whose part is known (a root, a page of a tree read whole, a leaf found and
+    // taken, a page of the free list), no row lay on a page not read: the ids between and past the leaves
+    // of a tree made afresh were never given, or are gone with their rows.
+    std::set<std::uint32_t> told = freePages;
+    for (const Tree& tree : trees) {
+        told.insert(tree.root);
+        tellTable(tree.walk, pages, pageAt, told);
+    }
+    tellTable(LeafScan::walk(1, pages, pageAt), pages, pageAt, told);
+    for (const std::uint32_t root : indexRoots) {
+        told.insert(root);
+        tellIndex(root, pages, pageAt, told);
+    }
+    for (const Shape& shape : shapes)
+        for (const Leaf& leaf : shape.found)
+            tellLeaf(leaf.page, pages, pageAt, told);
+    bool everyPageTold = true;
+    for (std::uint32_t number = 2; number <= pages && everyPageTold; ++number)
+        everyPageTold = told.count(number) > 0;
     // The bytes change: no connection reads them meanwhile.
     sqlite3_close(db_);
     db_ = nullptr;
@@ -614,10 +692,12 @@ void DamagedLibraryReader::rebuildLostRoots() {
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (leavesOf[i].empty())
             continue;
-        rebuilt_[tables_[i].name] =
-            plantTree(image_, pageSize_, static_cast<std::uint32_t>(tables_[i].rootPage), leavesOf[i]);
+        rebuilt_[owners[i].name] =
+            plantTree(image_, pageSize_, static_cast<std::uint32_t>(owners[i].rootPage), leavesOf[i]);
+        if (everyPageTold)
+            rebuilt_[owners[i].name] = {kEveryId};
         Foundation::Log::info(
-            "database", "The tree of " + tables_[i].name + " in " + file_.filename().string() +
+            "database", "The tree of " + owners[i].name + " in " + file_.filename().string() +
                             " cannot be walked: it is read over " + std::to_string(leavesOf[i].size()) +
                             " leaves, " + std::to_string(shapes[i].reached.size()) + " of them reached");
     }

@@ -92,6 +92,7 @@ LeafScan::Walk LeafScan::walk(std::uint32_t root, std::uint32_t pages, const Pag
                 walk.leaves.push_back(node);
             } else if (const auto children = page.children(node.first, node.last)) {
                 interiors = true;
+                walk.interiors.push_back(node.page);
                 below.insert(below.end(), children->begin(), children->end());
             } else {
                 torn = true;

@@ -48,6 +48,8 @@ class LeafScan {
         bool walked = true;
         // The leaves reached (torn ones among them), in order, each with the ids its tree puts beneath it.
         std::vector<TreePage::Child> leaves;
+        // The interior pages read whole.
+        std::vector<std::uint32_t> interiors;
     };
     // The tree whose root is page `root` of a file of `pages` pages. Its leaves all lie at one depth: a
     // torn page amid a level of leaves is a leaf, one where no leaf is (or with interior pages and leaves

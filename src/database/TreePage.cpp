@@ -130,6 +130,38 @@ std::optional<std::vector<TreePage::Child>> TreePage::children(std::int64_t firs
     return children;
 }
 
+std::vector<std::uint32_t> TreePage::childPages() const {
+    std::vector<std::uint32_t> pages;
+    for (std::size_t i = 0; i < cells(); ++i)
+        pages.push_back(bigEndian(bytes_, cell(i), 4));
+    pages.push_back(bigEndian(bytes_, at_ + 8, 4));
+    return pages;
+}
+
+std::vector<std::pair<std::uint32_t, std::size_t>> TreePage::overflows() const {
+    std::vector<std::pair<std::uint32_t, std::size_t>> chains;
+    const bool table = kind() == tableLeaf;
+    const std::size_t usable = bytes_.size();
+    const std::size_t most = table ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+    const std::size_t least = (usable - 12) * 32 / 255 - 23;
+    for (std::size_t i = 0; i < cells() && !interiorKind(); ++i) {
+        const std::size_t at = cell(i);
+        const auto payload = varint(bytes_, at);
+        const auto id = payload && table ? varint(bytes_, at + payload->second) : std::nullopt;
+        if (!payload || payload->first < 0 || (table && !id))
+            continue;
+        const auto bytes = static_cast<std::size_t>(payload->first);
+        if (bytes <= most)
+            continue;
+        const std::size_t spilled = least + (bytes - least) % (usable - 4);
+        const std::size_t local = spilled <= most ? spilled : least;
+        const std::size_t pointer = at + payload->second + (id ? id->second : 0) + local;
+        if (pointer + 4 <= usable)
+            chains.emplace_back(bigEndian(bytes_, pointer, 4), (bytes - local + usable - 5) / (usable - 4));
+    }
+    return chains;
+}
+
 std::optional<TreePage::LeafRows> TreePage::leafRows() const {
     if (cells() == 0)
         return std::nullopt;

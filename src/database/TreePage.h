@@ -61,6 +61,11 @@ class TreePage {
     // The children of a whole table interior page whose row ids lie from `first` to `last`, in order, the
     // right-most last; none when its keys are not in order within them.
     std::optional<std::vector<Child>> children(std::int64_t first, std::int64_t last) const;
+    // The pages beneath a whole interior page (a table's or an index's), the right-most last.
+    std::vector<std::uint32_t> childPages() const;
+    // Where the payloads of a whole leaf's cells that spill go on: the first overflow page of each, and
+    // how many pages the chain from it has.
+    std::vector<std::pair<std::uint32_t, std::size_t>> overflows() const;
     // The rows of a whole table leaf; none when it holds no row, or its cells do not read as rows in order
     // of id, each record's header naming values that fill its payload to the byte.
     std::optional<LeafRows> leafRows() const;

@@ -186,6 +186,10 @@ struct Case {
     bool withCopy;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.table << (c.withCopy ? " with the last good copy" : " without a copy");
+}
+
 class DamagedLeafTest : public DatabaseTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {

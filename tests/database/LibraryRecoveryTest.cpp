@@ -677,6 +677,37 @@ INSTANTIATE_TEST_SUITE_P(Damage, RemovedSinceTheCopyTest,
                                                       {"mp3/song-2.mp3", "mp3/song-4.mp3"})),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Three roots side by side torn (the counter of row ids among them), with and without the copy: every
+// row comes back from the leaves found among the pages, and nothing is told as lost.
+TEST_F(LibraryFixture, ThreeNeighbouringRootsTornLoseNothingAndTellNothingLost) {
+    for (const bool withCopy : {true, false}) {
+        SCOPED_TRACE(withCopy ? "with the last good copy" : "without a copy");
+        restartEmpty();
+        fillMany();
+        letTheCopyBeWritten();
+        const Stored before = stored();
+        std::vector<std::size_t> roots;
+        for (const auto& [table, root] : before.rootPages)
+            roots.push_back(root);
+        std::sort(roots.begin(), roots.end());
+        // The three neighbouring roots from the playlists' on.
+        const auto first = std::find(roots.begin(), roots.end(), before.rootPages.at("Playlist"));
+        ASSERT_LE(first + 3, roots.end());
+        ASSERT_EQ(*(first + 2), *first + 2) << "roots side by side";
+        std::string bytes = before.bytes;
+        for (auto root = first; root != first + 3; ++root)
+            zeroPage(bytes, *root);
+        writeBytes(databaseFile(), bytes);
+        if (!withCopy)
+            fs::remove(copyFile());
+        expectEveryRowBack(before);
+        const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+        EXPECT_EQ(recovered.playlistsLost, LibraryNotice::Loss::none);
+        EXPECT_EQ(recovered.playlistSongsLost, LibraryNotice::Loss::none);
+        EXPECT_EQ(recovered.historyLost, LibraryNotice::Loss::none);
+    }
+}
+
 // A row the damaged file holds damaged, which no copy holds either, is named as not taken back.
 TEST_F(LibraryFixture, WhatCouldNotComeBackIsNamed) {
     fill();
