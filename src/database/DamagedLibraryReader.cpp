@@ -171,51 +171,6 @@ std::uint32_t pageSizeShownBy(const std::vector<unsigned char>& image) {
     return tie ? 0 : shown;
 }
 
-// Adds to `told` a whole `leaf` (page `number`) and the pages its cells spill to.
-void tellLeaf(std::uint32_t number, std::uint32_t pages, const LeafScan::PageAt& pageAt,
-              std::set<std::uint32_t>& told) {
-    told.insert(number);
-    for (const auto& [first, count] : TreePage(pageAt(number), number == 1).overflows()) {
-        std::uint32_t page = first;
-        for (std::size_t n = 0; n < count && page >= 1 && page <= pages && told.insert(page).second; ++n) {
-            const std::span<const unsigned char> bytes = pageAt(page);
-            page = bytes.size() >= 4 ? Format::bigEndian(bytes.data()) : 0;
-        }
-    }
-}
-
-// Adds to `told` the pages of the index whose root is `root` read whole.
-void tellIndex(std::uint32_t root, std::uint32_t pages, const LeafScan::PageAt& pageAt,
-               std::set<std::uint32_t>& told) {
-    std::vector<std::uint32_t> pending{root};
-    while (!pending.empty()) {
-        const std::uint32_t number = pending.back();
-        pending.pop_back();
-        if (number < 2 || number > pages || (number != root && told.count(number)))
-            continue;
-        const TreePage page(pageAt(number), false);
-        if (!page.isOf({TreePage::indexInterior, TreePage::indexLeaf}) || !page.isWhole())
-            continue;
-        if (page.kind() == TreePage::indexLeaf) {
-            tellLeaf(number, pages, pageAt, told);
-        } else {
-            told.insert(number);
-            const std::vector<std::uint32_t> children = page.childPages();
-            pending.insert(pending.end(), children.begin(), children.end());
-        }
-    }
-}
-
-// Adds to `told` the pages of a table's tree walked read whole: its interior pages, and its leaves whole.
-void tellTable(const LeafScan::Walk& walk, std::uint32_t pages, const LeafScan::PageAt& pageAt,
-               std::set<std::uint32_t>& told) {
-    told.insert(walk.interiors.begin(), walk.interiors.end());
-    for (const TreePage::Child& leaf : walk.leaves)
-        if (leaf.page >= 1 && leaf.page <= pages &&
-            isWholeTreePage(pageAt(leaf.page), leaf.page == 1, {TreePage::tableLeaf}))
-            tellLeaf(leaf.page, pages, pageAt, told);
-}
-
 // A leaf of a table's tree: the ids of its rows, and those known to lie beneath it alone (those its tree
 // tells of a leaf it reaches, its own first to last for a leaf found among the pages).
 struct Leaf {
@@ -666,25 +621,20 @@ void DamagedLibraryReader::rebuildLostRoots() {
             image_.clear();
         return;
     }
-    // Where every page is one whose part is known (a root, a page of a tree read whole, a leaf found and
-    // taken, a page of the free list), no row lay on a page not read: the ids between and past the leaves
-    // of a tree made afresh were never given, or are gone with their rows.
-    std::set<std::uint32_t> told = freePages;
+    // Where every page is one whose part is known, no row lay on a page not read: the ids between and past
+    // the leaves of a tree made afresh were never given, or are gone with their rows.
+    std::set<std::uint32_t> known = freePages;
+    std::vector<LeafScan::Walk> walks{LeafScan::walk(1, pages, pageAt)};
     for (const Tree& tree : trees) {
-        told.insert(tree.root);
-        tellTable(tree.walk, pages, pageAt, told);
+        known.insert(tree.root);
+        walks.push_back(tree.walk);
     }
-    tellTable(LeafScan::walk(1, pages, pageAt), pages, pageAt, told);
-    for (const std::uint32_t root : indexRoots) {
-        told.insert(root);
-        tellIndex(root, pages, pageAt, told);
-    }
+    known.insert(indexRoots.begin(), indexRoots.end());
+    std::vector<std::uint32_t> found;
     for (const Shape& shape : shapes)
         for (const Leaf& leaf : shape.found)
-            tellLeaf(leaf.page, pages, pageAt, told);
-    bool everyPageTold = true;
-    for (std::uint32_t number = 2; number <= pages && everyPageTold; ++number)
-        everyPageTold = told.count(number) > 0;
+            found.push_back(leaf.page);
+    const bool everyPageTold = LeafScan::everyPageTold(pages, pageAt, known, walks, indexRoots, found);
     // The bytes change: no connection reads them meanwhile.
     sqlite3_close(db_);
     db_ = nullptr;

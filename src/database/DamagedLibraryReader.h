@@ -35,7 +35,9 @@
 // when that table is one alone; the pages of the free list the header names are left out). The ids its
 // tree puts beneath a leaf it reaches are read through whole, and of a leaf found, those from its first
 // row to its last, and those between two leaves whose ids follow on: what lay between two found leaves
-// apart is not known.
+// apart is not known, unless every page of the file has a part that is known (`LeafScan::everyPageTold`):
+// then no row lay on a page not read, and every id is known. SQLite's counter of row ids is made afresh
+// so too, its leaf told apart as the one whose records' first column is never NULL.
 // Commits still in the write-ahead log beside it ("…-wal", `WriteAheadLog`) are read with it, from a copy
 // in memory with their pages laid over it.
 //

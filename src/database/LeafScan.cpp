@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+#include "database/DatabaseFileFormat.h"
+
 namespace lvt {
 
 namespace {
@@ -48,6 +50,51 @@ bool isText(const unsigned char* text, std::size_t length) {
         i += more + 1;
     }
     return true;
+}
+
+// Adds to `told` a whole `leaf` (page `number`) and the pages its cells spill to.
+void tellLeaf(std::uint32_t number, std::uint32_t pages, const LeafScan::PageAt& pageAt,
+              std::set<std::uint32_t>& told) {
+    told.insert(number);
+    for (const auto& [first, count] : TreePage(pageAt(number), number == 1).overflows()) {
+        std::uint32_t page = first;
+        for (std::size_t n = 0; n < count && page >= 1 && page <= pages && told.insert(page).second; ++n) {
+            const std::span<const unsigned char> bytes = pageAt(page);
+            page = bytes.size() >= 4 ? DatabaseFileFormat::bigEndian(bytes.data()) : 0;
+        }
+    }
+}
+
+// Adds to `told` the pages of the index whose root is `root` read whole.
+void tellIndex(std::uint32_t root, std::uint32_t pages, const LeafScan::PageAt& pageAt,
+               std::set<std::uint32_t>& told) {
+    std::vector<std::uint32_t> pending{root};
+    while (!pending.empty()) {
+        const std::uint32_t number = pending.back();
+        pending.pop_back();
+        if (number < 2 || number > pages || (number != root && told.count(number)))
+            continue;
+        const TreePage page(pageAt(number), false);
+        if (!page.isOf({TreePage::indexInterior, TreePage::indexLeaf}) || !page.isWhole())
+            continue;
+        if (page.kind() == TreePage::indexLeaf) {
+            tellLeaf(number, pages, pageAt, told);
+        } else {
+            told.insert(number);
+            const std::vector<std::uint32_t> children = page.childPages();
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
+    }
+}
+
+// Adds to `told` the pages of a table's tree walked read whole: its interior pages, and its leaves whole.
+void tellTable(const LeafScan::Walk& walk, std::uint32_t pages, const LeafScan::PageAt& pageAt,
+               std::set<std::uint32_t>& told) {
+    told.insert(walk.interiors.begin(), walk.interiors.end());
+    for (const TreePage::Child& leaf : walk.leaves)
+        if (const TreePage page(pageAt(leaf.page), leaf.page == 1);
+            leaf.page >= 1 && leaf.page <= pages && page.isOf({TreePage::tableLeaf}) && page.isWhole())
+            tellLeaf(leaf.page, pages, pageAt, told);
 }
 
 }  // namespace
@@ -103,6 +150,21 @@ LeafScan::Walk LeafScan::walk(std::uint32_t root, std::uint32_t pages, const Pag
         level = std::move(below);
     }
     return walk;
+}
+
+bool LeafScan::everyPageTold(std::uint32_t pages, const PageAt& pageAt, std::set<std::uint32_t> known,
+                             const std::vector<Walk>& walks, const std::vector<std::uint32_t>& indexRoots,
+                             const std::vector<std::uint32_t>& found) {
+    for (const Walk& walk : walks)
+        tellTable(walk, pages, pageAt, known);
+    for (const std::uint32_t root : indexRoots)
+        tellIndex(root, pages, pageAt, known);
+    for (const std::uint32_t leaf : found)
+        tellLeaf(leaf, pages, pageAt, known);
+    for (std::uint32_t number = 2; number <= pages; ++number)
+        if (!known.count(number))
+            return false;
+    return true;
 }
 
 LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::Child> leaves,

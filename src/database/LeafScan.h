@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,6 +59,14 @@ class LeafScan {
 
     // A name written into a statement: in double quotes, a double quote in it doubled.
     static std::string quoted(const std::string& name);
+
+    // Whether every page of a file of `pages` pages but the first has a part that is known: one of `known`
+    // (the roots, the pages of the free list), a page of a table's tree walked (`walks`, the list of
+    // tables' among them) or of an index whose root is among `indexRoots` read whole, a leaf `found` among
+    // the pages and taken, or a page their cells spill to. Then no row lay on a page not read.
+    static bool everyPageTold(std::uint32_t pages, const PageAt& pageAt, std::set<std::uint32_t> known,
+                              const std::vector<Walk>& walks, const std::vector<std::uint32_t>& indexRoots,
+                              const std::vector<std::uint32_t>& found);
 
     // Which leaves a reading takes its rows from: those read whole, or the damaged ones laid out whole.
     enum class Leaves { whole, damaged };
