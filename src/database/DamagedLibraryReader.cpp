@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "database/DatabaseFileFormat.h"
+#include "database/LeafScan.h"
 #include "database/TreePage.h"
 #include "database/WriteAheadLog.h"
 #include "foundation/Log.h"
@@ -24,9 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Seeks one id at a time past a fault before the steps grow (where the table's tree cannot tell where
-// its leaves begin).
-constexpr int kLinearProbes = 1024;
 using Format = DatabaseFileFormat;
 
 struct Budget {
@@ -172,57 +171,6 @@ std::uint32_t pageSizeShownBy(const std::vector<unsigned char>& image) {
     return tie ? 0 : shown;
 }
 
-// A table's tree walked down from its root through the pages that can be read.
-struct TreeWalk {
-    // Whether every interior page is whole, its keys in order: no leaf is out of reach but a torn one.
-    bool walked = true;
-    // The leaves reached (torn ones among them), each with the ids its tree puts beneath it.
-    std::vector<TreePage::Child> leaves;
-};
-
-// The tree whose root is page `root` of a file of `pages` pages, each read by `pageAt`. Its leaves all lie
-// at one depth: a torn page amid a level of leaves is a leaf, one where no leaf is (or with interior pages
-// and leaves mixed) an interior page, above leaves out of reach. Past the first whole leaf of a level, the
-// pages of its level are leaves (whole or torn) and are not read.
-TreeWalk walkTree(std::uint32_t root, std::uint32_t pages,
-                  const std::function<std::span<const unsigned char>(std::uint32_t)>& pageAt) {
-    TreeWalk walk;
-    std::vector<TreePage::Child> level{{root, INT64_MIN, INT64_MAX}};
-    std::set<std::uint32_t> seen;
-    while (!level.empty()) {
-        std::vector<TreePage::Child> below;
-        bool torn = false;
-        bool leaves = false;
-        bool interiors = false;
-        for (const TreePage::Child& node : level) {
-            if (node.page < 1 || node.page > pages || !seen.insert(node.page).second) {
-                torn = true;
-                continue;
-            }
-            if (leaves) {
-                walk.leaves.push_back(node);
-                continue;
-            }
-            const TreePage page(pageAt(node.page), node.page == 1);
-            if (!page.isOf({TreePage::tableLeaf, TreePage::tableInterior}) || !page.isWhole()) {
-                torn = true;
-            } else if (page.kind() == TreePage::tableLeaf) {
-                leaves = true;
-                walk.leaves.push_back(node);
-            } else if (const auto children = page.children(node.first, node.last)) {
-                interiors = true;
-                below.insert(below.end(), children->begin(), children->end());
-            } else {
-                torn = true;
-            }
-        }
-        if ((torn && !leaves) || (leaves && interiors))
-            walk.walked = false;
-        level = std::move(below);
-    }
-    return walk;
-}
-
 // A leaf of a table's tree: the ids of its rows, and those known to lie beneath it alone (those its tree
 // tells of a leaf it reaches, its own first to last for a leaf found among the pages).
 struct Leaf {
@@ -296,183 +244,6 @@ DamagedLibraryReader::IdRanges overlap(const DamagedLibraryReader::IdRanges& ran
     return common;
 }
 
-// What a seek from an id found.
-struct Landing {
-    // The first id of the seek that did not fail.
-    std::int64_t probe = 0;
-    // The first row at or after it; none when the table has no row there up to the range's end.
-    std::optional<std::int64_t> row;
-};
-
-class TableScan {
-  public:
-    // `leafStarts`: where the leaves of the table's tree begin, in order, as far as its pages tell; asked
-    // the first time a scan meets a fault.
-    using LeafStarts = std::function<const std::vector<std::int64_t>&()>;
-    TableScan(sqlite3* db, const std::string& table, LeafStarts leafStarts)
-        : leafStarts_(std::move(leafStarts)),
-          scan_(db, "SELECT rowid, * FROM " + DamagedLibraryReader::quoted(table) +
-                        " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid"),
-          probe_(db, "SELECT rowid FROM " + DamagedLibraryReader::quoted(table) +
-                         " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid LIMIT 1") {}
-
-    bool ready() const { return scan_ && probe_; }
-    // Whether the scan stopped at its budget of statements (the ids it did not reach are not covered).
-    bool stoppedAtBudget() const { return statements_ >= budget().statements; }
-
-    DamagedLibraryReader::IdRanges read(DamagedLibraryReader::IdRange within,
-                                        const DamagedLibraryReader::RowVisitor& visit) {
-        covered_.clear();
-        const std::int64_t last = within.last;
-        std::int64_t from = within.first;
-        std::optional<std::int64_t> landed;
-        while (from <= last && statements_ < budget().statements) {
-            const std::int64_t start = from;
-            std::optional<std::int64_t> lastRead;
-            const int rc = scanFrom(start, last, visit, lastRead);
-            if (rc == SQLITE_DONE) {
-                cover(lastRead ? *lastRead + 1 : start, last);
-                break;
-            }
-            if (lastRead) {
-                if (*lastRead == last)
-                    break;
-                from = *lastRead + 1;
-            } else if (landed && *landed == start) {
-                // The row the seek reached cannot be read itself: it alone is passed over.
-                if (start == last)
-                    break;
-                from = start + 1;
-            }
-            const auto next = nextReadable(from, last);
-            if (!next)
-                break;
-            if (!next->row) {
-                cover(next->probe, last);
-                break;
-            }
-            if (*next->row > next->probe)
-                cover(next->probe, *next->row - 1);
-            from = *next->row;
-            landed = from;
-        }
-        return covered_;
-    }
-
-  private:
-    // Ids from `first` to `last` read whole, `rows` rows among them.
-    void cover(std::int64_t first, std::int64_t last, std::int64_t rows = 0) {
-        if (first > last)
-            return;
-        if (!covered_.empty() && covered_.back().last != INT64_MAX && covered_.back().last + 1 == first) {
-            covered_.back().last = last;
-            covered_.back().rows += rows;
-        } else {
-            covered_.push_back({first, last, rows});
-        }
-    }
-
-    // The scan's result code: SQLITE_DONE when it read to the end of the range. The ids it went
-    // through are covered, but those of rows the visitor found damaged.
-    int scanFrom(std::int64_t from, std::int64_t last, const DamagedLibraryReader::RowVisitor& visit,
-                 std::optional<std::int64_t>& lastRead) {
-        ++statements_;
-        sqlite3_stmt* scan = scan_.get();
-        sqlite3_reset(scan);
-        sqlite3_bind_int64(scan, 1, from);
-        sqlite3_bind_int64(scan, 2, last);
-        int rc;
-        std::int64_t next = from;
-        while ((rc = sqlite3_step(scan)) == SQLITE_ROW) {
-            const std::int64_t id = sqlite3_column_int64(scan, 0);
-            // A damaged tree may give ids out of order: that is a fault like any other.
-            if (id < next || id > last) {
-                rc = SQLITE_CORRUPT;
-                break;
-            }
-            if (!visit || visit(id, scan))
-                cover(next, id, 1);
-            else
-                cover(next, id - 1);
-            lastRead = id;
-            if (id == INT64_MAX)
-                break;
-            next = id + 1;
-        }
-        sqlite3_reset(scan);
-        return rc;
-    }
-
-    // The first row at or after `from`; none when the seek fails.
-    std::optional<Landing> seek(std::int64_t from, std::int64_t last) {
-        ++statements_;
-        sqlite3_stmt* probe = probe_.get();
-        sqlite3_reset(probe);
-        sqlite3_bind_int64(probe, 1, from);
-        sqlite3_bind_int64(probe, 2, last);
-        const int rc = sqlite3_step(probe);
-        std::optional<Landing> landing;
-        // A damaged tree may give an id before the one sought: the seek failed.
-        if (rc == SQLITE_ROW && sqlite3_column_int64(probe, 0) >= from &&
-            sqlite3_column_int64(probe, 0) <= last)
-            landing = Landing{from, sqlite3_column_int64(probe, 0)};
-        else if (rc == SQLITE_DONE)
-            landing = Landing{from, std::nullopt};
-        sqlite3_reset(probe);
-        return landing;
-    }
-
-    // The first seek from `from` on that does not fail: one id at a time, then in growing steps, and
-    // between the last failing step and the first that did not, halving.
-    std::optional<Landing> nextReadable(std::int64_t from, std::int64_t last) {
-        if (const std::vector<std::int64_t>& starts = leafStarts_(); !starts.empty()) {
-            // A leaf that cannot be read fails every seek into it, and a seek from where a leaf begins
-            // reaches its first row: each leaf past `from` is sought once, none passed over.
-            if (auto landing = seek(from, last))
-                return landing;
-            for (auto start = std::upper_bound(starts.begin(), starts.end(), from);
-                 start != starts.end() && *start <= last && statements_ < budget().statements; ++start)
-                if (auto landing = seek(*start, last))
-                    return landing;
-            return std::nullopt;
-        }
-        // Ids below 1 are not given to rows: the seeks start there.
-        std::int64_t id = from < 1 && last >= 1 ? 1 : from;
-        for (int n = 0; n < kLinearProbes && statements_ < budget().statements; ++n) {
-            if (auto landing = seek(id, last))
-                return landing;
-            if (id == last)
-                return std::nullopt;
-            ++id;
-        }
-        std::int64_t failing = id - 1;
-        std::optional<Landing> found;
-        for (std::int64_t step = 1; statements_ < budget().statements; step *= 2) {
-            const std::int64_t probe = failing > last - step ? last : failing + step;
-            found = seek(probe, last);
-            if (found)
-                break;
-            failing = probe;
-            if (probe == last || step > INT64_MAX / 2)
-                return std::nullopt;
-        }
-        while (found && found->probe - failing > 1 && statements_ < budget().statements) {
-            const std::int64_t middle = failing + (found->probe - failing) / 2;
-            if (auto landing = seek(middle, last))
-                found = landing;
-            else
-                failing = middle;
-        }
-        return found;
-    }
-
-    LeafStarts leafStarts_;
-    OwnedStatement scan_;
-    OwnedStatement probe_;
-    int statements_ = 0;
-    DamagedLibraryReader::IdRanges covered_;
-};
-
 }  // namespace
 
 void DamagedLibraryReader::setStatementBudget(int statements) {
@@ -480,13 +251,7 @@ void DamagedLibraryReader::setStatementBudget(int statements) {
 }
 
 std::string DamagedLibraryReader::quoted(const std::string& name) {
-    std::string text = "\"";
-    for (const char c : name) {
-        text += c;
-        if (c == '"')
-            text += '"';
-    }
-    return text + "\"";
+    return LeafScan::quoted(name);
 }
 
 DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, const fs::path& lastGoodCopy) : file_(file) {
@@ -518,7 +283,7 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, const fs::path&
     image_.clear();
 }
 
-DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, SoundFile) : file_(file) {
+DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, SoundFile) : file_(file), sound_(true) {
     std::error_code error;
     if (fs::is_regular_file(file, error) && openFile() && readSchema())
         pageSize_ = pageSizeOf(db_);
@@ -567,7 +332,8 @@ bool DamagedLibraryReader::readSchema() {
 }
 
 bool DamagedLibraryReader::sizeTrusted() const {
-    const Roots roots = rootsAt(db_, [this](std::int64_t root) { return page(root); });
+    const Roots roots =
+        rootsAt(db_, [this](std::int64_t root) { return copyOf(pageAt(static_cast<std::uint32_t>(root))); });
     // The size the header names where its roots are laid out whole at it; else where the pages show it
     // (roots torn or garbled side by side tell nothing); the library's own where most roots are pages of
     // their kind (a root torn or garbled costs its page alone).
@@ -589,9 +355,40 @@ bool DamagedLibraryReader::sizeTrusted() const {
     return std::all_of(tables_.begin(), tables_.end(), within);
 }
 
-std::vector<unsigned char> DamagedLibraryReader::fileBytes() const {
-    std::ifstream in(file_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+const std::vector<unsigned char>& DamagedLibraryReader::fileBytes() const {
+    if (!fileRead_) {
+        fileRead_ = true;
+        // Through SQLite's own handle of the file: a descriptor of the file opened and closed here would
+        // give up every lock the process holds on it (the check's among them), SQLite's never does.
+        sqlite3* db = image_.empty() ? db_ : nullptr;
+        const bool own = db == nullptr;
+        const std::string uri = fileUri(file_) + "?immutable=1";
+        if (own &&
+            sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+            db = nullptr;
+        sqlite3_file* handle = nullptr;
+        sqlite3_int64 size = 0;
+        if (db && sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) == SQLITE_OK &&
+            handle && handle->pMethods && handle->pMethods->xFileSize(handle, &size) == SQLITE_OK &&
+            size > 0) {
+            fileCopy_.resize(static_cast<std::size_t>(size));
+            if (handle->pMethods->xRead(handle, fileCopy_.data(), static_cast<int>(size), 0) != SQLITE_OK)
+                fileCopy_.clear();
+        }
+        if (own)
+            sqlite3_close(db);
+    }
+    return fileCopy_;
+}
+
+std::span<const unsigned char> DamagedLibraryReader::pageAt(std::uint32_t number) const {
+    return pageOf(image_.empty() ? fileBytes() : image_, pageSize_, number);
+}
+
+std::uint32_t DamagedLibraryReader::pages() const {
+    return Format::validPageSize(pageSize_)
+               ? static_cast<std::uint32_t>((image_.empty() ? fileBytes() : image_).size() / pageSize_)
+               : 0;
 }
 
 bool DamagedLibraryReader::loadImage(const WriteAheadLog& log) {
@@ -686,46 +483,33 @@ bool DamagedLibraryReader::openWithFirstPageOf(const fs::path& copy, const Write
 void DamagedLibraryReader::rebuildLostRoots() {
     if (!db_ || !Format::validPageSize(pageSize_))
         return;
-    // The file itself is read page by page, and whole only where a tree is to be made afresh.
     const bool fromFile = image_.empty();
-    std::ifstream in;
-    std::vector<unsigned char> buffer(pageSize_);
-    std::uint32_t pages = static_cast<std::uint32_t>(image_.size() / pageSize_);
-    if (fromFile) {
-        std::error_code error;
-        pages = static_cast<std::uint32_t>(fs::file_size(file_, error) / pageSize_);
-        in.open(file_, std::ios::binary);
-    }
-    const auto pageAt = [&](std::uint32_t number) -> std::span<const unsigned char> {
-        if (!image_.empty())
-            return pageOf(image_, pageSize_, number);
-        in.clear();
-        if (number < 1 || number > pages || !in.seekg(static_cast<std::streamoff>(number - 1) * pageSize_) ||
-            !in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size())))
-            return {};
-        return buffer;
-    };
+    const std::uint32_t pages = this->pages();
+    const auto pageAt = [this](std::uint32_t number) { return this->pageAt(number); };
     // Every table's tree (SQLite's own included) walked: the leaves reached belong to it; those of a tree
     // that cannot be walked whole are read, with those of its leaves found among the pages, under a root
     // made afresh.
     struct Tree {
         std::string name;
         std::uint32_t root = 0;
-        TreeWalk walk;
+        LeafScan::Walk walk;
     };
     std::vector<Tree> trees;
     // The roots, the leaves reached and the pages of the free list (a freed leaf still holds the rows it
     // held): no leaf found among the pages.
     std::set<std::uint32_t> passedOver;
+    std::vector<std::uint32_t> indexRoots;
     {
         OwnedStatement roots(
             db_, "SELECT \"type\", \"name\", \"rootpage\" FROM sqlite_master WHERE \"rootpage\" > 0");
         while (roots && sqlite3_step(roots.get()) == SQLITE_ROW) {
             const auto root = static_cast<std::uint32_t>(sqlite3_column_int64(roots.get(), 2));
             passedOver.insert(root);
-            if (textOf(roots.get(), 0) != "table")
+            if (textOf(roots.get(), 0) != "table") {
+                indexRoots.push_back(root);
                 continue;
-            trees.push_back({textOf(roots.get(), 1), root, walkTree(root, pages, pageAt)});
+            }
+            trees.push_back({textOf(roots.get(), 1), root, LeafScan::walk(root, pages, pageAt)});
             for (const TreePage::Child& leaf : trees.back().walk.leaves)
                 passedOver.insert(leaf.page);
         }
@@ -740,16 +524,21 @@ void DamagedLibraryReader::rebuildLostRoots() {
         std::vector<TreePage::Child> reached;
         std::vector<Leaf> found;
     };
-    std::vector<Shape> shapes(tables_.size());
+    // The tables, and SQLite's counter of row ids (whose leaf tells up to which id rows were given).
+    std::vector<Table> owners = tables_;
+    for (const Tree& tree : trees)
+        if (tree.name == "sqlite_sequence")
+            owners.push_back({tree.name, tree.root});
+    std::vector<Shape> shapes(owners.size());
     bool anyLost = false;
-    for (std::size_t i = 0; i < tables_.size(); ++i) {
-        const auto tree = std::find_if(trees.begin(), trees.end(),
-                                       [&](const Tree& t) { return t.name == tables_[i].name; });
+    for (std::size_t i = 0; i < owners.size(); ++i) {
+        const auto tree =
+            std::find_if(trees.begin(), trees.end(), [&](const Tree& t) { return t.name == owners[i].name; });
         shapes[i].lost = tree == trees.end() || !tree->walk.walked;
         if (shapes[i].lost && tree != trees.end())
             shapes[i].reached = tree->walk.leaves;
         anyLost = anyLost || shapes[i].lost;
-        OwnedStatement info(db_, "PRAGMA table_info(" + quoted(tables_[i].name) + ")");
+        OwnedStatement info(db_, "PRAGMA table_info(" + quoted(owners[i].name) + ")");
         int keys = 0;
         while (info && sqlite3_step(info.get()) == SQLITE_ROW) {
             ++shapes[i].columns;
@@ -769,11 +558,15 @@ void DamagedLibraryReader::rebuildLostRoots() {
         image_ = fileBytes();
         freeList_ = Format::hasMagic(image_) ? Format::bigEndian(&image_[32]) : 0;
     }
+    std::set<std::uint32_t> freePages;
     for (std::uint32_t trunk = freeList_; trunk != 0 && trunk <= pages && passedOver.insert(trunk).second;) {
         const std::span<const unsigned char> bytes = pageAt(trunk);
         const std::uint32_t count = std::min(Format::bigEndian(&bytes[4]), pageSize_ / 4 - 2);
         for (std::uint32_t i = 0; i < count; ++i)
             passedOver.insert(Format::bigEndian(&bytes[8 + 4 * i]));
+        freePages.insert(trunk);
+        for (std::uint32_t i = 0; i < count; ++i)
+            freePages.insert(Format::bigEndian(&bytes[8 + 4 * i]));
         trunk = Format::bigEndian(&bytes[0]);
     }
     // Each leaf laid out whole that no tree reaches goes to the one table of fewest columns its records
@@ -789,8 +582,10 @@ void DamagedLibraryReader::rebuildLostRoots() {
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             const Shape& shape = shapes[i];
             const auto alias = static_cast<std::size_t>(shape.alias);
+            // Records whose first column is always NULL are those of a table whose row id it stands for.
             if (!shape.lost || rows->columns > shape.columns ||
-                (shape.alias >= 0 && alias < rows->alwaysNull.size() && !rows->alwaysNull[alias]))
+                (shape.alias >= 0 && alias < rows->alwaysNull.size() && !rows->alwaysNull[alias]) ||
+                (shape.alias < 0 && !rows->alwaysNull.empty() && rows->alwaysNull[0]))
                 continue;
             if (!owner || shape.columns < shapes[*owner].columns) {
                 owner = i;
@@ -826,6 +621,20 @@ void DamagedLibraryReader::rebuildLostRoots() {
             image_.clear();
         return;
     }
+    // Where every page is one whose part is known, no row lay on a page not read: the ids between and past
+    // the leaves of a tree made afresh were never given, or are gone with their rows.
+    std::set<std::uint32_t> known = freePages;
+    std::vector<LeafScan::Walk> walks{LeafScan::walk(1, pages, pageAt)};
+    for (const Tree& tree : trees) {
+        known.insert(tree.root);
+        walks.push_back(tree.walk);
+    }
+    known.insert(indexRoots.begin(), indexRoots.end());
+    std::vector<std::uint32_t> found;
+    for (const Shape& shape : shapes)
+        for (const Leaf& leaf : shape.found)
+            found.push_back(leaf.page);
+    const bool everyPageTold = LeafScan::everyPageTold(pages, pageAt, known, walks, indexRoots, found);
     // The bytes change: no connection reads them meanwhile.
     sqlite3_close(db_);
     db_ = nullptr;
@@ -833,15 +642,17 @@ void DamagedLibraryReader::rebuildLostRoots() {
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (leavesOf[i].empty())
             continue;
-        rebuilt_[tables_[i].name] =
-            plantTree(image_, pageSize_, static_cast<std::uint32_t>(tables_[i].rootPage), leavesOf[i]);
+        rebuilt_[owners[i].name] =
+            plantTree(image_, pageSize_, static_cast<std::uint32_t>(owners[i].rootPage), leavesOf[i]);
+        if (everyPageTold)
+            rebuilt_[owners[i].name] = {kEveryId};
         Foundation::Log::info(
-            "database", "The tree of " + tables_[i].name + " in " + file_.filename().string() +
+            "database", "The tree of " + owners[i].name + " in " + file_.filename().string() +
                             " cannot be walked: it is read over " + std::to_string(leavesOf[i].size()) +
                             " leaves, " + std::to_string(shapes[i].reached.size()) + " of them reached");
     }
     Format::readWithoutLog(image_, static_cast<std::uint32_t>(image_.size() / pageSize_));
-    leafStarts_.clear();
+    leaves_.clear();
     if (!openImage()) {
         close();
         image_.clear();
@@ -868,95 +679,46 @@ bool DamagedLibraryReader::hasTable(const std::string& table) const {
 }
 
 DamagedLibraryReader::IdRanges DamagedLibraryReader::read(const std::string& table, IdRange within,
-                                                          const RowVisitor& row) {
+                                                          const RowVisitor& row, Leaves which) {
     if (!hasTable(table) || within.first > within.last)
         return {};
-    return scan(table, within, row);
+    return scan(table, within, row, which);
 }
 
 DamagedLibraryReader::IdRanges DamagedLibraryReader::cover(const std::string& table, IdRange within) {
     if (!hasTable(table) || within.first > within.last)
         return {};
-    return scan(table, within, {});
+    return scan(table, within, {}, Leaves::whole);
 }
 
 DamagedLibraryReader::IdRanges DamagedLibraryReader::scan(const std::string& table, IdRange within,
-                                                          const RowVisitor& row) {
-    TableScan scan(db_, table,
-                   [this, &table]() -> const std::vector<std::int64_t>& { return leafStarts(table); });
-    if (!scan.ready())
-        return {};
-    IdRanges covered = scan.read(within, row);
-    if (const auto rebuilt = rebuilt_.find(table); rebuilt != rebuilt_.end())
-        // Under a root made afresh, what lay between two leaves apart is not known.
-        covered = overlap(covered, rebuilt->second);
-    if (scan.stoppedAtBudget()) {
-        const IdRanges unknown = complement(covered, within);
-        Foundation::Log::error("database",
-                               "The reading of " + table + " in " + file_.filename().string() +
-                                   " stopped at its budget of statements; ids from " +
-                                   std::to_string(unknown.empty() ? within.last : unknown.front().first) +
-                                   " on are not known");
-    }
-    return covered;
-}
-
-std::vector<unsigned char> DamagedLibraryReader::page(std::int64_t number) const {
-    if (!image_.empty())
-        return copyOf(pageOf(image_, pageSize_, number));
-    std::vector<unsigned char> bytes(pageSize_);
-    std::ifstream in(file_, std::ios::binary);
-    if (number < 1 || !in.seekg(static_cast<std::streamoff>(number - 1) * pageSize_) ||
-        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return {};
-    return bytes;
-}
-
-const std::vector<std::int64_t>& DamagedLibraryReader::leafStarts(const std::string& table) {
-    const auto known = leafStarts_.find(table);
-    if (known != leafStarts_.end())
-        return known->second;
-    std::vector<std::int64_t>& starts = leafStarts_[table];
+                                                          const RowVisitor& row, Leaves which) {
     const auto found =
         std::find_if(tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; });
     if (found == tables_.end() || !Format::validPageSize(pageSize_))
-        return starts;
-    // Down the interior pages that can be read, from the root: the keys of each tell where its children
-    // begin. The leaves all lie at one depth, so below a page whose children are leaves nothing more is
-    // read.
-    std::vector<TreePage::Child> pending{{static_cast<std::uint32_t>(found->rootPage), INT64_MIN, INT64_MAX}};
-    std::set<std::uint32_t> seen;
-    std::set<std::int64_t> firsts;
-    while (!pending.empty()) {
-        const TreePage::Child node = pending.back();
-        pending.pop_back();
-        if (!seen.insert(node.page).second)
-            continue;
-        const std::vector<unsigned char> bytes = page(node.page);
-        const TreePage tree(bytes, node.page == 1);
-        const auto children =
-            tree.isOf({TreePage::tableInterior}) ? tree.children(node.first, INT64_MAX) : std::nullopt;
-        if (!children)
-            continue;
-        bool leaves = false;
-        for (const TreePage::Child& child : *children) {
-            const std::vector<unsigned char> childBytes = page(child.page);
-            const TreePage below(childBytes, false);
-            if (below.isOf({TreePage::tableLeaf})) {
-                leaves = true;
-                break;
-            }
-            if (below.isOf({TreePage::tableInterior}))
-                break;
-        }
-        for (const TreePage::Child& child : *children) {
-            firsts.insert(child.first);
-            if (!leaves)
-                pending.push_back(child);
-        }
-    }
-    starts.assign(firsts.begin(), firsts.end());
-    return starts;
+        return {};
+    const auto at = [this](std::uint32_t number) { return pageAt(number); };
+    auto leaves = leaves_.find(table);
+    if (leaves == leaves_.end())
+        leaves = leaves_
+                     .emplace(table,
+                              LeafScan::walk(static_cast<std::uint32_t>(found->rootPage), pages(), at).leaves)
+                     .first;
+    // AUTOINCREMENT gives ids from 1 to the table's counter.
+    const std::optional<std::int64_t> counter = sequenceOf(table);
+    LeafScan scan(db_, table, leaves->second, at,
+                  counter ? IdRange{1, *counter} : IdRange{INT64_MIN, INT64_MAX});
+    // A file read as SQLite reads it is not damaged: its reading is not bounded.
+    int statements = sound_ ? INT_MAX : budget().statements;
+    IdRanges covered = scan.read(within, row, which, statements);
+    if (const auto rebuilt = rebuilt_.find(table); rebuilt != rebuilt_.end())
+        // Under a root made afresh, what lay between two leaves apart is not known.
+        covered = overlap(covered, rebuilt->second);
+    if (const IdRanges unknown = complement(covered, within); statements <= 0 && !unknown.empty())
+        Foundation::Log::error("database", "The reading of " + table + " in " + file_.filename().string() +
+                                               " stopped at its budget of statements; ids from " +
+                                               std::to_string(unknown.front().first) + " on are not known");
+    return covered;
 }
 
 std::vector<std::string> DamagedLibraryReader::columnsOf(const std::string& table) const {

@@ -2,15 +2,16 @@
 // What a damaged file of the local library (or a copy of it) still holds: its tables, and every row of
 // a table that can still be read, in row-id order. The file is only read, never changed.
 //
-// A torn page ends a scan of its table. The rows past it are found by seeking from where each later leaf
-// of the table's tree begins, as the tree's interior pages tell (a leaf that cannot be read fails every
-// seek into it, so no readable leaf is passed over however many torn ones lie between); where the tree's
-// root cannot tell, one id at a time for a while, then in growing steps narrowed down again. The scan goes
-// on from the first row such a seek reaches, that row included. A row whose own data cannot be read (its
-// record or a page it overflows to is damaged) is passed over alone. So every row on a page that can be
-// read comes back, and the ranges of row ids read whole tell which ids nothing is known of. A table's
-// reading is bounded in statements; one that stops there is logged, and the ids it did not reach are not
-// known.
+// A table is read one leaf of its tree at a time, by the rules of `LeafScan`: a row id is trusted only
+// where its tree puts it, the ids beneath a leaf count as read whole only where that leaf was read whole
+// (laid out whole, its rows in order within the ids its tree puts beneath it, their values fitting their
+// columns), and a damaged leaf is never a gap: what nothing is known of is asked elsewhere (the last good
+// copy), and the rows of a damaged leaf that still read are read apart, for the ids no other source gives.
+// A torn leaf costs its own rows alone: no readable leaf is passed over however many torn ones lie between.
+// The file is read through SQLite's own handle of it, once whole: no descriptor of its own is opened and
+// closed on it, which would give up every lock the process holds on the file (the opening's check among
+// them). A damaged file's reading is bounded in statements (one a leaf); one that stops there is logged,
+// and the ids it did not reach are not known.
 //
 // A file is read at the page size its header names where most roots its list of tables names that can be
 // read are pages of a tree of their kind (a table's, an index's) laid out whole at it (at a wrong size a
@@ -34,7 +35,9 @@
 // when that table is one alone; the pages of the free list the header names are left out). The ids its
 // tree puts beneath a leaf it reaches are read through whole, and of a leaf found, those from its first
 // row to its last, and those between two leaves whose ids follow on: what lay between two found leaves
-// apart is not known.
+// apart is not known, unless every page of the file has a part that is known (`LeafScan::everyPageTold`):
+// then no row lay on a page not read, and every id is known. SQLite's counter of row ids is made afresh
+// so too, its leaf told apart as the one whose records' first column is never NULL.
 // Commits still in the write-ahead log beside it ("…-wal", `WriteAheadLog`) are read with it, from a copy
 // in memory with their pages laid over it.
 //
@@ -47,8 +50,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "database/LeafScan.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -60,13 +66,10 @@ class WriteAheadLog;
 class DamagedLibraryReader {
   public:
     // A closed range of row ids, and how many rows there are in it when a reading tells (-1 else).
-    struct IdRange {
-        std::int64_t first;
-        std::int64_t last;
-        std::int64_t rows = -1;
-        bool operator==(const IdRange&) const = default;
-    };
-    using IdRanges = std::vector<IdRange>;
+    using IdRange = LeafScan::IdRange;
+    using IdRanges = LeafScan::IdRanges;
+    // Which leaves a reading takes its rows from (`LeafScan`).
+    using Leaves = LeafScan::Leaves;
     static constexpr IdRange kEveryId{INT64_MIN, INT64_MAX, -1};
 
     struct Table {
@@ -99,12 +102,15 @@ class DamagedLibraryReader {
     // read.
     std::optional<std::int64_t> sequenceOf(const std::string& table) const;
 
-    // Reads the rows of `table` whose ids lie in `within`, in order: `row` sees each with its id and the
+    // Reads the rows of `table` whose ids lie in `within`, in order, from the leaves read whole (or from
+    // the damaged leaves still laid out whole, `Leaves::damaged`): `row` sees each with its id and the
     // statement, whose column 0 is the row id and the next ones the table's columns, named, and answers
     // whether the row is whole. The ranges of ids (within `within`) where every row there was reached
-    // whole; none when the table is unknown.
-    using RowVisitor = std::function<bool(std::int64_t id, sqlite3_stmt* row)>;
-    IdRanges read(const std::string& table, IdRange within, const RowVisitor& row);
+    // whole (of damaged leaves: those of a leaf every row of which was read); none when the table is
+    // unknown.
+    using RowVisitor = LeafScan::RowVisitor;
+    IdRanges read(const std::string& table, IdRange within, const RowVisitor& row,
+                  Leaves which = Leaves::whole);
 
     // A name written into a statement: in double quotes, a double quote in it doubled.
     static std::string quoted(const std::string& name);
@@ -125,8 +131,12 @@ class DamagedLibraryReader {
     bool readSchema();
     // Whether the page size the file's header names fits its tables.
     bool sizeTrusted() const;
-    // The file's bytes as they are.
-    std::vector<unsigned char> fileBytes() const;
+    // The file's bytes as they are, read once through SQLite's own handle of it.
+    const std::vector<unsigned char>& fileBytes() const;
+    // Page `number` of the file as it is read here; empty when it cannot be read.
+    std::span<const unsigned char> pageAt(std::uint32_t number) const;
+    // The number of its pages as it is read here.
+    std::uint32_t pages() const;
     // The file's bytes with the log's commits laid over it, into `image_`: false when too short to read.
     bool loadImage(const WriteAheadLog& log);
     // The log's commits laid over the file. `namedSizeFirst`: the page size the header names is tried first
@@ -143,20 +153,22 @@ class DamagedLibraryReader {
     // depth not a page of its kind laid out whole), over the leaves it still reaches and those of its tree
     // found among the file's pages.
     void rebuildLostRoots();
-    IdRanges scan(const std::string& table, IdRange within, const RowVisitor& row);
-    // Page `number` of the file as it is read here; empty when it cannot be read.
-    std::vector<unsigned char> page(std::int64_t number) const;
-    // Where the leaves of the table's tree begin, in order, as far as its interior pages tell.
-    const std::vector<std::int64_t>& leafStarts(const std::string& table);
+    IdRanges scan(const std::string& table, IdRange within, const RowVisitor& row, Leaves which);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     // The file's bytes, when it is read from memory (they must outlive the connection).
     std::vector<unsigned char> image_;
     bool headerRemade_ = false;
+    // Read as SQLite reads it (`soundFile`).
+    bool sound_ = false;
     std::uint32_t pageSize_ = 0;
     std::vector<Table> tables_;
-    std::map<std::string, std::vector<std::int64_t>> leafStarts_;
+    // The file's bytes, read once (when it is read from itself).
+    mutable std::vector<unsigned char> fileCopy_;
+    mutable bool fileRead_ = false;
+    // The leaves of each table's tree read so far, with the ids it puts beneath each.
+    std::map<std::string, std::vector<TreePage::Child>> leaves_;
     // The first page of the free list the file's header names (0: none, or not known).
     std::uint32_t freeList_ = 0;
     // The tables read under a root made afresh: the ids their leaves tell of.

@@ -4,7 +4,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -149,6 +151,37 @@ bool keepAside(const fs::path& path, const fs::path& aside) {
     return true;
 }
 
+// Whether another process has the library open in WAL mode: each connection holds a read lock on the
+// shared index's "dead man's switch" byte as long as it is open. Asked on a descriptor of the index that
+// stays open until `OpenElsewhere` ends, after the check's connection closed: closing it before would give
+// up that connection's locks on the index.
+class OpenElsewhere {
+  public:
+    explicit OpenElsewhere(const fs::path& library)
+        : fd_(::open(LibraryFiles::withSuffix(library, LibraryFiles::kSharedMemory).c_str(),
+                     O_RDWR | O_CLOEXEC)) {}
+    ~OpenElsewhere() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenElsewhere(const OpenElsewhere&) = delete;
+    OpenElsewhere& operator=(const OpenElsewhere&) = delete;
+
+    bool held() const {
+        // The byte past the index's eight locks, from its 120th.
+        constexpr off_t kDeadMansSwitch = 128;
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kDeadMansSwitch;
+        lock.l_len = 1;
+        return fd_ >= 0 && ::fcntl(fd_, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    }
+
+  private:
+    int fd_;
+};
+
 void removeWithJournal(const fs::path& path) {
     const Foundation::FileManager& files = Foundation::FileManager::defaultManager();
     files.removeItem(path);
@@ -186,6 +219,7 @@ bool LibraryOpening::endRestore() {
 // Written in "…-restoring" before the damaged file is kept aside and the new one takes its place. When it
 // cannot be written, the damaged file stays, to be taken back at the next start.
 bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::Database>& checking) {
+    const OpenElsewhere elsewhere(library_);
     const fs::path restoring = LibraryFiles::withSuffix(library_, LibraryFiles::kRestoring);
     removeWithJournal(restoring);
     sqlite3* fresh = nullptr;
@@ -196,15 +230,22 @@ bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::
         sqlite3_exec(fresh, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr) == SQLITE_OK &&
         LibraryRestore::restoreLibrary(fresh, library_, LibraryRestoreSource::copyToRestoreFrom(library_));
     sqlite3_close(fresh);
-    // The check's lock let go, its log left as found.
-    checking.reset();
+    // The check's lock is held until the damaged file is aside (or stays): no other program writes it, nor
+    // checkpoints its log into it, meanwhile. Let go with its log left as found.
     const auto stays = [&] {
+        checking.reset();
         removeWithJournal(restoring);
         print("The damaged library stays in place, to be taken back at the next start");
         return false;
     };
     if (!restored)
         return stays();
+    // Another program that has it open would go on writing the file kept aside: left to the retry.
+    if (elsewhere.held()) {
+        print("The damaged library is open in another program: it is taken back once that program lets go");
+        locked_ = true;
+        return stays();
+    }
     reached(Step::written);
     // Kept (and synced) before the damaged file goes aside, so that a run ended at any later step tells it
     // at the next start; the notice still to be told before it comes back when the file cannot go aside.
@@ -227,6 +268,7 @@ bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::
             defaults.removeObject(LibraryNotice::pendingKey);
         return stays();
     }
+    checking.reset();
     DiskSync::folderOf(library_);
     reached(Step::keptAside);
     return endRestore();
@@ -290,8 +332,11 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds)
         const auto aside = asideName(library_);
         // Read for its rows while the lock is held; let go before the file is moved.
         leftDamaged_ = !aside || !startAfresh(*aside, db);
-        if (leftDamaged_)
+        if (leftDamaged_) {
+            // Open in another program: tried again, as under its lock.
+            leftDamaged_ = !locked_;
             return nullptr;
+        }
         print("Database file damaged, kept aside as " + aside->filename().string());
         keptAside_ = aside;
         // Written whole in one transaction just now: not checked again.

@@ -6,13 +6,14 @@
 // and no log of it is read by hand. Under that lock, a file that is not a database or is damaged (its quick
 // check fails, its own header is torn though its log holds a whole first page, its log is damaged amid its
 // commits: `WriteAheadLog`, or it was marked found damaged during an earlier run: `LibraryHealth`) is read
-// for its rows, then moved aside with its log as it was found (never overwritten, "<name>.damaged[-n]",
-// "…-wal"): the check never checkpoints the log into it. A log whose last transaction alone was not written
-// whole (the power gone as it was written) is no damage: SQLite drops that commit, as it should. A fresh
-// library starts in its place, holding what `LibraryRestore` takes back from the damaged file (with the
-// commits whole in its log) and the last good copy; where commits past a garbled frame of the log could not
-// be read and the library had changed since that copy, the notice says that the latest changes may be
-// lost. The fresh library is written whole beside the damaged one ("…-restoring") before it takes its
+// for its rows under that lock, held until it is moved aside with its log as it was found (a library
+// another program has open in WAL mode is not moved aside: left to the retry) (never overwritten,
+// "<name>.damaged[-n]", "…-wal"): the check never checkpoints the log into it. A log whose last transaction
+// alone was not written whole (the power gone as it was written) is no damage: SQLite drops that commit, as
+// it should. A fresh library starts in its place, holding what `LibraryRestore` takes back from the damaged
+// file (with the commits whole in its log) and the last good copy; where commits past a garbled frame of the
+// log could not be read and the library had changed since that copy, the notice says that the latest changes
+// may be lost. The fresh library is written whole beside the damaged one ("…-restoring") before it takes its
 // place; when it cannot be (a full disk), the damaged file stays, to be taken back at the next start, and
 // no library is opened. Nor is one whose disk takes nothing more (its log or shared index cannot grow): it
 // can still be opened to read only (`openToRead`).

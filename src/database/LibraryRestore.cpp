@@ -350,6 +350,9 @@ class TablesTakeBack {
         // The ranges of ids the damaged file was read through whole.
         IdRanges readWhole;
         std::size_t fromDamaged = 0;
+        std::size_t fromCopy = 0;
+        // The ids of damaged leaves every row of which was read, after the copy.
+        IdRanges readAfterCopy;
         // The ids neither the damaged file could tell of, and those of them the copy told of.
         IdRanges unknown;
         IdRanges knownFromCopy;
@@ -382,7 +385,7 @@ class TablesTakeBack {
         if (copier.failure() != SQLITE_OK)
             return copier.failure();
         logRecovery("Rows of " + name + " taken back: " + std::to_string(copied.fromDamaged) +
-                    " from the damaged file, " + std::to_string(copier.copied() - copied.fromDamaged) +
+                    " from the damaged file, " + std::to_string(copied.fromCopy) +
                     " from the last good copy");
         return account(table, copier, copied);
     }
@@ -436,8 +439,21 @@ class TablesTakeBack {
         return true;
     }
 
-    // The rows of the damaged file where they can be read whole, then those of the copy for the rest.
+    // The rows of the damaged file where they can be read whole, then those of the copy for the rest, then
+    // those of the damaged file's damaged leaves that still read, for the ids neither gave (the copy's row
+    // wins wherever a leaf was damaged).
     Copied copyRows(const std::string& name, LibraryTableCopier& copier) {
+        Copied copied = copyWholeLeavesAndCopy(name, copier);
+        const std::size_t before = copier.copied();
+        fromCopy_ = false;
+        copied.readAfterCopy =
+            copier.copy(newer_, kDamagedSchema, copied.unknown, DamagedLibraryReader::Leaves::damaged);
+        copied.fromDamaged += copier.copied() - before;
+        return copied;
+    }
+
+    // The rows of the damaged file's leaves read whole, then the copy's for the ids they cannot tell.
+    Copied copyWholeLeavesAndCopy(const std::string& name, LibraryTableCopier& copier) {
         Copied copied;
         fromCopy_ = false;
         copied.readWhole =
@@ -457,6 +473,7 @@ class TablesTakeBack {
         fromCopy_ = true;
         copied.knownFromCopy =
             upTo(copier.copy(*older_, kLastCopySchema, inCopy), copied.copyCounter.value_or(INT64_MAX));
+        copied.fromCopy = copier.copied() - copied.fromDamaged;
         return copied;
     }
 
@@ -505,6 +522,7 @@ class TablesTakeBack {
         // A damaged row named by its table is told by itself (kept, or named as not taken back), never as
         // one of those lost.
         IdRanges told = copied.readWhole;
+        told.insert(told.end(), copied.readAfterCopy.begin(), copied.readAfterCopy.end());
         if (table.nameColumn)
             for (const auto& [id, damagedName] : copier.damaged())
                 told.push_back({id, id});

@@ -5,8 +5,10 @@
 // - the library's tables are made as their services' schemas tell (never from the damaged file's text),
 //   and every table's rows come back, column by column by name, from the damaged file where they can
 //   still be read whole (they are the newest; `DamagedLibraryReader`, the copy's first page naming its
-//   tables where its own is lost), and from the last good copy (`LibraryBackup`) for the rest, read as
-//   SQLite reads it when it passes its check, else as a damaged file is:
+//   tables where its own is lost), and from the last good copy (`LibraryBackup`) for the rest (its rows
+//   winning wherever a leaf of the damaged file was damaged), read as SQLite reads it when it passes its
+//   check, else as a damaged file is, then from the rows of the damaged leaves that still read, for the
+//   ids neither gave:
 //   a row of the copy whose id the damaged file was read through without finding was removed since, and
 //   stays removed, as do the playlists' links to it; a row the damaged file holds damaged comes from the
 //   copy, else (a song) takes what it cannot tell from its download's record, else, when only its name

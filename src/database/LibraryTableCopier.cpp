@@ -136,17 +136,19 @@ void LibraryTableCopier::noteFailure(int rc) {
 }
 
 LibraryTableCopier::IdRanges LibraryTableCopier::copy(DamagedLibraryReader& reader, const std::string& schema,
-                                                      const IdRanges& ranges) {
+                                                      const IdRanges& ranges,
+                                                      DamagedLibraryReader::Leaves leaves) {
     IdRanges whole;
     if (!ready() || failure_ != 0)
         return whole;
     const std::vector<std::string> sourceColumns = reader.columnsOf(table_);
     for (const DamagedLibraryReader::IdRange& range : ranges) {
-        if (range.rows == 0) {
+        const bool fromWholeLeaves = leaves == DamagedLibraryReader::Leaves::whole;
+        if (range.rows == 0 && fromWholeLeaves) {
             whole.push_back(range);
             continue;
         }
-        if (byRanges_ && range.rows > 0 && copyRange(schema, sourceColumns, range)) {
+        if (byRanges_ && range.rows > 0 && fromWholeLeaves && copyRange(schema, sourceColumns, range)) {
             whole.push_back(range);
             continue;
         }
@@ -154,7 +156,7 @@ LibraryTableCopier::IdRanges LibraryTableCopier::copy(DamagedLibraryReader& read
             break;
         // A damaged part: row by row, past what cannot be read.
         const IdRanges read = reader.read(
-            table_, range, [this](std::int64_t id, sqlite3_stmt* row) { return copyRow(id, row); });
+            table_, range, [this](std::int64_t id, sqlite3_stmt* row) { return copyRow(id, row); }, leaves);
         whole.insert(whole.end(), read.begin(), read.end());
         if (failure_ != 0)
             break;

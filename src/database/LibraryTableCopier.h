@@ -65,8 +65,10 @@ class LibraryTableCopier {
 
     // Copies the rows of the table of the source read by `reader` and attached as `schema` whose ids lie
     // in `ranges`, as `reader.cover` gives them (a range whose number of rows is not known is read row
-    // by row). The ranges of ids read whole: every row there reached, whole.
-    IdRanges copy(DamagedLibraryReader& reader, const std::string& schema, const IdRanges& ranges);
+    // by row); from its damaged leaves, always row by row (`DamagedLibraryReader::read`). The ranges of
+    // ids read whole: every row there reached, whole.
+    IdRanges copy(DamagedLibraryReader& reader, const std::string& schema, const IdRanges& ranges,
+                  DamagedLibraryReader::Leaves leaves = DamagedLibraryReader::Leaves::whole);
 
     // The rows stored.
     std::size_t copied() const { return copied_; }

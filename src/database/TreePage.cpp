@@ -130,6 +130,38 @@ std::optional<std::vector<TreePage::Child>> TreePage::children(std::int64_t firs
     return children;
 }
 
+std::vector<std::uint32_t> TreePage::childPages() const {
+    std::vector<std::uint32_t> pages;
+    for (std::size_t i = 0; i < cells(); ++i)
+        pages.push_back(bigEndian(bytes_, cell(i), 4));
+    pages.push_back(bigEndian(bytes_, at_ + 8, 4));
+    return pages;
+}
+
+std::vector<std::pair<std::uint32_t, std::size_t>> TreePage::overflows() const {
+    std::vector<std::pair<std::uint32_t, std::size_t>> chains;
+    const bool table = kind() == tableLeaf;
+    const std::size_t usable = bytes_.size();
+    const std::size_t most = table ? usable - 35 : (usable - 12) * 64 / 255 - 23;
+    const std::size_t least = (usable - 12) * 32 / 255 - 23;
+    for (std::size_t i = 0; i < cells() && !interiorKind(); ++i) {
+        const std::size_t at = cell(i);
+        const auto payload = varint(bytes_, at);
+        const auto id = payload && table ? varint(bytes_, at + payload->second) : std::nullopt;
+        if (!payload || payload->first < 0 || (table && !id))
+            continue;
+        const auto bytes = static_cast<std::size_t>(payload->first);
+        if (bytes <= most)
+            continue;
+        const std::size_t spilled = least + (bytes - least) % (usable - 4);
+        const std::size_t local = spilled <= most ? spilled : least;
+        const std::size_t pointer = at + payload->second + (id ? id->second : 0) + local;
+        if (pointer + 4 <= usable)
+            chains.emplace_back(bigEndian(bytes_, pointer, 4), (bytes - local + usable - 5) / (usable - 4));
+    }
+    return chains;
+}
+
 std::optional<TreePage::LeafRows> TreePage::leafRows() const {
     if (cells() == 0)
         return std::nullopt;
@@ -148,22 +180,29 @@ std::optional<TreePage::LeafRows> TreePage::leafRows() const {
             return std::nullopt;
         const std::size_t end = record + static_cast<std::size_t>(header->first);
         std::size_t column = 0;
+        // The values the header names fill the rest of the payload.
+        std::int64_t body = payload->first - header->first;
         for (std::size_t type = record + header->second; type < end; ++column) {
             const auto code = varint(bytes_, type);
-            if (!code)
+            const auto length = code ? valueLength(code->first) : std::nullopt;
+            if (!length)
                 return std::nullopt;
+            body -= static_cast<std::int64_t>(*length);
             type += code->second;
-            if (type > end)
+            if (type > end || body < 0)
                 return std::nullopt;
             if (column < rows.alwaysNull.size())
                 rows.alwaysNull[column] = rows.alwaysNull[column] && code->first == 0;
             else
                 rows.alwaysNull.push_back(code->first == 0);
         }
+        if (body != 0)
+            return std::nullopt;
         rows.columns = std::max(rows.columns, column);
         if (i == 0)
             rows.first = id->first;
         rows.last = id->first;
+        rows.ids.push_back(id->first);
     }
     return rows;
 }
@@ -188,6 +227,15 @@ std::vector<unsigned char> TreePage::interior(std::uint32_t pageSize, const std:
     DatabaseFileFormat::putBigEndian(&page[5], content == 65536 ? 0 : static_cast<std::uint32_t>(content), 2);
     DatabaseFileFormat::putBigEndian(&page[8], children.back().page);
     return page;
+}
+
+std::optional<std::size_t> TreePage::valueLength(std::int64_t type) {
+    static constexpr std::size_t kFixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0};
+    if (type < 0 || type == 10 || type == 11)
+        return std::nullopt;
+    if (type < 10)
+        return kFixed[type];
+    return static_cast<std::size_t>((type - 12) / 2);
 }
 
 std::optional<std::pair<std::int64_t, std::size_t>> TreePage::varint(std::span<const unsigned char> bytes,

@@ -37,6 +37,8 @@ class TreePage {
     struct LeafRows {
         std::int64_t first = 0;
         std::int64_t last = 0;
+        // Every row id, in order.
+        std::vector<std::int64_t> ids;
         // The most columns a record has.
         std::size_t columns = 0;
         // By column: whether it is NULL in every record that has it (as the column a row id stands for is).
@@ -53,12 +55,19 @@ class TreePage {
     // end is its cells, its free blocks and its fragments to the byte.
     bool isWhole() const;
     Kind kind() const { return static_cast<Kind>(bytes_[at_]); }
+    // The number of its cells, as its header tells.
+    std::size_t cells() const;
 
     // The children of a whole table interior page whose row ids lie from `first` to `last`, in order, the
     // right-most last; none when its keys are not in order within them.
     std::optional<std::vector<Child>> children(std::int64_t first, std::int64_t last) const;
+    // The pages beneath a whole interior page (a table's or an index's), the right-most last.
+    std::vector<std::uint32_t> childPages() const;
+    // Where the payloads of a whole leaf's cells that spill go on: the first overflow page of each, and
+    // how many pages the chain from it has.
+    std::vector<std::pair<std::uint32_t, std::size_t>> overflows() const;
     // The rows of a whole table leaf; none when it holds no row, or its cells do not read as rows in order
-    // of id.
+    // of id, each record's header naming values that fill its payload to the byte.
     std::optional<LeafRows> leafRows() const;
 
     // A table's interior page of `pageSize` bytes over `children` (two at least), in order, the last the
@@ -66,13 +75,14 @@ class TreePage {
     static std::vector<unsigned char> interior(std::uint32_t pageSize, const std::vector<Child>& children);
     // The most children an interior page of `pageSize` bytes holds, whatever their keys.
     static std::size_t childrenPerPage(std::uint32_t pageSize);
+    // The length of a record's value of serial type `type`; none for a type no record holds.
+    static std::optional<std::size_t> valueLength(std::int64_t type);
     // A variable-length integer of `bytes` at `at`: its value and its length; none past their end.
     static std::optional<std::pair<std::int64_t, std::size_t>> varint(std::span<const unsigned char> bytes,
                                                                       std::size_t at);
 
   private:
     bool interiorKind() const { return kind() == indexInterior || kind() == tableInterior; }
-    std::size_t cells() const;
     // Where cell `i` begins.
     std::size_t cell(std::size_t i) const;
 

@@ -4,6 +4,9 @@
 // log holds whole, and told.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +20,9 @@
 #include "database/DatabaseTestSupport.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryChangeMark.h"
+#include "database/LibraryHealth.h"
 #include "database/LibraryNotice.h"
+#include "database/LibraryOpening.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
@@ -189,6 +194,68 @@ TEST_F(LibraryOpeningTest, ADamagedLogsLossIsToldAndItsChangeMarkKeptUntilThen) 
     copyInPlace("Sau khi được báo");
     EXPECT_FALSE(LibraryChangeMark::isSet(databaseFile()));
 }
+
+// What another program answers, as a `sqlite3` shell given `sql` that waits for no lock: its answer or its
+// error.
+std::string shellAnswer(const fs::path& library, const std::string& sql) {
+    const std::string command = "sqlite3 -cmd '.timeout 0' '" + library.string() + "' \"" + sql + "\" 2>&1";
+    std::string answer;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            answer += buffer;
+        ::pclose(pipe);
+    }
+    return answer;
+}
+
+// A library marked found damaged is read and moved aside under the check's lock, taken first: until the
+// file is aside another program can neither write it (with a rollback journal) nor, reading and closing,
+// checkpoint its log into it (WAL); the file kept aside is the library as found, its log with it.
+class LockKeptTest : public LibraryOpeningTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LockKeptTest, UntilTheDamagedFileIsAside) {
+    const bool wal = GetParam();
+    EXPECT_TRUE(PlaylistService::shared()->insert("Nhạc chill"));
+    restart();
+    {
+        SQLite::Database db = raw();
+        if (wal) {
+            // Left in the log, as by a run killed.
+            sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            db.exec("INSERT INTO Playlist (name) VALUES ('Trong nhật ký')");
+        } else {
+            db.exec("PRAGMA journal_mode = DELETE");
+        }
+    }
+    ASSERT_EQ(fs::exists(logFile()), wal);
+    writeFile(LibraryHealth::markPath(databaseFile()), "found damaged");
+    const std::string file = bytesOf(databaseFile());
+    const std::string log = wal ? bytesOf(logFile()) : "";
+    std::string answer;
+    LibraryOpening::setAfterStepForTesting([&](LibraryOpening::Step step) {
+        if (step == LibraryOpening::Step::noticeKept)
+            answer = shellAnswer(databaseFile(), wal ? "SELECT count(*) FROM Playlist;"
+                                                     : "INSERT INTO Playlist (name) VALUES ('Từ nơi khác');");
+    });
+    LibraryOpening opening(databaseFile());
+    const auto db = opening.open();
+    LibraryOpening::setAfterStepForTesting({});
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(opening.keptAside());
+    if (wal)
+        EXPECT_EQ(answer, "2\n");
+    else
+        EXPECT_NE(answer.find("database is locked"), std::string::npos) << answer;
+    EXPECT_EQ(bytesOf(*opening.keptAside()), file);
+    if (wal) {
+        EXPECT_EQ(bytesOf(WriteAheadLog::pathOf(*opening.keptAside())), log);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, LockKeptTest, ::testing::Values(false, true), [](const auto& info) {
+    return std::string(info.param ? "Log" : "RollbackJournal");
+});
 
 }  // namespace
 }  // namespace lvt::testing

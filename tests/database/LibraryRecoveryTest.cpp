@@ -2,8 +2,9 @@
 // every table (downloaded songs at two qualities, a video, playlists with their songs in their order, the
 // history) comes back from the damaged file where it can still be read, from the last good copy beside it
 // for the rest, each field as it was stored. A playlist removed after the last copy stays removed where
-// the damaged file can tell. A row the damaged file holds damaged (reading nothing where its table never
-// holds nothing, or its record cut short) is not read: it comes from the copy.
+// the damaged file can tell (not on a leaf found damaged: there the copy's rows win). A row the damaged file
+// holds damaged (reading nothing where its table never holds nothing, or its record cut short) is not read:
+// it comes from the copy.
 //
 // What the damaged file can still tell is read off its bytes: a row can be read when the page of its
 // table's root, the schema's page past the header and the row's own text are still there (the library is
@@ -398,10 +399,16 @@ TEST_P(LibraryRecoveryTest, EveryRowComesBackFromTheDamagedFileOrTheLastGoodCopy
                     std::replace(kept.begin(), kept.end(), *text, std::string(damage.unnamed));
                     expected[table].push_back(kept);
                 }
-        // Only the first copy holds it: a later one is made of the library taken back.
+        // Only the first copy holds it: a later one is made of the library taken back. Where the playlists'
+        // leaf is damaged (a playlist's row spoiled), the copy's rows win there.
+        const auto& playlists = before.rows.at("Playlist");
+        const bool playlistSpoiled =
+            damage.spoiled && std::any_of(playlists.begin(), playlists.end(),
+                                          [&](const auto& row) { return row.second == damage.spoiled; });
         if (&damage == &GetParam().damages.front())
             removedComesBack =
-                GetParam().withCopy && !readable(before, after, "Playlist", std::nullopt, damage.spoiled);
+                GetParam().withCopy &&
+                (playlistSpoiled || !readable(before, after, "Playlist", std::nullopt, damage.spoiled));
     }
     if (removedComesBack) {
         auto& playlists = expected["Playlist"];
@@ -669,6 +676,37 @@ INSTANTIATE_TEST_SUITE_P(Damage, RemovedSinceTheCopyTest,
                                            tornPageOf("TornPagesAroundTheSong", "OfflineSong",
                                                       {"mp3/song-2.mp3", "mp3/song-4.mp3"})),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Three roots side by side torn (the counter of row ids among them), with and without the copy: every
+// row comes back from the leaves found among the pages, and nothing is told as lost.
+TEST_F(LibraryFixture, ThreeNeighbouringRootsTornLoseNothingAndTellNothingLost) {
+    for (const bool withCopy : {true, false}) {
+        SCOPED_TRACE(withCopy ? "with the last good copy" : "without a copy");
+        restartEmpty();
+        fillMany();
+        letTheCopyBeWritten();
+        const Stored before = stored();
+        std::vector<std::size_t> roots;
+        for (const auto& [table, root] : before.rootPages)
+            roots.push_back(root);
+        std::sort(roots.begin(), roots.end());
+        // The three neighbouring roots from the playlists' on.
+        const auto first = std::find(roots.begin(), roots.end(), before.rootPages.at("Playlist"));
+        ASSERT_LE(first + 3, roots.end());
+        ASSERT_EQ(*(first + 2), *first + 2) << "roots side by side";
+        std::string bytes = before.bytes;
+        for (auto root = first; root != first + 3; ++root)
+            zeroPage(bytes, *root);
+        writeBytes(databaseFile(), bytes);
+        if (!withCopy)
+            fs::remove(copyFile());
+        expectEveryRowBack(before);
+        const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+        EXPECT_EQ(recovered.playlistsLost, LibraryNotice::Loss::none);
+        EXPECT_EQ(recovered.playlistSongsLost, LibraryNotice::Loss::none);
+        EXPECT_EQ(recovered.historyLost, LibraryNotice::Loss::none);
+    }
+}
 
 // A row the damaged file holds damaged, which no copy holds either, is named as not taken back.
 TEST_F(LibraryFixture, WhatCouldNotComeBackIsNamed) {

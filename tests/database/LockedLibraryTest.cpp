@@ -451,6 +451,31 @@ TEST_F(LockedLibraryTest, AMarkedLibraryHeldByAnotherProgramIsNotMovedAside) {
     EXPECT_EQ(texts("SELECT name FROM Playlist"), std::vector<std::string>{"Nhạc chill"});
 }
 
+// A library marked found damaged that another program has open (idle between two of its reads) is not
+// moved aside, as that program would go on writing the file kept aside: the opening is tried again, as under
+// a lock, and takes it back once the program has let go.
+TEST_F(LockedLibraryTest, AMarkedLibraryAnotherProgramHasOpenIsTakenBackOnceItLetsGo) {
+    ASSERT_GT(PlaylistService::shared()->insert("Nhạc chill").value_or(0), 0);
+    restart();
+    writeFile(LibraryHealth::markPath(databaseFile()), "found damaged");
+    ShellHolder holder(databaseFile(), "SELECT count(*) FROM Playlist;");
+    {
+        LibraryOpening opening(databaseFile());
+        EXPECT_FALSE(opening.open());
+        EXPECT_TRUE(opening.locked());
+        EXPECT_FALSE(opening.leftDamaged());
+        EXPECT_FALSE(opening.keptAside());
+    }
+    EXPECT_FALSE(fs::exists(documents() / "LVT_database.sqlite3.damaged"));
+    EXPECT_TRUE(LibraryHealth::isMarked(databaseFile()));
+
+    holder.release();
+    LibraryOpening opening(databaseFile());
+    EXPECT_TRUE(opening.open());
+    EXPECT_TRUE(opening.keptAside());
+    EXPECT_EQ(texts("SELECT name FROM Playlist"), std::vector<std::string>{"Nhạc chill"});
+}
+
 // Another program commits to the library without a pause and restarts its log every few commits while the
 // library is opened again and again: a sound library is never taken for damaged, nor moved aside.
 TEST_F(LockedLibraryTest, ALibraryAnotherProgramWritesIsNeverTakenForDamaged) {

@@ -1,0 +1,339 @@
+#include "database/LeafScan.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <utility>
+
+#include "database/DatabaseFileFormat.h"
+
+namespace lvt {
+
+namespace {
+
+// Whether `text` is UTF-8 without a NUL, as every text the library holds is (random bytes seldom are).
+bool isText(const unsigned char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char lead = text[i];
+        std::size_t more = 0;
+        std::uint32_t least = 0;
+        if (lead == 0)
+            return false;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((lead & 0xE0) == 0xC0) {
+            more = 1;
+            least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            more = 2;
+            least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            more = 3;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + more >= length)
+            return false;
+        std::uint32_t point = lead & (0x3F >> more);
+        for (std::size_t k = 1; k <= more; ++k) {
+            if ((text[i + k] & 0xC0) != 0x80)
+                return false;
+            point = point << 6 | (text[i + k] & 0x3F);
+        }
+        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// Adds to `told` a whole `leaf` (page `number`) and the pages its cells spill to.
+void tellLeaf(std::uint32_t number, std::uint32_t pages, const LeafScan::PageAt& pageAt,
+              std::set<std::uint32_t>& told) {
+    told.insert(number);
+    for (const auto& [first, count] : TreePage(pageAt(number), number == 1).overflows()) {
+        std::uint32_t page = first;
+        for (std::size_t n = 0; n < count && page >= 1 && page <= pages && told.insert(page).second; ++n) {
+            const std::span<const unsigned char> bytes = pageAt(page);
+            page = bytes.size() >= 4 ? DatabaseFileFormat::bigEndian(bytes.data()) : 0;
+        }
+    }
+}
+
+// Adds to `told` the pages of the index whose root is `root` read whole.
+void tellIndex(std::uint32_t root, std::uint32_t pages, const LeafScan::PageAt& pageAt,
+               std::set<std::uint32_t>& told) {
+    std::vector<std::uint32_t> pending{root};
+    while (!pending.empty()) {
+        const std::uint32_t number = pending.back();
+        pending.pop_back();
+        if (number < 2 || number > pages || (number != root && told.count(number)))
+            continue;
+        const TreePage page(pageAt(number), false);
+        if (!page.isOf({TreePage::indexInterior, TreePage::indexLeaf}) || !page.isWhole())
+            continue;
+        if (page.kind() == TreePage::indexLeaf) {
+            tellLeaf(number, pages, pageAt, told);
+        } else {
+            told.insert(number);
+            const std::vector<std::uint32_t> children = page.childPages();
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
+    }
+}
+
+// Adds to `told` the pages of a table's tree walked read whole: its interior pages, and its leaves whole.
+void tellTable(const LeafScan::Walk& walk, std::uint32_t pages, const LeafScan::PageAt& pageAt,
+               std::set<std::uint32_t>& told) {
+    told.insert(walk.interiors.begin(), walk.interiors.end());
+    for (const TreePage::Child& leaf : walk.leaves)
+        if (const TreePage page(pageAt(leaf.page), leaf.page == 1);
+            leaf.page >= 1 && leaf.page <= pages && page.isOf({TreePage::tableLeaf}) && page.isWhole())
+            tellLeaf(leaf.page, pages, pageAt, told);
+}
+
+}  // namespace
+
+std::string LeafScan::quoted(const std::string& name) {
+    std::string text = "\"";
+    for (const char c : name) {
+        text += c;
+        if (c == '"')
+            text += '"';
+    }
+    return text + "\"";
+}
+
+LeafScan::Walk LeafScan::walk(std::uint32_t root, std::uint32_t pages, const PageAt& pageAt) {
+    Walk walk;
+    std::vector<TreePage::Child> level{{root, INT64_MIN, INT64_MAX}};
+    std::set<std::uint32_t> seen;
+    while (!level.empty()) {
+        std::vector<TreePage::Child> below;
+        bool torn = false;
+        bool leaves = false;
+        bool interiors = false;
+        for (const TreePage::Child& node : level) {
+            if (node.page < 1 || node.page > pages || !seen.insert(node.page).second) {
+                torn = true;
+                // Amid a level of leaves, a leaf that cannot be read.
+                if (leaves)
+                    walk.leaves.push_back(node);
+                continue;
+            }
+            // Past the first whole leaf of a level, the pages of its level are leaves, whole or torn.
+            if (leaves) {
+                walk.leaves.push_back(node);
+                continue;
+            }
+            const TreePage page(pageAt(node.page), node.page == 1);
+            if (!page.isOf({TreePage::tableLeaf, TreePage::tableInterior}) || !page.isWhole()) {
+                torn = true;
+            } else if (page.kind() == TreePage::tableLeaf) {
+                leaves = true;
+                walk.leaves.push_back(node);
+            } else if (const auto children = page.children(node.first, node.last)) {
+                interiors = true;
+                walk.interiors.push_back(node.page);
+                below.insert(below.end(), children->begin(), children->end());
+            } else {
+                torn = true;
+            }
+        }
+        if ((torn && !leaves) || (leaves && interiors))
+            walk.walked = false;
+        level = std::move(below);
+    }
+    return walk;
+}
+
+bool LeafScan::everyPageTold(std::uint32_t pages, const PageAt& pageAt, std::set<std::uint32_t> known,
+                             const std::vector<Walk>& walks, const std::vector<std::uint32_t>& indexRoots,
+                             const std::vector<std::uint32_t>& found) {
+    for (const Walk& walk : walks)
+        tellTable(walk, pages, pageAt, known);
+    for (const std::uint32_t root : indexRoots)
+        tellIndex(root, pages, pageAt, known);
+    for (const std::uint32_t leaf : found)
+        tellLeaf(leaf, pages, pageAt, known);
+    for (std::uint32_t number = 2; number <= pages; ++number)
+        if (!known.count(number))
+            return false;
+    return true;
+}
+
+LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::Child> leaves,
+                   const PageAt& pageAt, IdRange given)
+    : given_(given) {
+    sqlite3_stmt* info = nullptr;
+    if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + quoted(table) + ")").c_str(), -1, &info, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(info) == SQLITE_ROW) {
+            const auto* declared = reinterpret_cast<const char*>(sqlite3_column_text(info, 2));
+            std::string type = declared ? declared : "";
+            std::transform(type.begin(), type.end(), type.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            Column column;
+            column.integer = type.find("INT") != std::string::npos;
+            column.text = !column.integer &&
+                          (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+                           type.find("TEXT") != std::string::npos);
+            column.notNull = sqlite3_column_int(info, 3) != 0;
+            columns_.push_back(column);
+        }
+    }
+    sqlite3_finalize(info);
+    if (columns_.empty() || sqlite3_prepare_v2(db,
+                                               ("SELECT rowid, * FROM " + quoted(table) +
+                                                " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid")
+                                                   .c_str(),
+                                               -1, &scan_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(scan_);
+        scan_ = nullptr;
+    }
+    for (const TreePage::Child& place : leaves) {
+        Leaf leaf{place, false, {}};
+        const TreePage page(pageAt(place.page), place.page == 1);
+        if (page.isOf({TreePage::tableLeaf}) && page.isWhole()) {
+            if (page.cells() == 0) {
+                leaf.laidOut = true;
+            } else if (const auto rows = page.leafRows();
+                       rows && rows->first >= place.first && rows->last <= place.last) {
+                leaf.laidOut = true;
+                leaf.ids = rows->ids;
+            }
+        }
+        leaves_.push_back(std::move(leaf));
+    }
+}
+
+LeafScan::~LeafScan() {
+    sqlite3_finalize(scan_);
+}
+
+int LeafScan::fits(sqlite3_stmt* row) const {
+    int fit = 1;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const int at = static_cast<int>(i) + 1;
+        const Column& column = columns_[i];
+        switch (sqlite3_column_type(row, at)) {
+            case SQLITE_NULL:
+                if (column.notNull)
+                    fit = 0;
+                break;
+            case SQLITE_INTEGER:
+                if (column.text)
+                    return -1;
+                break;
+            case SQLITE_TEXT: {
+                const unsigned char* text = sqlite3_column_text(row, at);
+                if (column.integer || !isText(text, static_cast<std::size_t>(sqlite3_column_bytes(row, at))))
+                    return -1;
+                break;
+            }
+            default:
+                if (column.integer || column.text)
+                    return -1;
+                break;
+        }
+    }
+    return fit;
+}
+
+int LeafScan::judge(const Leaf& leaf, std::int64_t first, std::int64_t last) {
+    if (!leaf.laidOut)
+        return -1;
+    const auto from = std::lower_bound(leaf.ids.begin(), leaf.ids.end(), first);
+    const auto to = std::upper_bound(leaf.ids.begin(), leaf.ids.end(), last);
+    auto expected = from;
+    sqlite3_reset(scan_);
+    sqlite3_bind_int64(scan_, 1, first);
+    sqlite3_bind_int64(scan_, 2, last);
+    int fit = 1;
+    int rc;
+    while ((rc = sqlite3_step(scan_)) == SQLITE_ROW) {
+        const std::int64_t id = sqlite3_column_int64(scan_, 0);
+        if (expected == to || id != *expected) {
+            fit = -1;
+            break;
+        }
+        ++expected;
+        fit = std::min({fit, fits(scan_), id < given_.first || id > given_.last ? 0 : 1});
+    }
+    sqlite3_reset(scan_);
+    return rc == SQLITE_DONE && expected == to ? fit : -1;
+}
+
+void LeafScan::cover(IdRanges& covered, std::int64_t first, std::int64_t last, std::int64_t rows) const {
+    if (first > last)
+        return;
+    if (!covered.empty() && covered.back().last != INT64_MAX && covered.back().last + 1 == first) {
+        covered.back().last = last;
+        covered.back().rows = covered.back().rows < 0 || rows < 0 ? -1 : covered.back().rows + rows;
+    } else {
+        covered.push_back({first, last, rows});
+    }
+}
+
+LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leaves which, int& statements) {
+    IdRanges covered;
+    if (!ready())
+        return covered;
+    for (const Leaf& leaf : leaves_) {
+        const std::int64_t first = std::max(leaf.place.first, within.first);
+        const std::int64_t last = std::min(leaf.place.last, within.last);
+        if (first > last || (which == Leaves::whole && !leaf.laidOut) ||
+            (which == Leaves::damaged && (!leaf.laidOut || leaf.ids.empty())))
+            continue;
+        if (statements <= 0)
+            break;
+        --statements;
+        const int fit = judge(leaf, first, last);
+        if (which == Leaves::whole ? fit < 1 : fit == 1)
+            continue;
+        const auto from = std::lower_bound(leaf.ids.begin(), leaf.ids.end(), first);
+        const auto to = std::upper_bound(leaf.ids.begin(), leaf.ids.end(), last);
+        if (which == Leaves::whole && !visit) {
+            cover(covered, first, last, to - from);
+            continue;
+        }
+        // Read again, each row seen.
+        sqlite3_reset(scan_);
+        sqlite3_bind_int64(scan_, 1, first);
+        sqlite3_bind_int64(scan_, 2, last);
+        auto expected = from;
+        std::int64_t next = first;
+        bool atEnd = false;
+        bool every = true;
+        int rc;
+        while ((rc = sqlite3_step(scan_)) == SQLITE_ROW) {
+            const std::int64_t id = sqlite3_column_int64(scan_, 0);
+            if (expected == to || id != *expected)
+                break;
+            ++expected;
+            const bool readable = fits(scan_) >= 0 && id >= given_.first && id <= given_.last;
+            const bool read = readable && (!visit || visit(id, scan_));
+            // Of a damaged leaf, a row seen is told by the visitor, whole or not.
+            every = every && readable;
+            if (which == Leaves::whole) {
+                cover(covered, next, read ? id : id - 1, read ? 1 : 0);
+                atEnd = id == INT64_MAX;
+                next = atEnd ? id : id + 1;
+            }
+        }
+        sqlite3_reset(scan_);
+        const bool reachedAll = rc == SQLITE_DONE && expected == to;
+        if (which == Leaves::whole && reachedAll && !atEnd)
+            cover(covered, next, last, 0);
+        else if (which == Leaves::damaged && reachedAll && every)
+            cover(covered, first, last, -1);
+    }
+    return covered;
+}
+
+}  // namespace lvt

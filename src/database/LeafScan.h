@@ -1,0 +1,114 @@
+#pragma once
+// The rules a table of a damaged file is read by, one leaf of its tree at a time: a row id is trusted
+// only where its tree puts it.
+//
+// The tree is walked down from its root, each interior page's keys telling the ids beneath each child
+// (`walk`). A leaf is read whole only where it is laid out whole and its cells read as rows in order,
+// each within the ids its tree puts beneath it; where SQLite reads those very rows from it and no other;
+// and where every row's values fit its table's columns (an INTEGER column holds an integer, a TEXT column
+// text in UTF-8 without a NUL, a NOT NULL column something). Only the ids beneath a leaf read whole count
+// as read whole: those of any other leaf, and those beneath no leaf the tree reaches, are not known. A
+// leaf that breaks any rule is damaged, never a gap. Of a damaged leaf still laid out whole, the rows that
+// read in order with values of their columns' types (nothing, as a record cut short reads, included) can
+// be read apart, for what no other source gives (a row whose id its table never gave left out): all of a
+// leaf read so tells every id beneath it.
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "database/TreePage.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lvt {
+
+class LeafScan {
+  public:
+    // A closed range of row ids, and how many rows there are in it when a reading tells (-1 else).
+    struct IdRange {
+        std::int64_t first;
+        std::int64_t last;
+        std::int64_t rows = -1;
+        bool operator==(const IdRange&) const = default;
+    };
+    using IdRanges = std::vector<IdRange>;
+    // Sees each row read with its id and the statement (column 0 the row id, the next ones the table's
+    // columns, named), and answers whether the row is whole.
+    using RowVisitor = std::function<bool(std::int64_t id, sqlite3_stmt* row)>;
+    // Page `number` of the file; empty when it cannot be read.
+    using PageAt = std::function<std::span<const unsigned char>(std::uint32_t number)>;
+
+    // A table's tree walked down from its root through the pages that can be read.
+    struct Walk {
+        // Whether every interior page is whole, its keys in order: no leaf is out of reach but a torn one.
+        bool walked = true;
+        // The leaves reached (torn ones among them), in order, each with the ids its tree puts beneath it.
+        std::vector<TreePage::Child> leaves;
+        // The interior pages read whole.
+        std::vector<std::uint32_t> interiors;
+    };
+    // The tree whose root is page `root` of a file of `pages` pages. Its leaves all lie at one depth: a
+    // torn page amid a level of leaves is a leaf, one where no leaf is (or with interior pages and leaves
+    // mixed) an interior page, above leaves out of reach.
+    static Walk walk(std::uint32_t root, std::uint32_t pages, const PageAt& pageAt);
+
+    // A name written into a statement: in double quotes, a double quote in it doubled.
+    static std::string quoted(const std::string& name);
+
+    // Whether every page of a file of `pages` pages but the first has a part that is known: one of `known`
+    // (the roots, the pages of the free list), a page of a table's tree walked (`walks`, the list of
+    // tables' among them) or of an index whose root is among `indexRoots` read whole, a leaf `found` among
+    // the pages and taken, or a page their cells spill to. Then no row lay on a page not read.
+    static bool everyPageTold(std::uint32_t pages, const PageAt& pageAt, std::set<std::uint32_t> known,
+                              const std::vector<Walk>& walks, const std::vector<std::uint32_t>& indexRoots,
+                              const std::vector<std::uint32_t>& found);
+
+    // Which leaves a reading takes its rows from: those read whole, or the damaged ones laid out whole.
+    enum class Leaves { whole, damaged };
+
+    // The table `table` of the file open on `db`, its leaves `leaves` (as `walk` gives them); `given`: the
+    // ids its rows may have (from 1 to its counter, where it keeps one), a leaf holding another damaged.
+    LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::Child> leaves, const PageAt& pageAt,
+             IdRange given);
+    ~LeafScan();
+    LeafScan(const LeafScan&) = delete;
+    LeafScan& operator=(const LeafScan&) = delete;
+
+    bool ready() const { return scan_ != nullptr; }
+    // Reads the rows of the `which` leaves whose ids lie in `within`, in order, each leaf taking one of
+    // `statements` (the reading stops when none is left). The ranges of ids (within `within`) where every
+    // row was reached whole: a leaf's ids but those of rows `visit` found damaged; for damaged leaves,
+    // those of a leaf every row of which was read.
+    IdRanges read(IdRange within, const RowVisitor& visit, Leaves which, int& statements);
+
+  private:
+    struct Column {
+        bool integer = false;
+        bool text = false;
+        bool notNull = false;
+    };
+    // A leaf: the ids its tree puts beneath it, and those of its rows when it is laid out whole.
+    struct Leaf {
+        TreePage::Child place;
+        bool laidOut = false;
+        std::vector<std::int64_t> ids;
+    };
+    // How the rows SQLite reads from a leaf from `first` to `last` fit: 1 each whole, 0 each of its
+    // columns' types (nothing where something must be, at most), -1 not.
+    int judge(const Leaf& leaf, std::int64_t first, std::int64_t last);
+    // Whether the statement's row fits the table's columns: 1 whole, 0 of their types, -1 not.
+    int fits(sqlite3_stmt* row) const;
+    void cover(IdRanges& covered, std::int64_t first, std::int64_t last, std::int64_t rows) const;
+
+    std::vector<Column> columns_;
+    std::vector<Leaf> leaves_;
+    IdRange given_;
+    sqlite3_stmt* scan_ = nullptr;
+};
+
+}  // namespace lvt
