@@ -10,6 +10,7 @@
 #include <random>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -112,15 +113,16 @@ void KeptChanges::read() {
         keepAside(text);
         return;
     }
+    // The marks taken so far, looked up as each change is read: never the whole list again for each.
+    std::unordered_set<std::uint32_t> taken;
     for (const auto& change : *changes) {
         Entry entry;
         const auto mark = change.is_object() ? change.find(kMark) : change.end();
         if (mark != change.end() && mark->is_number_unsigned() && mark->get<std::uint64_t>() <= kMaxMark)
             entry.mark = mark->get<std::uint32_t>();
-        const bool taken = std::any_of(entries_.begin(), entries_.end(),
-                                       [&](const Entry& other) { return other.mark == entry.mark; });
-        if (entry.mark == 0 || taken)
+        while (entry.mark == 0 || taken.count(entry.mark))
             entry.mark = newMark();
+        taken.insert(entry.mark);
         const auto name = change.is_object() ? change.find(kName) : change.end();
         if (name != change.end() && name->is_string())
             entry.name = name->get<std::string>();
