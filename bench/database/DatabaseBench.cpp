@@ -24,8 +24,9 @@
 // start opens and checks the library first: within 2.5× of the bare side, where writing each with a sync and
 // a rewrite of the kept file took a second for every 70 changes. Beside it, 20,000 kept plays (each
 // removes its song's earlier plays, found by the history's index of title and artist) against as many
-// kept links written at a start: within 1.5× of them, where each play read the whole history written
-// before it and 20,000 took two minutes.
+// kept links written at a start: within 2× of them (each play's commit writes a row of 26 columns and
+// one more page, its index's, than a link's), where each play read the whole history written before it
+// and 20,000 took two minutes.
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -740,7 +741,7 @@ int main(int argc, char** argv) {
     lvt::bench::add({"database: kept changes written at a start (2,000)", keptChangesAtAStart,
                      keptLinksInsertedBare, 2.5});
     lvt::bench::add({"database: kept plays written at a start (20,000), against as many kept links",
-                     keptPlaysAtAStart, asManyKeptLinksAtAStart, 1.5});
+                     keptPlaysAtAStart, asManyKeptLinksAtAStart, 2.0});
     const int status = lvt::bench::runMain(argc, argv);
     openLibrary().backup.reset();
     openLibrary().connection.reset();
