@@ -22,7 +22,11 @@
 // written, in order, against the same 2,000 rows inserted with a bare statement each, committed alone in
 // the same write-ahead log. Each kept change commits its mark with it (one more page a commit) and the
 // start opens and checks the library first: within 2.5× of the bare side, where writing each with a sync and
-// a rewrite of the kept file took a second for every 70 changes.
+// a rewrite of the kept file took a second for every 70 changes. Beside it, 20,000 kept plays (each
+// removes its song's earlier plays, found by the history's index of title and artist) against as many
+// kept links written at a start: within 2× of them (each play's commit writes a row of 26 columns and
+// one more page, its index's, than a link's), where each play read the whole history written before it
+// and 20,000 took two minutes.
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -31,6 +35,7 @@
 #include "Comparison.h"
 
 #include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -44,6 +49,7 @@
 #include "database/KeptChanges.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryFiles.h"
+#include "database/LibraryStatements.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
@@ -621,33 +627,77 @@ const fs::path& emptyLibrary() {
     return file;
 }
 
-// The kept file of 2,000 songs added to playlist 1, as the app writes it.
-const std::string& keptLinks() {
-    static const std::string text = [] {
-        std::string changes;
-        for (int i = 1; i <= kKeptChanges; ++i)
-            changes += std::string(i > 1 ? "," : "") + R"({"change":"songAddedToPlaylist","mark":)" +
-                       std::to_string(i) + R"(,"values":[["1",)" + std::to_string(i) + "]]}";
-        return R"({"changes":[)" + changes + "]}";
-    }();
-    return text;
+// The kept file of `count` songs added to playlist 1, as the app writes it.
+std::string keptLinks(int count) {
+    std::string changes;
+    for (int i = 1; i <= count; ++i)
+        changes += std::string(i > 1 ? "," : "") + R"({"change":"songAddedToPlaylist","mark":)" +
+                   std::to_string(i) + R"(,"values":[["1",)" + std::to_string(i) + "]]}";
+    return R"({"changes":[)" + changes + "]}";
 }
 
-double keptChangesAtAStart() {
+// The kept file of `count` plays, each of another song (of 300 artists), as the app writes it: the song's
+// earlier plays removed, then its row.
+std::string keptPlays(int count) {
+    std::string changes;
+    for (int i = 1; i <= count; ++i) {
+        const std::string title = "Bài hát " + std::to_string(i);
+        const std::string artist = "Ca sĩ " + std::to_string(i % 300);
+        std::string row;
+        for (const lvt::TableColumn& column : lvt::LibraryStatements::historySchema().columns()) {
+            if (column.name == "id")
+                continue;
+            const std::string value = column.name == "musicTitle"    ? "\"" + title + "\""
+                                      : column.name == "musicArtist" ? "\"" + artist + "\""
+                                      : column.type == "INTEGER"     ? std::to_string(i)
+                                                                     : std::string(R"("")");
+            row += (row.empty() ? "" : ",") + value;
+        }
+        changes += std::string(i > 1 ? "," : "") + R"({"change":"play","mark":)" + std::to_string(i) +
+                   R"(,"values":[[")" + title + R"(",")" + artist + R"("],[)" + row + "]]}";
+    }
+    return R"({"changes":[)" + changes + "]}";
+}
+
+// A start that finds the kept file `kept` of `count` changes beside the empty library: whether the table
+// `table` holds them all once the library is open and the file is gone, in the seconds the opening took.
+double keptChangesWrittenAtAStart(const std::string& kept, int count, const char* table) {
     freshFolder();
     const fs::path file = Foundation::FileManager::defaultManager().documentsDirectory() /
                           lvt::DatabaseConnection::databaseFileName;
     fs::copy_file(emptyLibrary(), file);
-    std::ofstream(lvt::KeptChanges::pathFor(file), std::ios::binary) << keptLinks();
+    std::ofstream(lvt::KeptChanges::pathFor(file), std::ios::binary) << kept;
     QuietConsole quiet;
     std::shared_ptr<lvt::DatabaseConnection> connection;
     const double seconds = lvt::bench::cpuSeconds([&] { connection = lvt::DatabaseConnection::shared(); });
     const bool written =
         connection->connection() &&
-        connection->connection()->execAndGet("SELECT count(*) FROM PlaylistDetail").getInt() ==
-            kKeptChanges &&
+        connection->connection()->execAndGet("SELECT count(*) FROM " + std::string(table)).getInt() ==
+            count &&
         !fs::exists(lvt::KeptChanges::pathFor(file));
     return written ? seconds : -1;
+}
+
+double keptChangesAtAStart() {
+    static const std::string kept = keptLinks(kKeptChanges);
+    return keptChangesWrittenAtAStart(kept, kKeptChanges, "PlaylistDetail");
+}
+
+// Many kept plays: each looks its song's earlier plays up in the history written before it. A quick run
+// (a check that the program runs) writes a tenth of them.
+int keptPlayCount() {
+    const char* quick = std::getenv("LVT_BENCH_QUICK");
+    return quick && *quick && std::string(quick) != "0" ? 2000 : 20000;
+}
+
+double keptPlaysAtAStart() {
+    static const std::string kept = keptPlays(keptPlayCount());
+    return keptChangesWrittenAtAStart(kept, keptPlayCount(), "SongHistory");
+}
+
+double asManyKeptLinksAtAStart() {
+    static const std::string kept = keptLinks(keptPlayCount());
+    return keptChangesWrittenAtAStart(kept, keptPlayCount(), "PlaylistDetail");
 }
 
 double keptLinksInsertedBare() {
@@ -690,6 +740,8 @@ int main(int argc, char** argv) {
     lvt::bench::add({"database: check at open of a library of 100,000 plays", openChecked, bareCheck, 1.2});
     lvt::bench::add({"database: kept changes written at a start (2,000)", keptChangesAtAStart,
                      keptLinksInsertedBare, 2.5});
+    lvt::bench::add({"database: kept plays written at a start (20,000), against as many kept links",
+                     keptPlaysAtAStart, asManyKeptLinksAtAStart, 2.0});
     const int status = lvt::bench::runMain(argc, argv);
     openLibrary().backup.reset();
     openLibrary().connection.reset();

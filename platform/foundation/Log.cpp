@@ -93,7 +93,14 @@ Log::Registration Log::addFile(const std::filesystem::path& file, LogLevel minim
         return Registration();
     ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
     return addDestination(
-        [stream](const LogRecord& record) {
+        [stream, file](const LogRecord& record) {
+            // A write that failed (a full disk) leaves the stream failed for good: opened again, so that
+            // the lines after it are written once there is room.
+            if (!stream->good()) {
+                stream->close();
+                stream->clear();
+                stream->open(file, std::ios::app);
+            }
             *stream << logLevelName(record.level) << " [" << record.category << "] " << record.message
                     << '\n';
             stream->flush();

@@ -66,7 +66,8 @@ class Log {
                                                      LogLevel minimum = LogLevel::debug);
 
     // A destination appending "<level> [<category>] <message>" lines to a file (created with its folder,
-    // owner-only permissions). Empty when the file cannot be opened.
+    // owner-only permissions). Empty when the file cannot be opened. After a line that could not be
+    // written (a full disk), the file is opened again for the next one.
     [[nodiscard]] static Registration addFile(const std::filesystem::path& file,
                                               LogLevel minimum = LogLevel::debug);
     // A destination printing the bare message lines to standard error.

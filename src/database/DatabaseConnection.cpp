@@ -19,6 +19,7 @@
 #include "database/LibraryListener.h"
 #include "database/LibraryOpening.h"
 #include "database/LibraryRestoreSource.h"
+#include "database/LibraryStatements.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/ProcessReset.h"
@@ -337,6 +338,8 @@ void DatabaseConnection::startTable(const TableSchema& schema, const char* succe
 bool DatabaseConnection::create(const TableSchema& schema) {
     try {
         connection_->exec(schema.createStatement());
+        for (const std::string& index : schema.indexStatements())
+            connection_->exec(index);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -496,7 +499,15 @@ DatabaseConnection::Attempt DatabaseConnection::writeOrWait(std::vector<Statemen
     }
     // The kept file written now lets go of the changes written before: their commits on the disk first.
     syncLog();
-    const std::uint32_t kept = kept_->keep(fixed->name, std::move(values)).first;
+    const auto [kept, onDisk] = kept_->keep(fixed->name, std::move(values));
+    // Not kept beside the library either: a run ended before it is written loses it. Told once, again
+    // after a change was kept on the disk since.
+    if (!onDisk && !inMemoryTold_) {
+        print("A change waiting its turn is held in memory only: lost if the run ends before it is written");
+        tellLater(
+            [library = path_](LibraryListener& listener) { listener.libraryChangesInMemoryOnly(library); });
+    }
+    inMemoryTold_ = !onDisk;
     if (writable) {
         wait(std::move(statements), kept, fixed->kind, what, std::move(later));
     } else if (later) {
@@ -576,6 +587,14 @@ void DatabaseConnection::writeKeptChanges() {
         return;
     }
     print("Changes kept beside the library are written first: " + std::to_string(entries.size()));
+    // Before the table's service makes them: a kept play looks its song up by the history's index.
+    for (const std::string& index : LibraryStatements::historySchema().indexStatements()) {
+        try {
+            connection_->exec(index);
+        } catch (const std::exception&) {
+            // No history table yet: nothing to look up.
+        }
+    }
     for (const KeptChanges::Entry& entry : entries) {
         const LibraryChange::Fixed* fixed = LibraryChange::named(entry.name);
         if (!fixed) {

@@ -265,6 +265,8 @@ class DatabaseConnection {
     bool full_ = false;
     // The full disk is told, and no change was written since.
     bool fullTold_ = false;
+    // Changes held in memory only are told, and none was kept on the disk since.
+    bool inMemoryTold_ = false;
     // The row id callbacks of changes kept while the library waited to open, by their marks: run as
     // they are written in this run, never in a later one.
     std::map<std::uint32_t, std::function<void(int64_t rowId)>> keptLater_;

@@ -10,6 +10,7 @@
 #include <random>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -36,6 +37,23 @@ constexpr std::uintmax_t kMaxBytes = 64 * 1024 * 1024;
 // How each change begins in the file as it is written (its keys in order, the name first): a text value
 // holds its quotes escaped, so this is never found inside one.
 constexpr std::string_view kChangeBegins = R"({"change":)";
+// How the file begins: how many changes it holds, before them, so that a file cut short still tells it.
+constexpr std::string_view kCountBegins = R"({"count":)";
+
+// How many changes the text of a kept file held: the count it begins with where that is whole, else (a
+// file of an earlier version, or cut within its count) the changes that begin in it.
+std::size_t changesIn(const std::string& text) {
+    if (text.starts_with(kCountBegins)) {
+        const std::size_t digits = text.find_first_not_of("0123456789", kCountBegins.size());
+        if (digits != std::string::npos && digits > kCountBegins.size() &&
+            digits - kCountBegins.size() < 10 && text[digits] == ',')
+            return std::stoul(text.substr(kCountBegins.size(), digits - kCountBegins.size()));
+    }
+    std::size_t count = 0;
+    for (auto at = text.find(kChangeBegins); at != std::string::npos; at = text.find(kChangeBegins, at + 1))
+        ++count;
+    return count;
+}
 
 std::atomic<std::size_t>& fileWrites() {
     static std::atomic<std::size_t> writes{0};
@@ -95,15 +113,16 @@ void KeptChanges::read() {
         keepAside(text);
         return;
     }
+    // The marks taken so far, looked up as each change is read: never the whole list again for each.
+    std::unordered_set<std::uint32_t> taken;
     for (const auto& change : *changes) {
         Entry entry;
         const auto mark = change.is_object() ? change.find(kMark) : change.end();
         if (mark != change.end() && mark->is_number_unsigned() && mark->get<std::uint64_t>() <= kMaxMark)
             entry.mark = mark->get<std::uint32_t>();
-        const bool taken = std::any_of(entries_.begin(), entries_.end(),
-                                       [&](const Entry& other) { return other.mark == entry.mark; });
-        if (entry.mark == 0 || taken)
+        while (entry.mark == 0 || taken.count(entry.mark))
             entry.mark = newMark();
+        taken.insert(entry.mark);
         const auto name = change.is_object() ? change.find(kName) : change.end();
         if (name != change.end() && name->is_string())
             entry.name = name->get<std::string>();
@@ -126,9 +145,7 @@ void KeptChanges::read() {
 }
 
 void KeptChanges::keepAside(const std::string& text) {
-    std::size_t count = 0;
-    for (auto at = text.find(kChangeBegins); at != std::string::npos; at = text.find(kChangeBegins, at + 1))
-        ++count;
+    const std::size_t count = changesIn(text);
     const auto aside = unreadableName(path_);
     if (!aside || !Foundation::FileManager::defaultManager().moveItem(path_, *aside)) {
         Foundation::Log::error(kLog, "The changes kept beside the library cannot be read, nor kept aside");
@@ -209,9 +226,10 @@ bool KeptChanges::write() {
         }
         changes.push_back({{kMark, entry.mark}, {kName, entry.name}, {kValues, std::move(values)}});
     }
-    // Text that is not UTF-8 is kept with its bad bytes replaced rather than not at all.
-    const std::string text = nlohmann::json{{kChanges, std::move(changes)}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Text that is not UTF-8 is kept with its bad bytes replaced rather than not at all. The count first.
+    const std::string text = std::string(kCountBegins) + std::to_string(entries_.size()) + ",\"" + kChanges +
+                             "\":" + changes.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                             "}";
     // On the disk before it takes the older file's place, and the new name before the change is answered.
     if (Foundation::FileManager::defaultManager().writeAtomically(path_, text, nullptr, true))
         return true;

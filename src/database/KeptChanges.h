@@ -9,7 +9,8 @@
 // (`save`): once a pass, never once a change. It is removed once nothing is kept. It is read as text anyone
 // could have written: an entry whose values are not whole numbers and texts is kept as one that can never
 // be written, and a file that cannot be read at all is kept aside under a name of its own
-// ("…-kept-changes.unreadable[-n]"), with how many changes it held, to be told.
+// ("…-kept-changes.unreadable[-n]"), with how many changes it held, to be told: the file begins with that
+// number, so that one cut short still tells it (else the changes that begin in it are counted).
 //
 // Each has a mark of its own that its writing leaves in the library, in the same transaction (the
 // library's `user_version`, which a library taken back after a damage keeps): a run ended after a change

@@ -38,6 +38,11 @@ class LibraryListener {
     // the run as a change first meets the full disk; again only after the disk took a change since. On a
     // later turn.
     virtual void libraryFull(const std::filesystem::path& library) = 0;
+    // A change that waits its turn (for room, or for another process's lock) could not be kept beside the
+    // library at `library` either (the disk took not even that): it is held in memory only, and lost if
+    // the run ends before it is written. Told once, again only after a change was kept on the disk since.
+    // On a later turn.
+    virtual void libraryChangesInMemoryOnly(const std::filesystem::path& library) = 0;
     // The library at `library`, opened only to read at the start for want of room, is open to changes now
     // that there is room: what was held meanwhile is being written, and what shows it reads it again. On a
     // later turn.

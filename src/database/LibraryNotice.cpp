@@ -24,11 +24,14 @@ void from_json(const nlohmann::json& json, LibraryNotice::Row& row) {
     row.name = json.value("name", std::string());
 }
 
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryNotice::Recovered::FromCopy, songs, playlists,
+                                                playlistSongs, history)
+
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryNotice::Recovered, songs, playlists, historyRows,
                                                 playlistsLost, playlistSongsLost, historyLost,
                                                 playlistsNotTakenBack, songsNotTakenBack, playlistsUnnamed,
-                                                songsUnnamed, latestChangesLost, playlistsMissingSongs,
-                                                songsMissingFiles, filesNotListed)
+                                                songsUnnamed, latestChangesLost, fromCopyPastLog,
+                                                playlistsMissingSongs, songsMissingFiles, filesNotListed)
 
 namespace {
 

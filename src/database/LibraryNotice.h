@@ -61,6 +61,17 @@ class LibraryNotice {
         // `everyChangeReadUntil` (the time that copy was written, where it is known) was read.
         bool latestChangesLost = false;
         std::optional<std::chrono::system_clock::time_point> everyChangeReadUntil{};
+        // Commits of the damaged file's log could not be read: the rows the last good copy gave that the
+        // damaged file, read without them, lacked. They may have been made in those commits, or removed
+        // since the copy and back now.
+        struct FromCopy {
+            std::size_t songs = 0;
+            std::size_t playlists = 0;
+            std::size_t playlistSongs = 0;
+            std::size_t history = 0;
+            bool operator==(const FromCopy&) const = default;
+        };
+        FromCopy fromCopyPastLog{};
         // Playlists some of whose songs are not in the library any more, by name, with how many.
         std::vector<std::pair<std::string, std::size_t>> playlistsMissingSongs{};
         // Downloaded songs whose rows came back but whose files are gone (they are not listed), by title.

@@ -228,7 +228,8 @@ bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
         sqlite3_exec(fresh, kPageSizeStatement, nullptr, nullptr, nullptr) == SQLITE_OK &&
         sqlite3_exec(fresh, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr) == SQLITE_OK &&
-        LibraryRestore::restoreLibrary(fresh, library_, LibraryRestoreSource::copyToRestoreFrom(library_));
+        LibraryRestore::restoreLibrary(fresh, library_, LibraryRestoreSource::copyToRestoreFrom(library_),
+                                       logDamaged_);
     sqlite3_close(fresh);
     // The check's lock is held until the damaged file is aside (or stays): no other program writes it, nor
     // checkpoints its log into it, meanwhile. Let go with its log left as found.
@@ -252,9 +253,11 @@ bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::
     Foundation::UserDefaults& defaults = Foundation::UserDefaults::standard();
     const auto earlierNotice = defaults.string(LibraryNotice::pendingKey);
     LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
-    // Commits past a garbled frame of its log could not be read: changes made since the last good copy may
-    // be lost, every one before it read.
-    if (logDamaged_ && LibraryChangeMark::isSet(library_)) {
+    // Commits of its log could not be read: changes made since the last good copy may be lost, every one
+    // before it read (and all of them may be, without a copy).
+    if (logDamaged_ &&
+        (LibraryChangeMark::isSet(library_) || !Foundation::FileManager::defaultManager().fileExists(
+                                                   LibraryRestoreSource::copyToRestoreFrom(library_)))) {
         recovered.latestChangesLost = true;
         recovered.everyChangeReadUntil =
             LibraryRestore::writtenAt(LibraryRestoreSource::copyToRestoreFrom(library_));
@@ -281,10 +284,19 @@ bool LibraryOpening::isDamaged(SQLite::Database& db) {
     }
     if (failsCheck(db))
         return true;
-    // Its log read while the lock keeps it as it is: SQLite drops the commits past a garbled frame without
-    // a word, and its next write would overwrite them.
-    if (WriteAheadLog(WriteAheadLog::pathOf(library_)).damaged()) {
-        print("The library's log is damaged amid its commits");
+    // Its log read while the lock keeps it as it is: SQLite drops the commits past a garbled frame (and
+    // every one behind a garbled header) without a word, and its next write would overwrite them.
+    const WriteAheadLog log(WriteAheadLog::pathOf(library_));
+    if (log.damaged() || log.headerGarbled()) {
+        print(log.damaged() ? "The library's log is damaged amid its commits"
+                            : "The library's log has its header garbled");
+        logDamaged_ = true;
+        return true;
+    }
+    // A last commit not read is torn as it was written, unless a copy holding every change was written
+    // after it: it was whole then, and is garbled since.
+    if (log.commitUnread() && !LibraryChangeMark::isSet(library_)) {
+        print("The library's log has its last commit garbled, which its last good copy holds");
         logDamaged_ = true;
         return true;
     }

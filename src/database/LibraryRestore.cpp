@@ -316,8 +316,9 @@ std::int64_t lastKeptMark(sqlite3* fresh, bool fromDamaged, bool fromCopy) {
 // copy), in one transaction, table by table: `failure` tells why it was rolled back.
 class TablesTakeBack {
   public:
-    TablesTakeBack(sqlite3* fresh, DamagedLibraryReader& newer, DamagedLibraryReader* older, bool byRanges)
-        : fresh_(fresh), newer_(newer), older_(older), byRanges_(byRanges) {}
+    TablesTakeBack(sqlite3* fresh, DamagedLibraryReader& newer, DamagedLibraryReader* older, bool byRanges,
+                   bool logCommitsLost)
+        : fresh_(fresh), newer_(newer), older_(older), byRanges_(byRanges), logCommitsLost_(logCommitsLost) {}
 
     LibraryRestore::Recovered run(int& failure) {
         failure = runSql(fresh_, "BEGIN");
@@ -359,6 +360,8 @@ class TablesTakeBack {
         std::optional<std::int64_t> copyCounter;
         // The damaged rows kept under a name saying theirs cannot be read.
         std::size_t keptUnnamed = 0;
+        // The rows of the copy the damaged file lacked where its log's lost commits may have held them.
+        std::size_t fromCopyPastLog = 0;
     };
 
     // Makes `table` and takes its rows back: a failure to write.
@@ -460,6 +463,9 @@ class TablesTakeBack {
             copier.copy(newer_, kDamagedSchema, newer_.cover(name, DamagedLibraryReader::kEveryId));
         copied.fromDamaged = copier.copied();
         copied.unknown = DamagedLibraryReader::complement(copied.readWhole);
+        if (older_ && logCommitsLost_)
+            // Read without the commits its log lost, the damaged file tells no removal since the copy.
+            return copyPastLostCommits(name, copier, copied);
         if (!older_ || copied.unknown.empty())
             return copied;
         IdRanges inCopy;
@@ -474,6 +480,18 @@ class TablesTakeBack {
         copied.knownFromCopy =
             upTo(copier.copy(*older_, kLastCopySchema, inCopy), copied.copyCounter.value_or(INT64_MAX));
         copied.fromCopy = copier.copied() - copied.fromDamaged;
+        return copied;
+    }
+
+    // Every row of the copy the damaged file did not give: those of its ids it could not tell, and those
+    // its log's lost commits may have held (counted).
+    Copied copyPastLostCommits(const std::string& name, LibraryTableCopier& copier, Copied copied) {
+        copied.copyCounter = older_->sequenceOf(name);
+        fromCopy_ = true;
+        const IdRanges knownFromCopy =
+            copier.copy(*older_, kLastCopySchema, older_->cover(name, DamagedLibraryReader::kEveryId));
+        copied.fromCopyPastLog = copier.copied() - copied.fromDamaged;
+        copied.knownFromCopy = upTo(knownFromCopy, copied.copyCounter.value_or(INT64_MAX));
         return copied;
     }
 
@@ -533,12 +551,14 @@ class TablesTakeBack {
         switch (table.part) {
             case Part::songs:
                 recovered_.songs = copier.copied();
+                recovered_.fromCopyPastLog.songs = copied.fromCopyPastLog;
                 recovered_.songsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
                 recovered_.songsUnnamed = copied.keptUnnamed;
                 removed_.songsReadThrough = copied.readWhole;
                 break;
             case Part::playlists:
                 recovered_.playlists = copier.copied();
+                recovered_.fromCopyPastLog.playlists = copied.fromCopyPastLog;
                 recovered_.playlistsLost = loss;
                 recovered_.playlistsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
                 recovered_.playlistsUnnamed = copied.keptUnnamed;
@@ -546,11 +566,13 @@ class TablesTakeBack {
                 break;
             case Part::playlistSongs:
                 recovered_.playlistSongsLost = loss;
+                recovered_.fromCopyPastLog.playlistSongs = copied.fromCopyPastLog;
                 if (const int rc = dropRemovedLinks(fresh_, removed_, copied.readWhole); rc != SQLITE_OK)
                     return rc;
                 return dropLinksToNoPlaylist(fresh_);
             case Part::history:
                 recovered_.historyRows = copier.copied();
+                recovered_.fromCopyPastLog.history = copied.fromCopyPastLog;
                 recovered_.historyLost = loss;
                 break;
         }
@@ -561,6 +583,7 @@ class TablesTakeBack {
     DamagedLibraryReader& newer_;
     DamagedLibraryReader* older_;
     bool byRanges_;
+    bool logCommitsLost_;
     LibraryRestore::Recovered recovered_;
     // What is known of the songs and playlists removed, and of the songs whose files are gone.
     Removed removed_;
@@ -571,7 +594,8 @@ class TablesTakeBack {
 
 }  // namespace
 
-bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, const fs::path& lastGoodCopy) {
+bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, const fs::path& lastGoodCopy,
+                                    bool logCommitsLost) {
     // The copy is the library page for page: its first page names the tables where the damaged file's
     // own cannot.
     DamagedLibraryReader newer(damaged, lastGoodCopy);
@@ -608,7 +632,8 @@ bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, con
     // A statement meeting a damaged part may end the transaction: then it is done again row by row.
     int failure = SQLITE_OK;
     for (const bool byRanges : {true, false}) {
-        recovered = TablesTakeBack(fresh, newer, older ? &*older : nullptr, byRanges).run(failure);
+        recovered =
+            TablesTakeBack(fresh, newer, older ? &*older : nullptr, byRanges, logCommitsLost).run(failure);
         if (failure == SQLITE_OK || LibraryTableCopier::isWritingFault(failure))
             break;
     }

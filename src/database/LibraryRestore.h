@@ -39,10 +39,14 @@ class LibraryRestore {
     // The library at `damaged` was found damaged (it is only read); `fresh` is the library to take its
     // place, still empty. Makes the library's tables in it as their services' schemas tell, with the rows
     // of the damaged file and of the last good copy at `lastGoodCopy`: the damaged file's where they can be
-    // read whole, the copy's for the ids it cannot tell. All in one transaction: false, with nothing
-    // written, when it cannot be written (a full disk). What came back is kept for `recoveredThisRun`.
+    // read whole, the copy's for the ids it cannot tell. `logCommitsLost`: commits of the damaged file's
+    // log could not be read (past a garbled frame, or behind a garbled header), so the file read whole
+    // tells no removal: every row of the copy it lacks comes back too (a row removed since the copy comes
+    // back rather than one made before it being lost), and is counted for the notice. All in one
+    // transaction: false, with nothing written, when it cannot be written (a full disk). What came back is
+    // kept for `recoveredThisRun`.
     static bool restoreLibrary(sqlite3* fresh, const std::filesystem::path& damaged,
-                               const std::filesystem::path& lastGoodCopy);
+                               const std::filesystem::path& lastGoodCopy, bool logCommitsLost = false);
     // The time the last good copy at `copy` was written; none when it is not there.
     static std::optional<std::chrono::system_clock::time_point> writtenAt(const std::filesystem::path& copy);
     // What the library's last restore in this run took back, and what it could not (before the downloaded

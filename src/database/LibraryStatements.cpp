@@ -23,7 +23,9 @@ const TableSchema& LibraryStatements::historySchema() {
         columns.insert(columns.end(), text.begin(), text.begin() + 13);
         columns.push_back({"isOnlineSong", "INTEGER"});
         columns.insert(columns.end(), text.begin() + 13, text.end());
-        return TableSchema("SongHistory", columns);
+        // A play removes the earlier rows of its song (`historyDeleteSong`): found by title and artist,
+        // never by reading the whole history.
+        return TableSchema("SongHistory", columns, {{"SongHistory_song", {"musicTitle", "musicArtist"}}});
     }();
     return schema;
 }

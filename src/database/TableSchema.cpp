@@ -2,8 +2,19 @@
 
 namespace lvt {
 
-TableSchema::TableSchema(std::string table, std::vector<TableColumn> columns)
-    : table_(std::move(table)), columns_(std::move(columns)) {}
+TableSchema::TableSchema(std::string table, std::vector<TableColumn> columns, std::vector<TableIndex> indexes)
+    : table_(std::move(table)), columns_(std::move(columns)), indexes_(std::move(indexes)) {}
+
+std::vector<std::string> TableSchema::indexStatements() const {
+    std::vector<std::string> statements;
+    for (const TableIndex& index : indexes_) {
+        std::string sql = "CREATE INDEX IF NOT EXISTS \"" + index.name + "\" ON \"" + table_ + "\" (";
+        for (std::size_t i = 0; i < index.columns.size(); ++i)
+            sql += (i > 0 ? ", \"" : "\"") + index.columns[i] + "\"";
+        statements.push_back(sql + ")");
+    }
+    return statements;
+}
 
 std::vector<std::string> TableSchema::columnArr() const {
     std::vector<std::string> names;

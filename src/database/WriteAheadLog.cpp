@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "database/DatabaseFileFormat.h"
 #include "database/LibraryFiles.h"
@@ -44,6 +43,41 @@ struct Checksum {
     }
 };
 
+// The file at `path` whole, in one read of its size; nothing when it cannot be read.
+std::vector<unsigned char> wholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || !in.seekg(0))
+        return {};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// Whether frames follow a header that fails its check: at some page size a log can have, the first frame
+// carries the salts the header does, or the second the first one's (never all naught, as bytes the disk
+// never wrote read). SQLite never writes such a header, so the log's commits are lost to it.
+bool framesFollow(const std::vector<unsigned char>& bytes) {
+    const auto salts = [&](std::size_t at) { return &bytes[at]; };
+    const auto same = [](const unsigned char* a, const unsigned char* b) {
+        return std::equal(a, a + 8, b) && std::any_of(a, a + 8, [](unsigned char c) { return c != 0; });
+    };
+    for (std::uint32_t pageSize = 512; pageSize <= 65536; pageSize *= 2) {
+        const std::size_t frameSize = WriteAheadLog::kFrameHeaderSize + pageSize;
+        const std::size_t first = WriteAheadLog::kHeaderSize;
+        if (first + frameSize > bytes.size())
+            break;
+        if (same(salts(first + 8), salts(16)))
+            return true;
+        if (first + 2 * frameSize <= bytes.size() && same(salts(first + 8), salts(first + frameSize + 8)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 fs::path WriteAheadLog::pathOf(const fs::path& database) {
@@ -51,21 +85,18 @@ fs::path WriteAheadLog::pathOf(const fs::path& database) {
 }
 
 WriteAheadLog::WriteAheadLog(const fs::path& log) {
-    std::ifstream in(log, std::ios::binary);
-    if (!in)
-        return;
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                           std::istreambuf_iterator<char>()};
+    const std::vector<unsigned char> bytes = wholeFile(log);
     if (bytes.size() < kHeaderSize)
         return;
     const std::uint32_t magic = bigEndian(&bytes[0]);
     const std::uint32_t pageSize = bigEndian(&bytes[8]);
-    if ((magic & ~1u) != kMagic || bigEndian(&bytes[4]) != kFormat || !Format::validPageSize(pageSize))
-        return;
     Checksum sum{(magic & 1u) != 0};
     sum.add(bytes.data(), 24);
-    if (!sum.matches(&bytes[24]))
+    if ((magic & ~1u) != kMagic || bigEndian(&bytes[4]) != kFormat || !Format::validPageSize(pageSize) ||
+        !sum.matches(&bytes[24])) {
+        headerGarbled_ = framesFollow(bytes);
         return;
+    }
     const unsigned char* salts = &bytes[16];
 
     // The frames of the commits read whole so far, and those of the commit under way.
@@ -94,6 +125,7 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
                  later += frameSize)
                 commits += commitAt(later) ? 1 : 0;
             damaged_ = commits >= 2;
+            commitUnread_ = commits >= 1;
             break;
         }
         pending[page] = at + kFrameHeaderSize;

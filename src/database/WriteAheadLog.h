@@ -12,7 +12,11 @@
 // one that frame belongs to, is damaged: a frame garbled amid the log, and with it every commit from there
 // on, which SQLite would drop without a word. Where every frame past it belongs to the last transaction (its
 // frames written out of order as the power went, its commit frame whole), SQLite's dropping of that one
-// unanswered commit stands: the log is not damaged.
+// unanswered commit stands: the log is not damaged. That its last commit was not read (`commitUnread`) is
+// told apart, for whom knows that commit was answered. A log whose header fails its check while frames of
+// a log follow it (`headerGarbled`) was garbled after SQLite wrote it: every commit in it is lost to SQLite.
+//
+// The file is read in one read of its size.
 
 #include <cstdint>
 #include <filesystem>
@@ -37,6 +41,11 @@ class WriteAheadLog {
     // Whether a commit's frame carrying its salts lies past the commit the first frame that does not count
     // belongs to: what was written from there on is lost, the commits before it are its pages.
     bool damaged() const { return damaged_; }
+    // Whether a commit's frame carrying its salts lies at or past the first frame that does not count: the
+    // last commit (at least) was not read, torn as it was written or garbled since.
+    bool commitUnread() const { return commitUnread_; }
+    // Whether its header fails its check while frames carrying a log's salts follow it.
+    bool headerGarbled() const { return headerGarbled_; }
     // The page size its header names; 0 when it holds nothing.
     std::uint32_t pageSize() const { return pageSize_; }
     // The database's size in pages as its last commit left it; 0 when it holds nothing.
@@ -54,6 +63,8 @@ class WriteAheadLog {
     std::uint32_t pageSize_ = 0;
     std::uint32_t databasePages_ = 0;
     bool damaged_ = false;
+    bool commitUnread_ = false;
+    bool headerGarbled_ = false;
     std::map<std::uint32_t, std::vector<unsigned char>> pages_;
 };
 

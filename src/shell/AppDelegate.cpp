@@ -308,6 +308,18 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
     if (!unnamed.empty())
         text += " Không đọc được tên của " + joined(unnamed) + " nên ứng dụng đặt tên tạm là " +
                 joined(givenNames) + ".";
+    // Rows of the last good copy that the damaged file, read without the commits its log lost, lacked.
+    const auto& fromCopy = recovered.fromCopyPastLog;
+    std::vector<std::string> back;
+    for (const auto& [count, kind] :
+         {std::pair{fromCopy.songs, "bài hát đã tải về"}, std::pair{fromCopy.playlists, "playlist"},
+          std::pair{fromCopy.playlistSongs, "bài trong playlist"},
+          std::pair{fromCopy.history, "bài trong lịch sử nghe"}})
+        if (count > 0)
+            back.push_back(std::to_string(count) + " " + kind);
+    if (!back.empty())
+        text += " Một phần thay đổi gần đây không đọc được nên ứng dụng đã lấy lại " + joined(back) +
+                " từ bản sao lưu gần nhất; những mục bạn đã xóa sau lần sao lưu đó có thể xuất hiện lại.";
     if (recovered.latestChangesLost && !recovered.lastCopyWritten)
         text +=
             recovered.everyChangeReadUntil
@@ -459,6 +471,14 @@ void AppDelegate::libraryFull(const std::filesystem::path&) {
                            "The disk holding the local library is full; changes are held, told once");
     if (processView)
         processView->showNotice(kLibraryFullText, false, 0, kNoticeSeconds);
+}
+
+void AppDelegate::libraryChangesInMemoryOnly(const std::filesystem::path&) {
+    Foundation::Log::error(kCategory,
+                           "Changes of the local library are held in memory only, nothing "
+                           "kept on the disk: lost if the app is closed first, told once");
+    if (processView)
+        processView->showNotice(kChangesInMemoryOnlyText, false, 0, kNoticeSeconds);
 }
 
 void AppDelegate::libraryChangesHeldAtEnd(const std::vector<LibraryChange::Kind>& kinds,

@@ -54,8 +54,9 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     static constexpr std::size_t kNamedLength = 40;
     // Said once when the local library's file could not be read and a fresh one was started; the
     // damaged copy is kept at `damagedCopy`. Says what came back (downloaded songs, playlists, history),
-    // and what could not: playlists missing songs by name, lost parts, and the first few downloaded files
-    // not listed, by name, with how many more.
+    // and what could not: playlists missing songs by name, lost parts, what the last good copy gave back
+    // past commits the log lost (each kind by how many; removed ones may be back), and the first few
+    // downloaded files not listed, by name, with how many more.
     static std::string libraryStartedAfreshMessage(const std::string& damagedCopy,
                                                    const LibraryNotice::Recovered& recovered);
     // Said once when downloaded files found at the start are not listed (cut short, or not sound) and no
@@ -88,6 +89,11 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
         "Bộ nhớ máy đã đầy nên lúc này không lưu được gì vào thư viện nhạc offline. Lượt nghe và các thay "
         "đổi "
         "của bạn được giữ lại và sẽ được lưu ngay khi máy có chỗ trống.";
+    // Said once when a change waiting to be saved cannot be kept on the device either (the disk takes not
+    // even that): the changes are held by the app alone, and lost if it is closed before there is room.
+    static constexpr const char* kChangesInMemoryOnlyText =
+        "Bộ nhớ máy đầy đến mức không ghi tạm được lượt nghe và các thay đổi của bạn: lúc này chúng chỉ được "
+        "giữ trong ứng dụng và sẽ mất nếu ứng dụng bị đóng trước khi máy có chỗ trống.";
     // Said as the app quits while the full disk still holds changes, each kind by how many:
     // `keptForNextStart`, saved at the next start; else lost.
     static std::string changesHeldAtEndMessage(const std::vector<LibraryChange::Kind>& kinds,
@@ -170,6 +176,7 @@ class AppDelegate : public UIKit::UIApplicationDelegate,
     void libraryOpenedAfterLock(const std::filesystem::path& library) override;
     void libraryChangesNotWritten(const std::vector<LibraryChange::Kind>& kinds) override;
     void libraryFull(const std::filesystem::path& library) override;
+    void libraryChangesInMemoryOnly(const std::filesystem::path& library) override;
     // As after the lock: the library opened to changes once the disk has room.
     void libraryOpenedWithRoom(const std::filesystem::path& library) override;
     void libraryChangesHeldAtEnd(const std::vector<LibraryChange::Kind>& kinds,

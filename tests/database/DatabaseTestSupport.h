@@ -103,8 +103,8 @@ struct ColumnInfo {
 
 // The library's listener for a test: what it was told, in order ("started afresh <path>", "not taken back
 // <path>", "found damaged <path>", "waits for the lock <path>", "opened after the lock <path>", "full
-// <path>", "opened with room <path>", "held at the end, kept" or "…, lost", "not written", "kept changes
-// unreadable <path> <count>").
+// <path>", "in memory only <path>", "opened with room <path>", "held at the end, kept" or "…, lost", "not
+// written", "kept changes unreadable <path> <count>").
 class ToldListener : public LibraryListener {
   public:
     // A listener registered with the library for the test.
@@ -130,6 +130,9 @@ class ToldListener : public LibraryListener {
     }
     void libraryFull(const std::filesystem::path& library) override {
         told.push_back("full " + library.string());
+    }
+    void libraryChangesInMemoryOnly(const std::filesystem::path& library) override {
+        told.push_back("in memory only " + library.string());
     }
     void libraryOpenedWithRoom(const std::filesystem::path& library) override {
         told.push_back("opened with room " + library.string());

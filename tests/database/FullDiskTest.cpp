@@ -159,7 +159,8 @@ class QuitWhileFullTest : public FullDiskTest,
                           public ::testing::WithParamInterface<std::tuple<Filled, KeptFile>> {};
 
 // The app quits while the disk still has no room: the plays held are told, as kept for the next start
-// where the file beside the library took them (the next start with room writes them), else as lost.
+// where the file beside the library took them (the next start with room writes them), else as lost; where
+// it did not, the listener was told as the first was held that they are held in memory only.
 TEST_P(QuitWhileFullTest, HeldPlaysAreToldAndKeptForTheNextStartWhereTheirFileWasWritten) {
     const auto [filled, keptFile] = GetParam();
     std::shared_ptr<ToldListener> listener;
@@ -177,8 +178,11 @@ TEST_P(QuitWhileFullTest, HeldPlaysAreToldAndKeptForTheNextStartWhereTheirFileWa
     Foundation::RunLoop::main().runUntilIdle();
     DatabaseConnection::shared()->end();
     const bool kept = keptFile == KeptFile::written;
+    // Not kept on the disk, the plays are told held in memory only as the first of them is.
     EXPECT_EQ(listener->told,
-              (std::vector<std::string>{full, kept ? "held at the end, kept" : "held at the end, lost"}));
+              kept ? (std::vector<std::string>{full, "held at the end, kept"})
+                   : (std::vector<std::string>{full, "in memory only " + databaseFile().string(),
+                                               "held at the end, lost"}));
     EXPECT_EQ(listener->notWritten, (std::vector<std::vector<Kind>>{{Kind::play, Kind::play}}));
 
     restart();

@@ -35,6 +35,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+void overwrite(const fs::path& file, std::size_t at, const std::string& bytes) {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 class LibraryOpeningTest : public DatabaseTest {
   protected:
     void restart() {
@@ -66,12 +72,6 @@ class LibraryOpeningTest : public DatabaseTest {
 
     static fs::path logFile() { return WriteAheadLog::pathOf(databaseFile()); }
     static fs::path aside() { return documents() / "LVT_database.sqlite3.damaged"; }
-
-    static void overwrite(const fs::path& file, std::size_t at, const std::string& bytes) {
-        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-        out.seekp(static_cast<std::streamoff>(at));
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
 
     // The library started as it was found, and what the listener was told of it.
     static std::vector<std::string> start() {
@@ -256,6 +256,93 @@ TEST_P(LockKeptTest, UntilTheDamagedFileIsAside) {
 INSTANTIATE_TEST_SUITE_P(Journal, LockKeptTest, ::testing::Values(false, true), [](const auto& info) {
     return std::string(info.param ? "Log" : "RollbackJournal");
 });
+
+// A log garbled where it can be told from a torn last commit, after a kill: the commits its reading drops
+// were copied into the last good copy, and every row of it comes back, with the count told; a change made
+// after that copy is told as maybe lost.
+struct GarbledLog {
+    const char* name;
+    // The playlists made after the copy was written, one commit each.
+    std::vector<std::string> afterCopy;
+    // Garbles the log (at `log`).
+    std::function<void(const fs::path& log)> garble;
+    // The playlists read from the damaged file, the others from the copy.
+    std::size_t fromCopy;
+};
+
+class GarbledLogTest : public LibraryOpeningTest, public ::testing::WithParamInterface<GarbledLog> {
+  protected:
+    // A change's copy put in place: the change mark goes with it.
+    static void copyInPlace() {
+        auto copy = DatabaseConnection::shared()->lastGoodCopy();
+        const std::size_t before = copy->copiesWritten();
+        copy->copyNow();
+        waitFor([&] { return copy->copiesWritten() > before && !copy->isPuttingInPlace(); }, "the copy");
+    }
+};
+
+TEST_P(GarbledLogTest, GivesBackWhatTheLastGoodCopyHolds) {
+    const std::vector<std::string> beforeCopy{"Danh sách A1", "Danh sách A2", "Danh sách A3"};
+    for (const char* name : {"Nhạc chill", "Buổi sáng"})
+        ASSERT_TRUE(PlaylistService::shared()->insert(name));
+    restart();
+    for (const std::string& name : beforeCopy)
+        ASSERT_TRUE(PlaylistService::shared()->insert(name));
+    copyInPlace();
+    ASSERT_FALSE(LibraryChangeMark::isSet(databaseFile()));
+    for (const std::string& name : GetParam().afterCopy)
+        ASSERT_TRUE(PlaylistService::shared()->insert(name));
+    // Killed: the files as the run left them.
+    const std::string file = bytesOf(databaseFile());
+    const std::string log = bytesOf(logFile());
+    const std::string copy = bytesOf(LibraryBackup::copyPath(databaseFile()));
+    const bool marked = LibraryChangeMark::isSet(databaseFile());
+    restart();
+    writeFile(databaseFile(), file);
+    writeFile(logFile(), log);
+    writeFile(LibraryBackup::copyPath(databaseFile()), copy);
+    if (!marked)
+        fs::remove(LibraryChangeMark::pathFor(databaseFile()));
+    GetParam().garble(logFile());
+
+    EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
+    std::vector<std::string> expected{"Nhạc chill", "Buổi sáng"};
+    expected.insert(expected.end(), beforeCopy.begin(), beforeCopy.end());
+    EXPECT_EQ(playlists(), expected);
+    const auto notice = LibraryNotice::take();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->recovered.fromCopyPastLog.playlists, GetParam().fromCopy);
+    EXPECT_EQ(notice->recovered.latestChangesLost, !GetParam().afterCopy.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Log, GarbledLogTest,
+    ::testing::Values(GarbledLog{"AFrameAmidIt",
+                                 {"Sau bản sao"},
+                                 [](const fs::path& log) {
+                                     const std::size_t at = bytesOf(log).find("Danh sách A2");
+                                     ASSERT_NE(at, std::string::npos);
+                                     overwrite(log, at, "d");
+                                 },
+                                 2},
+                      GarbledLog{"ItsHeader",
+                                 {"Sau bản sao"},
+                                 [](const fs::path& log) {
+                                     // A bit of its salts flipped.
+                                     overwrite(log, 17,
+                                               std::string(1, static_cast<char>(bytesOf(log)[17] ^ 0x10)));
+                                 },
+                                 3},
+                      // Its commit answered and copied since: no power cut tore it.
+                      GarbledLog{"ItsLastCommitCopiedSince",
+                                 {},
+                                 [](const fs::path& log) {
+                                     const std::size_t at = bytesOf(log).find("Danh sách A3");
+                                     ASSERT_NE(at, std::string::npos);
+                                     overwrite(log, at, "d");
+                                 },
+                                 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lvt::testing

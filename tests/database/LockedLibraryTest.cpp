@@ -673,14 +673,17 @@ TEST_F(LockedLibraryTest, AKeptChangeWrittenBeforeAKillIsWrittenOnceIntoALibrary
 }
 
 // A kept file that cannot be read (garbled, or cut short) is kept aside under a name of its own, never in
-// the place of one kept aside before; the listener is told how many changes it held, nothing of it is
-// written, and the next start tells nothing more.
+// the place of one kept aside before; the listener is told how many changes it held (a file of an earlier
+// version, which does not begin with that number, by the changes that begin in what is left of it),
+// nothing of it is written, and the next start tells nothing more.
 TEST_F(LockedLibraryTest, AnUnreadableKeptFileIsKeptAsideAndTold) {
     const std::string kChange = R"({"change":)";
+    const std::string kCount = R"({"count":5,)";
     const struct {
         const char* name;
         std::function<std::string(const std::string&)> spoil;
         const char* aside;
+        int told;
     } cases[] = {
         {"garbled",
          [&](const std::string& file) {
@@ -688,17 +691,29 @@ TEST_F(LockedLibraryTest, AnUnreadableKeptFileIsKeptAsideAndTold) {
              garbled.insert(garbled.find(kChange) + kChange.size(), "\x01\xff");
              return garbled;
          },
-         ".unreadable"},
+         ".unreadable", 5},
         {"cut short",
          [&](const std::string& file) { return file.substr(0, file.rfind(kChange) + kChange.size() + 4); },
-         ".unreadable-2"},
+         ".unreadable-2", 5},
+        {"cut in half", [&](const std::string& file) { return file.substr(0, file.size() / 2); },
+         ".unreadable-3", 5},
+        {"an earlier version's, cut within its third change",
+         [&](const std::string& file) {
+             EXPECT_TRUE(file.starts_with(kCount));
+             const std::string earlier = "{" + file.substr(kCount.size());
+             std::size_t third = 0;
+             for (int i = 0; i < 3; ++i)
+                 third = earlier.find(kChange, third + 1);
+             return earlier.substr(0, third + kChange.size() + 4);
+         },
+         ".unreadable-4", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
         OfflineSongService::shared();
         auto writer = hold(Where::thisProcess, databaseFile(), Holder::kWrite);
-        for (const int song : {7, 8, 9})
+        for (const int song : {7, 8, 9, 10, 11})
             EXPECT_EQ(PlaylistDetailService::shared()->insert("1", song), 0);
         restart();
         writer->release();
@@ -710,8 +725,8 @@ TEST_F(LockedLibraryTest, AnUnreadableKeptFileIsKeptAsideAndTold) {
         Foundation::RunLoop::main().runUntilIdle();
         fs::path aside = KeptChanges::pathFor(databaseFile());
         aside += c.aside;
-        EXPECT_EQ(listener->told,
-                  std::vector<std::string>{"kept changes unreadable " + aside.string() + " 3"});
+        EXPECT_EQ(listener->told, std::vector<std::string>{"kept changes unreadable " + aside.string() + " " +
+                                                           std::to_string(c.told)});
         EXPECT_EQ(bytesOf(aside), spoiled);
         EXPECT_FALSE(keptFileExists());
         EXPECT_TRUE(links().empty());

@@ -1,7 +1,10 @@
 // The local listening history: recording plays, the lists, the artist and album groups, and clearing.
 
 #include "database/DatabaseTestSupport.h"
+#include "database/KeptChanges.h"
+#include "database/LibraryStatements.h"
 #include "database/SongHistoryService.h"
+#include "foundation/ProcessReset.h"
 #include "support/TestSupport.h"
 
 namespace lvt::testing {
@@ -23,6 +26,37 @@ class HistoryTest : public DatabaseTest {
 
     std::shared_ptr<SongHistoryService> history;
 };
+
+// A play looks its song's earlier rows up by the history's index of title and artist, never by reading
+// the whole history: in a library made before that index too, where the plays kept for the start are
+// written before the history's service makes its table.
+TEST_F(HistoryTest, APlayFindsItsSongsEarlierRowsByAnIndex) {
+    const auto usesIndex = [] {
+        SQLite::Database db = raw();
+        SQLite::Statement plan(db, std::string("EXPLAIN QUERY PLAN ") + LibraryStatements::historyDeleteSong);
+        bool found = false;
+        while (plan.executeStep())
+            found = found ||
+                    plan.getColumn(3).getString().find("USING INDEX SongHistory_song") != std::string::npos;
+        return found;
+    };
+    EXPECT_TRUE(usesIndex());
+
+    // An earlier version's library, with a play kept for the next start.
+    raw().exec("DROP INDEX SongHistory_song");
+    ASSERT_FALSE(usesIndex());
+    SqlValues row;
+    for (const TableColumn& column : LibraryStatements::historySchema().columns())
+        if (column.name != "id")
+            row.emplace_back(column.name == "musicTitle" ? SqlValue(std::string("Kept"))
+                             : column.type == "INTEGER"  ? SqlValue(std::int64_t{0})
+                                                         : SqlValue(std::string()));
+    Foundation::ProcessReset::resetAll();
+    KeptChanges(databaseFile()).keep("play", {{std::string("Kept"), std::string()}, row});
+    ASSERT_TRUE(DatabaseConnection::shared()->connection());
+    EXPECT_TRUE(usesIndex());
+    EXPECT_EQ(texts("SELECT musicTitle FROM SongHistory"), std::vector<std::string>{"Kept"});
+}
 
 TEST_F(HistoryTest, AReplayMovesTheSongToTheTopWithOneRow) {
     const int64_t first = *history->insert(played("Một"));

@@ -122,38 +122,44 @@ TEST_F(WriteAheadLogTest, CommitsNotYetCheckpointedAreReadWithTheFile) {
 
 // A log whose last commit is not whole: the commits before it, and none of that one, and the log is not
 // damaged (no commit of its own lies past what it holds). A commit counts only with its commit frame, and a
-// frame only with the log's salts (another log's frame can carry a checksum that follows on).
+// frame only with the log's salts (another log's frame can carry a checksum that follows on). Where its
+// commit frame is there whole, the commit is told unread: torn, or garbled since it was answered.
 TEST_F(WriteAheadLogTest, ALastCommitNotWholeIsLeftOutAndTheOnesBeforeItRead) {
     const struct {
         const char* name;
         std::function<void(const fs::path& log)> tear;
+        bool commitUnread;
     } cases[] = {
         {"cut short in its last frame",
-         [](const fs::path& log) { fs::resize_file(log, fs::file_size(log) - 1000); }},
+         [](const fs::path& log) { fs::resize_file(log, fs::file_size(log) - 1000); }, false},
         {"a byte of its last frame changed",
-         [](const fs::path& log) { overwrite(log, fs::file_size(log) - 2000, "\x5a"); }},
+         [](const fs::path& log) { overwrite(log, fs::file_size(log) - 2000, "\x5a"); }, true},
         {"its commit frame never written",
-         [](const fs::path& log) { fs::resize_file(log, lastCommitOf(log).back().at); }},
+         [](const fs::path& log) { fs::resize_file(log, lastCommitOf(log).back().at); }, false},
         {"a frame of it torn, its commit frame never marked so",
          [](const fs::path& log) {
              const std::vector<Frame> frames = lastCommitOf(log);
              overwrite(log, frames.front().at + WriteAheadLog::kFrameHeaderSize, "torn");
              overwrite(log, frames.back().at + 4, std::string(4, '\0'));
-         }},
+         },
+         false},
         {"its frames carrying another log's salts",
          [](const fs::path& log) {
              for (const Frame& frame : lastCommitOf(log))
                  overwrite(log, frame.at + 8, "salt");
-         }},
+         },
+         false},
         // As a power cut leaves it: its frames written out of order, its commit frame whole.
         {"a frame of it zeros, its commit frame whole",
          [](const fs::path& log) {
              overwrite(log, lastCommitOf(log).front().at, std::string(kFrameSize, '\0'));
-         }},
+         },
+         true},
         {"a byte of a frame of it changed, its commit frame whole",
          [](const fs::path& log) {
              overwrite(log, lastCommitOf(log).front().at + WriteAheadLog::kFrameHeaderSize + 100, "\x5a");
-         }},
+         },
+         true},
     };
     addPlaylists(1, 30);
     // A commit of several frames.
@@ -164,8 +170,35 @@ TEST_F(WriteAheadLogTest, ALastCommitNotWholeIsLeftOutAndTheOnesBeforeItRead) {
         const fs::path left = copyAsLeft();
         c.tear(WriteAheadLog::pathOf(left));
         EXPECT_EQ(namesRead(left), namesFrom(1, 30));
-        EXPECT_FALSE(WriteAheadLog(WriteAheadLog::pathOf(left)).damaged());
+        const WriteAheadLog log(WriteAheadLog::pathOf(left));
+        EXPECT_FALSE(log.damaged());
+        EXPECT_EQ(log.commitUnread(), c.commitUnread);
     }
+    EXPECT_FALSE(WriteAheadLog(WriteAheadLog::pathOf(copyAsLeft())).commitUnread());
+}
+
+// A header garbled (no byte of it can be written so by SQLite) while frames of the log follow: the log
+// holds nothing SQLite reads, and says its header is garbled. A header of naught, its frames naught (as a
+// disk leaves a file grown whose bytes it never wrote), is no garbled one.
+TEST_F(WriteAheadLogTest, AGarbledHeaderBeforeItsFramesIsTold) {
+    addPlaylists(1, 30);
+    addPlaylists(31, 40);
+    for (const std::size_t at : {0, 5, 8, 13, 16, 22, 24, 31}) {
+        SCOPED_TRACE(at);
+        const fs::path left = copyAsLeft();
+        const fs::path log = WriteAheadLog::pathOf(left);
+        const std::string bytes = bytesOf(log);
+        overwrite(log, at, std::string(1, static_cast<char>(~bytes[at])));
+        const WriteAheadLog read(log);
+        EXPECT_TRUE(read.empty());
+        EXPECT_TRUE(read.headerGarbled());
+        EXPECT_FALSE(read.damaged());
+    }
+    EXPECT_FALSE(WriteAheadLog(WriteAheadLog::pathOf(copyAsLeft())).headerGarbled());
+    const fs::path zeros = copyAsLeft();
+    overwrite(WriteAheadLog::pathOf(zeros), 0,
+              std::string(WriteAheadLog::kHeaderSize + 2 * kFrameSize, '\0'));
+    EXPECT_FALSE(WriteAheadLog(WriteAheadLog::pathOf(zeros)).headerGarbled());
 }
 
 // A frame garbled amid the log, commits of its own after the one it belongs to: the log is damaged, and

@@ -73,4 +73,21 @@ TEST(Log, FileDestinationAppendsLinesWithLevelAndCategory) {
     EXPECT_EQ(text.str(), "info [shell] Open database\n");
 }
 
+TEST(Log, FileDestinationWritesAgainOnceAFailedWriteHasRoom) {
+    // The log's name leads to a device that refuses every write as a full disk does, then to a file.
+    const auto folder = lvt::testing::testDataFolder() / "logs";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "full.log";
+    std::filesystem::create_symlink("/dev/full", file);
+    auto registration = Log::addFile(file, LogLevel::info);
+    Log::info("database", "met the full disk");
+    std::filesystem::remove(file);
+    Log::info("database", "the disk has room again");
+    Log::info("database", "and after");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "info [database] the disk has room again\ninfo [database] and after\n");
+}
+
 }  // namespace

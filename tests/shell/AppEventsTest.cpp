@@ -9,6 +9,7 @@
 #include "avfoundation/AVAudioSession.h"
 #include "database/DatabaseConnection.h"
 #include "database/DiskWithoutRoom.h"
+#include "database/KeptChanges.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryWriteQueue.h"
 #include "database/OfflineSongService.h"
@@ -16,6 +17,7 @@
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "facebooksignin/ApplicationDelegate.h"
+#include "foundation/FileManager.h"
 #include "foundation/Log.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
@@ -278,6 +280,36 @@ TEST_F(AppEventsTest, AFullDiskIsToldOnceAndThePlaysItHoldsAtTheQuit) {
     hud = ProcessView::sharedHud();
     ASSERT_TRUE(hud);
     EXPECT_NE(hud->dump().find(held), std::string::npos) << hud->dump();
+}
+
+// The disk takes not even the file the held plays are kept in: the listener is told, in the app's words,
+// that they are held by the app alone and lost if it is closed before there is room; the quit tells them
+// lost.
+TEST_F(AppEventsTest, PlaysHeldInMemoryOnlyAreToldLostIfTheAppIsClosed) {
+    OfflineSongService::shared();
+    DiskWithoutRoom disk;
+    DiskWithoutRoom::full = true;
+    // A folder in the kept file's place: it cannot be written.
+    std::filesystem::create_directory(
+        KeptChanges::pathFor(Foundation::FileManager::defaultManager().documentsDirectory() /
+                             DatabaseConnection::databaseFileName));
+    LogCapture log;
+    SongEntity played;
+    played.id = "700";
+    played.musicTitle = "Đã nghe";
+    EXPECT_EQ(SongHistoryService::shared()->insert(played), 0);
+    Foundation::RunLoop::main().runUntilIdle();
+    // Shown once the full disk's notice is gone.
+    Foundation::RunLoop::main().advance(AppDelegate::kNoticeSeconds + 1);
+    Foundation::RunLoop::main().runUntilIdle();
+    auto hud = ProcessView::sharedHud();
+    ASSERT_TRUE(hud);
+    EXPECT_NE(hud->dump().find(AppDelegate::kChangesInMemoryOnlyText), std::string::npos) << hud->dump();
+
+    UIApplication::shared().simulateWillTerminate();
+    EXPECT_NE(log.text().find("1 lượt nghe không lưu được vào thư viện nhạc offline vì bộ nhớ máy đã đầy."),
+              std::string::npos)
+        << log.text();
 }
 
 TEST_F(AppEventsTest, OrientationsFollowTheLock) {

@@ -359,6 +359,15 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
          ", đã tìm lại 3 playlist. Một số thay đổi sau lúc 14:05 ngày 16/12/2026 có thể đã mất."},
         {{.playlists = 3, .latestChangesLost = true},
          ", đã tìm lại 3 playlist. Những thay đổi gần đây nhất có thể đã mất."},
+        // Commits of the log lost: what the copy gave that the damaged file lacked, by kind.
+        {{.playlists = 5,
+          .historyRows = 9,
+          .latestChangesLost = true,
+          .fromCopyPastLog = {.playlists = 2, .playlistSongs = 4, .history = 1}},
+         ", đã tìm lại 5 playlist và 9 bài trong lịch sử nghe. Một phần thay đổi gần đây không đọc được nên "
+         "ứng dụng đã lấy lại 2 playlist, 4 bài trong playlist và 1 bài trong lịch sử nghe từ bản sao lưu "
+         "gần nhất; những mục bạn đã xóa sau lần sao lưu đó có thể xuất hiện lại. Những thay đổi gần đây "
+         "nhất có thể đã mất."},
     };
     // The copy's time is told in the device's time zone.
     const char* zone = std::getenv("TZ");
