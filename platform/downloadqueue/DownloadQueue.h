@@ -2,7 +2,8 @@
 // The background download queue: named file transfers over one URL session (http and https, several
 // at once), listed in the order they were added. A transfer that ends writes its file under the given
 // name into the given folder. Pause and resume change a task's status at once; a resumed transfer asks
-// for the rest of its partial file (and starts over when the server sends the whole file again). A
+// for the rest of its partial file and appends it where the reply goes on from the file's end (it starts
+// over when the server sends the whole file again, or a part that does not go on from there). A
 // cancelled or finished task leaves the list on a later turn, just before its event, so indices read
 // in one turn stay valid for that turn. Everything runs on the main thread; events come on the main
 // queue.

@@ -81,6 +81,47 @@ bool bodyFollows(const std::string& method, int status = 0) {
     return method != "HEAD" && status != 204 && status != 304;
 }
 
+// What a reply to a request for the rest of a file (from `offset` on) is to that file.
+enum class ResumeReply {
+    rest,   // a partial reply (206) whose "Content-Range" starts at `offset` and runs to the end of the whole
+    whole,  // another status that says nothing of a range: the file starts again with it
+    misfit  // a part that does not go on from `offset` (or none at all, 416): the file starts again
+};
+
+// "bytes FIRST-LAST/LENGTH" (LENGTH may be "*"): whether it starts at `offset` and runs to the end.
+bool rangeGoesOnFrom(std::string_view range, std::int64_t offset) {
+    const auto number = [&range](std::int64_t& value) {
+        std::size_t digits = 0;
+        value = 0;
+        while (digits < range.size() && digits < 18 && range[digits] >= '0' && range[digits] <= '9')
+            value = value * 10 + (range[digits++] - '0');
+        range.remove_prefix(digits);
+        return digits > 0;
+    };
+    const auto skip = [&range](std::string_view text) {
+        if (!range.starts_with(text))
+            return false;
+        range.remove_prefix(text.size());
+        return true;
+    };
+    std::int64_t first = 0, last = 0, length = 0;
+    if (!skip("bytes ") || !number(first) || !skip("-") || !number(last) || !skip("/") || first != offset ||
+        last < first)
+        return false;
+    if (skip("*"))
+        return range.empty();
+    return number(length) && range.empty() && last + 1 == length;
+}
+
+ResumeReply readResumeReply(int status, const std::string& contentRange, std::int64_t offset) {
+    if (status == 206)
+        return rangeGoesOnFrom(contentRange, offset) ? ResumeReply::rest : ResumeReply::misfit;
+    // A 416 has no part to give from there; a whole reply that tells of a range is no whole file.
+    if (status == 416 || !contentRange.empty())
+        return ResumeReply::misfit;
+    return ResumeReply::whole;
+}
+
 // Whether `url` starts with "<scheme>:" (in any case).
 bool hasScheme(std::string_view url, std::string_view scheme) {
     if (url.size() <= scheme.size() || url[scheme.size()] != ':')
@@ -141,6 +182,9 @@ struct TransferEngine::Worker {
         bool awaitingReply = false;
         // A redirect from https to plain http, refused: the transfer ends there.
         bool insecureRedirect = false;
+        // The reply to a request for the rest of a file did not go on from where the file ends: the
+        // transfer asks for the whole file again, from its start.
+        bool startsAgain = false;
 
         Transfer() { ++open; }
         Transfer(const Transfer&) = delete;
@@ -211,7 +255,8 @@ struct TransferEngine::Worker {
             post(std::move(event));
         }
 
-        // A partial reply to a range request goes on the file kept so far; any other reply starts it again.
+        // A partial reply to a range request goes on the file kept so far (one that does not go on from
+        // its end never gets here); any other reply starts it again.
         void openFile(int status) {
             const bool append = spec.resumeOffset > 0 && status == 206;
             if (append) {
@@ -254,6 +299,12 @@ struct TransferEngine::Worker {
                     t->redirecting = true;
                     t->redirectStatus = t->blockStatus;
                 } else if (!interim && !redirect) {
+                    if (t->spec.resumeOffset > 0 && !t->spec.downloadPath.empty() &&
+                        readResumeReply(t->blockStatus, headerValue(t->blockHeaders, "Content-Range"),
+                                        t->spec.resumeOffset) == ResumeReply::misfit) {
+                        t->startsAgain = true;
+                        return 0;  // ends this transfer; another asks for the whole file
+                    }
                     t->sendResponse();
                 }
             } else {
@@ -451,6 +502,19 @@ struct TransferEngine::Worker {
         return t;
     }
 
+    // The transfer that takes over from `t` for the same task: its request, its times and its wait for a
+    // reply.
+    static std::unique_ptr<Transfer> successorOf(Transfer& t) {
+        auto next = std::make_unique<Transfer>();
+        next->id = t.id;
+        next->deliver = t.deliver;
+        next->started = t.started;
+        next->heldFor = t.heldFor;
+        next->spec = t.spec;
+        next->awaitingReply = std::exchange(t.awaitingReply, false);
+        return next;
+    }
+
     // Starts the request the first redirect points at: without the "Host" field, with one redirect
     // fewer left; 303 (and 301 or 302 after a POST) turns into a GET without a body.
     void followRedirect(std::unique_ptr<Transfer> t) {
@@ -458,21 +522,25 @@ struct TransferEngine::Worker {
         curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &location);
         if (location == nullptr)
             return end(std::move(t), CURLE_WEIRD_SERVER_REPLY, false);
-        auto next = std::make_unique<Transfer>();
-        next->id = t->id;
-        next->deliver = t->deliver;
-        next->started = t->started;
-        next->heldFor = t->heldFor;
-        next->spec = t->spec;
+        auto next = successorOf(*t);
         next->spec.url = location;
         next->spec.maxRedirects = t->spec.maxRedirects - 1;
-        next->awaitingReply = std::exchange(t->awaitingReply, false);
         std::erase_if(next->spec.headers, [](const auto& field) { return sameName(field.first, "Host"); });
         const int status = t->redirectStatus;
         if (status == 303 || ((status == 301 || status == 302) && next->spec.method == "POST")) {
             next->spec.method = "GET";
             next->spec.body.clear();
         }
+        t.reset();
+        add(std::move(next));
+    }
+
+    // Asks for the whole file again, from its start, after a reply to a request for its rest that did
+    // not go on from where the file ends: the same request without its range, the file written afresh.
+    void startAgain(std::unique_ptr<Transfer> t) {
+        auto next = successorOf(*t);
+        next->spec.resumeOffset = 0;
+        next->spec.ifRange.clear();
         t.reset();
         add(std::move(next));
     }
@@ -525,7 +593,9 @@ struct TransferEngine::Worker {
             if (raw == nullptr)
                 continue;
             if (auto t = take(raw->id)) {
-                if (t->redirecting && result == CURLE_OK)
+                if (t->startsAgain)
+                    startAgain(std::move(t));
+                else if (t->redirecting && result == CURLE_OK)
                     followRedirect(std::move(t));
                 else
                     end(std::move(t), result, false);

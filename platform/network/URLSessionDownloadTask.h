@@ -1,7 +1,9 @@
 #pragma once
 // A task that writes the response body to a temporary file, reporting progress. It can stop and leave
 // resume data, from which the session makes a task that asks the server for the rest (an HTTP range)
-// and appends it to the same file.
+// and appends it to the same file: only a 206 whose "Content-Range" starts where the file ends and runs
+// to the end goes on the file; a 200 starts the file again with its body, and any other part (or a 416)
+// makes the task ask for the whole file again, from its start.
 
 #include <functional>
 #include <memory>

@@ -140,6 +140,59 @@ TEST_F(DownloadQueueTest, ResumeRightAfterPauseWaitsForThePartialFile) {
     EXPECT_EQ(fileBytes(folder / "C.mp3"), body);
 }
 
+// A song the service sends slowly, paused and resumed once or three times, ends as the whole file, byte for
+// byte: each resume asks for the rest from where the kept part ends and appends it; a service that
+// ignores the range sends the whole file again, which starts the file again.
+TEST_F(DownloadQueueTest, ASongSentSlowlyEndsWholeHoweverOftenItIsPausedAndResumed) {
+    struct Case {
+        const char* what;
+        int pauses;
+        bool rangesIgnored;
+    } cases[] = {
+        {"paused once", 1, false},
+        {"paused three times", 3, false},
+        {"paused once, ranges ignored", 1, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stub->clearFaults();
+        Fault slow = Fault::trickle(150000);
+        if (c.rangesIgnored)
+            slow.ignoringRange();
+        stub->setFault("GET", "/media/song.mp3", slow);
+        stub->clearRequests();
+        recorder->events.clear();
+        const std::string name = "R" + std::to_string(n++) + ".mp3";
+        add(name);
+        auto task = queue->downloadingArray().at(0);
+        for (int pause = 1; pause <= c.pauses; ++pause) {
+            const float share = 0.2f * static_cast<float>(pause);
+            ASSERT_TRUE(waitFor([&] { return task->progress >= share; }, "more of the song"));
+            queue->pauseTaskAtIndex(0);
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return std::count(recorder->events.begin(), recorder->events.end(), "paused 0") == pause;
+                },
+                "the pause"));
+            queue->resumeTaskAtIndex(0);
+        }
+        ASSERT_TRUE(waitForEvent("finished 0"));
+        EXPECT_EQ(fileBytes(folder / name), body);
+        const auto requests = stub->requests();
+        ASSERT_EQ(requests.size(), static_cast<std::size_t>(c.pauses + 1));
+        EXPECT_FALSE(requests[0].header("Range"));
+        std::int64_t kept = 0;
+        for (std::size_t i = 1; i < requests.size(); ++i) {
+            const auto range = requests[i].header("Range").value_or("");
+            ASSERT_TRUE(range.starts_with("bytes=") && range.ends_with("-")) << range;
+            const std::int64_t from = std::stoll(range.substr(6));
+            EXPECT_GT(from, c.rangesIgnored ? 0 : kept) << "each resume goes on from further on";
+            kept = from;
+        }
+    }
+}
+
 TEST_F(DownloadQueueTest, FailedTransfersStoreNothingAndCanBeResumed) {
     struct Case {
         const char* what;

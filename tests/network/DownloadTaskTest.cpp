@@ -120,6 +120,58 @@ TEST_F(DownloadTaskTest, PausesWithResumeDataAndResumesFromTheSameByte) {
     EXPECT_FALSE(std::filesystem::exists(delegate->finishedPath)) << "the temporary file goes after the call";
 }
 
+// A resumed download appends only a reply that goes on from where its file ends; a service that ignores
+// the range (200, the whole file) starts the file again with its reply, and a part that does not go on
+// from there (another start, a short end, no range told) starts it again by asking for the whole file.
+TEST_F(DownloadTaskTest, AResumedDownloadWhoseReplyDoesNotGoOnFromItsFileStartsItAgain) {
+    const std::string length = std::to_string(body.size());
+    struct Case {
+        const char* what;
+        int status;
+        std::string contentRange;  // the reply's, whatever was asked
+        std::size_t requestsAfterPause;
+    } cases[] = {
+        {"the whole file, 200", 200, "", 1},
+        {"a part from the start", 206, "bytes 0-" + std::to_string(body.size() - 1) + "/" + length, 2},
+        {"a part that ends short", 206, "bytes 0-99/" + length, 2},
+        {"a part without its range", 206, "", 2},
+    };
+    int path = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = "/odd/" + std::to_string(++path) + ".mp3";
+        lvt::stub::Route route = lvt::stub::Route::withBody("GET", target, body, c.status, "audio/mpeg");
+        if (!c.contentRange.empty())
+            route.headers = {{"Content-Range", c.contentRange}};
+        stub->addRoute(route);
+        // The service sends its reply as it is, whatever the range; the first one slowly, to pause it.
+        stub->setFault("GET", target, lvt::stub::Fault{}.ignoringRange());
+        stub->setFault("GET", target, lvt::stub::Fault::trickle(40000).ignoringRange().only(1));
+        delegate = std::make_shared<Downloads>();
+        session = URLSession::make({}, delegate);
+        auto task = session->downloadTask(url(target.substr(1)));
+        task->resume();
+        waitFor([&] { return !delegate->writes.empty() && delegate->writes.back().total >= 8000; },
+                "some progress");
+        std::optional<std::string> resumeData;
+        task->cancelByProducingResumeData(
+            [&](std::optional<std::string> data) { resumeData = std::move(data); });
+        waitFor([&] { return delegate->completions == 1; }, "the paused end");
+        ASSERT_TRUE(resumeData);
+        stub->clearRequests();
+        session->downloadTaskWithResumeData(*resumeData)->resume();
+        waitFor([&] { return delegate->completions == 2; }, "the resumed download to end");
+        EXPECT_FALSE(delegate->lastError);
+        EXPECT_EQ(delegate->finishedBytes, body);
+        EXPECT_EQ(delegate->writes.back().total, static_cast<std::int64_t>(body.size()));
+        const auto requests = stub->requests();
+        ASSERT_EQ(requests.size(), c.requestsAfterPause);
+        EXPECT_TRUE(requests.front().header("Range"));
+        EXPECT_FALSE(requests.back().header("Range") && requests.size() > 1)
+            << "the file asked for again is asked for whole";
+    }
+}
+
 TEST_F(DownloadTaskTest, CompletionHandlerGetsTheWholeFile) {
     std::string received;
     bool done = false;

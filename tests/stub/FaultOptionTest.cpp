@@ -27,6 +27,12 @@ TEST(FaultOption, ReadsEveryModeWithItsValueAndPattern) {
         {"drop", "*", [](const auto& f) { EXPECT_TRUE(f.dropConnection); }},
         {"trickle=1", "*", [](const auto& f) { EXPECT_EQ(f.trickleBytesPerSecond, 1u); }},
         {"oversize=104857600", "*", [](const auto& f) { EXPECT_EQ(f.oversizeBytes, 104857600u); }},
+        {"norange", "*", [](const auto& f) { EXPECT_TRUE(f.ignoresRange); }},
+        {"trickle=1500+norange@/media-host/mp3/*", "/media-host/mp3/*",
+         [](const auto& f) {
+             EXPECT_EQ(f.trickleBytesPerSecond, 1500u);
+             EXPECT_TRUE(f.ignoresRange);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -39,9 +45,9 @@ TEST(FaultOption, ReadsEveryModeWithItsValueAndPattern) {
 }
 
 TEST(FaultOption, RefusesWhatItCannotRead) {
-    for (const char* text :
-         {"", "sometimes", "delay", "delay=", "delay=soon", "delay=-1", "status=99", "status=600", "cut=-3",
-          "cut=12x", "trickle=0", "oversize=0", "drop=1", "drop@", "garbage=yes"}) {
+    for (const char* text : {"", "sometimes", "delay", "delay=", "delay=soon", "delay=-1", "status=99",
+                             "status=600", "cut=-3", "cut=12x", "trickle=0", "oversize=0", "drop=1", "drop@",
+                             "garbage=yes", "norange=1", "trickle=5+", "+drop", "drop+sometimes"}) {
         EXPECT_FALSE(FaultOption::parse(text)) << text;
     }
 }

@@ -101,6 +101,49 @@ TEST_F(CatalogueStub, RepliesLeadBackToTheStubAndItsMedia) {
     EXPECT_EQ(reply.body, "ID3");
 }
 
+// A song's file answers a range as a media host does, sent at once or slowly: 206 with the part asked for
+// and where it lies; a service that ignores ranges sends the whole file with 200, and a route's own status
+// and "Content-Range" then go out as they are.
+TEST_F(CatalogueStub, MediaAnswerRangesSentAtOnceOrSlowlyUnlessRangesAreIgnored) {
+    const std::string song = stub->baseUrl() + "media-host/mp3/1000123/128.mp3";
+    const std::string whole = get(song).body;
+    ASSERT_GT(whole.size(), 30000u);
+    const std::string tail =
+        "bytes 30000-" + std::to_string(whole.size() - 1) + "/" + std::to_string(whole.size());
+    struct Case {
+        const char* what;
+        std::optional<Fault> fault;
+        int status;
+        std::string body;
+        std::string contentRange;
+    } cases[] = {
+        {"at once", std::nullopt, 206, whole.substr(30000), tail},
+        {"slowly", Fault::trickle(200000), 206, whole.substr(30000), tail},
+        {"ranges ignored", Fault{}.ignoringRange(), 200, whole, ""},
+        {"slowly, ranges ignored", Fault::trickle(200000).ignoringRange(), 200, whole, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stub->clearFaults();
+        if (c.fault)
+            stub->setFault("GET", "/media-host/*", *c.fault);
+        const auto reply = get(song, {{"Range", "bytes=30000-"}});
+        ASSERT_FALSE(reply.error);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(reply.response->value("Content-Range").value_or(""), c.contentRange);
+    }
+    stub->clearFaults();
+    lvt::stub::Route odd = lvt::stub::Route::withBody("GET", "/odd-range.mp3", whole, 206, "audio/mpeg");
+    odd.headers = {{"Content-Range", "bytes 0-99/" + std::to_string(whole.size())}};
+    stub->addRoute(odd);
+    stub->setFault("GET", "/odd-range.mp3", Fault{}.ignoringRange());
+    const auto oddReply = get(stub->baseUrl() + "odd-range.mp3", {{"Range", "bytes=30000-"}});
+    EXPECT_EQ(oddReply.status, 206);
+    EXPECT_EQ(oddReply.body, whole);
+    EXPECT_EQ(oddReply.response->value("Content-Range"), "bytes 0-99/" + std::to_string(whole.size()));
+}
+
 // Each song and video of the sample catalogue has its own listen information and cover; each song's files
 // are its own sound, small, and the same bytes in every quality the reply offers.
 TEST_F(CatalogueStub, EachItemOfTheSampleCatalogueHasItsOwnListenInformationAndSound) {

@@ -573,8 +573,17 @@ struct ServiceStub::Impl {
         if (options.printRequests)
             Foundation::Log::info("stub", request.method + " " + what + " " + std::to_string(status));
 
-        if (fault && (fault->cutAfterBytes || fault->trickleBytesPerSecond > 0)) {
+        if (fault && fault->ignoresRange) {
+            // The server applies the ranges it read from the request to the reply after this handler: a
+            // service that serves no ranges has none. The request is the server's own, made for this call.
+            const_cast<httplib::Request&>(req).ranges.clear();
             res.status = status;
+        }
+        if (fault && (fault->cutAfterBytes || fault->trickleBytesPerSecond > 0)) {
+            // The server answers a range as it does any reply: 206 with the part asked for, unless the
+            // status is another than 200.
+            if (status != 200)
+                res.status = status;
             const auto limit = std::min(fault->cutAfterBytes.value_or(body.size()), body.size());
             const std::size_t chunk = fault->trickleBytesPerSecond > 0
                                           ? std::max<std::size_t>(1, fault->trickleBytesPerSecond / 10)

@@ -28,8 +28,8 @@
 //
 // Every request is logged (method, raw target, path, decoded query, headers, body). Faults can be set
 // per route pattern: a delay, another status, a malformed body, a body cut mid-way, a dropped
-// connection, a slow trickle. A reply still held back or being sent when the stub stops never arrives
-// whole: the client sees the service gone, never an empty success.
+// connection, a slow trickle, "Range" ignored. A reply still held back or being sent when the stub stops
+// never arrives whole: the client sees the service gone, never an empty success.
 
 #include <cstddef>
 #include <filesystem>
@@ -93,7 +93,10 @@ struct Fault {
     std::optional<std::string> body;  // instead of the route's, served as `bodyContentType`
     std::string bodyContentType = "text/html; charset=utf-8";
     std::size_t oversizeBytes = 0;  // a JSON-looking body of this many bytes instead, made as it is sent
-    int times = -1;                 // how many requests it hits (-1: all)
+    // The whole body with the route's status whatever "Range" asks, as a service that serves no ranges
+    // does (with it, a route's own status and "Content-Range" go out untouched).
+    bool ignoresRange = false;
+    int times = -1;  // how many requests it hits (-1: all)
 
     static Fault delay(double seconds) {
         Fault f;
@@ -138,6 +141,10 @@ struct Fault {
     }
     Fault& only(int count) {
         times = count;
+        return *this;
+    }
+    Fault& ignoringRange() {
+        ignoresRange = true;
         return *this;
     }
 };
