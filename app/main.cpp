@@ -148,6 +148,7 @@ bool chooseService(const lvt::AppOptions& options, std::unique_ptr<lvt::stub::Se
     }
     lvt::stub::ServiceStub::Options stubOptions;
     stubOptions.printRequests = true;  // to the log
+    stubOptions.keepRequests = false;  // nothing reads them, and a session of hours would pile them up
     auto& bundle = Foundation::Bundle::main();
     if (auto catalogue = options.catalogue ? options.catalogue : bundle.shippedFolder("catalogue")) {
         stubOptions.catalogue = *catalogue;

@@ -31,6 +31,7 @@ struct Result {
     double bareMs = 0;
     double goal = 0;
     bool ratio = true;
+    std::string unit;  // of a measure that is not a time
     int runs = 0;
     std::string failure;
 };
@@ -76,9 +77,13 @@ void run(benchmark::State& state, const Comparison* comparison) {
     result.name = comparison->name;
     result.goal = comparison->goal;
     result.ratio = static_cast<bool>(comparison->bare);
+    result.unit = result.ratio ? "" : comparison->unit;
+    const bool measure = !result.unit.empty();
+    // A measure's figure may be below zero (memory given back); a time's never.
+    const auto usableFigure = [&](double p) { return measure ? std::isfinite(p) : usable(p); };
     std::vector<double> project, bare, ratios;
     // The warm-up: first touches of code, files and caches belong to neither side's runs.
-    if (!usable(comparison->project()) || (result.ratio && !usable(comparison->bare())))
+    if (!usableFigure(comparison->project()) || (result.ratio && !usable(comparison->bare())))
         result.failure = "the warm-up failed";
     for (auto _ : state) {
         if (!result.failure.empty()) {
@@ -87,15 +92,15 @@ void run(benchmark::State& state, const Comparison* comparison) {
         }
         const double p = comparison->project();
         const double b = result.ratio ? comparison->bare() : 1;
-        if (!usable(p) || !usable(b) || (result.ratio && b <= 0)) {
+        if (!usableFigure(p) || !usable(b) || (result.ratio && b <= 0)) {
             result.failure = "a run failed";
             state.SetIterationTime(0);
             continue;
         }
         project.push_back(p);
         bare.push_back(b);
-        ratios.push_back(result.ratio ? p / b : p * 1000);
-        state.SetIterationTime(p);
+        ratios.push_back(result.ratio ? p / b : measure ? p : p * 1000);
+        state.SetIterationTime(measure ? 0 : p);
     }
     if (!result.failure.empty()) {
         state.SkipWithError(result.failure.c_str());
@@ -105,7 +110,10 @@ void run(benchmark::State& state, const Comparison* comparison) {
         result.lowest = *std::min_element(ratios.begin(), ratios.end());
         result.highest = *std::max_element(ratios.begin(), ratios.end());
         result.projectMs = median(project) * 1000;
-        state.counters["project_ms"] = result.projectMs;
+        if (measure)
+            state.counters[result.unit] = result.median;
+        else
+            state.counters["project_ms"] = result.projectMs;
         if (result.ratio) {
             result.bareMs = median(bare) * 1000;
             state.counters["bare_ms"] = result.bareMs;
@@ -122,7 +130,7 @@ std::string number(double value) {
 }
 
 std::string unitOf(const Result& r) {
-    return r.ratio ? "×" : " ms";
+    return r.ratio ? "×" : r.unit.empty() ? " ms" : " " + r.unit;
 }
 
 // The verdict, and a remark on the spread.
@@ -173,8 +181,11 @@ void appendToSummary(const std::string& program, const Result& r) {
     const bool ran = r.failure.empty();
     out << program << '\t' << r.name << '\t' << (ran ? number(r.median) : "-") << '\t'
         << (ran ? number(r.lowest) + "-" + number(r.highest) : "-") << '\t'
-        << (r.goal > 0 ? number(r.goal) : "-") << '\t' << (r.ratio ? "x" : "ms") << '\t' << verdict << '\t'
-        << remark << '\n';
+        << (r.goal > 0 ? number(r.goal) : "-") << '\t'
+        << (r.ratio          ? "x"
+            : r.unit.empty() ? "ms"
+                             : r.unit)
+        << '\t' << verdict << '\t' << remark << '\n';
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // Each side runs once to warm up, then both run `runs` times interleaved (project, bare, project, bare,
 // ...), so that both meet the same state of a shared machine. A run's ratio is the project's time over the
 // bare time of the same round; the result is the median of those ratios with their lowest and highest
-// (the spread). The program's last lines give one result each; a result whose spread is wider than its
+// (the spread). A side without a bare one may measure something other than a time (memory, in its own
+// unit). The program's last lines give one result each; a result whose spread is wider than its
 // goal's margin (the goal minus one, for a ratio) says so, as its median alone is then not to be trusted.
 //
 // With $LVT_BENCH_SUMMARY naming a file, each result is also appended to it as one tab-separated line
@@ -40,6 +41,9 @@ struct Comparison {
     // Interleaved rounds after the warm-up; $LVT_BENCH_RUNS raises it for every comparison ($LVT_BENCH_QUICK
     // makes it two).
     int runs = 5;
+    // Without a bare side, what the project's side measures when it is not a time: its unit ("MB"), in
+    // which it returns its figure and the goal is given (the figure may be negative).
+    std::string unit;
 };
 
 // Registers `comparison` as a benchmark of the program (named as it is).

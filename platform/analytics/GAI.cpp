@@ -46,6 +46,12 @@ std::shared_ptr<GAITracker> GAI::tracker(const std::string& trackingId) {
     return tracker;
 }
 
+void GAI::record(GAIHit hit) {
+    hits_.push_back(std::move(hit));
+    if (hits_.size() > kKeptHits)
+        hits_.pop_front();
+}
+
 void GAI::setTrackUncaughtExceptions(bool track) {
     Foundation::Log::debug(kLogCategory,
                            std::string("GAI.trackUncaughtExceptions ") + (track ? "true" : "false"));

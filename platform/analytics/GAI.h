@@ -1,8 +1,10 @@
 #pragma once
 // The analytics client. Its shared instance may be absent (tests switch it off); callers then skip
 // analytics. Trackers are made by tracking id, the first becoming the default tracker. Hits are kept
-// in the order sent and never leave the process.
+// in the order sent and never leave the process: the latest kKeptHits of them, so that a session of
+// hours (an event for each song played) holds no more of them than its first minutes.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,18 +33,20 @@ class GAI {
     void setTrackUncaughtExceptions(bool track);
     GAILogger& logger() { return logger_; }
 
-    // Every hit sent through any tracker, oldest first.
-    const std::vector<GAIHit>& hits() const { return hits_; }
+    // How many of the latest hits are kept.
+    static constexpr std::size_t kKeptHits = 1000;
+    // The latest hits sent through any tracker (kKeptHits at most), oldest first.
+    const std::deque<GAIHit>& hits() const { return hits_; }
 
   private:
     friend class GAITracker;
-    void record(GAIHit hit) { hits_.push_back(std::move(hit)); }
+    void record(GAIHit hit);
 
     std::map<std::string, std::shared_ptr<GAITracker>> trackers_;
     std::shared_ptr<GAITracker> defaultTracker_;
     bool trackUncaughtExceptions_ = false;
     GAILogger logger_;
-    std::vector<GAIHit> hits_;
+    std::deque<GAIHit> hits_;
 };
 
 }  // namespace Analytics

@@ -37,6 +37,20 @@ TEST(Analytics, HitsAreRecordedInOrderWithTheTrackerFields) {
     EXPECT_TRUE(log.contains("send event \"Danh mục hành động\" \"Chuyển qua tab home\""));
 }
 
+// A session of hours sends a hit for each song played: only the latest are kept, in order.
+TEST(Analytics, OnlyTheLatestHitsAreKept) {
+    auto tracker = GAI::sharedInstance()->tracker("UA-1");
+    const std::size_t sent = GAI::kKeptHits + 5;
+    for (std::size_t i = 0; i < sent; ++i)
+        tracker->send(
+            GAIDictionaryBuilder::createEvent("Hành động play mp3", std::to_string(i), "", std::nullopt)
+                .build());
+    const auto& hits = GAI::sharedInstance()->hits();
+    ASSERT_EQ(hits.size(), GAI::kKeptHits);
+    EXPECT_EQ(hits.front().at(GAIFields::eventAction), "5");
+    EXPECT_EQ(hits.back().at(GAIFields::eventAction), std::to_string(sent - 1));
+}
+
 TEST(Analytics, TheSharedInstanceMayBeAbsent) {
     GAI::sharedInstance()->tracker("UA-1");
     GAI::setAvailable(false);

@@ -289,6 +289,21 @@ TEST_F(CatalogueStub, LogsEveryRequestWithItsRawTargetAndDecodedQuery) {
     EXPECT_EQ(stub->requestCount(), 0u);
 }
 
+// A stub that serves for hours (the app's own) keeps no request, however many it answers: only their count.
+TEST(ServiceStubLog, AStubKeepingNoRequestsOnlyCountsThem) {
+    lvt::stub::ServiceStub::Options options;
+    options.catalogue = lvt::testing::stubCatalogue();
+    options.keepRequests = false;
+    lvt::stub::ServiceStub stub(options);
+    ASSERT_TRUE(stub.start());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(get(stub.apiBaseUrl() + "home").status, 200);
+    EXPECT_TRUE(stub.requests().empty());
+    EXPECT_EQ(stub.requestCount(), 20u);
+    stub.clearRequests();
+    EXPECT_EQ(stub.requestCount(), 0u);
+}
+
 TEST_F(CatalogueStub, RoutesAddedByTestsWinAndMatchOnQueryPatterns) {
     lvt::stub::Route video;
     video.method = "*";

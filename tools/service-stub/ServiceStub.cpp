@@ -219,6 +219,7 @@ struct ServiceStub::Impl {
     std::map<std::string, std::shared_ptr<const SearchReplies>> searches;
     std::vector<FaultRule> faults;
     std::vector<LoggedRequest> log;
+    std::size_t logged = 0;  // requests since the start or the last clear, kept in `log` or not
     std::size_t inFlight = 0;
     std::size_t peakInFlight = 0;
     int listeningSocket = -1;
@@ -472,7 +473,9 @@ struct ServiceStub::Impl {
         std::uint64_t releasedWhenLogged = 0;
         {
             std::lock_guard lock(mutex);
-            log.push_back(request);
+            if (options.keepRequests)
+                log.push_back(request);
+            ++logged;
             peakInFlight = std::max(peakInFlight, ++inFlight);
             fault = takeFault(request);
             releasedWhenLogged = releases;
@@ -757,7 +760,7 @@ std::vector<LoggedRequest> ServiceStub::requests() const {
 
 std::size_t ServiceStub::requestCount() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->log.size();
+    return impl_->logged;
 }
 
 std::size_t ServiceStub::peakConcurrentRequests() const {
@@ -768,6 +771,7 @@ std::size_t ServiceStub::peakConcurrentRequests() const {
 void ServiceStub::clearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->log.clear();
+    impl_->logged = 0;
 }
 
 }  // namespace lvt::stub

@@ -158,6 +158,10 @@ class ServiceStub {
         std::filesystem::path certificate;
         std::filesystem::path privateKey;
         bool printRequests = false;  // method, path and status to the log, category "stub" (never the query)
+        // Every request kept, with its headers and body, for requests(): what a test reads. A stub that
+        // serves for hours (the app's own, the stub program) keeps none, so that its memory stays flat;
+        // requestCount() and peakConcurrentRequests() still count.
+        bool keepRequests = true;
     };
 
     // Reads `text` as a catalogue's route table (its routes.json) as start() does: the reason it is
@@ -192,7 +196,9 @@ class ServiceStub {
     // reply for long and lets it go when it has seen the waiting state).
     void releaseHeldReplies();
 
+    // The requests kept (none without `keepRequests`), oldest first.
     std::vector<LoggedRequest> requests() const;
+    // Every request since the start or the last clearRequests(), kept or not.
     std::size_t requestCount() const;
     // The most requests that were being answered at the same time (until the reply was handed over).
     std::size_t peakConcurrentRequests() const;

@@ -23,6 +23,7 @@ void onSignal(int) {
 
 int main(int argc, char** argv) {
     lvt::stub::ServiceStub::Options options;
+    options.keepRequests = false;  // it serves until stopped, and nothing here reads them
     std::vector<lvt::stub::FaultOption> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

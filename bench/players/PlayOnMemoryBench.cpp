@@ -1,0 +1,182 @@
+// What a long listening session costs in memory: the whole app (every screen in the shell's slots) in this
+// process against its own local stub (keeping no requests, as the app's does), signed out, the new songs
+// of the home page played on from the first, each song and its pre-roll ad played to its end on the
+// app's clock at once, sound going to the null output. Songs are counted as the player takes a new
+// listen reply.
+//
+// The warm-up plays the first 200 songs (the session's first hours, when caches and the allocator's
+// pools fill); each run then plays 200 more and its figure is the growth of the process's resident set
+// over them, in megabytes. Goal: at most 2 MB (200 of the catalogue's half-minute songs are about two
+// hours of listening: flat, give or take the allocator's pages). Beside it, recorded: the growth of the
+// bytes the allocator holds in use over the same songs (what the program keeps, without the allocator's
+// spare pages).
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "AppScreens.h"
+#include "Comparison.h"
+#include "avfoundation/AudioSink.h"
+#include "avfoundation/NullAudioSink.h"
+#include "engine/AudioPlayer.h"
+#include "foundation/BuildSettings.h"
+#include "foundation/FileManager.h"
+#include "foundation/RunLoop.h"
+#include "players/PlayerMp3ViewController.h"
+#include "service-stub/ServiceStub.h"
+#include "service/GlobalEntity.h"
+#include "service/model/HomeEntity.h"
+#include "service/model/HomeEntityData.h"
+#include "shell/AppDelegate.h"
+#include "shell/MainViewController.h"
+#include "uikit/UIApplication.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The resident set of this process, in megabytes.
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024;
+    return -1;
+}
+
+// The bytes the allocator holds in use, in megabytes.
+double inUseMegabytes() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
+}
+
+struct Session {
+    std::unique_ptr<lvt::stub::ServiceStub> stub;
+    std::shared_ptr<lvt::MainViewController> screen;
+    std::shared_ptr<lvt::PlayerMp3ViewController> player;
+    const void* reply = nullptr;  // the listen reply of the song counted last
+    bool failed = false;
+};
+
+Session& session() {
+    static Session s;
+    return s;
+}
+
+bool launch() {
+    auto& s = session();
+    const fs::path folder = fs::temp_directory_path() / ("lvt-bench-play-on-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Foundation::FileManager::defaultManager().setDataFolder(folder);
+    lvt::stub::ServiceStub::Options options;
+    options.catalogue = LVT_STUB_CATALOGUE;
+    options.keepRequests = false;
+    s.stub = std::make_unique<lvt::stub::ServiceStub>(options);
+    if (!s.stub->start())
+        return false;
+    Foundation::BuildSettings::shared().set("api_base_url", s.stub->apiBaseUrl());
+    Foundation::BuildSettings::shared().set("static_host", s.stub->baseUrl());
+    AVFoundation::AudioSink::setDefaultFactory(
+        [] { return std::make_shared<AVFoundation::NullAudioSink>(); });
+    lvt::AppScreens::install();
+    auto& loop = Foundation::RunLoop::main();
+    loop.async([&loop] { loop.stop(); });
+    UIKit::UIApplicationMain(0, nullptr, [] { return UIKit::make<lvt::AppDelegate>(); });
+    auto app = lvt::AppDelegate::shared();
+    if (!app || !app->mainViewController)
+        return false;
+    s.screen = app->mainViewController;
+    if (!loop.runUntil([&] { return s.screen->homeReply() != nullptr; }, 30))
+        return false;
+    s.player =
+        std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(lvt::BaseViewController::sharedPlayerMp3());
+    const auto& home = s.screen->homeReply();
+    if (!s.player || !home->data || !home->data->musicNewHome || home->data->musicNewHome->empty())
+        return false;
+    lvt::GlobalEntity::setMusicRandom(false);
+    lvt::GlobalEntity::setMusicRepeat(0);  // on through the list, the first after the last
+    const auto& songs = *home->data->musicNewHome;
+    s.screen->playSong(songs.front(), lvt::ListentType::clickItemHavePlaylist, songs, true, true);
+    return true;
+}
+
+// Plays on until `count` more songs have started: each moment the app waits on the loop in real time
+// for its replies and decoders, then its clock moves to the end of the playing song (or of the ad over
+// it) at once. False when the songs stop coming.
+bool playOn(int count) {
+    auto& s = session();
+    auto& loop = Foundation::RunLoop::main();
+    int started = 0;
+    int idle = 0;
+    while (started < count) {
+        loop.runUntil([] { return false; }, 0.002);
+        const auto& audio = *s.player->playerAudio;
+        double step = 0.1;
+        if (audio.state().is(lvt::AudioPlayerState::Kind::playing)) {
+            const auto duration = audio.itemDurationSeconds();
+            const auto elapsed = audio.itemElapsedSeconds();
+            if (duration && elapsed)
+                step = std::max(0.1, *duration - *elapsed + 0.01);
+        }
+        loop.advance(step);
+        const void* reply = s.player->songListenEntity.get();
+        if (reply != nullptr && reply != s.reply) {
+            s.reply = reply;
+            ++started;
+            idle = 0;
+        } else if (++idle > 20000) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool quickRun() {
+    const char* text = std::getenv("LVT_BENCH_QUICK");
+    return text != nullptr && *text != '\0' && std::string(text) != "0";
+}
+
+// The growth of `measure` over a run of songs, or NaN when the songs stopped.
+double growthOver(int songs, double (*measure)()) {
+    const double before = measure();
+    if (session().failed || !playOn(songs)) {
+        session().failed = true;
+        return std::nan("");
+    }
+    return measure() - before;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!launch()) {
+        std::fprintf(stderr, "bench_play_on: the app did not start playing against the stub\n");
+        return 1;
+    }
+    // A quick run checks that the songs go on; a measure plays the session's first hours first.
+    const int songs = quickRun() ? 5 : 200;
+    lvt::bench::add({"resident set growth over 200 songs played on",
+                     [songs] { return growthOver(songs, residentMegabytes); },
+                     {},
+                     2,
+                     5,
+                     "MB"});
+    lvt::bench::add({"bytes in use growth over 200 songs played on (recorded)",
+                     [songs] { return growthOver(songs, inUseMegabytes); },
+                     {},
+                     0,
+                     5,
+                     "MB"});
+    const int status = lvt::bench::runMain(argc, argv);
+    session().player->playerAudio->stop();
+    session().stub->stop();
+    return status;
+}
