@@ -206,8 +206,13 @@ int main(int argc, char** argv) {
                                     " is in use by another running Lyravontel: close that one, or start this "
                                     "one with another folder (LVT_DATA_DIR=<folder>).";
         std::cerr << refusal << std::endl;
+        // The window ends by itself after a minute, or once the other app has let go of the folder: a
+        // refused start never stays behind.
         if (!once && !desktop.terminal)
-            lvt::MessageWindow::show(refusal);
+            lvt::MessageWindow::show(refusal, {.stillTrue = [&dataFolder] {
+                                         return FolderLock(dataFolder).state() ==
+                                                FolderLock::State::heldElsewhere;
+                                     }});
         return 1;
     }
     lvt::AppConfiguration::declare();

@@ -4,6 +4,7 @@
 
 #include "uikit/UIApplication.h"
 #include "uikit/UIScreen.h"
+#include "uikit/UIWindow.h"
 
 namespace UIKit {
 
@@ -233,8 +234,13 @@ void UINavigationController::changeStack(std::vector<std::shared_ptr<UIViewContr
         vc->willMoveToParent(self);
         vc->setParent(self);
     }
-    for (const auto& vc : removed)
+    for (const auto& vc : removed) {
         vc->willMoveToParent(nullptr);
+        // A screen popped takes what it put above everything as it starts to leave.
+        if (vc->isViewLoaded())
+            if (auto window = vc->view()->window())
+                window->dropViewsAbove(*vc->view());
+    }
     children_ = stack;
     auto newTop = topViewController();
 

@@ -407,6 +407,10 @@ void UIViewController::performDismiss(bool animated, std::function<void()> compl
     bool custom = modalStyle_ == UIModalPresentationStyle::custom && delegate;
     bool fullScreen = presentedFullScreen_;
     beingDismissed_ = true;
+    // What the screen put above everything goes as it starts to leave.
+    if (auto leaving = pc->presentedView())
+        if (auto window = leaving->window())
+            window->dropViewsAbove(*leaving);
     UIApplication::shared().beginIgnoringInteractionEvents();
 
     std::shared_ptr<UIViewControllerAnimatedTransitioning> animator;

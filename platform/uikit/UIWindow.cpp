@@ -177,6 +177,16 @@ std::vector<std::shared_ptr<UIView>> UIWindow::viewsAboveEverything() const {
 }
 
 void UIWindow::dropViewsOfHostsGone() {
+    dropGuests([this](const UIView& host) { return host.window().get() == this; });
+}
+
+void UIWindow::dropViewsAbove(const UIView& leaving) {
+    dropGuests([this, &leaving](const UIView& host) {
+        return host.window().get() == this && !host.isDescendant(&leaving);
+    });
+}
+
+void UIWindow::dropGuests(const std::function<bool(const UIView& host)>& stays) {
     if (!topLayer_)
         return;
     auto layer = std::static_pointer_cast<UIWindowTopLayer>(topLayer_);
@@ -186,7 +196,7 @@ void UIWindow::dropViewsOfHostsGone() {
         if (!view || view->superview() != layer)
             return true;
         auto host = guest.host.lock();
-        if (host && host->window().get() == this)
+        if (host && stays(*host))
             return false;
         gone.push_back(std::move(guest));
         return true;

@@ -46,14 +46,19 @@ class UIWindow : public UIView {
     // window's bounds where it lies partly outside them (a host slid aside by the menu). While `host` is
     // in no window, `view` goes into `host` as it is.
     //
-    // `view` never outlives `host` there: once `host` leaves the window (taken out, its screen popped or
-    // dismissed, released), `view` is taken out of the layer at once and `whenHostGoes` is called. A
+    // `view` never outlives `host` there: once `host` leaves the window (taken out, released, or its
+    // screen popped or dismissed, as soon as that starts), `view` is taken out of the layer at once and
+    // `whenHostGoes` is called. A
     // touch on `view` reaches it only where it would have reached `host`: on a screen presented over
     // `host` it goes to that screen, as if `view` lay in `host`.
     static void addAboveEverything(const std::shared_ptr<UIView>& host, const std::shared_ptr<UIView>& view,
                                    std::function<void()> whenHostGoes = {});
     // The views put above everything that the top layer holds now, in the order they are drawn.
     std::vector<std::shared_ptr<UIView>> viewsAboveEverything() const;
+    // Takes out of the top layer, at once, the views put above `leaving` or a view within it (telling
+    // their owners), as if their hosts had left the window already: a screen popped or dismissed takes
+    // its views with it as it starts to leave, not once its transition has ended.
+    void dropViewsAbove(const UIView& leaving);
 
     // The window's picture as it stands: its bounds at `scale` pixels per point (RGBA, not
     // premultiplied). A scale that is not positive and finite, or a window too large for a bitmap,
@@ -68,6 +73,8 @@ class UIWindow : public UIView {
     // Takes out of the top layer the views whose hosts are no longer in this window (telling their
     // owners) and forgets those taken out by others. UIView calls it whenever views leave the window.
     void dropViewsOfHostsGone();
+    // Takes out the views whose hosts `stays` does not keep, and those taken out by others.
+    void dropGuests(const std::function<bool(const UIView& host)>& stays);
     // Only UIResponder changes it (become/resign).
     void setFirstResponder(const std::shared_ptr<UIResponder>& r) { firstResponder_ = r; }
 

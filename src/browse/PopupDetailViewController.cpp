@@ -162,8 +162,12 @@ void PopupDetailViewController::refreshLikeButton() {
     auto key = likeKey(*songE);
     auto favourites = ShellFactory::shared().makeSongLikeService();
     songE->isLike = key && favourites && favourites->isLiked(key);
+    showLikeButton();
+}
+
+void PopupDetailViewController::showLikeButton() {
     if (buttonLikeE)
-        buttonLikeE->image = songE->isLike ? kLikedImage : kNotLikedImage;
+        buttonLikeE->image = songE && songE->isLike ? kLikedImage : kNotLikedImage;
     if (auto collection = collectionView.lock())
         collection->reloadData();
 }
@@ -229,21 +233,24 @@ void PopupDetailViewController::toggleLike() {
     if (!key || !favourites)
         return;
     auto song = songE;
-    if (song->isLike) {
-        std::weak_ptr<PopupDetailViewController> weak = selfAs<PopupDetailViewController>();
-        favourites->unlike(*key, song->kindText()).continueWith([weak, song](const auto&) {
-            // Only while the sheet still shows the same song.
-            if (auto self = weak.lock(); self && self->songE == song)
-                self->refreshLikeButton();
-        });
-    } else {
+    auto sent = [&] {
+        if (song->isLike)
+            return favourites->unlike(*key, song->kindText());
         // The service knows a stored song by its music id.
         SongEntity item = *song;
         if (!item.isOnline)
             item.id = *key;
-        favourites->like(item);
-    }
+        return favourites->like(item);
+    }();
     song->isLike = !song->isLike;
+    // The heart follows the flag at once; the reply draws it again from the favourites, while the sheet
+    // still shows the same song.
+    showLikeButton();
+    std::weak_ptr<PopupDetailViewController> weak = selfAs<PopupDetailViewController>();
+    sent.continueWith([weak, song](const auto&) {
+        if (auto self = weak.lock(); self && self->songE == song)
+            self->refreshLikeButton();
+    });
 }
 
 void PopupDetailViewController::shareWebLink() {

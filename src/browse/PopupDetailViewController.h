@@ -67,7 +67,11 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
     void buildButtons();
     // Reads whether songE is a favourite into its flag and the like tile.
     void refreshLikeButton();
+    // The like tile as songE's flag says.
+    void showLikeButton();
     void onSelectButton(const UIKit::IndexPath& indexPath);
+    // Likes songE, or unlikes it when it is liked: its flag and the tile flip at once, and the service's
+    // reply draws the tile again from the favourites.
     void toggleLike();
     void shareWebLink();
     void removeFromOfflinePlaylist();

@@ -312,10 +312,25 @@ int PlayerMp3ViewController::repeatMode() {
 }
 
 void PlayerMp3ViewController::endOfTrack() {
-    const int repeat = repeatMode();
     if (ScreenPlayback::songOnItsWay()) {
-        // Next, previous or a row on any screen was pressed as the song ended: the song asked for follows.
-    } else if (GlobalEntity::musicRandom()) {
+        // Next, previous or a row on any screen was pressed as the song ended: the song asked for follows,
+        // or, should it not play, the play-on held back here.
+        playOnHeld_ = true;
+        showEnded();
+        return;
+    }
+    playOn();
+}
+
+void PlayerMp3ViewController::playOnIfHeld() {
+    // Whatever the engine was given since (a song started, the song played again) took the end's place.
+    if (std::exchange(playOnHeld_, false) && playerItem)
+        playOn();
+}
+
+void PlayerMp3ViewController::playOn() {
+    const int repeat = repeatMode();
+    if (GlobalEntity::musicRandom()) {
         playNextShuffled();
         endMovedTo_ = ScreenPlayback::songOnItsWay();
     } else if (repeat == 2) {
@@ -328,6 +343,10 @@ void PlayerMp3ViewController::endOfTrack() {
             showMiniPlayImage(true);
         endMovedTo_ = ScreenPlayback::songOnItsWay();
     }
+    showEnded();
+}
+
+void PlayerMp3ViewController::showEnded() {
     setPlayPauseImage(true);
     if (auto slider = sliderTime.lock())
         slider->setValue(0, false);
@@ -384,6 +403,7 @@ void PlayerMp3ViewController::setTimeLabels(const std::string& current, const st
 void PlayerMp3ViewController::playUrl(const Foundation::URL& url) {
     playerAudio->setDelegate(std::weak_ptr<AudioPlayerDelegate>(selfAs<PlayerMp3ViewController>()));
     playerItem = AudioItem::make(std::nullopt, url, std::nullopt);
+    playOnHeld_ = false;
     playerAudio->playItems({playerItem}, 0);
     // A new item while the one before was still loading changes no state: the spinner goes on.
     refreshLoading();
@@ -528,15 +548,27 @@ void PlayerMp3ViewController::sendPlayEvent(const SongEntity& song) {
 }
 
 void PlayerMp3ViewController::togglePlayPause() {
-    if (playerAudio->state().is(AudioPlayerState::Kind::playing))
+    const auto& state = playerAudio->state();
+    if (state.is(AudioPlayerState::Kind::playing))
         remotePause();
-    else if (playerAudio->state().is(AudioPlayerState::Kind::paused))
+    else if (state.is(AudioPlayerState::Kind::paused))
         remotePlay();
+    else
+        replayStopped();
+}
+
+void PlayerMp3ViewController::replayStopped() {
+    // The current song again from its start, wherever it stands in the queue, once it has stopped or
+    // failed; one on its way (buffering, waiting for a connection) is left to come.
+    const auto& state = playerAudio->state();
+    if (state.is(AudioPlayerState::Kind::stopped) || state.is(AudioPlayerState::Kind::failed))
+        playItem();
 }
 
 void PlayerMp3ViewController::playItem() {
     if (!playerItem)
         return;
+    playOnHeld_ = false;
     playerAudio->playItems({playerItem}, 0);
     setPlayPauseImage(false);
 }
@@ -572,6 +604,8 @@ void PlayerMp3ViewController::stopPlayback() {
 void PlayerMp3ViewController::actionPlayMediaCenter() {
     if (playerAudio->state().is(AudioPlayerState::Kind::paused))
         remotePlay();
+    else
+        replayStopped();
 }
 
 void PlayerMp3ViewController::actionPauseMediaCenter() {
@@ -651,11 +685,7 @@ void PlayerMp3ViewController::btnNextTouchUpInside(UIButton&) {
 }
 
 void PlayerMp3ViewController::btnPlayPauseTouchUpInside(UIButton&) {
-    const auto& state = playerAudio->state();
-    if (state.is(AudioPlayerState::Kind::playing) || state.is(AudioPlayerState::Kind::paused))
-        togglePlayPause();
-    else if (state.is(AudioPlayerState::Kind::stopped) || state.is(AudioPlayerState::Kind::failed))
-        playItem();  // the current song again from its start, wherever it stands in the queue
+    togglePlayPause();
 }
 
 void PlayerMp3ViewController::btnRandomSongTouchUpInside(UIButton&) {

@@ -132,11 +132,15 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // A song with an id that is not one of the shown artist's songs hides the queue page's artist header
     // and forgets its artist.
     void resetArtistProfile(const std::string& key) override;
+    void playOnIfHeld() override;
 
     // --- Playback -------------------------------------------------------------------------------------
     void playCurrent() override;
     void togglePlayPause() override;
     void playItem();
+    // The current song again from its start once it has stopped or failed (the play buttons' and the lock
+    // screen's play then); nothing otherwise.
+    void replayStopped();
     void remotePause() override;
     void remotePlay() override;
     void stopPlayback() override;
@@ -245,8 +249,13 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     // such song or no parent.
     bool playQueuedSong();
     // Plays on from the song that ended by the play modes, unless a song asked for is on its way (the
-    // listener moved on, or chose a song on any screen, before the end): that song follows.
+    // listener moved on, or chose a song on any screen, before the end): that song follows, and the play-on
+    // is held back until it is known whether it plays.
     void endOfTrack();
+    // The next song by shuffle and repeat, the song that ended shown stopped.
+    void playOn();
+    // The play button, the slider and the mini player as at the end of a song.
+    void showEnded();
     // The engine could not play the song: the reason goes to the log, the listener hears it cannot be
     // played, and the controls stay usable.
     void songFailed(const AudioPlayerState& state);
@@ -280,6 +289,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     int indexRandom = 0;
     // The entry the end of the last song moved to, while it may be on its way.
     std::weak_ptr<SongEntity> endMovedTo_;
+    // Whether the end of the last song waits for a song asked for meanwhile, its play-on held back.
+    bool playOnHeld_ = false;
     // Whether the queue is the suggestion list of a song the listener moved to through the queue.
     bool queueOfSuggestions_ = false;
     // The ids of the song started last and of the one started before it.

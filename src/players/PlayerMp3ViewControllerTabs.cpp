@@ -14,7 +14,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/Libs.h"
 #include "shell/ScreenPlayback.h"
-#include "shell/UIViewControllerExtension.h"
 #include "uikit/UIGraphics.h"
 #include "uikit/UIGraphicsImageRenderer.h"
 #include "uikit/UIImage.h"
@@ -180,8 +179,6 @@ void PlayerMp3ViewController::loadArtistSongs(const std::string& artistKey,
 }
 
 void PlayerMp3ViewController::onArtistListenReply(const Tasks::Task<std::string>& task) {
-    if (auto navigation = navigationController())
-        UIViewControllerExtension::hideLoadingToast(*navigation);
     if (!ScreenPlayback::takeSongOnItsWay(task) || !task.isSucceeded())
         return;
     auto reply = JsonMapper::map<SongListenEntity>(task.result());

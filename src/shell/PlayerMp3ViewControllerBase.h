@@ -31,6 +31,8 @@ class PlayerMp3ViewControllerBase : public BaseViewController {
 
     virtual void remotePause() = 0;
     virtual void remotePlay() = 0;
+    // Pauses a song that plays, resumes a paused one, and plays a song that stopped or failed again from
+    // its start.
     virtual void togglePlayPause() = 0;
     virtual void playPrevious() = 0;
     // A press of next: the queue's next place, the first after the last.
@@ -59,6 +61,9 @@ class PlayerMp3ViewControllerBase : public BaseViewController {
     // Shows this artist's songs instead of playing a song.
     virtual void loadArtistSongs(const std::string& artistKey, const std::shared_ptr<SongEntity>& song) = 0;
     virtual void resetArtistProfile(const std::string& key) = 0;
+    // The end of a track waits for a song asked for meanwhile; when that song does not play after all,
+    // the play-on the end held back goes on, as it would have without it. Nothing when no end waits.
+    virtual void playOnIfHeld() {}
 };
 
 }  // namespace lvt

@@ -38,6 +38,8 @@ struct SharedState {
     // The latest listen-information request of any screen, and the entry it asks for.
     std::optional<ServiceHttpClient::Request> requestPlaySong;
     std::shared_ptr<SongEntity> songOnItsWay;
+    // The screen whose navigation view shows the loading indicator for the song on its way, if any.
+    std::weak_ptr<const UIViewController> loadingOn;
 };
 
 SharedState& shared() {
@@ -76,12 +78,23 @@ std::shared_ptr<SongEntity> ScreenPlayback::songOnItsWay() {
 }
 
 void ScreenPlayback::replaceSongOnItsWay(std::optional<ServiceHttpClient::Request> request,
-                                         std::shared_ptr<SongEntity> song) {
+                                         std::shared_ptr<SongEntity> song,
+                                         const std::shared_ptr<const UIViewController>& loadingOn) {
     auto& state = shared();
     auto replaced = std::exchange(state.requestPlaySong, std::move(request));
     state.songOnItsWay = std::move(song);
+    // The indicator shown for the song replaced goes now; the replaced reply touches nothing on screen.
+    hideLoadingOfSongOnItsWay();
+    state.loadingOn = loadingOn;
+    if (loadingOn)
+        UIViewControllerExtension::showLoadingToast(*loadingOn);
     if (replaced)
         replaced->cancel();
+}
+
+void ScreenPlayback::hideLoadingOfSongOnItsWay() {
+    if (auto screen = std::exchange(shared().loadingOn, {}).lock())
+        UIViewControllerExtension::hideLoadingToastOfLeaving(*screen);
 }
 
 bool ScreenPlayback::takeSongOnItsWay(const Tasks::Task<std::string>& task) {
@@ -90,7 +103,23 @@ bool ScreenPlayback::takeSongOnItsWay(const Tasks::Task<std::string>& task) {
         return false;
     state.requestPlaySong.reset();
     state.songOnItsWay.reset();
+    hideLoadingOfSongOnItsWay();
+    // Once the reply has been handled: when it started nothing and asked for nothing more (no file, no
+    // playlist, no profile, a refusal), the play-on an end of track held back for it goes on.
+    Foundation::RunLoop::main().async([] {
+        if (songOnItsWay())
+            return;
+        if (auto player = sharedPlayer())
+            player->playOnIfHeld();
+    });
     return true;
+}
+
+std::shared_ptr<ScreenPlayback> ScreenPlayback::playbackFor(const std::weak_ptr<ScreenPlayback>& weak) {
+    if (auto self = weak.lock(); self && self->screen_.lock())
+        return self;
+    auto shown = BaseViewController::currentBaseViewController();
+    return shown ? shown->playback() : nullptr;
 }
 
 // --- Play-song flow -------------------------------------------------------------------------------------
@@ -113,8 +142,8 @@ void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentTy
             [weak, presentPlayer, rebuildShuffle](const Tasks::Task<std::string>& task) {
                 if (!takeSongOnItsWay(task))
                     return;
-                if (auto self = weak.lock())
-                    self->onPlayAlbumReply(task, presentPlayer, rebuildShuffle);
+                if (auto playback = playbackFor(weak))
+                    playback->onPlayAlbumReply(task, presentPlayer, rebuildShuffle);
             });
         replaceSongOnItsWay(request, song);
         return;
@@ -130,25 +159,19 @@ void ScreenPlayback::playSong(const std::shared_ptr<SongEntity>& song, ListentTy
     }
 
     if (song->isOnline) {
-        if (!player || !player->isShowPlayer)
-            UIViewControllerExtension::showLoadingToast(*screen);
         auto request = ServiceHttpClient::post(ConstantsJson::listenInfoUrl(song->musicId, "music"));
         request.task.continueWith([weak, listentType, songList, presentPlayer, rebuildShuffle,
                                    song](const Tasks::Task<std::string>& task) {
-            // A reply to a request replaced since (through this screen or another) plays nothing: only the
-            // song asked for last plays.
-            const bool latest = takeSongOnItsWay(task);
-            auto self = weak.lock();
-            auto screen = self ? self->screen_.lock() : nullptr;
-            if (!screen)
+            // A reply to a request replaced since (through this screen or another) plays nothing and
+            // touches nothing on screen: only the song asked for last plays. One whose screen has closed
+            // meanwhile plays through the screen shown.
+            if (!takeSongOnItsWay(task))
                 return;
-            if (!latest) {
-                UIViewControllerExtension::hideLoadingToast(*screen);
-                return;
-            }
-            self->onPlaySongReply(task, listentType, songList, presentPlayer, rebuildShuffle, song);
+            if (auto playback = playbackFor(weak))
+                playback->onPlaySongReply(task, listentType, songList, presentPlayer, rebuildShuffle, song);
         });
-        replaceSongOnItsWay(request, song);
+        // The loading indicator shows unless the player is up.
+        replaceSongOnItsWay(request, song, !player || !player->isShowPlayer ? screen : nullptr);
         return;
     }
 
@@ -181,7 +204,6 @@ void ScreenPlayback::onPlaySongReply(const Tasks::Task<std::string>& task, Liste
     auto screen = screen_.lock();
     if (!screen)
         return;
-    UIViewControllerExtension::hideLoadingToast(*screen);
     if (!task.isSucceeded()) {
         // A cancellation (a newer play, the action sheet) or another transport failure.
         if (auto error = task.error(); error && BaseViewController::isNoConnectionError(*error))

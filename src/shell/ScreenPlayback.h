@@ -64,11 +64,16 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     // player's moves through its queue share it, so that only the song asked for last plays.
     static std::shared_ptr<SongEntity> songOnItsWay();
     // Makes `request` (none for a song played at once) and its `song` (an album or an artist whose songs
-    // are asked for, or a song) the song on its way; the request it replaces is cancelled.
-    static void replaceSongOnItsWay(std::optional<ServiceHttpClient::Request> request,
-                                    std::shared_ptr<SongEntity> song);
-    // Whether `task` is the request of the song on its way, which then is on its way no more; false for
-    // the reply of a request replaced since.
+    // are asked for, or a song) the song on its way; the request it replaces is cancelled, and the loading
+    // indicator shown for it goes. With `loadingOn`, that screen's navigation view shows the loading
+    // indicator until the reply comes or the song is replaced.
+    static void replaceSongOnItsWay(
+        std::optional<ServiceHttpClient::Request> request, std::shared_ptr<SongEntity> song,
+        const std::shared_ptr<const UIKit::UIViewController>& loadingOn = nullptr);
+    // Whether `task` is the request of the song on its way, which then is on its way no more (its loading
+    // indicator goes); false for the reply of a request replaced since, which must touch nothing. Once the
+    // reply has been handled, and when it started no song and asked for nothing more, the play-on that the
+    // end of a track held back for it goes on (PlayerMp3ViewControllerBase::playOnIfHeld).
     static bool takeSongOnItsWay(const Tasks::Task<std::string>& task);
     // The mini player's next: the player's own.
     void next();
@@ -76,6 +81,10 @@ class ScreenPlayback : public std::enable_shared_from_this<ScreenPlayback> {
     void playPause();
 
   private:
+    static void hideLoadingOfSongOnItsWay();
+    // The playback a reply of `weak` goes on through: its own while its screen is there, else that of the
+    // screen shown, so that a song asked for on a screen closed before its reply still plays.
+    static std::shared_ptr<ScreenPlayback> playbackFor(const std::weak_ptr<ScreenPlayback>& weak);
     // Points the player's playing index at `entry` itself where the queue holds it (the place it is at
     // stays when it stands there more than once).
     static void moveToEntry(PlayerMp3ViewControllerBase& player, const std::shared_ptr<SongEntity>& entry);

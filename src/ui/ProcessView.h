@@ -6,7 +6,8 @@
 // latest ask waits, as asks replace each other (a notice is never dropped for a later one), and hide()
 // drops what waits but leaves the notice. A toast or notice covers its host's place in the window's top
 // layer, above whatever is presented over the host (the player, a sheet, the left menu), and goes at once
-// when its host leaves the window (its screen popped or dismissed, the host released); a loading
+// when its host leaves the window (the host released, its screen popped or dismissed: as that starts, not
+// once its slide has ended); a loading
 // indicator stays in its host. A toast that takes touches takes only those its host would have had; one
 // that does not lets every touch through.
 //

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -221,32 +222,68 @@ TEST(OneAppPerDataFolder, AFolderThatCannotBeWrittenRunsAsBefore) {
 }
 
 // The refusal's text as the program words it, with a long folder name that no line holds whole.
+std::string refusalOf(const std::string& folder) {
+    return "The data folder " + folder +
+           " is in use by another running Lyravontel: close that one, or start this one with another folder "
+           "(LVT_DATA_DIR=<folder>).";
+}
+
+// The window lies within the screen on both sides at the display's density, its text whole and wrapped
+// to its box; a text too tall for the screen scrolls within its box.
 TEST(OneAppPerDataFolder, TheRefusalIsWrappedWholeWithinAnyScreen) {
-    const std::string text = "The data folder /home/nguoi-nghe/" + std::string(90, 'x') +
-                             "/lyravontel is in use by another running Lyravontel: close that one, or start "
-                             "this one with another folder (LVT_DATA_DIR=<folder>).";
+    const std::string text = refusalOf("/home/nguoi-nghe/" + std::string(90, 'x') + "/lyravontel");
+    const std::string longer = refusalOf("/home/nguoi-nghe/" + std::string(2000, 'x') + "/lyravontel");
     const auto letters = [](std::string s) {
         std::erase(s, ' ');
         return s;
     };
-    for (const int screen : {3840, 1280, 800, 320}) {
-        SCOPED_TRACE(screen);
-        const auto plan = lvt::MessageWindow::plan(text, screen);
-        EXPECT_LE(plan.size.width * plan.scale, screen - 2 * lvt::MessageWindow::margin);
+    const struct {
+        int width, height;
+        double dotsPerInch;
+        const std::string& text;
+        bool scrolls;
+    } cases[] = {
+        {3840, 2160, 192, text, false}, {1280, 800, 96, text, false}, {1280, 800, 192, text, false},
+        {800, 600, 96, text, false},    {320, 480, 96, text, false},  {1280, 800, 96, longer, false},
+        {1280, 800, 192, longer, true}, {320, 240, 96, longer, true}, {800, 600, 0, text, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                     std::to_string(c.dotsPerInch) + " dpi, " + std::to_string(c.text.size()) + " bytes");
+        const double scale = lvt::MessageWindow::scaleFor(c.dotsPerInch);
+        EXPECT_EQ(scale, c.dotsPerInch > 100 ? 2 : 1);
+        const auto plan =
+            lvt::MessageWindow::plan(c.text, {UIKit::CGFloat(c.width), UIKit::CGFloat(c.height)}, scale);
+        EXPECT_EQ(plan.scale, scale);
+        EXPECT_LE(plan.size.width * plan.scale, c.width - 2 * lvt::MessageWindow::margin * scale);
+        EXPECT_LE(plan.size.height * plan.scale, c.height - 2 * lvt::MessageWindow::margin * scale);
         UIKit::NSTextLayout::Options options;
         options.width = plan.text.width();
-        const UIKit::NSTextLayout layout(text, UIKit::UIFont::systemFont(lvt::MessageWindow::fontSize),
+        const UIKit::NSTextLayout layout(c.text, UIKit::UIFont::systemFont(lvt::MessageWindow::fontSize),
                                          options);
         std::string shown;
         for (const auto& line : layout.lines()) {
             EXPECT_LE(line.width, plan.text.width()) << line.text;
             shown += line.text;
         }
-        EXPECT_EQ(letters(shown), letters(text));
-        EXPECT_LE(layout.size().height, plan.text.height());
+        EXPECT_EQ(letters(shown), letters(c.text));
+        EXPECT_LE(layout.size().height, plan.textHeight);
+        EXPECT_EQ(plan.scrollRange() > 0, c.scrolls) << plan.textHeight << " in " << plan.text.height();
+        if (!c.scrolls)
+            EXPECT_LE(layout.size().height, plan.text.height());
         EXPECT_GE(plan.button.minY(), plan.text.maxY());
         EXPECT_LE(plan.button.maxY(), plan.size.height);
         EXPECT_LE(plan.button.maxX(), plan.size.width);
+        if (c.scrolls) {
+            // Scrolled to its end, other words show in the box.
+            const auto top = lvt::MessageWindow::draw(c.text, plan, 0);
+            const auto end = lvt::MessageWindow::draw(c.text, plan, plan.scrollRange());
+            std::vector<std::uint8_t> a(static_cast<std::size_t>(top->pixelWidth() * top->pixelHeight() * 4));
+            auto b = a;
+            top->copyRGBA(a.data(), top->pixelWidth() * 4);
+            end->copyRGBA(b.data(), end->pixelWidth() * 4);
+            EXPECT_NE(a, b);
+        }
     }
 }
 
@@ -374,18 +411,29 @@ class Started {
 };
 
 // A start refused where a window would open, on an X server with only its built-in font: the line shows
-// whole in a window that lies on the screen, whatever its width, until a key closes it.
+// whole in a window that lies on the screen, whatever its size and density and however long the folder's
+// name, until a key closes it, or by itself once the folder is free.
 TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
-    const auto data = lvt::testing::testDataFolder() / "data";
-    const Foundation::FolderLock holder(data);
-    ASSERT_EQ(holder.state(), Foundation::FolderLock::State::held);
+    const auto shortName = lvt::testing::testDataFolder() / "data";
+    const auto longName = lvt::testing::testDataFolder() / std::string(200, 'd') / std::string(200, 'e');
     const struct {
         const char* screen;
-        KeySym closing;
-    } cases[] = {{"800x600x24", XK_Return}, {"320x480x24", XK_Escape}};
+        const char* dotsPerInch;
+        const fs::path& data;
+        KeySym closing;  // none: the folder is let go of instead
+    } cases[] = {
+        {"800x600x24", "96", shortName, XK_Return},
+        {"320x480x24", "96", shortName, XK_Escape},
+        {"1280x800x24", "192", longName, XK_Return},
+        {"1280x800x24", "96", longName, NoSymbol},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.screen);
-        const lvt::testing::VirtualDisplay xvfb(c.screen, {"-fp", "built-ins"});
+        SCOPED_TRACE(std::string(c.screen) + " at " + c.dotsPerInch + " dpi, " +
+                     std::to_string(c.data.string().size()) + " bytes of folder");
+        const auto& data = c.data;
+        std::optional<Foundation::FolderLock> holder(std::in_place, data);
+        ASSERT_EQ(holder->state(), Foundation::FolderLock::State::held);
+        const lvt::testing::VirtualDisplay xvfb(c.screen, {"-fp", "built-ins", "-dpi", c.dotsPerInch});
         ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/setup installs it)";
         const XScreen screen(xvfb.display());
         ASSERT_TRUE(screen.isOpen());
@@ -405,7 +453,9 @@ TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
         ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
         line.pop_back();
 
-        const auto plan = lvt::MessageWindow::plan(line, screen.width());
+        const auto plan =
+            lvt::MessageWindow::plan(line, {UIKit::CGFloat(screen.width()), UIKit::CGFloat(screen.height())},
+                                     lvt::MessageWindow::scaleFor(std::stod(c.dotsPerInch)));
         const auto drawn = lvt::MessageWindow::draw(line, plan);
         const int width = drawn->pixelWidth(), height = drawn->pixelHeight();
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
@@ -434,11 +484,59 @@ TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
                     at.y + at.height <= screen.height())
             << at.width << "x" << at.height << " at " << at.x << "," << at.y;
         EXPECT_FALSE(program.status().has_value()) << "it waits to be closed";
-        screen.pressKey(window, c.closing);
+        if (c.closing != NoSymbol)
+            screen.pressKey(window, c.closing);
+        else
+            holder.reset();
         ASSERT_TRUE(
             lvt::testing::pollFor([&] { return program.status().has_value(); }, "the program's end", 30));
         EXPECT_EQ(program.status(), 1);
     }
+}
+
+// The window ends by itself once its time is up, or once what it tells no longer holds, without a key
+// or a click. It runs with the window tests, in this program (SDL keeps blocks past its end).
+TEST(MessageWindowTest, ItEndsByItselfOnceItsTimeIsUpOrWhatItTellsNoLongerHolds) {
+    const lvt::testing::VirtualDisplay xvfb("800x600x24", {"-fp", "built-ins"});
+    ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (scripts/setup installs it)";
+    const XScreen screen(xvfb.display());
+    ASSERT_TRUE(screen.isOpen());
+    // This program's display, as the program's would be, for the test's length.
+    struct Environment {
+        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+        void set(const char* name, const char* value) {
+            const char* was = std::getenv(name);
+            saved.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+            value ? ::setenv(name, value, 1) : ::unsetenv(name);
+        }
+        ~Environment() {
+            for (const auto& [name, value] : saved)
+                value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+    } environment;
+    environment.set("DISPLAY", xvfb.display().c_str());
+    environment.set("WAYLAND_DISPLAY", nullptr);
+    environment.set("SDL_VIDEODRIVER", nullptr);
+
+    using namespace std::chrono_literals;
+    // Asked while the window shows, what it tells holds no longer from the second time on.
+    int seen = 0;
+    const struct {
+        const char* name;
+        lvt::MessageWindow::Options options;
+    } cases[] = {
+        {"its time up", {.timeout = 300ms, .stillTrue = {}}},
+        {"what it tells no longer holds",
+         {.timeout = 60s, .stillTrue = [&] { return (seen += screen.find("Lyravontel") != 0) < 2; }}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(lvt::MessageWindow::show(refusalOf("/tmp/lyravontel"), c.options)) << "shown";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 50s) << "before the time given";
+        EXPECT_TRUE(lvt::testing::pollFor([&] { return screen.find("Lyravontel") == 0; }, "the window gone"));
+    }
+    EXPECT_EQ(seen, 2);
 }
 
 }  // namespace

@@ -346,6 +346,11 @@ TEST_F(ActionSheetTest, LikeAndUnlikeReachTheServiceByTheSongsIdentity) {
     stub->clearRequests();
     tap(*sheet, "Yêu thích");
     EXPECT_TRUE(sheet->songE->isLike);
+    EXPECT_EQ(sheet->likeButton()->image, "img_like_pink_active") << "filled at once";
+    ASSERT_TRUE(
+        waitFor([&] { return SongLikeService::shared()->isLiked(sheet->songE->keyId()); }, "the like's end"));
+    settle();
+    EXPECT_EQ(sheet->likeButton()->image, "img_like_pink_active") << "and after the reply";
     sent = likes();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].queryValue("type"), "true");

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "PlayerFixture.h"
 #include "foundation/Log.h"
@@ -13,6 +15,7 @@
 #include "players/TabPlaylistMp3ViewController.h"
 #include "support/AwaitTransfers.h"
 #include "support/ToastLayer.h"
+#include "uikit/UIApplication.h"
 #include "uikit/UIImage.h"
 
 namespace lvt::testing {
@@ -28,15 +31,9 @@ class PlayerBrokenFileTest : public PlayerTest {
     // A song whose only file is the stub's MP3 under an address of its own, which the faults aim at.
     std::shared_ptr<SongEntity> brokenSong(const std::string& id) {
         const std::string file = stub->baseUrl() + "media/sample.mp3?broken=" + id;
-        const std::string body = R"({"code": 200, "message": "", "data": {"music": {"music_id": ")" + id +
-                                 R"(", "music_title": "Bài hỏng", "file_urls": [{"url": ")" + file +
-                                 R"(", "label": "128kbps"}]}}})";
-        stub::Route route = stub::Route::withBody("*", "/api/listen_info_music", body);
-        route.query = {{"music_id", id + "type=music"}};
-        stub->addRoute(route);
-        auto song = std::make_shared<SongEntity>();
-        song->musicId = id;
-        return song;
+        return songAnswered(id, R"({"code": 200, "message": "", "data": {"music": {"music_id": ")" + id +
+                                    R"(", "music_title": "Bài hỏng", "file_urls": [{"url": ")" + file +
+                                    R"(", "label": "128kbps"}]}}})");
     }
     std::size_t fileRequests() const {
         std::size_t count = 0;
@@ -125,11 +122,24 @@ TEST_F(PlayerBrokenFileTest, ASongWhoseFileCannotBeReadIsToldLoggedAndLeavesTheP
         settle(5);
         EXPECT_EQ(listenRequests(), std::vector<std::string>{id});
 
-        // The play button tries the song again.
-        const auto asked = fileRequests();
-        player->btnPlayPauseTouchUpInside(*player->btnPlayPause.lock());
-        ASSERT_TRUE(pollFor([&] { return fileRequests() > asked; }, "the file asked for again"));
-        ASSERT_TRUE(failed());
+        // Each play button tries the song again: the player's, the mini player's, the lock screen's.
+        const std::pair<const char*, std::function<void()>> plays[] = {
+            {"the player's", [this] { player->btnPlayPauseTouchUpInside(*player->btnPlayPause.lock()); }},
+            {"the mini player's", [this] { bar->btnPlayPauseTouchUpInside(*bar->btnPlayPause.lock()); }},
+            {"the lock screen's",
+             [] {
+                 UIKit::UIApplication::shared().simulateRemoteControlEvent(
+                     UIKit::UIEventSubtype::remoteControlPlay);
+             }},
+        };
+        for (const auto& [button, press] : plays) {
+            SCOPED_TRACE(button);
+            const auto asked = fileRequests();
+            press();
+            ASSERT_TRUE(pollFor([&] { return fileRequests() > asked; }, "the file asked for again"));
+            ASSERT_TRUE(failed());
+        }
+        EXPECT_EQ(listenRequests(), std::vector<std::string>{id}) << "the same song, not the queue's next";
 
         // Next plays the next song.
         player->btnNextTouchUpInside(*player->btnNext.lock());

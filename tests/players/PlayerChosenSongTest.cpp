@@ -123,6 +123,21 @@ class PlayerChosenSongTest : public PlayerTest {
         return found;
     }
 
+    // Plays 501, the first of `songs`, with the player closed, and holds back the replies to `held`: the
+    // number of songs started before.
+    std::size_t play501Holding(const SongList& songs, const std::string& held) {
+        stub->clearFaults();
+        if (player->presentingViewController())
+            player->dismiss(false);
+        settle(0.5);
+        screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
+        EXPECT_TRUE(playing("501"));
+        const std::size_t before = songsStarted().size();
+        stub->clearRequests();
+        stub->setFault("", held, stub::Fault::delay(60));
+        return before;
+    }
+
     // Taps the first row of the screen opened.
     std::function<void()> tapFirstRow;
 };
@@ -225,15 +240,8 @@ TEST_F(PlayerChosenSongTest, AnAlbumOrAnArtistTappedIsOnItsWayAsASongIs) {
     auto songs = albumInOrder(5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        stub->clearFaults();
-        if (player->presentingViewController())
-            player->dismiss(false);
-        settle(0.5);
-        screen->playSong(songs[0], ListentType::clickItemHavePlaylist, songs, false, true);
-        ASSERT_TRUE(playing("501"));
-        const std::size_t startsBefore = songsStarted().size();
-        stub->clearRequests();
-        stub->setFault("", c.held, stub::Fault::delay(60));
+        const std::size_t startsBefore = play501Holding(songs, c.held);
+        ASSERT_FALSE(HasFailure());
         c.askFor();
         handleReplies(1);
         c.then();
@@ -280,6 +288,74 @@ TEST_F(PlayerChosenSongTest, ASongPlayedFromItsFileIsNotReplacedByASongOnItsWay)
         handleReplies(0);
         EXPECT_EQ(songsStartedSince(startsBefore), std::vector<std::string>{"777"});
         EXPECT_EQ(songPlaying(), "777");
+    }
+}
+
+// What the listener asked for as the playing track ended cannot come (no file to play, a refusal, an album
+// without its songs, an artist without a profile): the end held the queue back for it, and the queue plays
+// on as it would have. A song tapped on a page closed before its reply still plays.
+TEST_F(PlayerChosenSongTest, WhenWhatWasAskedForAsTheTrackEndsCannotComeTheQueuePlaysOn) {
+    const auto noFile = songAnswered(
+        "611",
+        R"({"code": 200, "message": "", "data": {"music": {"music_id": "611", "music_title": "Bài 611",)"
+        R"( "file_urls": [{"url": "", "label": "128kbps"}]}}})");
+    const auto refused =
+        songAnswered("612", R"({"code": 404, "message": "Bài hát không tồn tại", "data": {"music": null}})");
+    stub->addRoute(stub::Route::withBody("POST", "/api/nghe-album_info_id", R"({"data": {"music": {}}})"));
+    stub->addRoute(stub::Route::withBody("*", "/api/artist/profile", R"({"code": 200, "data": {}})"));
+    auto album = std::make_shared<SongEntity>();
+    album->isAlbum = true;
+    album->coverId = "3002";
+    auto artist = std::make_shared<SongEntity>();
+    artist->isArtist = true;
+    const auto tap = [&](const std::shared_ptr<SongEntity>& song) {
+        return [&, song] { screen->playSong(song, ListentType::clickItemSingle, std::nullopt, false, true); };
+    };
+    std::weak_ptr<UIKit::UIViewController> page;
+    const struct {
+        const char* name;
+        std::function<void()> askFor;
+        const char* held;  // the request whose reply comes after the end
+        const char* plays;
+    } cases[] = {
+        {"a song without a file to play", tap(noFile), "*music_id=611type*", "502"},
+        {"a song the service refuses", tap(refused), "*music_id=612type*", "502"},
+        {"an album without its songs",
+         [&] { screen->playSong(album, ListentType::clickItemHavePlaylist, std::nullopt, false, true); },
+         "*nghe-album_info_id*", "502"},
+        {"an artist without a profile",
+         [&] {
+             screen->playSong(artist, ListentType::clickItemSingle, std::nullopt, false, true,
+                              std::string("78"));
+         },
+         "*artist/profile*", "502"},
+        {"a song tapped on a page closed before its reply",
+         [&] {
+             openPlaylistPage();
+             page = app->rootViewController->topViewController();
+             tapFirstRow();
+             tapFirstRow = nullptr;
+             app->rootViewController->popToRootViewController(false);
+         },
+         "*music_id=601type*", "601"},
+    };
+    auto songs = albumInOrder(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t startsBefore = play501Holding(songs, c.held);
+        ASSERT_FALSE(HasFailure());
+        c.askFor();
+        player->playerAudio->stop();  // the track's end
+        handleReplies(1);
+        settle(0.5);
+        EXPECT_TRUE(page.expired()) << "the page has closed";
+        stub->clearFaults();
+        stub->releaseHeldReplies();
+        handleEveryReply();
+        EXPECT_EQ(songsStartedSince(startsBefore), std::vector<std::string>{c.plays})
+            << "the songs started after 501";
+        EXPECT_TRUE(playing(c.plays));
+        settle(3);  // the toasts' time
     }
 }
 

@@ -85,10 +85,20 @@ class PlayerTest : public ::testing::Test {
     }
     // Listen requests for `id` answer its own song, without suggestions.
     void answerListen(const std::string& id) {
-        std::string body = R"({"code": 200, "message": "", "data": {"music": )" + songJson(id) + "}}";
+        answerListen(id, R"({"code": 200, "message": "", "data": {"music": )" + songJson(id) + "}}");
+    }
+    // Listen requests for `id` answer `body`.
+    void answerListen(const std::string& id, const std::string& body) {
         stub::Route route = stub::Route::withBody("*", "/api/listen_info_music", body);
         route.query = {{"music_id", id + "type=music"}};
         stub->addRoute(route);
+    }
+    // An entry of song `id` only, whose listen requests answer `body`.
+    std::shared_ptr<SongEntity> songAnswered(const std::string& id, const std::string& body) {
+        answerListen(id, body);
+        auto song = std::make_shared<SongEntity>();
+        song->musicId = id;
+        return song;
     }
     std::shared_ptr<SongEntity> onlineSong(const std::string& id) {
         answerListen(id);

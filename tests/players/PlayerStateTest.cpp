@@ -1,6 +1,7 @@
 // The audio player shows what plays: a song whose bytes have not come shows it is loading, on the
 // player and on the mini player, until it plays or fails; pausing or resuming with nothing loaded
-// (before any song, after a video, after a song that failed) leaves the play buttons as they are; and
+// (before any song, after a video, after a song that failed, which only a play tries again) leaves the
+// play buttons as they are; and
 // the mini player shows only while a song is loaded or on its way.
 
 #include <gtest/gtest.h>
@@ -90,16 +91,24 @@ TEST_F(PlayerStateTest, ASongWhoseBytesHaveNotComeShowsItIsLoadingUntilItPlaysOr
 
 TEST_F(PlayerStateTest, PauseAndResumeWithNothingLoadedLeaveThePlayButtons) {
     // Every way the player is paused or resumed from outside it: a route change (headphones out, with
-    // or without pausing on it), the mini player's button, the lock screen's play.
-    const std::vector<std::pair<const char*, std::function<void()>>> outside = {
-        {"route change, resume", [this] { player->remotePlay(); }},
-        {"route change, pause", [this] { player->remotePause(); }},
-        {"the mini player's button", [this] { bar->btnPlayPauseTouchUpInside(*bar->btnPlayPause.lock()); }},
-        {"the lock screen's play", [this] { player->actionPlayMediaCenter(); }},
+    // or without pausing on it), the mini player's button, the lock screen's play. The last two play a
+    // song that failed again (PlayerBrokenFileTest).
+    struct Outside {
+        const char* name;
+        std::function<void()> act;
+        bool playsAFailedSongAgain;
+    };
+    const std::vector<Outside> outside = {
+        {"route change, resume", [this] { player->remotePlay(); }, false},
+        {"route change, pause", [this] { player->remotePause(); }, false},
+        {"the mini player's button", [this] { bar->btnPlayPauseTouchUpInside(*bar->btnPlayPause.lock()); },
+         true},
+        {"the lock screen's play", [this] { player->actionPlayMediaCenter(); }, true},
     };
     struct Case {
         const char* name;
         std::function<void()> before;
+        bool songFailed = false;
     };
     auto watchVideo = [this] {
         auto clip = videos({"9101"});
@@ -120,13 +129,16 @@ TEST_F(PlayerStateTest, PauseAndResumeWithNothingLoadedLeaveThePlayButtons) {
              stub->clearFaults();
              settle(3);  // the toast's time
              watchVideo();
-         }},
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.before();
         const auto state = player->playerAudio->state().kind();
-        for (const auto& [how, act] : outside) {
+        for (const auto& [how, act, playsAgain] : outside) {
+            if (c.songFailed && playsAgain)
+                continue;
             SCOPED_TRACE(how);
             act();
             settle(0.5);

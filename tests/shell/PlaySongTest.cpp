@@ -324,6 +324,8 @@ TEST_F(PlaySongTest, PresentingOnlyOnRequestAndNeverTwice) {
     EXPECT_TRUE(player->presentingViewController());
 }
 
+// The loading indicator stays while the second song is on its way: the first request's end, cancelled,
+// touches nothing on screen.
 TEST_F(PlaySongTest, OfTwoQuickTapsOnlyTheSecondApplies) {
     listenAnswers("61", listenReply("61", 0));
     listenAnswers("62", listenReply("62", 0));
@@ -331,6 +333,8 @@ TEST_F(PlaySongTest, OfTwoQuickTapsOnlyTheSecondApplies) {
     screen->playSong(onlineSong("61"), ListentType::clickItemSingle, std::nullopt, false, false);
     EXPECT_TRUE(HUD::ToastManager::shared().toastActivity(navigationView()));
     screen->playSong(onlineSong("62"), ListentType::clickItemSingle, std::nullopt, false, false);
+    settle(0.1);
+    EXPECT_TRUE(HUD::ToastManager::shared().toastActivity(navigationView())) << "the second is on its way";
     ASSERT_TRUE(played());
     settle(2);
     EXPECT_EQ(std::count_if(player->calls.begin(), player->calls.end(),

@@ -273,7 +273,8 @@ bool middleIsNoToast(const std::shared_ptr<UIWindow>& window) {
 }
 
 // A toast goes at once with the view that showed it, whichever way that view leaves the window within
-// the toast's time, and never comes back: its task completes, and what waited behind a notice shows.
+// the toast's time (a screen sliding away takes it as the slide starts), and never comes back: its task
+// completes, and what waited behind a notice shows.
 TEST_F(ProcessViewTest, AToastGoesAtOnceWithItsHost) {
     struct Source {
         const char* name;
@@ -304,6 +305,19 @@ TEST_F(ProcessViewTest, AToastGoesAtOnceWithItsHost) {
     std::shared_ptr<UIView> released;
     std::shared_ptr<UINavigationController> navigation;
     std::shared_ptr<UIViewController> sheet;
+    const auto pushed = [&] {
+        navigation = make<UINavigationController>(make<UIViewController>());
+        root->present(navigation, false);
+        auto screen = make<UIViewController>();
+        navigation->pushViewController(screen, false);
+        return screen->view();
+    };
+    const auto sheetUp = [&] {
+        sheet = make<UIViewController>();
+        Presenter::bottomSheet(500)->presentViewController(root, sheet, false);
+        settle(0.5);
+        return sheet->view();
+    };
     const Way ways[] = {
         {"a view released",
          [&] {
@@ -315,23 +329,10 @@ TEST_F(ProcessViewTest, AToastGoesAtOnceWithItsHost) {
              released->removeFromSuperview();
              released.reset();
          }},
-        {"a screen popped",
-         [&] {
-             navigation = make<UINavigationController>(make<UIViewController>());
-             root->present(navigation, false);
-             auto screen = make<UIViewController>();
-             navigation->pushViewController(screen, false);
-             return screen->view();
-         },
-         [&] { navigation->popViewController(false); }},
-        {"a sheet dismissed",
-         [&] {
-             sheet = make<UIViewController>();
-             Presenter::bottomSheet(500)->presentViewController(root, sheet, false);
-             settle(0.5);
-             return sheet->view();
-         },
-         [&] { sheet->dismiss(false); }},
+        {"a screen popped", pushed, [&] { navigation->popViewController(false); }},
+        {"a screen popped with its slide", pushed, [&] { navigation->popViewController(true); }},
+        {"a sheet dismissed", sheetUp, [&] { sheet->dismiss(false); }},
+        {"a sheet dismissed with its slide", sheetUp, [&] { sheet->dismiss(true); }},
     };
     for (const auto& way : ways) {
         for (const auto& source : sources) {
@@ -340,7 +341,7 @@ TEST_F(ProcessViewTest, AToastGoesAtOnceWithItsHost) {
             settle(0.5);
             ASSERT_TRUE(toastInWindow(window));
             way.leave();
-            settle(0.6);
+            settle(0.01);  // the moment it leaves, before any slide has gone far
             // Only what waited for the notice, on a screen still there.
             EXPECT_FALSE(toastInWindow(window) && shownText() != "Sau thông báo") << window->dump();
             EXPECT_TRUE(middleIsNoToast(window));
