@@ -31,6 +31,7 @@ struct Result {
     double bareMs = 0;
     double goal = 0;
     bool ratio = true;
+    std::string unit;
     int runs = 0;
     std::string failure;
 };
@@ -76,6 +77,7 @@ void run(benchmark::State& state, const Comparison* comparison) {
     result.name = comparison->name;
     result.goal = comparison->goal;
     result.ratio = static_cast<bool>(comparison->bare);
+    result.unit = comparison->unit.empty() ? "ms" : comparison->unit;
     std::vector<double> project, bare, ratios;
     // The warm-up: first touches of code, files and caches belong to neither side's runs.
     if (!usable(comparison->project()) || (result.ratio && !usable(comparison->bare())))
@@ -122,7 +124,7 @@ std::string number(double value) {
 }
 
 std::string unitOf(const Result& r) {
-    return r.ratio ? "×" : " ms";
+    return r.ratio ? "×" : " " + r.unit;
 }
 
 // The verdict, and a remark on the spread.
@@ -173,7 +175,7 @@ void appendToSummary(const std::string& program, const Result& r) {
     const bool ran = r.failure.empty();
     out << program << '\t' << r.name << '\t' << (ran ? number(r.median) : "-") << '\t'
         << (ran ? number(r.lowest) + "-" + number(r.highest) : "-") << '\t'
-        << (r.goal > 0 ? number(r.goal) : "-") << '\t' << (r.ratio ? "x" : "ms") << '\t' << verdict << '\t'
+        << (r.goal > 0 ? number(r.goal) : "-") << '\t' << (r.ratio ? "x" : r.unit) << '\t' << verdict << '\t'
         << remark << '\n';
 }
 

@@ -2,8 +2,9 @@
 
 namespace lvt {
 
-TableSchema::TableSchema(std::string table, std::vector<TableColumn> columns)
-    : table_(std::move(table)), columns_(std::move(columns)) {}
+TableSchema::TableSchema(std::string table, std::vector<TableColumn> columns,
+                         std::vector<std::vector<std::string>> indexes)
+    : table_(std::move(table)), columns_(std::move(columns)), indexes_(std::move(indexes)) {}
 
 std::vector<std::string> TableSchema::columnArr() const {
     std::vector<std::string> names;
@@ -30,6 +31,21 @@ std::string TableSchema::createStatement() const {
         sql += column.name == "id" ? " PRIMARY KEY AUTOINCREMENT NOT NULL" : " NOT NULL";
     }
     return sql + ")";
+}
+
+std::vector<std::string> TableSchema::indexStatements() const {
+    std::vector<std::string> statements;
+    for (const std::vector<std::string>& index : indexes_) {
+        std::string name = table_;
+        std::string columns;
+        for (const std::string& column : index) {
+            name += "_" + column;
+            columns += (columns.empty() ? "\"" : ", \"") + column + "\"";
+        }
+        statements.push_back("CREATE INDEX IF NOT EXISTS \"" + name + "\" ON \"" + table_ + "\" (" + columns +
+                             ")");
+    }
+    return statements;
 }
 
 std::string TableSchema::valueColumns() const {
