@@ -33,6 +33,7 @@
 #include <sqlite3.h>
 
 #include "Comparison.h"
+#include "QuietConsole.h"
 
 #include <unistd.h>
 #include <cstdlib>
@@ -225,21 +226,8 @@ class Bare {
     std::vector<sqlite3_stmt*> statements_;
 };
 
-// The services print their console lines (the artist list prints each row): kept off the report.
-class QuietConsole {
-  public:
-    QuietConsole() : previous_(std::cout.rdbuf(console_.rdbuf())) {}
-    ~QuietConsole() { std::cout.rdbuf(previous_); }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-  private:
-    std::ostringstream console_;
-    std::streambuf* previous_;
-};
-
 double insertThroughServices() {
-    QuietConsole quiet;
+    lvt::bench::QuietConsole quiet;
     freshFolder();
     auto service = lvt::OfflineSongService::shared();
     return lvt::bench::cpuSeconds([&] {
@@ -261,7 +249,7 @@ double insertBare() {
 constexpr int kListings = 10;
 
 double listThroughServices() {
-    QuietConsole quiet;
+    lvt::bench::QuietConsole quiet;
     static const auto service = [] {
         freshFolder();
         auto s = lvt::OfflineSongService::shared();
@@ -521,7 +509,7 @@ double takeBackAfterDamage() {
     // The downloads' files, moved from run to run.
     fs::rename(media, documents / "mp3");
     media = documents / "mp3";
-    QuietConsole quiet;
+    lvt::bench::QuietConsole quiet;
     std::shared_ptr<lvt::DatabaseConnection> connection;
     const double seconds = lvt::bench::cpuSeconds([&] { connection = lvt::DatabaseConnection::shared(); });
     sqlite3_stmt* count = nullptr;
@@ -568,7 +556,7 @@ double playDuringAHeldRead() {
     const fs::path file = Foundation::FileManager::defaultManager().documentsDirectory() /
                           lvt::DatabaseConnection::databaseFileName;
     fs::copy_file(largeLibrary().file, file);
-    QuietConsole quiet;
+    lvt::bench::QuietConsole quiet;
     auto history = lvt::SongHistoryService::shared();
     sqlite3* reader = nullptr;
     check(sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK, reader);
@@ -599,7 +587,7 @@ double openChecked() {
     freshFolder();
     const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
     fs::copy_file(longHistoryLibrary(), documents / lvt::DatabaseConnection::databaseFileName);
-    QuietConsole quiet;
+    lvt::bench::QuietConsole quiet;
     std::shared_ptr<lvt::DatabaseConnection> connection;
     const double seconds = lvt::bench::cpuSeconds([&] { connection = lvt::DatabaseConnection::shared(); });
     const bool sound =
@@ -667,7 +655,7 @@ double keptChangesWrittenAtAStart(const std::string& kept, int count, const char
                           lvt::DatabaseConnection::databaseFileName;
     fs::copy_file(emptyLibrary(), file);
     std::ofstream(lvt::KeptChanges::pathFor(file), std::ios::binary) << kept;
-    QuietConsole quiet;
+    lvt::bench::QuietConsole quiet;
     std::shared_ptr<lvt::DatabaseConnection> connection;
     const double seconds = lvt::bench::cpuSeconds([&] { connection = lvt::DatabaseConnection::shared(); });
     const bool written =

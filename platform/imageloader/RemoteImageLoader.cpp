@@ -8,6 +8,7 @@
 #include "foundation/RunLoop.h"
 #include "network/TransferLimits.h"
 #include "network/URLError.h"
+#include "uikit/UIGraphicsImageRenderer.h"
 
 namespace ImageLoader {
 
@@ -31,6 +32,26 @@ bool isWebURL(const URL& url) {
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return scheme == "http" || scheme == "https";
+}
+
+// Whole pixels of a size, at least one each way.
+int pixelCount(CoreGraphics::CGFloat value) {
+    return std::max(1, static_cast<int>(value + 0.5));
+}
+
+// The image scaled down to fit `pixels`, its proportions kept; itself when it fits already.
+std::shared_ptr<UIImage> scaledToFit(const std::shared_ptr<UIImage>& image, UIKit::CGSize pixels) {
+    const auto bitmap = image->cgImage();
+    if (!bitmap ||
+        (bitmap->width() <= pixelCount(pixels.width) && bitmap->height() <= pixelCount(pixels.height)))
+        return image;
+    const double factor = std::min(pixels.width / bitmap->width(), pixels.height / bitmap->height());
+    const UIKit::CGSize size{static_cast<CoreGraphics::CGFloat>(pixelCount(bitmap->width() * factor)),
+                             static_cast<CoreGraphics::CGFloat>(pixelCount(bitmap->height() * factor))};
+    auto scaled = UIKit::UIGraphicsImageRenderer(size, 1).image([&](CoreGraphics::CGContext& context) {
+        context.draw(bitmap, {{0, 0}, size});
+    });
+    return scaled && scaled->cgImage() ? scaled : image;
 }
 
 }  // namespace
@@ -62,6 +83,30 @@ RemoteImageLoader::~RemoteImageLoader() {
     for (auto& [key, pending] : pending_)
         if (pending.task)
             pending.task->cancel();
+}
+
+// --- Pictures of this device ---------------------------------------------------------------------
+
+std::string RemoteImageLoader::localImageKey(const std::string& key, std::optional<UIKit::CGSize> pixels) {
+    if (!pixels)
+        return key + "#whole";
+    return key + "#" + std::to_string(pixelCount(pixels->width)) + "x" +
+           std::to_string(pixelCount(pixels->height));
+}
+
+std::shared_ptr<UIImage> RemoteImageLoader::localImage(
+    const std::string& key, std::optional<UIKit::CGSize> pixels,
+    const std::function<std::shared_ptr<UIImage>()>& decode) {
+    const std::string cacheKey = localImageKey(key, pixels);
+    if (auto image = memory_.image(cacheKey))
+        return image;
+    std::shared_ptr<UIImage> image = decode ? decode() : nullptr;
+    if (!image)
+        return nullptr;
+    if (pixels)
+        image = scaledToFit(image, *pixels);
+    memory_.store(cacheKey, image);
+    return image;
 }
 
 // --- Loading ---------------------------------------------------------------------------------------

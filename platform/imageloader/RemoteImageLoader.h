@@ -10,6 +10,10 @@
 // A view shows only the image of the URL it was given last: a reused cell given another URL (or none)
 // never receives the image of its earlier one. Requests for one URL share one transfer. No text without
 // an http or https URL ever reaches the network.
+//
+// Pictures made on this device (a stored cover file, an artwork read from a media file) go through the
+// same memory cache, at the size they are drawn (`localImage`): one limit in bytes holds every decoded
+// picture of the app, the least recently used going first.
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +74,15 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
     // does not run when the view was given another URL first.
     void setImage(const std::shared_ptr<UIKit::UIImageView>& view, const std::optional<Foundation::URL>& url,
                   std::shared_ptr<UIKit::UIImage> placeholder, Completion completion = {});
+    // A picture made on this device: `decode` makes it on first use (on this thread), and it is kept in
+    // the memory cache under `key` and the size, scaled down to fit `pixels` with its proportions kept (as
+    // decoded when it fits or without `pixels`). None when `decode` gives none; nothing is kept then.
+    std::shared_ptr<UIKit::UIImage> localImage(
+        const std::string& key, std::optional<UIKit::CGSize> pixels,
+        const std::function<std::shared_ptr<UIKit::UIImage>()>& decode);
+    // The memory cache's key of that picture.
+    static std::string localImageKey(const std::string& key, std::optional<UIKit::CGSize> pixels);
+
     // The URL the view was last given (loading or loaded); none after a call without one.
     std::optional<std::string> imageURL(const std::shared_ptr<UIKit::UIImageView>& view) const;
 

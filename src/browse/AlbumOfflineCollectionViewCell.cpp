@@ -2,7 +2,6 @@
 
 #include "browse/RowViews.h"
 #include "shell/Service.h"
-#include "uikit/UIImage.h"
 #include "uikit/UINib.h"
 
 namespace lvt {
@@ -21,11 +20,7 @@ void AlbumOfflineCollectionViewCell::configure(const std::optional<IndexPath>& i
         singer->setText(album->musicArtist);
     if (auto count = lblSongNum.lock())
         count->setText(std::to_string(album->count) + " Bài hát");
-    auto image = imgViewSong.lock();
-    if (image && album->imageLocal)
-        image->setImage(UIImage::fromCGImage(album->imageLocal));
-    else
-        Service::loadCover(image, Service::songImageUrl(*album));
+    Service::bindCover(*album, imgViewSong.lock());
 }
 
 void AlbumOfflineCollectionViewCell::registerInterfaceFile() {

@@ -13,6 +13,7 @@
 #include "browse/VideoTypeTwoTableViewCell.h"
 #include "database/OfflineSongService.h"
 #include "database/SongHistoryService.h"
+#include "foundation/FreedMemory.h"
 #include "foundation/Log.h"
 #include "foundation/RunLoop.h"
 #include "players/PlayerVideoViewController.h"
@@ -84,6 +85,11 @@ TabSongViewController::TabSongViewController(const std::shared_ptr<BaseViewContr
     : RefreshingPage(parent, std::move(tab), type), layoutId(layout) {
     InterfaceFiles::registerMissing<TabSongViewController>();
     registerRowInterfaceFiles();
+}
+
+TabSongViewController::~TabSongViewController() {
+    if (songEntityArray.size() >= kLargeList)
+        Foundation::FreedMemory::returnSoon();
 }
 
 void TabSongViewController::viewDidLoad() {

@@ -10,6 +10,7 @@
 //                                           ListentType::clickItemHavePlaylist);
 //   page->onloadDataFinish(songs);  // the screen's reply, by the page's place in its listener list
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,10 @@ class TabSongViewController : public RefreshingPage,
     // is handed, and its taps and pulls do nothing.
     TabSongViewController(const std::shared_ptr<BaseViewController>& parent,
                           std::shared_ptr<TabEntity> tabEntity, LayoutId layoutId, ListentType listentType);
+    // A page that held a large list hands the memory it frees back to the system.
+    ~TabSongViewController() override;
+    // From this many rows on, a list is large.
+    static constexpr std::size_t kLargeList = 1000;
 
     std::weak_ptr<UIKit::UITableView> tableView;
     SongList songEntityArray;

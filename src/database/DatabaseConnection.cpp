@@ -347,7 +347,18 @@ bool DatabaseConnection::create(const TableSchema& schema) {
 }
 
 bool DatabaseConnection::migrate(const TableSchema& schema) {
-    return addMissingColumns(schema.table(), schema.columnArr(), schema.columnTypeArr()).value_or(false);
+    if (!addMissingColumns(schema.table(), schema.columnArr(), schema.columnTypeArr()).value_or(false))
+        return false;
+    // An index only makes the reads quicker: one that cannot be made now (a file that only reads, a full
+    // disk) is tried again at the next opening, and the table serves without it meanwhile.
+    for (const std::string& sql : schema.indexStatements()) {
+        try {
+            connection_->exec(sql);
+        } catch (const std::exception&) {
+            print("Create index of " + schema.table() + " failed");
+        }
+    }
+    return true;
 }
 
 void DatabaseConnection::makePendingTables() {

@@ -12,10 +12,8 @@
 #include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
 #include "database/LibraryStatements.h"
-#include "database/LibsMedia.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
-#include "database/ServiceImages.h"
 #include "database/SongHistoryService.h"
 #include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
@@ -30,18 +28,6 @@ const char* const kDeleteFailed = "delete row song failed";
 
 std::string selectSongs() {
     return "SELECT \"id\", " + SongRowFields::selectList() + " FROM \"OfflineSong\" ";
-}
-
-// The artwork of the device-library song whose asset URL is `localUrl`, at its own size.
-std::shared_ptr<CoreGraphics::CGImage> deviceArtwork(const std::string& localUrl) {
-    for (const auto& item : LibsMedia::deviceSongs()) {
-        const std::string assetUrl = item->assetURL ? item->assetURL->absoluteString() : std::string();
-        if (assetUrl == localUrl) {
-            const auto image = item->artwork ? item->artwork->image(item->artwork->bounds().size) : nullptr;
-            return image ? image->cgImage() : nullptr;
-        }
-    }
-    return nullptr;
 }
 
 // An asset URL of the device's library ("ipod-library://…") names no file of the Documents folder.
@@ -106,22 +92,18 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::st
                                                                    const std::string& value,
                                                                    const char* failureText,
                                                                    bool deviceArtwork) {
+    // The rows name their covers; a cover is read when a view draws it (`ServiceImages::cover`).
     SongRowFields::Reader reader;
-    auto list = DatabaseConnection::shared()->selectList(
+    return DatabaseConnection::shared()->selectList(
         selectSongs() + where + " ORDER BY \"musicTitle\" ASC", {value}, failureText,
         [&](SQLite::Statement& row) {
             auto song = std::make_shared<SongEntity>();
             song->id = std::to_string(row.getColumn(0).getInt64());
             reader.read(row, *song);
             song->isOnline = false;
-            if (!deviceArtwork)
-                song->imageLocal = ServiceImages::localBitmap(song->localImg);
+            song->localCover = deviceArtwork ? LocalCover::deviceArtwork : LocalCover::file;
             return song;
         });
-    if (deviceArtwork)
-        for (const auto& song : list)
-            song->imageLocal = lvt::deviceArtwork(song->localUrl);
-    return list;
 }
 
 std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getItunesList() {
@@ -153,7 +135,7 @@ std::shared_ptr<SongEntity> OfflineSongService::checkExistediTunesSong(const std
             song->isOnline = false;
         });
     if (song)
-        song->imageLocal = deviceArtwork(song->localUrl);
+        song->localCover = LocalCover::deviceArtwork;
     return song;
 }
 
@@ -173,7 +155,7 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::getAlbums() {
             album->count = LibsBase::anyToInt(Json(row.getColumn(0).getInt64()));
             album->isOnline = false;
             reader.read(row, *album);
-            album->imageLocal = ServiceImages::localBitmap(album->localImg);
+            album->localCover = LocalCover::file;
             return album;
         });
 }

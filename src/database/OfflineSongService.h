@@ -32,9 +32,10 @@ class OfflineSongService : public TableService {
     // The same under the row id the song's `id` names (a song taken back from its record), when it is one
     // no row has, so that the playlists' links to it hold again; else under a new one.
     std::optional<int64_t> insertKeepingId(const SongEntity& song);
-    // The device-library songs, by title, with the library's artwork.
+    // The device-library songs, by title, their covers the library's artwork. Rows read no picture: a
+    // cover is read when a view draws it (`ServiceImages::cover`).
     virtual std::vector<std::shared_ptr<SongEntity>> getItunesList();
-    // Every row but videos, respectively the videos, by title, with their stored covers.
+    // Every row but videos, respectively the videos, by title, their covers the stored cover files.
     virtual std::vector<std::shared_ptr<SongEntity>> getDownloadedSongs();
     virtual std::vector<std::shared_ptr<SongEntity>> getDownloadedVideos();
     // Removes the row, its playlist links, the history rows of its title and artist, and its media and

@@ -5,13 +5,9 @@
 
 #include "database/DatabaseConnection.h"
 #include "database/LibraryStatements.h"
-#include "database/LibsMedia.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistService.h"
-#include "database/ServiceImages.h"
 #include "database/SongRowFields.h"
-#include "foundation/FileManager.h"
-#include "mediaplayer/MPNowPlayingInfoCenter.h"
 #include "service/StringUtils.h"
 
 namespace lvt {
@@ -41,8 +37,11 @@ std::string linkColumns(const std::string& prefix) {
 }  // namespace
 
 const TableSchema& PlaylistDetailService::schema() {
+    // The links of one playlist are found, in the order they were made, and every playlist's songs
+    // counted, through the index on `playlist_id` (compared as the text it holds).
     static const TableSchema schema(tblPlaylistDetail,
-                                    {{"id", "INTEGER"}, {"playlist_id", "TEXT"}, {"song_id", "INTEGER"}});
+                                    {{"id", "INTEGER"}, {"playlist_id", "TEXT"}, {"song_id", "INTEGER"}},
+                                    {{"PlaylistDetail_playlist_id", {"playlist_id"}}});
     return schema;
 }
 
@@ -127,7 +126,7 @@ SongList storedSongs(const std::string& sql, const std::string& playlistId, bool
             }
             song->id = std::to_string(row.getColumn(withLink ? 2 : 0).getInt64());
             reader.read(row, *song);
-            song->imageLocal = ServiceImages::localBitmap(song->localImg);
+            song->localCover = LocalCover::file;
             song->isOnline = false;
             return song;
         });
@@ -139,7 +138,7 @@ SongList PlaylistDetailService::songsOfPlaylist(const std::string& playlistId) {
     static const std::string sql =
         "SELECT d.\"id\", d.\"playlist_id\", d.\"song_id\", " + linkColumns("s.") +
         " FROM \"PlaylistDetail\" d INNER JOIN \"OfflineSong\" s ON s.\"id\" = d.\"song_id\""
-        " WHERE d.\"song_id\" > 0 AND d.\"playlist_id\" = ?";
+        " WHERE d.\"song_id\" > 0 AND d.\"playlist_id\" = ? ORDER BY d.\"id\"";
     return storedSongs(sql, playlistId, true);
 }
 
@@ -149,24 +148,9 @@ SongList PlaylistDetailService::songsNotInPlaylist(const std::string& playlistId
                                    " ON d.\"song_id\" = s.\"id\" AND d.\"playlist_id\" = ?"
                                    " WHERE NOT (s.\"catId\" = '1') AND d.\"id\" IS NULL";
     SongList songs = storedSongs(sql, playlistId, false);
-    // The files are read once the query has finished.
-    const auto& files = Foundation::FileManager::defaultManager();
-    for (const auto& song : songs) {
-        const auto path = files.resolveInDocuments(song->localUrl);
-        if (!path)
-            continue;
-        const SongMetadata metadata =
-            LibsMedia::readFileMetadata(Foundation::URL::fileURLWithPath(path->string()));
-        if (metadata.empty())
-            continue;
-        song->imageLocal = nullptr;
-        auto artwork = metadata.find(MediaPlayer::MPMediaItemPropertyArtwork);
-        if (artwork != metadata.end()) {
-            if (const auto* image = std::get_if<std::shared_ptr<UIKit::UIImage>>(&artwork->second);
-                image && *image)
-                song->imageLocal = (*image)->cgImage();
-        }
-    }
+    // Their covers are the artworks of their files, read when a view draws them.
+    for (const auto& song : songs)
+        song->localCover = LocalCover::mediaFile;
     return songs;
 }
 

@@ -40,10 +40,11 @@ class PlaylistDetailService : public TableService {
     // Whether the playlist (exact text) holds the song (its id text read as above).
     virtual bool contains(const std::string& songId, const std::string& playlistId);
 
-    // The stored songs linked to the playlist, with `playlist_detail_id` and `playlist_id` set.
+    // The stored songs linked to the playlist, in the order they were linked, with `playlist_detail_id` and
+    // `playlist_id` set.
     SongList songsOfPlaylist(const std::string& playlistId);
     // The stored songs (no videos) not linked to the playlist; a file's embedded artwork, when its tags
-    // can be read, becomes the image.
+    // can be read, is the cover (read when a view draws it, not by the list).
     SongList songsNotInPlaylist(const std::string& playlistId);
 
     static const TableSchema& schema();

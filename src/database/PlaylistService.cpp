@@ -79,11 +79,20 @@ std::shared_ptr<PlaylistEntity> PlaylistService::find(const std::string& name) {
     return playlist;
 }
 
+const std::string& PlaylistService::countsQuery() {
+    // One pass over the playlists, each finding its links through the index on `playlist_id`: the id is
+    // compared as the text the column holds (compared with a number, the column's text would be read as
+    // one and no index could serve).
+    static const std::string sql =
+        "SELECT p.\"id\", p.\"name\", count(d.\"song_id\") AS \"count\" FROM \"Playlist\" p"
+        " LEFT JOIN \"PlaylistDetail\" d ON d.\"playlist_id\" = CAST(p.\"id\" AS TEXT) AND d.\"song_id\" > 0"
+        " GROUP BY p.\"id\" ORDER BY p.\"id\"";
+    return sql;
+}
+
 std::vector<std::shared_ptr<PlaylistEntity>> PlaylistService::listWithCounts() {
     return DatabaseConnection::shared()->selectList(
-        "SELECT p.\"id\", p.\"name\", (SELECT count(*) FROM \"PlaylistDetail\" d"
-        " WHERE d.\"playlist_id\" = p.\"id\" AND d.\"song_id\" > 0) AS \"count\" FROM \"Playlist\" p",
-        {}, "Cannot query all Playlist",
+        countsQuery(), {}, "Cannot query all Playlist",
         [&](SQLite::Statement& row) {
             auto playlist = std::make_shared<PlaylistEntity>();
             const int64_t id = row.getColumn(0).getInt64();

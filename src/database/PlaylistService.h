@@ -37,6 +37,8 @@ class PlaylistService : public TableService {
     // Every playlist in creation order with its number of song links (`id`, `name`, `num_song`,
     // `playlistId` set).
     std::vector<std::shared_ptr<PlaylistEntity>> listWithCounts();
+    // Its statement: the playlists with their counts, in one grouped pass over the links' index.
+    static const std::string& countsQuery();
 
     static const TableSchema& schema();
 

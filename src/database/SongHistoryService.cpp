@@ -6,7 +6,6 @@
 
 #include "database/ArtistGroups.h"
 #include "database/LibraryStatements.h"
-#include "database/ServiceImages.h"
 #include "database/SongRowFields.h"
 #include "httpclient/Session.h"
 #include "service/ConstantsJson.h"
@@ -27,7 +26,7 @@ std::string trimmed(const std::string& text) {
 // The history row or group of an entry that was not played online shows its stored cover.
 void setLocalImage(SongEntity& song) {
     if (!song.isOnline)
-        song.imageLocal = ServiceImages::localBitmap(song.localImg);
+        song.localCover = LocalCover::file;
 }
 
 }  // namespace

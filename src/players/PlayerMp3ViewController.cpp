@@ -511,8 +511,9 @@ void PlayerMp3ViewController::bindLocalSong(SongEntity& song) {
         tabLyricViewController->showLyric();
     if (auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView()))
         bar->updateState();
-    if (song.imageLocal)
-        playerItem->setCoverImage(std::make_shared<UIImage>(song.imageLocal));
+    // The lock screen's artwork: the whole local cover, read now.
+    if (auto cover = Service::cover(song, std::nullopt))
+        playerItem->setCoverImage(cover);
     else
         setArtwork(playerItem, song);
 }

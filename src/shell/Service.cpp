@@ -13,6 +13,7 @@
 #include "shell/ConstantsColor.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UIScreen.h"
 
 namespace lvt {
 
@@ -37,17 +38,6 @@ void setImage(const Service::ImageView& view, const std::shared_ptr<UIKit::UIIma
         // Forget any cover the view was loading, so that it cannot replace this image later.
         ImageLoader::setImage(view, std::optional<Foundation::URL>(), image);
     }
-}
-
-// The picture of a record's local cover: the default artwork itself when the cover is its bitmap (so
-// that it keeps its scale), else the bitmap at scale 1; none without a cover.
-std::shared_ptr<UIKit::UIImage> localCover(const SongEntity& song) {
-    if (!song.imageLocal)
-        return nullptr;
-    std::shared_ptr<UIKit::UIImage> fallback = Constants::defaultSongImage();
-    if (fallback && fallback->cgImage() == song.imageLocal)
-        return fallback;
-    return UIKit::UIImage::fromCGImage(song.imageLocal);
 }
 
 // The view count of a text that reads wholly as a finite floating-point number; empty otherwise
@@ -167,6 +157,24 @@ void Service::loadCover(const ImageView& imageView, const std::string& url) {
     ImageLoader::setImage(imageView, parsed, Constants::defaultSongImage());
 }
 
+std::shared_ptr<UIKit::UIImage> Service::localCover(const SongEntity& song, const ImageView& imageView) {
+    std::optional<CoreGraphics::CGSize> pixels;
+    if (imageView) {
+        const CoreGraphics::CGSize points = imageView->bounds().size;
+        const CoreGraphics::CGFloat scale = UIKit::UIScreen::main().scale();
+        if (points.width > 0 && points.height > 0)
+            pixels = CoreGraphics::CGSize{points.width * scale, points.height * scale};
+    }
+    return cover(song, pixels);
+}
+
+void Service::bindCover(const SongEntity& song, const ImageView& imageView) {
+    if (auto image = localCover(song, imageView))
+        setImage(imageView, image);
+    else
+        loadCover(imageView, songImageUrl(song));
+}
+
 void Service::bindSongHeader(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,
                              const ImageView& imageView) {
     bindTitleAndArtist(song, titleLabel, artistLabel);
@@ -193,24 +201,23 @@ void Service::bindMiniPlayerSong(const SongEntity& song, const Label& titleLabel
 void Service::bindSongWithLocalImage(const SongEntity& song, const Label& titleLabel,
                                      const Label& artistLabel, const ImageView& imageView) {
     bindTitleAndArtist(song, titleLabel, artistLabel);
-    if (song.imageLocal)
-        setImage(imageView, localCover(song));
-    else
-        loadCover(imageView, songImageUrl(song));
+    bindCover(song, imageView);
 }
 
 void Service::bindSongWithLocalImageAndBackground(const SongEntity& song, const Label& titleLabel,
                                                   const Label& artistLabel,
                                                   const ImageView& backgroundImageView,
                                                   const ImageView& imageView) {
-    if (!song.imageLocal) {
+    // The background shows the cover as the cover's view draws it.
+    const std::shared_ptr<UIKit::UIImage> image =
+        localCover(song, imageView ? imageView : backgroundImageView);
+    if (!image) {
         bindSongHeaderWithBackground(song, titleLabel, artistLabel, backgroundImageView, imageView);
         return;
     }
     bindTitleAndArtist(song, titleLabel, artistLabel);
-    const std::shared_ptr<UIKit::UIImage> cover = localCover(song);
-    setImage(backgroundImageView, cover);
-    setImage(imageView, cover);
+    setImage(backgroundImageView, image);
+    setImage(imageView, image);
 }
 
 void Service::bindSong(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,
@@ -246,7 +253,8 @@ void Service::bindOfflineVideoItem(const SongEntity& song, const Label& titleLab
                                    const ImageView& imageView) {
     bindVideoCounts(song, viewCountLabel, durationLabel);
     bindTitleAndArtist(song, titleLabel, artistLabel);
-    setImage(imageView, song.imageLocal ? localCover(song) : Constants::defaultSongImage());
+    const std::shared_ptr<UIKit::UIImage> image = localCover(song, imageView);
+    setImage(imageView, image ? image : Constants::defaultSongImage());
 }
 
 }  // namespace lvt

@@ -40,13 +40,18 @@ struct Service : ServiceImages {
 
     // Shows `url` (chosen cover text) in the view, or the placeholder when it is blank or not a URL.
     static void loadCover(const ImageView& imageView, const std::string& url);
+    // The record's local cover (`ServiceImages::cover`) at the size the view draws it: its bounds at the
+    // screen's scale (the whole picture for a view not yet sized). None for a record without one.
+    static std::shared_ptr<UIKit::UIImage> localCover(const SongEntity& song, const ImageView& imageView);
+    // Shows the record's local cover in the view, else loads its cover URL.
+    static void bindCover(const SongEntity& song, const ImageView& imageView);
 
     static void bindSongHeader(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,
                                const ImageView& imageView);
     static void bindSongHeaderWithBackground(const SongEntity& song, const Label& titleLabel,
                                              const Label& artistLabel, const ImageView& backgroundImageView,
                                              const ImageView& imageView);
-    // A local song keeps its own image; otherwise the cover is loaded.
+    // A local song shows its own cover; otherwise the cover is loaded.
     static void bindMiniPlayerSong(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,
                                    const ImageView& imageView);
     static void bindSongWithLocalImage(const SongEntity& song, const Label& titleLabel,

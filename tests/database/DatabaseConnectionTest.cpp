@@ -94,6 +94,9 @@ TEST_F(ConnectionTest, AnOldFileGainsTheMissingColumnsWithDefaultsAndKeepsItsRow
     EXPECT_EQ(columnsOf("PlaylistDetail").back(), (ColumnInfo{"playlist_id", "TEXT", true, "''"}));
     EXPECT_EQ(texts("SELECT song_id || '|' || playlist_id FROM PlaylistDetail"),
               (std::vector<std::string>{"1|"}));
+    // The index on the links' playlist, made once the column it reads is there.
+    EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PlaylistDetail'"),
+              (std::vector<std::string>{"PlaylistDetail_playlist_id"}));
 
     const auto history = columnsOf("SongHistory");
     EXPECT_EQ(history.size(), 26u);

@@ -18,6 +18,7 @@
 #include "database/ConstantsImages.h"
 #include "database/DatabaseConnection.h"
 #include "database/LibraryListener.h"
+#include "database/ServiceImages.h"
 #include "database/WriteAheadLog.h"
 #include "foundation/FileManager.h"
 #include "foundation/ProcessReset.h"
@@ -25,6 +26,12 @@
 #include "uikit/UIImage.h"
 
 namespace lvt::testing {
+
+// The bitmap of a record's local cover, read as a view draws it (whole); none without one.
+inline std::shared_ptr<CoreGraphics::CGImage> coverBitmap(const SongEntity& song) {
+    const auto image = ServiceImages::cover(song, std::nullopt);
+    return image ? image->cgImage() : nullptr;
+}
 
 // The library's page size.
 inline constexpr std::size_t kPage = 4096;

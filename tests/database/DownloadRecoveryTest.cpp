@@ -137,7 +137,7 @@ TEST_F(DownloadRecoveryTest, ADamagedLibrarysSongsAreListedAgainFromTheirTags) {
     EXPECT_EQ(first->catId, "");
     EXPECT_EQ(first->musicId, "");
     EXPECT_EQ(first->localImg, "images/" + fs::path(kFirst).stem().string() + ".png");
-    EXPECT_NE(first->imageLocal, defaultBitmap) << "the cover of the same name";
+    EXPECT_NE(coverBitmap(*first), defaultBitmap) << "the cover of the same name";
     EXPECT_EQ(second->musicTitle, "Em Của Ngày Hôm Qua");
     EXPECT_EQ(second->musicLength, "31");
     EXPECT_EQ(second->localImg, "");
@@ -323,7 +323,7 @@ TEST_F(DownloadRecoveryTest, AFileWithItsOwnRecordComesBackAsItsRowWas) {
         EXPECT_EQ((*first).*field.member, song.*field.member) << field.column;
         EXPECT_EQ((*videos[0]).*field.member, clip.*field.member) << field.column;
     }
-    EXPECT_NE(first->imageLocal, defaultBitmap) << "its cover";
+    EXPECT_NE(coverBitmap(*first), defaultBitmap) << "its cover";
     EXPECT_EQ(fetched, std::vector<std::string>{"images/0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0.png from "
                                                 "https://media.example.vn/cover/mv.jpg"})
         << "only the cover whose file has gone";

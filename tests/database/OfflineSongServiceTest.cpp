@@ -132,7 +132,7 @@ TEST_F(OfflineSongTest, AlbumsGroupSongsWithAnAlbum) {
     ASSERT_EQ(albums.size(), 2u);
     EXPECT_EQ(albums[1]->count, 3);
     EXPECT_EQ(albums[1]->musicArtist, "Ca sĩ");
-    EXPECT_EQ(albums[1]->imageLocal, defaultBitmap);
+    EXPECT_EQ(coverBitmap(*albums[1]), defaultBitmap);
     EXPECT_EQ(field(offline->getSongsOfAlbum(song("", "", "2", "Ba bài")), &SongEntity::musicTitle),
               (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(offline->getSongsOfAlbum(song("", "", "2", "")).empty());
@@ -158,7 +158,7 @@ TEST_F(OfflineSongTest, StoredCoversAreLoadedFromDocumentsOnly) {
         SongEntity entry = song("Bài");
         entry.localImg = c.localImg;
         store(entry);
-        const auto image = offline->getDownloadedSongs().at(0)->imageLocal;
+        const auto image = coverBitmap(*offline->getDownloadedSongs().at(0));
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image != defaultBitmap, c.ownImage);
     }
@@ -175,15 +175,15 @@ TEST_F(OfflineSongTest, DeviceSongsTakeTheLibrarysArtwork) {
     const auto songs = offline->getItunesList();
     ASSERT_EQ(songs.size(), 2u);
     EXPECT_EQ(songs[0]->musicTitle, "Bài không ảnh");
-    EXPECT_EQ(songs[0]->imageLocal, nullptr);
-    ASSERT_NE(songs[1]->imageLocal, nullptr);
-    EXPECT_EQ(songs[1]->imageLocal->width(), 20);
+    EXPECT_EQ(coverBitmap(*songs[0]), nullptr);
+    ASSERT_NE(coverBitmap(*songs[1]), nullptr);
+    EXPECT_EQ(coverBitmap(*songs[1])->width(), 20);
 
     const auto found = offline->checkExistediTunesSong("Nơi này có anh", "Sơn Tùng M-TP");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->localUrl, withArtwork);
     EXPECT_EQ(found->catId, "3");
-    EXPECT_NE(found->imageLocal, nullptr);
+    EXPECT_NE(coverBitmap(*found), nullptr);
     EXPECT_EQ(offline->checkExistediTunesSong("Nơi này có anh ", "Sơn Tùng M-TP"), nullptr);
     store(song("Nơi này có anh", "Sơn Tùng M-TP", "2"));  // a download is no device song
     raw().exec("DELETE FROM OfflineSong WHERE catId = '3'");

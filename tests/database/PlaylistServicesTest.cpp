@@ -52,6 +52,41 @@ TEST_F(PlaylistTest, PlaylistsListInCreationOrderWithTheirLinkCounts) {
     EXPECT_EQ(list[2]->playlistId, padded);
 }
 
+// The counts of every playlist come from one pass that finds each playlist's links through the index on
+// the link's playlist id, compared as the text the column holds.
+TEST_F(PlaylistTest, CountsMatchThePlaylistIdAsTextThroughTheIndex) {
+    const int64_t id = *playlists->insert("Năm");
+    const int64_t empty = *playlists->insert("Trống");
+    const int64_t songId = store(song("Bài"));
+    const struct {
+        std::string linkText;
+        bool counted;
+    } cases[] = {
+        {std::to_string(id), true},        {std::to_string(id), true},
+        {"0" + std::to_string(id), false}, {std::to_string(id) + ".0", false},
+        {" " + std::to_string(id), false},
+    };
+    for (const auto& entry : cases)
+        details->insert(entry.linkText, songId);
+
+    int expected = 0;
+    for (const auto& entry : cases)
+        expected += entry.counted ? 1 : 0;
+    const auto list = playlists->listWithCounts();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->playlistId, id);
+    EXPECT_EQ(list[0]->num_song, expected);
+    EXPECT_EQ(list[1]->playlistId, empty);
+    EXPECT_EQ(list[1]->num_song, 0);
+
+    SQLite::Database db = raw();
+    SQLite::Statement plan(db, "EXPLAIN QUERY PLAN " + PlaylistService::countsQuery());
+    std::string steps;
+    while (plan.executeStep())
+        steps += plan.getColumn(3).getString() + "\n";
+    EXPECT_NE(steps.find("USING INDEX PlaylistDetail_playlist_id ("), std::string::npos) << steps;
+}
+
 TEST_F(PlaylistTest, NamesAreComparedExactly) {
     const int64_t first = *playlists->insert("Nhạc 'buồn'; DROP TABLE Playlist");
     *playlists->insert("Nhạc 'buồn'; DROP TABLE Playlist");
@@ -152,7 +187,7 @@ TEST_F(PlaylistTest, SongsOfAPlaylistComeWithTheirLinkRows) {
     EXPECT_EQ(songs[0]->id, std::to_string(a));
     EXPECT_EQ(songs[0]->musicAlbum, "Album");
     EXPECT_FALSE(songs[0]->isOnline);
-    EXPECT_EQ(songs[0]->imageLocal, defaultBitmap);
+    EXPECT_EQ(coverBitmap(*songs[0]), defaultBitmap);
     EXPECT_TRUE(details->songsOfPlaylist("012").empty());
 }
 
@@ -171,7 +206,7 @@ TEST_F(PlaylistTest, SongsNotInAPlaylistLeaveOutVideosAndLinkedSongs) {
     std::sort(titles.begin(), titles.end());
     EXPECT_EQ(titles, (std::vector<std::string>{"Chưa có", "Thiết bị"}));
     for (const auto& entry : songs) {
-        EXPECT_EQ(entry->imageLocal, defaultBitmap);  // no readable file
+        EXPECT_EQ(coverBitmap(*entry), defaultBitmap);  // no readable file
     }
     EXPECT_EQ(details->songsNotInPlaylist("5").size(), 3u);
 }
@@ -202,7 +237,7 @@ TEST_F(PlaylistTest, SongsNotInAPlaylistTakeTheArtworkOfTheirFile) {
 
         const auto songs = details->songsNotInPlaylist("1");
         ASSERT_EQ(songs.size(), 1u);
-        const auto& image = songs[0]->imageLocal;
+        const auto& image = coverBitmap(*songs[0]);
         if (c.artwork) {
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(image->width(), 16);

@@ -102,10 +102,10 @@ TEST_F(HistoryTest, RowsKeepTheSongIdAndTheOnlineFlag) {
     ASSERT_EQ(songs.size(), 2u);
     EXPECT_EQ(songs[0]->id, "12");
     EXPECT_FALSE(songs[0]->isOnline);
-    EXPECT_EQ(songs[0]->imageLocal, defaultBitmap);
+    EXPECT_EQ(coverBitmap(*songs[0]), defaultBitmap);
     EXPECT_EQ(songs[1]->id, "0");
     EXPECT_TRUE(songs[1]->isOnline);
-    EXPECT_EQ(songs[1]->imageLocal, nullptr);
+    EXPECT_EQ(coverBitmap(*songs[1]), nullptr);
 }
 
 TEST_F(HistoryTest, ArtistsAndAlbumsOfTheSongs) {

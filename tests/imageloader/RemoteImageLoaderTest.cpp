@@ -201,3 +201,44 @@ TEST_F(ImageLoaderTest, FetchGivesTheImageAsATask) {
     ASSERT_TRUE(task.isSucceeded());
     EXPECT_GT(task.result()->size().width, 0);
 }
+
+// Pictures of this device share the memory cache with the remote ones: decoded once for each size,
+// scaled down to fit it with their proportions, and the least recently used go first when the limit in
+// bytes is reached.
+TEST(LocalImages, AreDecodedOnceForEachSizeScaledToFitAndShareTheCachesLimit) {
+    RemoteImageLoader::Options options;
+    options.diskFolder = Foundation::FileManager::defaultManager().cachesDirectory() / "local";
+    options.memoryCostLimit = 3 * 20 * 10 * 4;  // three pictures of 20 x 10 pixels
+    auto loader = RemoteImageLoader::make(options);
+    int decoded = 0;
+    const auto decode = [&] {
+        ++decoded;
+        return UIImage::filled({80, 40}, UIKit::UIColor::white());
+    };
+    const auto small = loader->localImage("file:/a.png", UIKit::CGSize{20, 20}, decode);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->cgImage()->width(), 20);
+    EXPECT_EQ(small->cgImage()->height(), 10);
+    EXPECT_EQ(loader->localImage("file:/a.png", UIKit::CGSize{20, 20}, decode), small);
+    EXPECT_EQ(decoded, 1);
+    EXPECT_EQ(loader->memoryCache().totalCost(), 20u * 10u * 4u);
+
+    loader->localImage("file:/b.png", UIKit::CGSize{20, 20}, decode);
+    loader->localImage("file:/c.png", UIKit::CGSize{20, 20}, decode);
+    loader->localImage("file:/a.png", UIKit::CGSize{20, 20}, decode);  // a is now the most recent
+    loader->localImage("file:/d.png", UIKit::CGSize{20, 20}, decode);
+    EXPECT_EQ(decoded, 4);
+    const auto has = [&](const char* key) {
+        return loader->memoryCache().contains(RemoteImageLoader::localImageKey(key, UIKit::CGSize{20, 20}));
+    };
+    EXPECT_TRUE(has("file:/a.png"));
+    EXPECT_FALSE(has("file:/b.png")) << "the least recently used";
+    EXPECT_TRUE(has("file:/c.png"));
+    EXPECT_TRUE(has("file:/d.png"));
+
+    const auto whole = loader->localImage("file:/e.png", std::nullopt, decode);
+    EXPECT_EQ(whole->cgImage()->width(), 80) << "as decoded, and larger than the whole limit: not kept";
+    EXPECT_EQ(loader->memoryCache().count(), 3u);
+    EXPECT_EQ(loader->localImage("file:/none.png", UIKit::CGSize{20, 20}, [] { return nullptr; }), nullptr);
+    EXPECT_EQ(loader->memoryCache().count(), 3u);
+}

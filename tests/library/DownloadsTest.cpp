@@ -876,7 +876,7 @@ TEST_F(DownloadsTest, DownloadsTakenBackFromTheirFilesAloneAreTheSongsTheyWere) 
     EXPECT_EQ(song.fullUrl, "https://lyravontel.vn/bai-hat/lac-troi-1000123.html");
     EXPECT_EQ(song.localUrl, before[0]->localUrl);
     EXPECT_EQ(song.localImg, before[0]->localImg);
-    EXPECT_NE(song.imageLocal, nullptr);
+    EXPECT_NE(Service::cover(song, std::nullopt), nullptr);
     const auto& video = *videos[0];
     EXPECT_EQ(video.musicTitle, "Em Gái Mưa (MV)");
     EXPECT_EQ(video.musicId, "2000456");

@@ -23,6 +23,7 @@
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "foundation/FileManager.h"
+#include "imageloader/RemoteImageLoader.h"
 #include "library/PopupDetailMp3OfflineViewController.h"
 #include "library/PopupPlayListOfflineViewController.h"
 #include "library/PopupRemoveMultipleSongViewController.h"
@@ -241,6 +242,46 @@ TEST_F(SongInDeviceTest, BothPagesFillFromDownloadsHistoryOrFavourites) {
         app->rootViewController->popViewController(false);
         settle();
     }
+}
+
+// A page of 300 stored videos, each with a cover file of its own: the list reads no picture, and a cover
+// is decoded as its row comes on screen, once, through the image loader's memory cache.
+TEST_F(SongInDeviceTest, CoversAreDecodedAsTheirRowsComeOnScreen) {
+    constexpr int kVideos = 300;
+    const auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    std::filesystem::create_directories(documents / "covers");
+    const auto picture = CoreGraphics::CGImage::filled(120, 120, UIColor::red().cgColor());
+    for (int i = 0; i < kVideos; ++i) {
+        const std::string name = "covers/" + std::to_string(i) + ".png";
+        ASSERT_TRUE(CoreGraphics::CGImageWritePNG(*picture, documents / name));
+        auto video = stored("Clip " + std::to_string(1000 + i), true);
+        video->localImg = name;
+        OfflineSongService::shared()->insert(*video);
+    }
+    auto& cache = ImageLoader::RemoteImageLoader::shared()->memoryCache();
+    cache.removeAll();
+    auto screen = open("music_device");
+    ASSERT_TRUE(screen);
+    auto videos = page(*screen, 1);
+    ASSERT_TRUE(waitFor([&] { return videos->songEntityArray.size() == kVideos; }, "the video page"));
+    screen->parentPlaylistTabViewController->moveToViewController(1, false);
+    settle();
+    auto table = videos->tableView.lock();
+    ASSERT_TRUE(table);
+    table->layoutIfNeeded();
+    const auto visible = static_cast<std::size_t>(table->bounds().height / table->rowHeight()) + 2;
+    const std::size_t shown = cache.count();
+    EXPECT_GT(shown, 0u);
+    EXPECT_LE(shown, visible) << "only the rows on screen";
+
+    table->setContentOffset(table->maximumContentOffset());
+    table->layoutIfNeeded();
+    EXPECT_GT(cache.count(), shown) << "the last rows' covers, as they came on screen";
+    EXPECT_LE(cache.count(), 2 * visible) << "none of the rows scrolled past unseen";
+    const std::size_t afterScroll = cache.count();
+    table->setContentOffset({0, 0});
+    table->layoutIfNeeded();
+    EXPECT_EQ(cache.count(), afterScroll) << "the first rows' covers again, from the cache";
 }
 
 // The library's file cannot be read at the start: a fresh library starts, and the listener is told so

@@ -11,6 +11,7 @@
 #include "analytics/GAIFields.h"
 #include "browse/PlaylistTitleMp3SectionTableViewCell.h"
 #include "browse/TabArtistViewController.h"
+#include "foundation/FileManager.h"
 #include "gifview/GIFManager.h"
 #include "imageloader/RemoteImageLoader.h"
 #include "players/SongTypePlayListMp3TableViewCell.h"
@@ -479,13 +480,17 @@ TEST_F(PlayerTabsTest, TheCoverPageFitsSmallScreensShowsCoversAndClosesOnADownwa
     auto info = player->tabInfoViewController;
     auto local = std::make_shared<SongEntity>();
     local->musicTitle = "Bài tải về";
-    auto picture = UIKit::UIImage::named("img_share_big");
-    local->imageLocal = picture->cgImage();
+    const auto picture = UIKit::UIImage::named("img_share_big")->cgImage();
+    const auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    ASSERT_TRUE(CoreGraphics::CGImageWritePNG(*picture, documents / "cover.png"));
+    local->localImg = "cover.png";
+    local->localCover = LocalCover::file;
     player->songListenEntity = std::make_shared<SongListenEntity>();
     player->songListenEntity->data->music = local;
     info->showLocalSong();
-    EXPECT_EQ(info->imgSong.lock()->image()->cgImage(), picture->cgImage()) << "the stored cover";
-    local->imageLocal = nullptr;
+    const auto shown = info->imgSong.lock()->image()->cgImage();
+    EXPECT_EQ(shown->rgba(), picture->rgba()) << "the stored cover";
+    local->localCover = LocalCover::none;
     info->showSong();
     EXPECT_EQ(info->imgSong.lock()->image()->name(), "img_default_song_album");
     EXPECT_EQ(info->imgSongBlur.lock()->image()->name(), "img_default_song_album");

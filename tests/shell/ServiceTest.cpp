@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -177,29 +178,69 @@ TEST_F(ServiceBindingTest, CoverShowsThePlaceholderFirstThenTheImage) {
     EXPECT_EQ(requested(), std::vector<std::string>{coverUrl()});
 }
 
+// A stored cover file of `side` x `side` red pixels, named relative to the Documents folder.
+std::string storedCover(const std::string& name, int side) {
+    const auto folder = Foundation::FileManager::defaultManager().documentsDirectory() / "covers";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(CoreGraphics::CGImageWritePNG(
+        *CoreGraphics::CGImage::filled(side, side, UIColor::red().cgColor()), folder / name));
+    return "covers/" + name;
+}
+
 TEST_F(ServiceBindingTest, LocalImagesWinOverCoversAndOfflineVideosLoadNothing) {
     SongEntity song;
     song.coverImg = coverUrl();
     song.isOnline = false;
-    song.imageLocal = CoreGraphics::CGImage::filled(2, 2, UIColor::red().cgColor());
+    song.localImg = storedCover("red.png", 2);
+    song.localCover = LocalCover::file;
     Service::bindMiniPlayerSong(song, title, artist, image);
-    EXPECT_EQ(image->image()->cgImage(), song.imageLocal);
+    const auto shown = image->image();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->cgImage()->width(), 2);
+    EXPECT_EQ(shown->cgImage()->pixel(0, 0), UIColor::red().cgColor());
     Service::bindSongWithLocalImageAndBackground(song, title, artist, background, image);
-    EXPECT_EQ(background->image()->cgImage(), song.imageLocal);
-    EXPECT_EQ(image->image()->cgImage(), song.imageLocal);
+    EXPECT_EQ(background->image(), shown) << "the cover decoded once, then taken from the cache";
+    EXPECT_EQ(image->image(), shown);
 
     song.musicLength = "3725";
     song.musicListen = "1550";
     Service::bindOfflineVideoItem(song, title, artist, extra, duration, image);
     EXPECT_EQ(duration->text(), "01:02:05");
     EXPECT_EQ(extra->text(), "1.5k");
-    song.imageLocal = nullptr;
+    song.localCover = LocalCover::none;
     Service::bindOfflineVideoItem(song, title, artist, extra, duration, image);
     EXPECT_EQ(image->image(), placeholder);
-    song.imageLocal = placeholder->cgImage();  // the default artwork's bitmap shows as that artwork
+    song.localCover = LocalCover::file;
+    song.localImg = "covers/missing.png";  // a cover that cannot be read shows as the default artwork
     Service::bindMiniPlayerSong(song, title, artist, background);
     EXPECT_EQ(background->image(), placeholder);
     EXPECT_TRUE(requested().empty());
+}
+
+// A stored cover is decoded at the size its view draws it (points at the screen's scale of 2), once for
+// each size: the lock screen's whole picture is another entry of the same cache.
+TEST_F(ServiceBindingTest, StoredCoversAreDecodedAtTheSizeTheirViewDrawsThem) {
+    SongEntity song;
+    song.isOnline = false;
+    song.localImg = storedCover("big.png", 80);
+    song.localCover = LocalCover::file;
+    image->setFrame({0, 0, 10, 10});
+    Service::bindSongWithLocalImage(song, title, artist, image);
+    ASSERT_NE(image->image(), nullptr);
+    EXPECT_EQ(image->image()->cgImage()->width(), 20);
+    EXPECT_EQ(image->image()->cgImage()->height(), 20);
+    auto& cache = ImageLoader::RemoteImageLoader::shared()->memoryCache();
+    EXPECT_EQ(cache.count(), 1u);
+    EXPECT_EQ(cache.totalCost(), 20u * 20u * 4u);
+
+    const auto first = image->image();
+    auto other = UIKit::make<UIImageView>(CGRect{0, 0, 10, 10});
+    Service::bindSongWithLocalImage(song, title, artist, other);
+    EXPECT_EQ(other->image(), first);
+    const auto whole = Service::cover(song, std::nullopt);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->cgImage()->width(), 80);
+    EXPECT_EQ(cache.count(), 2u);
 }
 
 TEST_F(ServiceBindingTest, RowsAndTilesOfSongsAndVideos) {

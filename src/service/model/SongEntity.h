@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "coregraphics/CGImage.h"
 #include "service/Mappable.h"
 #include "service/OnDownloadSongProtocol.h"
 #include "service/model/FileUrl.h"
@@ -20,6 +19,12 @@
 namespace lvt {
 
 class DownloadManager;
+
+// Where a local record's cover is read from when a view draws it (the record holds no picture): none
+// (the cover's URL, as for an online song); the stored cover file `localImg` (the default artwork without
+// a readable one); the device library's artwork of the asset `localUrl`; the artwork inside the media file
+// `localUrl` (a file without tags: as `file`).
+enum class LocalCover { none, file, deviceArtwork, mediaFile };
 
 class SongEntity : public Mappable {
   public:
@@ -93,7 +98,7 @@ class SongEntity : public Mappable {
     int count = 0;  // songs of a grouped row of the local library
     std::shared_ptr<DownloadManager> downloadManager;
     std::weak_ptr<OnDownloadSongProtocol> onDownloadSongProtocol;
-    std::shared_ptr<CoreGraphics::CGImage> imageLocal;  // the cover of a local record
+    LocalCover localCover = LocalCover::none;
     int64_t playlist_id = 0;
     int64_t playlist_detail_id = 0;
     int64_t songHistoryId = 0;

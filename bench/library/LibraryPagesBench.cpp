@@ -1,0 +1,250 @@
+// The local library's pages with a large library against the same pages with a small one, each opened in
+// a 375 x 667 window as the app pushes it, in processor time, until its lists are loaded and laid out:
+//
+// "Nhạc trong máy" of 5,000 downloaded songs (each with a 120 x 120 cover file of its own, a tenth of
+// them videos) against 50: within 3 times. A row reads no picture; a cover is decoded when its row comes
+// on screen, so the list's length costs its rows' texts only. Beside it, the memory the 5,000 add to the
+// process while the screen is open (its resident size, the allocator's free pages handed back before
+// the opening): at most 40 MB.
+//
+// The offline playlists page of 1,000 playlists of 40 songs against 50 playlists: within 4 times. One
+// grouped query counts every playlist's songs through the index on the links' playlist.
+//
+// Every library lives in memory (/dev/shm where there is one) and is opened afresh for each run, the
+// services, the image cache and the connection made again, as at a start of the app.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "Comparison.h"
+#include "QuietConsole.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "account/PlaylistOfflineViewController.h"
+#include "browse/TabSongViewController.h"
+#include "coregraphics/CGImage.h"
+#include "database/DatabaseConnection.h"
+#include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
+#include "database/PlaylistService.h"
+#include "foundation/FileManager.h"
+#include "foundation/FreedMemory.h"
+#include "foundation/ProcessReset.h"
+#include "foundation/RunLoop.h"
+#include "library/SongInDeviceViewController.h"
+#include "uikit/UINavigationController.h"
+#include "uikit/UIWindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace UIKit;
+
+constexpr int kLargeLibrary = 5000;
+constexpr int kSmallLibrary = 50;
+constexpr int kLargePlaylists = 1000;
+constexpr int kSmallPlaylists = 50;
+constexpr int kSongsPerPlaylist = 40;
+
+fs::path benchFolder() {
+    std::error_code error;
+    const fs::path base =
+        fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    return base / ("lvt-bench-library-" + std::to_string(::getpid()));
+}
+
+// The app as it starts on the data folder `folder`: nothing of an earlier run kept.
+void startOn(const fs::path& folder) {
+    Foundation::ProcessReset::resetAll();
+    Foundation::FileManager::defaultManager().setDataFolder(folder);
+}
+
+fs::path libraryFile() {
+    return Foundation::FileManager::defaultManager().documentsDirectory() /
+           lvt::DatabaseConnection::databaseFileName;
+}
+
+// A data folder whose library holds `songs` downloaded songs (every tenth a video), each with a cover
+// file of its own, and `playlists` playlists of `kSongsPerPlaylist` of them; made once.
+fs::path library(const std::string& name, int songs, int playlists) {
+    const fs::path folder = benchFolder() / name;
+    if (fs::exists(folder))
+        return folder;
+    lvt::bench::QuietConsole quiet;
+    fs::create_directories(folder);
+    startOn(folder);
+    lvt::OfflineSongService::shared();  // the tables, as the services make them
+    const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    fs::create_directories(documents / "images");
+    const std::string cover =
+        CoreGraphics::CGImagePNGData(*CoreGraphics::CGImage::filled(120, 120, {0.8, 0.2, 0.3, 1}));
+    SQLite::Database db(libraryFile().string(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement song(db, "INSERT INTO \"OfflineSong\" (" +
+                                   lvt::OfflineSongService::schema().valueColumns() + ") VALUES (" +
+                                   lvt::OfflineSongService::schema().placeholders() + ")");
+    const auto columns = lvt::OfflineSongService::schema().columnArr();
+    for (int i = 0; i < songs; ++i) {
+        const std::string image = "images/" + std::to_string(i) + ".png";
+        std::ofstream(documents / image, std::ios::binary) << cover;
+        int index = 1;
+        for (const std::string& column : columns) {
+            if (column == "id")
+                continue;
+            std::string value;
+            if (column == "catId")
+                value = i % 10 == 0 ? "1" : "2";
+            else if (column == "musicId")
+                value = std::to_string(100000 + i);
+            else if (column == "musicTitle")
+                value = "Bài hát " + std::to_string((i * 7919) % 100000);
+            else if (column == "musicArtist")
+                value = "Ca sĩ " + std::to_string(i % 300);
+            else if (column == "musicAlbum")
+                value = "Album " + std::to_string(i % 400);
+            else if (column == "musicBitrate")
+                value = "320";
+            else if (column == "localUrl")
+                value = "mp3/" + std::to_string(100000 + i) + ".mp3";
+            else if (column == "localImg")
+                value = image;
+            song.bind(index++, value);
+        }
+        song.exec();
+        song.reset();
+    }
+    SQLite::Statement playlist(db, "INSERT INTO \"Playlist\" (\"name\") VALUES (?)");
+    SQLite::Statement link(db, "INSERT INTO \"PlaylistDetail\" (\"playlist_id\", \"song_id\") VALUES (?, ?)");
+    for (int p = 1; p <= playlists; ++p) {
+        playlist.bind(1, "Playlist " + std::to_string(p));
+        playlist.exec();
+        playlist.reset();
+        for (int s = 0; s < kSongsPerPlaylist; ++s) {
+            link.bind(1, std::to_string(p));  // the id as the text the app writes
+            link.bind(2, static_cast<int64_t>((p * 37 + s * 101) % songs + 1));
+            link.exec();
+            link.reset();
+        }
+    }
+    transaction.commit();
+    return folder;
+}
+
+// The process's resident bytes.
+double residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// A window holding a navigation controller, as the app's.
+std::shared_ptr<UINavigationController> navigation() {
+    static auto window = make<UIWindow>(CGRect{0, 0, 375, 667});
+    auto nav = make<UINavigationController>(make<UIViewController>());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    return nav;
+}
+
+// Pushes `screen`, lets every loading turn run and lays the window out; then the processor seconds it
+// took (after `measure`, when given, has looked at the screen open), the screen taken off again.
+double opened(const std::shared_ptr<UIViewController>& screen, const std::function<bool()>& loaded,
+              const std::function<void()>& measure = {}) {
+    lvt::bench::QuietConsole quiet;
+    auto nav = navigation();
+    auto& loop = Foundation::RunLoop::main();
+    const double seconds = lvt::bench::cpuSeconds([&] {
+        nav->pushViewController(screen, false);
+        loop.runUntilIdle();
+        nav->view()->window()->layoutIfNeeded();
+    });
+    const bool ok = loaded();
+    if (measure)
+        measure();
+    nav->popViewController(false);
+    loop.runUntilIdle();
+    return ok ? seconds : -1;
+}
+
+// The songs page of "Nhạc trong máy" holds `songs` rows.
+std::function<bool()> songPageHolds(const std::shared_ptr<lvt::SongInDeviceViewController>& screen,
+                                    std::size_t songs) {
+    return [screen, songs] {
+        if (screen->tabViewController.empty())
+            return false;
+        auto page = std::dynamic_pointer_cast<lvt::TabSongViewController>(screen->tabViewController[0]);
+        return page && page->songEntityArray.size() == songs;
+    };
+}
+
+double deviceSongs(int count, double* grownBytes = nullptr) {
+    const fs::path folder = library("songs-" + std::to_string(count), count, 0);
+    startOn(folder);
+    Foundation::FreedMemory::returnNow();
+    const double before = residentBytes();
+    auto screen = make<lvt::SongInDeviceViewController>();
+    const std::size_t rows = static_cast<std::size_t>(count - (count + 9) / 10);
+    return opened(screen, songPageHolds(screen, rows), [&] {
+        if (grownBytes)
+            *grownBytes = residentBytes() - before;
+    });
+}
+
+double largeDeviceSongs() {
+    return deviceSongs(kLargeLibrary);
+}
+
+double smallDeviceSongs() {
+    return deviceSongs(kSmallLibrary);
+}
+
+// The memory the 5,000 songs' screen adds, in megabytes (the measure's unit).
+double deviceSongsMemory() {
+    double grown = 0;
+    if (deviceSongs(kLargeLibrary, &grown) < 0)
+        return std::nan("");
+    return grown / (1024.0 * 1024.0);
+}
+
+double playlistsPage(int count) {
+    const fs::path folder = library("playlists-" + std::to_string(count), 400, count);
+    startOn(folder);
+    auto screen = make<lvt::PlaylistOfflineViewController>();
+    return opened(screen, [screen, count] {
+        return screen->playlistArrayEntity.size() == static_cast<std::size_t>(count) &&
+               screen->playlistArrayEntity.front()->num_song == kSongsPerPlaylist;
+    });
+}
+
+double largePlaylists() {
+    return playlistsPage(kLargePlaylists);
+}
+
+double smallPlaylists() {
+    return playlistsPage(kSmallPlaylists);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Foundation::RunLoop::main().useVirtualClock(0);
+    lvt::bench::add(
+        {"library: \"Nhạc trong máy\" of 5,000 songs against 50", largeDeviceSongs, smallDeviceSongs, 3});
+    lvt::bench::Comparison memory{
+        "library: memory \"Nhạc trong máy\" of 5,000 songs adds", deviceSongsMemory, {}, 40};
+    memory.unit = "MB";
+    lvt::bench::add(memory);
+    lvt::bench::add(
+        {"library: playlists page of 1,000 playlists of 40 against 50", largePlaylists, smallPlaylists, 4});
+    const int status = lvt::bench::runMain(argc, argv);
+    std::error_code error;
+    fs::remove_all(benchFolder(), error);
+    return status;
+}

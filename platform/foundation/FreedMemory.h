@@ -1,0 +1,21 @@
+#pragma once
+// Memory freed in bulk, handed back to the system. The allocator keeps the pages it frees for later
+// allocations of the process: after a list of thousands of rows closes, the process would stay as large
+// as it was with the list open. What lets go of much at once asks for those pages to go back once the
+// main loop's current turn has ended, so that all it frees in that turn goes with them.
+
+#include <cstddef>
+
+namespace Foundation {
+
+class FreedMemory {
+  public:
+    // Hands the free pages back once the main loop's current turn has ended; asks of one turn make one.
+    static void returnSoon();
+    // Hands them back now (glibc's allocator; elsewhere nothing to do).
+    static void returnNow();
+    // How many times the pages were handed back since the process began.
+    static std::size_t returnCount();
+};
+
+}  // namespace Foundation
