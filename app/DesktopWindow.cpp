@@ -6,9 +6,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
+#include <vector>
 
-#include "uikit/UIViewAnimation.h"
+#include "WindowPicture.h"
+#include "quartzcore/CALayer.h"
 #include "uikit/UIWindow.h"
 
 namespace lvt {
@@ -186,41 +187,58 @@ void DesktopWindow::handlePendingEvents() {
 bool DesktopWindow::redrawIfNeeded() {
     checkPending_ = false;
     auto window = ScreenActions::window();
-    if (!window)
+    if (!window || !window->layer())
         return false;
-    const auto signature = std::hash<std::string>{}(window->dump());
-    const bool animating = UIKit::UIViewAnimationRecorder::shared().runningCount() > 0;
-    if (drawnOnce_ && signature == lastSignature_ && !animating) {
+    const auto& root = window->layer();
+    const UIKit::CGSize size = window->bounds().size;
+    const bool whole = !drawnOnce_ || drawnLayer_.lock() != root || !frame_ || frame_->size() != size ||
+                       frame_->scale() != scale_;
+    std::vector<UIKit::CGRect> dirty = root->takeDirtyRects();
+    if (!whole && dirty.empty()) {
         inputAt_.reset();
         return false;
     }
-    const UIKit::CGSize size = window->bounds().size;
-    if (frame_ && frame_->size() == size && frame_->scale() == scale_)
-        frame_->clear();
-    else
-        frame_ = std::make_unique<CoreGraphics::CGContext>(size, scale_);
-    window->render(*frame_);
     int width = 0, height = 0;
     SDL_QueryTexture(texture_, nullptr, nullptr, &width, &height);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (frame_->pixelWidth() == width && frame_->pixelHeight() == height &&
-        SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        frame_->copyRGBA(static_cast<std::uint8_t*>(pixels), pitch);
-        SDL_UnlockTexture(texture_);
+    // Hands the pixels of `area` of the frame to the window's texture.
+    auto upload = [&](const CoreGraphics::CGPixelRect& area) {
+        if (frame_->pixelWidth() != width || frame_->pixelHeight() != height || area.isEmpty())
+            return;
+        const SDL_Rect rect{area.x, area.y, area.width, area.height};
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) == 0) {
+            frame_->copyRGBA(static_cast<std::uint8_t*>(pixels), pitch, area);
+            SDL_UnlockTexture(texture_);
+        }
+    };
+    if (whole) {
+        if (frame_ && frame_->size() == size && frame_->scale() == scale_)
+            frame_->clear();
+        else
+            frame_ = std::make_unique<CoreGraphics::CGContext>(size, scale_);
+        window->render(*frame_);
+        upload({0, 0, frame_->pixelWidth(), frame_->pixelHeight()});
+        drawnLayer_ = root;
+        ++wholeFrames_;
+    } else {
+        const auto areas = WindowPicture::repaint(*window, std::move(dirty), *frame_, pieces_);
+        if (areas.empty()) {  // the changes lie outside the window
+            inputAt_.reset();
+            return false;
+        }
+        for (const auto& area : areas)
+            upload(area);
     }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
-    lastSignature_ = signature;
     drawnOnce_ = true;
     ++frames_;
     lastFrameAt_ = clockSeconds();
     if (inputAt_)
         inputToFrame_ = lastFrameAt_ - *inputAt_;
     inputAt_.reset();
-    // While an animation runs, the next frame is due without any event.
-    checkPending_ = animating;
     return true;
 }
 

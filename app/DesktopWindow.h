@@ -1,8 +1,11 @@
 #pragma once
 // The app in a window of the desktop (SDL2): the key window's picture at `scale` pixels per point,
-// redrawn when the view tree changed (its dump, which shows every frame, text and scroll offset) or an
-// animation runs, at most 60 times a second, and not at all otherwise. Between the turns of the app's loop it
-// waits for the desktop's events (woken by posts of any thread), so that an idle app takes no processor time.
+// redrawn where its layers changed what they draw (a view marked as needing display, a control's state,
+// a text, an image, a frame, a scroll offset: every such change marks its part of the picture), at most
+// 60 times a second, and not at all otherwise: a frame with nothing marked costs a look at an empty
+// list. Only the marked parts are drawn again, each with as much around it as a blur reads. Between the turns
+// of the app's loop it waits for the desktop's events (woken by posts of any thread), so that an idle app
+// takes no processor time.
 //
 // The mouse acts as a finger: a press, its moves and its release are one touch (moves that arrive
 // faster than they are handled are merged into the last; presses and releases are all handled, in
@@ -18,6 +21,7 @@
 #include "ScreenActions.h"
 #include "coregraphics/CGContext.h"
 #include "foundation/RunLoop.h"
+#include "quartzcore/CALayer.h"
 #include "uikit/UIGeometry.h"
 
 struct SDL_Window;
@@ -48,11 +52,14 @@ class DesktopWindow : public Foundation::RunLoopHost {
 
     // Handles every event waiting in the desktop's queue.
     void handlePendingEvents();
-    // Draws the key window when its tree changed since the last frame or an animation runs. Returns
-    // whether it drew.
+    // Draws what changed in the key window's picture since the last frame (the parts its layers
+    // marked), the whole of it when it is another window or its size changed, or when the desktop
+    // asks. Returns whether it drew.
     bool redrawIfNeeded();
     bool isClosed() const { return closed_; }
     int framesDrawn() const { return frames_; }
+    // The frames drawn whole (the others drew only the parts that changed).
+    int wholeFramesDrawn() const { return wholeFrames_; }
     // The picture the window shows: the frame drawn last (null before the first).
     std::shared_ptr<CoreGraphics::CGImage> picture() const;
     // Seconds from the last handled press, release, key or wheel to the end of the frame that followed.
@@ -78,13 +85,17 @@ class DesktopWindow : public Foundation::RunLoopHost {
     bool closed_ = false;
     ScreenActions actions_;
     std::optional<UIKit::CGPoint> pendingMove_;
-    std::size_t lastSignature_ = 0;
     bool drawnOnce_ = false;
+    // The root layer of the window drawn last: another one is drawn whole.
+    std::weak_ptr<QuartzCore::CALayer> drawnLayer_;
+    int wholeFrames_ = 0;
     double lastFrameAt_ = -1;
     bool checkPending_ = true;
     int frames_ = 0;
     // The frame drawn into, kept from frame to frame (made again when the window's size or scale changes).
     std::unique_ptr<CoreGraphics::CGContext> frame_;
+    // Where changed pieces are drawn before they are copied into the frame.
+    std::unique_ptr<CoreGraphics::CGContext> pieces_;
     std::optional<double> inputAt_;
     std::optional<double> inputToFrame_;
 };

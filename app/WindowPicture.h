@@ -1,10 +1,18 @@
 #pragma once
 // The picture of a window, as the desktop window shows it and `shot` saves it: RGBA pixels at `scale`
 // pixels per point, the window's views drawn.
+//
+// A picture kept from frame to frame is drawn again only where the window's layers marked a change
+// (`repaint`): each changed rectangle, widened to whole pixels, is drawn into a second bitmap with as
+// much around it as a blur reads (so that blurs and shadows crossing its edge read what truly lies
+// beneath them), and only the rectangle itself is copied into the picture, which then holds what a
+// picture drawn whole would.
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "coregraphics/CGContext.h"
 #include "coregraphics/CGImage.h"
 
 namespace UIKit {
@@ -15,6 +23,13 @@ namespace lvt {
 
 struct WindowPicture {
     static std::shared_ptr<CoreGraphics::CGImage> paint(const UIKit::UIWindow& window, double scale);
+    // Draws `changed` (rectangles of the window's bounds) again into `frame`, the window's picture as
+    // last drawn, through `pieces` (made or remade at the frame's size when needed). The areas of
+    // pixels replaced, those that meet merged into one.
+    static std::vector<CoreGraphics::CGPixelRect> repaint(const UIKit::UIWindow& window,
+                                                          std::vector<CoreGraphics::CGRect> changed,
+                                                          CoreGraphics::CGContext& frame,
+                                                          std::unique_ptr<CoreGraphics::CGContext>& pieces);
     // Writes `image` as a PNG file. False when it cannot be written.
     static bool writePng(const CoreGraphics::CGImage& image, const std::filesystem::path& file);
 };

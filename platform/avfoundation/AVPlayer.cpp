@@ -131,6 +131,7 @@ void AVPlayer::replaceCurrentItem(std::shared_ptr<AVPlayerItem> item) {
     }
     picture_.reset();
     pictureTime_ = CoreMedia::kCMTimeInvalid;
+    redrawLayers();
     wire(item);
     pushPlayback();
     didChangeValue("currentItem", old, item);
@@ -239,6 +240,13 @@ void AVPlayer::itemDidRenderPicture(AVPlayerItem& item, std::shared_ptr<CoreGrap
     picture_ = std::move(picture);
     pictureTime_ = time;
     ++picturesShown_;
+    redrawLayers();
+}
+
+void AVPlayer::redrawLayers() {
+    for (const auto& weak : layers_)
+        if (auto layer = weak.lock())
+            layer->setNeedsDisplay();
 }
 
 // ---- Items

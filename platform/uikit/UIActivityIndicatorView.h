@@ -19,7 +19,10 @@ class UIActivityIndicatorView : public UIView {
     explicit UIActivityIndicatorView(const NSCoder& coder) : UIView(coder) {}
 
     UIActivityIndicatorViewStyle style() const { return style_; }
-    void setStyle(UIActivityIndicatorViewStyle s) { style_ = s; }
+    void setStyle(UIActivityIndicatorViewStyle s) {
+        style_ = s;
+        setNeedsDisplay();
+    }
     std::optional<UIColor> color;
     bool hidesWhenStopped() const { return hidesWhenStopped_; }
     void setHidesWhenStopped(bool h);

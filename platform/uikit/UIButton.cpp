@@ -80,6 +80,7 @@ std::shared_ptr<UIImage> UIButton::image(unsigned state) const {
 
 void UIButton::setBackgroundImage(std::shared_ptr<UIImage> image, unsigned state) {
     backgroundImages_[state] = std::move(image);
+    setNeedsDisplay();
     refresh();
 }
 

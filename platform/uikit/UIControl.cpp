@@ -37,6 +37,8 @@ void UIControl::sendActions(unsigned events, const UIEvent* event) {
 }
 
 void UIControl::setEnabled(bool e) {
+    if (e != enabled_)
+        setNeedsDisplay();
     enabled_ = e;
     dimWhileDisabled();
     if (!e && tracking_)
@@ -54,9 +56,13 @@ void UIControl::dimWhileDisabled() {
 }
 
 void UIControl::setSelected(bool s) {
+    if (s != selected_)
+        setNeedsDisplay();
     selected_ = s;
 }
 void UIControl::setHighlighted(bool h) {
+    if (h != highlighted_)
+        setNeedsDisplay();
     highlighted_ = h;
 }
 

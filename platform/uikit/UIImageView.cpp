@@ -16,6 +16,8 @@ void UIImageView::didInit() {
 }
 
 void UIImageView::setImage(std::shared_ptr<UIImage> image) {
+    if (image == image_)
+        return;
     image_ = std::move(image);
     setNeedsDisplay();
 }

@@ -69,25 +69,31 @@ std::optional<std::string> UILabel::text() const {
 }
 
 void UILabel::setText(std::optional<std::string> text) {
+    if (text == text_ && !attributed_)
+        return;
     text_ = std::move(text);
     attributed_.reset();
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void UILabel::setAttributedText(std::optional<NSAttributedString> text) {
     attributed_ = std::move(text);
     text_ = attributed_ ? std::optional(attributed_->string()) : std::nullopt;
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void UILabel::setFont(const UIFont& font) {
     font_ = font;
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void UILabel::setNumberOfLines(int n) {
     numberOfLines_ = n;
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 NSAttributedString UILabel::content() const {

@@ -30,6 +30,7 @@ void UIPageControl::setNumberOfPages(long n) {
 
 void UIPageControl::setCurrentPage(long page) {
     currentPage_ = std::clamp(page, 0L, std::max(0L, numberOfPages_ - 1));
+    setNeedsDisplay();
 }
 
 void UIPageControl::endTracking(const UITouch* touch, const UIEvent* event) {

@@ -25,6 +25,7 @@ void UIProgressView::didInit() {
 void UIProgressView::setProgress(float progress, bool) {
     progress_ = std::clamp(progress, 0.0f, 1.0f);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void UIProgressView::layoutSubviews() {

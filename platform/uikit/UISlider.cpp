@@ -27,8 +27,12 @@ void UISlider::didInit() {
 }
 
 void UISlider::setValue(float value, bool) {
-    value_ = std::clamp(value, minimum_, std::max(minimum_, maximum_));
+    const float clamped = std::clamp(value, minimum_, std::max(minimum_, maximum_));
+    if (clamped == value_)
+        return;
+    value_ = clamped;
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void UISlider::setMinimumValue(float v) {
@@ -53,6 +57,7 @@ std::shared_ptr<UIImage> UISlider::thumbImage(unsigned state) const {
 void UISlider::setThumbImage(std::shared_ptr<UIImage> image, unsigned state) {
     thumbImages_[state] = std::move(image);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 std::shared_ptr<UIImage> UISlider::currentThumbImage() const {
@@ -64,8 +69,10 @@ std::shared_ptr<UIImage> UISlider::currentThumbImage() const {
 void UISlider::setHighlighted(bool h) {
     bool changed = h != isHighlighted();
     UIControl::setHighlighted(h);
-    if (changed)
+    if (changed) {
         setNeedsLayout();
+        setNeedsDisplay();
+    }
 }
 
 void UISlider::draw(const CGRect&) {

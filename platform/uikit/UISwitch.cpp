@@ -32,7 +32,10 @@ void UISwitch::draw(const CGRect&) {
 }
 
 void UISwitch::setOn(bool on, bool) {
+    if (on == on_)
+        return;
     on_ = on;
+    setNeedsDisplay();
 }
 
 void UISwitch::endTracking(const UITouch* touch, const UIEvent* event) {
@@ -40,6 +43,7 @@ void UISwitch::endTracking(const UITouch* touch, const UIEvent* event) {
     if (!touch || !bounds().contains(touch->location(selfAs<UIView>())))
         return;
     on_ = !on_;
+    setNeedsDisplay();
     sendActions(UIControlEventValueChanged, event);
 }
 

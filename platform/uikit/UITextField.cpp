@@ -94,6 +94,13 @@ void UITextField::layoutSubviews() {
     place(rightView_, rightViewMode, false);
 }
 
+void UITextField::setText(std::string text) {
+    if (text == text_)
+        return;
+    text_ = std::move(text);
+    setNeedsDisplay();
+}
+
 bool UITextField::canBecomeFirstResponder() const {
     return isEnabled() && !isHidden();
 }
@@ -111,6 +118,7 @@ bool UITextField::becomeFirstResponder() {
         return false;
     if (clearsOnBeginEditing)
         text_.clear();
+    setNeedsDisplay();
     UIKeyboard::shared().inputDidBecomeFirstResponder(keyboardType);
     if (d)
         d->textFieldDidBeginEditing(*this);
@@ -127,6 +135,7 @@ bool UITextField::resignFirstResponder() {
     if (d && !d->textFieldShouldEndEditing(*this))
         return false;
     UIControl::resignFirstResponder();
+    setNeedsDisplay();
     UIKeyboard::shared().inputDidResignFirstResponder();
     if (d)
         d->textFieldDidEndEditing(*this);
@@ -140,6 +149,7 @@ bool UITextField::replace(NSRange range, const std::string& replacement) {
     if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, replacement))
         return false;
     text_ = replacingRange(text_, range, replacement);
+    setNeedsDisplay();
     sendActions(UIControlEventEditingChanged);
     Foundation::NotificationCenter::defaultCenter().post(UITextFieldTextDidChangeNotification, this);
     return true;

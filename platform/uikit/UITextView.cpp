@@ -25,6 +25,7 @@ void UITextView::draw(const CGRect&) {
 
 void UITextView::setText(std::string text) {
     text_ = std::move(text);
+    setNeedsDisplay();
     textChanged();
 }
 
@@ -87,6 +88,7 @@ bool UITextView::replace(NSRange range, const std::string& replacement) {
     if (d && !d->shouldChangeText(*this, range, replacement))
         return false;
     text_ = replacingRange(text_, range, replacement);
+    setNeedsDisplay();
     textChanged();
     if (d)
         d->textViewDidChange(*this);

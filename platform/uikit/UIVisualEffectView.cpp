@@ -15,6 +15,7 @@ void UIVisualEffectView::didInit() {
 
 void UIVisualEffectView::setEffect(std::shared_ptr<UIVisualEffect> effect) {
     effect_ = std::move(effect);
+    setNeedsDisplay();
     if (layer())
         layer()->setBackdropBlurRadius(std::dynamic_pointer_cast<UIBlurEffect>(effect_) ? blurRadius : 0);
 }

@@ -69,6 +69,12 @@ std::shared_ptr<UIView> PlayerMp3ViewController::interfaceView(const std::shared
     auto shade = make<UIView>(CGRect{0, 0, w, h});
     shade->setBackgroundColor(UIColor::black().withAlphaComponent(0.25));
     shade->setAutoresizingMask(fill);
+    // The cover, blurred and shaded, is drawn once per cover and size: the clock, the slider and the
+    // lyric line over it draw again without blurring it again.
+    auto backdrop = make<UIView>(CGRect{0, 0, w, h});
+    backdrop->setAutoresizingMask(fill);
+    backdrop->layer()->setShouldRasterize(true);
+    addSubviews(*backdrop, {background, blur, shade});
 
     // Top: close, title and singer, quality.
     auto close = imageButton({6, 24, 44, 44}, "img_close_player", 8, "Đóng");
@@ -146,10 +152,9 @@ std::shared_ptr<UIView> PlayerMp3ViewController::interfaceView(const std::shared
     mode->setAutoresizingMask(kCentred | kBottomRow);
     actions.push_back(mode);
 
-    addSubviews(*root,
-                {background, blur,    shade,      pager,      dots,       close,      title,      singer,
-                 quality,    current, slider,     end,        random,     prev,       playPause,  loading,
-                 next,       repeat,  actions[0], actions[1], actions[2], actions[3], actions[4], table});
+    addSubviews(*root, {backdrop,   pager,      dots,       close,      title,      singer,  quality, current,
+                        slider,     end,        random,     prev,       playPause,  loading, next,    repeat,
+                        actions[0], actions[1], actions[2], actions[3], actions[4], table});
 
     if (screen) {
         screen->imgBackgroundBlurFull = background;

@@ -115,6 +115,8 @@ void TabInfoMp3ViewController::registerInterfaceFile() {
         auto blur = make<UIVisualEffectView>(UIBlurEffect::effectWithStyle(UIBlurEffectStyle::dark));
         blur->setFrame(background->bounds());
         background->addSubview(blur);
+        // Blurred once per cover and size, not again each time something over it changes.
+        background->layer()->setShouldRasterize(true);
 
         auto coverArea = make<UIView>(CGRect{(375 - kCoverWidth) / 2, kCoverTop, kCoverWidth, kCoverWidth});
         auto cover = make<UIImageView>(UIImage::named("img_default_song_album"));

@@ -18,8 +18,11 @@
 #include "ScreenActions.h"
 #include "ScreenDump.h"
 #include "WindowPicture.h"
+#include "account/SettingPopupTableViewCell.h"
+#include "database/OfflineSongService.h"
 #include "foundation/RunLoop.h"
 #include "library/PopupDowloadViewController.h"
+#include "library/SongCheckTableViewCell.h"
 #include "players/PlayerMp3ViewController.h"
 #include "shell/AppDelegate.h"
 #include "shell/LeftMenuViewController.h"
@@ -480,6 +483,88 @@ TEST_F(WindowJourneys, TheMouseAloneScrollsDragsPagesAndClicksWhatTheWindowShows
     EXPECT_EQ(chartsPager->contentOffset().x, chartsPager->bounds().size.width);
     EXPECT_EQ(charts->contentOffset().y, chartsFrom) << "the list did not move";
     shown("charts-second-chart");
+}
+
+// A tick or a radio choice clicked is drawn in the frame that follows the click: the tick box of a row of
+// the chooser that "Chỉnh sửa" of "Nhạc trong máy" opens, and a radio button of the settings' quality
+// popup, each changing the window's pixels at its box at once, the picture the views as they now are.
+TEST_F(WindowJourneys, ATickOrARadioChoiceIsDrawnInTheFrameAfterItsClick) {
+    for (const char* title : {"Lạc Trôi", "Nơi Này Có Anh"}) {
+        lvt::SongEntity song;
+        song.musicTitle = title;
+        song.musicArtist = "Sơn Tùng M-TP";
+        song.musicId = title;
+        song.catId = "2";
+        song.isOnline = false;
+        lvt::OfflineSongService::shared()->insert(song);
+    }
+    ASSERT_TRUE(until([&] { return label("Lạc Trôi") != nullptr; }, "the home page"));
+    // The pixels of `view`'s box in the window's picture.
+    const auto boxPixels = [&](const std::shared_ptr<UIKit::UIView>& view) {
+        const auto picture = window->picture();
+        const CGRect at = inWindow(view);
+        const double scale = window->scale();
+        std::vector<std::uint32_t> pixels;
+        for (int y = static_cast<int>(at.minY() * scale); y < static_cast<int>(at.maxY() * scale); ++y)
+            for (int x = static_cast<int>(at.minX() * scale); x < static_cast<int>(at.maxX() * scale); ++x)
+                pixels.push_back(picture->pixel(x, y));
+        return pixels;
+    };
+    const auto openFromTheMenu = [&](const std::string& row, bool furtherDown) {
+        auto app = lvt::AppDelegate::shared();
+        click(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnMenu.lock()));
+        ASSERT_TRUE(until([&] { return label(row) != nullptr; }, "the menu open"));
+        look(1);
+        if (furtherDown) {
+            lvt::ScreenActions::scroll({125, 400}, {0, 300});
+            look(1);
+        }
+        click(UIKit::TouchInjector::centerInWindow(label(row)));
+        look(1);
+    };
+
+    openFromTheMenu("Nhạc trong máy", false);
+    ASSERT_TRUE(until([&] { return label("Chỉnh sửa") != nullptr; }, "the songs on the device"));
+    click(UIKit::TouchInjector::centerInWindow(label("Chỉnh sửa")));
+    std::shared_ptr<lvt::SongCheckTableViewCell> row;
+    ASSERT_TRUE(until(
+        [&] { return (row = firstOf<lvt::SongCheckTableViewCell>(lvt::ScreenActions::window())) != nullptr; },
+        "the chooser"));
+    look(1);
+    auto box = row->chkDelete.lock();
+    ASSERT_TRUE(box);
+    ASSERT_FALSE(box->on());
+    auto before = boxPixels(box);
+    click(UIKit::TouchInjector::centerInWindow(box));
+    EXPECT_TRUE(box->on());
+    EXPECT_NE(boxPixels(box), before) << "the tick drawn";
+    EXPECT_TRUE(showsTheViews());
+    shown("chooser-ticked");
+    before = boxPixels(box);
+    click(UIKit::TouchInjector::centerInWindow(box));
+    EXPECT_FALSE(box->on());
+    EXPECT_NE(boxPixels(box), before) << "the tick taken away";
+    click(UIKit::TouchInjector::centerInWindow(label("Quay lại")));
+    look(1);
+
+    openFromTheMenu("Cài đặt", true);
+    const std::string quality = "Chất lượng nhạc\nBạn đang chọn chất lượng mặc định là 128kbps";
+    ASSERT_TRUE(until([&] { return label(quality) != nullptr; }, "the settings"));
+    click(UIKit::TouchInjector::centerInWindow(label(quality)));
+    ASSERT_TRUE(until([&] { return label("M4A 500kbps") != nullptr; }, "the quality popup"));
+    look(1);
+    std::shared_ptr<lvt::RadioButton> radio;
+    for (auto view = label("M4A 500kbps")->superview(); view && !radio; view = view->superview())
+        if (auto cell = std::dynamic_pointer_cast<lvt::SettingPopupTableViewCell>(view))
+            radio = cell->radio.lock();
+    ASSERT_TRUE(radio);
+    ASSERT_FALSE(radio->isSelected());
+    before = boxPixels(radio);
+    click(UIKit::TouchInjector::centerInWindow(radio));
+    EXPECT_TRUE(radio->isSelected());
+    EXPECT_NE(boxPixels(radio), before) << "the choice drawn";
+    EXPECT_TRUE(showsTheViews());
+    shown("quality-chosen");
 }
 
 }  // namespace
