@@ -231,8 +231,10 @@ int LeafScan::fits(sqlite3_stmt* row) const {
                     return -1;
                 break;
             case SQLITE_TEXT: {
+                // An INTEGER column keeps a text that does not read as a number (as an older library may
+                // hold): only text that is not UTF-8 does not fit.
                 const unsigned char* text = sqlite3_column_text(row, at);
-                if (column.integer || !isText(text, static_cast<std::size_t>(sqlite3_column_bytes(row, at))))
+                if (!isText(text, static_cast<std::size_t>(sqlite3_column_bytes(row, at))))
                     return -1;
                 break;
             }

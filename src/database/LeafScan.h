@@ -4,14 +4,14 @@
 //
 // The tree is walked down from its root, each interior page's keys telling the ids beneath each child
 // (`walk`). A leaf is read whole only where it is laid out whole and its cells read as rows in order,
-// each within the ids its tree puts beneath it; where SQLite reads those very rows from it and no other;
-// and where every row's values fit its table's columns (an INTEGER column holds an integer, a TEXT column
-// text in UTF-8 without a NUL, a NOT NULL column something). Only the ids beneath a leaf read whole count
-// as read whole: those of any other leaf, and those beneath no leaf the tree reaches, are not known. A
-// leaf that breaks any rule is damaged, never a gap. Of a damaged leaf still laid out whole, the rows that
-// read in order with values of their columns' types (nothing, as a record cut short reads, included) can
-// be read apart, for what no other source gives (a row whose id its table never gave left out): all of a
-// leaf read so tells every id beneath it.
+// each within the ids its tree puts beneath it and those its table gave (from 1 to its counter); where SQLite
+// reads those very rows from it and no other; and where every row's values fit its table's columns (an
+// INTEGER column holds an integer or text, a TEXT column text, every text in UTF-8 without a NUL, a NOT NULL
+// column something). Only the ids beneath a leaf read whole count as read whole: those of any other leaf, and
+// those beneath no leaf the tree reaches, are not known. A leaf that breaks any rule is damaged, never a gap.
+// Of a damaged leaf still laid out whole, the rows that read in order with values of their columns' types
+// (nothing, as a record cut short reads, included) can be read apart, for what no other source gives (a row
+// whose id its table never gave left out): all of a leaf read so tells every id beneath it.
 
 #include <cstdint>
 #include <functional>
