@@ -10,13 +10,16 @@
 // another program has open in WAL mode is not moved aside: left to the retry) (never overwritten,
 // "<name>.damaged[-n]", "…-wal"): the check never checkpoints the log into it. A log whose last transaction
 // alone was not written whole (the power gone as it was written) is no damage: SQLite drops that commit, as
-// it should. A fresh library starts in its place, holding what `LibraryRestore` takes back from the damaged
-// file (with the commits whole in its log) and the last good copy; where commits past a garbled frame of the
-// log could not be read and the library had changed since that copy, the notice says that the latest changes
-// may be lost. The fresh library is written whole beside the damaged one ("…-restoring") before it takes its
-// place; when it cannot be (a full disk), the damaged file stays, to be taken back at the next start, and
-// no library is opened. Nor is one whose disk takes nothing more (its log or shared index cannot grow): it
-// can still be opened to read only (`openToRead`).
+// it should, unless no change was made since a last good copy written after it (the mark of changes since
+// the copy is gone, so that commit was answered whole and is garbled since). A log whose header is garbled
+// while its frames follow is damaged too. A fresh library starts in its place, holding what
+// `LibraryRestore` takes back from the damaged file (with the commits whole in its log) and the last good
+// copy; where commits of the log could not be read, every row of the copy the restored library lacks comes
+// back too (told), and where the library had changed since that copy (or there is none), the notice says
+// that the latest changes may be lost. The fresh library is written whole beside the damaged one
+// ("…-restoring") before it takes its place; when it cannot be (a full disk), the damaged file stays, to be
+// taken back at the next start, and no library is opened. Nor is one whose disk takes nothing more (its
+// log or shared index cannot grow): it can still be opened to read only (`openToRead`).
 //
 // The restore ends in steps (`Step`) that a run ended between two leaves to the next start: a library
 // written whole that had not taken the damaged one's place takes it then, and the damage mark is removed
