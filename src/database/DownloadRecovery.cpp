@@ -39,6 +39,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLogCategory = "database";
+// The songs taken back that are stored in one transaction.
+constexpr std::size_t kSongsStoredTogether = 500;
 
 struct Waiting {
     std::shared_ptr<SongEntity> record;
@@ -364,7 +366,16 @@ std::vector<Found> soundFiles(const fs::path& documents, const std::set<std::str
                               std::vector<std::string>& notListed) {
     std::vector<Found> found;
     for (const std::string& file : unclaimed) {
-        std::optional<SongEntity> record = DownloadRecord::read(file);
+        std::optional<DownloadRecord::SoundCheck> checked;
+        std::optional<SongEntity> record = DownloadRecord::read(file, &checked);
+        if (record && checked && sizeOf(documents / file) == checked->bytes) {
+            // Found sound as its download was stored, and of that size still: not opened again.
+            MediaFileProbe media;
+            media.verdict = MediaFileProbe::Verdict::sound;
+            media.seconds = checked->seconds;
+            found.push_back({file, std::move(record), std::move(media)});
+            continue;
+        }
         MediaFileProbe media = MediaFileProbe::probe(documents / file);
         if (media.verdict == MediaFileProbe::Verdict::sound) {
             found.push_back({file, std::move(record), std::move(media)});
@@ -438,19 +449,30 @@ std::size_t listSoundFiles(const fs::path& documents, const std::vector<Found>& 
     auto songs = OfflineSongService::shared();
     std::size_t taken = 0;
     notStored = 0;
-    for (const Found& each : found) {
-        const Listing listing = listingOf(each, copies, covers);
+    // Stored a chunk at a time, each in one transaction: a sync of the log for many songs, not one each.
+    for (std::size_t from = 0; from < found.size(); from += kSongsStoredTogether) {
+        const std::size_t to = std::min(found.size(), from + kSongsStoredTogether);
+        std::vector<Listing> listings;
+        std::vector<const SongEntity*> chunk;
+        listings.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            listings.push_back(listingOf(found[i], copies, covers));
+        for (const Listing& listing : listings)
+            chunk.push_back(&listing.song);
         // Under its row's id when its record tells it: the playlists' links to it hold again.
-        if (!songs->insertKeepingId(listing.song)) {
-            ++notStored;
+        if (!songs->insertAllKeepingIds(chunk)) {
+            notStored += chunk.size();
             continue;
         }
-        ++taken;
-        logRecovery(std::string("A downloaded song no row claimed is listed again, from ") + listing.source +
-                    ": " + each.file);
-        if (listing.coverToFetch && !DownloadFolder::fileThere(listing.song.localImg) &&
-            recoveryState().fetchCover)
-            recoveryState().fetchCover(listing.song);
+        taken += chunk.size();
+        for (std::size_t i = from; i < to; ++i) {
+            const Listing& listing = listings[i - from];
+            logRecovery(std::string("A downloaded song no row claimed is listed again, from ") +
+                        listing.source + ": " + found[i].file);
+            if (listing.coverToFetch && !DownloadFolder::fileThere(listing.song.localImg) &&
+                recoveryState().fetchCover)
+                recoveryState().fetchCover(listing.song);
+        }
     }
     if (notStored == 0)
         keepDamagedCopiesRead(documents, copiesRead);
