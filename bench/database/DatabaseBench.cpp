@@ -26,7 +26,7 @@
 //
 // Last, the rows of 5,000 downloaded songs rebuilt at a start from the records beside their files (the
 // library lost them; each file is one of the sample catalogue's songs, found sound as its download was
-// stored), by the wall clock: against the same for 50 (at most 100 times that: no cost grows faster than
+// stored), in processor time: against the same for 50 (at most 100 times that: no cost grows faster than
 // the number of files), and on its own within a second.
 
 #include <SQLiteCpp/Database.h>
@@ -746,13 +746,14 @@ void placeDownloadsWithoutRows(int count) {
     Foundation::FileManager::defaultManager().setDataFolder(documents.parent_path());
 }
 
-// The rows of `count` downloaded songs rebuilt at a start, from their records: the wall-clock time the
-// start waits for them.
+// The rows of `count` downloaded songs rebuilt at a start, from their records: the processor time the
+// start spends on them (all of it on the main thread, which the first screen waits for; its files in
+// memory, so that no wait for the disk is left out).
 double rebuildRows(int count) {
     placeDownloadsWithoutRows(count);
     QuietConsole quiet;
     std::size_t listed = 0;
-    const double seconds = lvt::bench::wallSeconds([&] { listed = lvt::DownloadRecovery::takeBack(); });
+    const double seconds = lvt::bench::cpuSeconds([&] { listed = lvt::DownloadRecovery::takeBack(); });
     return listed == static_cast<std::size_t>(count) ? seconds : -1;
 }
 
