@@ -359,34 +359,47 @@ std::string nameOfFile(const std::string& file, const std::optional<SongEntity>&
     return name;
 }
 
-// Each file's own record, and what the file is: the sound ones, to list. One that is not a song to list is
-// left alone (added to `leftAlone`) and named in `notListed`.
+// Each file's own record, and what the file is: the sound ones, to list, in the order of `unclaimed`. One
+// that is not a song to list is left alone (added to `leftAlone`) and named in `notListed`. The files to
+// open are opened several at once.
 std::vector<Found> soundFiles(const fs::path& documents, const std::set<std::string>& unclaimed,
                               std::map<std::string, std::uintmax_t>& leftAlone,
                               std::vector<std::string>& notListed) {
-    std::vector<Found> found;
+    std::vector<Found> each;
+    std::vector<std::size_t> toOpen;
     for (const std::string& file : unclaimed) {
         std::optional<DownloadRecord::SoundCheck> checked;
         std::optional<SongEntity> record = DownloadRecord::read(file, &checked);
+        MediaFileProbe media;
         if (record && checked && sizeOf(documents / file) == checked->bytes) {
             // Found sound as its download was stored, and of that size still: not opened again.
-            MediaFileProbe media;
             media.verdict = MediaFileProbe::Verdict::sound;
             media.seconds = checked->seconds;
-            found.push_back({file, std::move(record), std::move(media)});
+        } else {
+            toOpen.push_back(each.size());
+        }
+        each.push_back({file, std::move(record), std::move(media)});
+    }
+    std::vector<fs::path> paths;
+    for (const std::size_t i : toOpen)
+        paths.push_back(documents / each[i].file);
+    std::vector<MediaFileProbe> opened = MediaFileProbe::probeAll(paths);
+    for (std::size_t k = 0; k < toOpen.size(); ++k)
+        each[toOpen[k]].media = std::move(opened[k]);
+
+    std::vector<Found> found;
+    for (Found& one : each) {
+        if (one.media.verdict == MediaFileProbe::Verdict::sound) {
+            found.push_back(std::move(one));
             continue;
         }
-        MediaFileProbe media = MediaFileProbe::probe(documents / file);
-        if (media.verdict == MediaFileProbe::Verdict::sound) {
-            found.push_back({file, std::move(record), std::move(media)});
-            continue;
-        }
-        logRecovery(media.verdict == MediaFileProbe::Verdict::endsEarly
+        const std::string& file = one.file;
+        logRecovery(one.media.verdict == MediaFileProbe::Verdict::endsEarly
                         ? "A file no row claims ends well before the length it announces; not listed, "
                           "left alone: " +
                               file
                         : "A file no row claims is not a song the player can open; left alone: " + file);
-        notListed.push_back(nameOfFile(file, record, media));
+        notListed.push_back(nameOfFile(file, one.record, one.media));
         if (const auto size = sizeOf(documents / file))
             leftAlone[file] = *size;
     }
