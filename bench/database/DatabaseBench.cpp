@@ -17,7 +17,7 @@
 // Then the opening of a sound library of 100,000 plays of history, checked before its first use,
 // against a bare quick check of it.
 //
-// Last, a start that finds 2,000 changes kept beside the library (songs added to a playlist while another
+// Then a start that finds 2,000 changes kept beside the library (songs added to a playlist while another
 // writer's lock held them, the run ended before the lock went): the library opened and every kept change
 // written, in order, against the same 2,000 rows inserted with a bare statement each, committed alone in
 // the same write-ahead log. Each kept change commits its mark with it (one more page a commit) and the
@@ -27,6 +27,11 @@
 // kept links written at a start: within 2× of them (each play's commit writes a row of 26 columns and
 // one more page, its index's, than a link's), where each play read the whole history written before it
 // and 20,000 took two minutes.
+//
+// Last, the rows of 5,000 downloaded songs rebuilt at a start from the records beside their files (the
+// library lost them; each file is one of the sample catalogue's songs, found sound as its download was
+// stored), in processor time: against the same for 50 (at most 100 times that: no cost grows faster than
+// the number of files), and on its own within a second.
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -36,6 +41,8 @@
 #include "QuietConsole.h"
 
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +54,8 @@
 #include <vector>
 
 #include "database/DatabaseConnection.h"
+#include "database/DownloadRecord.h"
+#include "database/DownloadRecovery.h"
 #include "database/KeptChanges.h"
 #include "database/LibraryBackup.h"
 #include "database/LibraryFiles.h"
@@ -671,11 +680,16 @@ double keptChangesAtAStart() {
     return keptChangesWrittenAtAStart(kept, kKeptChanges, "PlaylistDetail");
 }
 
-// Many kept plays: each looks its song's earlier plays up in the history written before it. A quick run
-// (a check that the program runs) writes a tenth of them.
-int keptPlayCount() {
+// Whether this is a quick run (a check that the program runs): the largest cases are then a tenth of
+// their size.
+bool quickRun() {
     const char* quick = std::getenv("LVT_BENCH_QUICK");
-    return quick && *quick && std::string(quick) != "0" ? 2000 : 20000;
+    return quick && *quick && std::string(quick) != "0";
+}
+
+// Many kept plays: each looks its song's earlier plays up in the history written before it.
+int keptPlayCount() {
+    return quickRun() ? 2000 : 20000;
 }
 
 double keptPlaysAtAStart() {
@@ -711,6 +725,84 @@ double keptLinksInsertedBare() {
     });
 }
 
+// --- Rows rebuilt from the records beside downloaded files -------------------------------------------------
+
+constexpr int kFewRebuiltFiles = 50;
+
+int rebuiltFiles() {
+    return quickRun() ? 500 : 5000;
+}
+
+// The sample catalogue's songs, each half a minute of sound, copied beside the program's files (so that
+// the downloads folders link to them).
+const std::vector<fs::path>& catalogueSongs() {
+    static const std::vector<fs::path> files = [] {
+        std::vector<fs::path> found;
+        const fs::path folder = benchFolder() / "catalogue-songs";
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(fs::path(LVT_STUB_CATALOGUE) / "media" / "songs")) {
+            if (entry.path().extension() != ".mp3")
+                continue;
+            fs::copy_file(entry.path(), folder / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+            found.push_back(folder / entry.path().filename());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }();
+    return files;
+}
+
+// What the downloads screen finds of each catalogue song as it stores it: sound, its size and length.
+const std::vector<std::optional<lvt::DownloadRecord::SoundCheck>>& catalogueSoundChecks() {
+    static const auto checks = [] {
+        std::vector<std::optional<lvt::DownloadRecord::SoundCheck>> found;
+        for (const fs::path& file : catalogueSongs())
+            found.push_back(lvt::DownloadRecord::checkSound(file));
+        return found;
+    }();
+    return checks;
+}
+
+// A data folder whose library lost the rows of `count` downloaded songs: their files (the catalogue's
+// sound, linked rather than copied) and their records beside them whole, as the downloads screen wrote
+// them (each with its row's id and what the file was found to be). Then the run ends: the rebuild meets
+// the library as a start does.
+void placeDownloadsWithoutRows(int count) {
+    freshFolder();
+    const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    fs::create_directories(documents / "mp3");
+    {
+        QuietConsole quiet;
+        lvt::OfflineSongService::shared();
+        for (int i = 0; i < count; ++i) {
+            SongEntity song = songs()[static_cast<std::size_t>(i)];
+            song.catId = "2";
+            char name[48];
+            std::snprintf(name, sizeof name, "mp3/%08X-0000-4000-8000-%012X.mp3", i, i * 7919);
+            song.localUrl = name;
+            const std::size_t which = static_cast<std::size_t>(i) % catalogueSongs().size();
+            fs::create_hard_link(catalogueSongs()[which], documents / song.localUrl);
+            lvt::DownloadRecord::write(song, "https://example.invalid/cover/" + song.musicId + ".png", i + 1,
+                                       catalogueSoundChecks()[which]);
+        }
+        lvt::DatabaseConnection::shared()->end();
+    }
+    Foundation::ProcessReset::resetAll();
+    Foundation::FileManager::defaultManager().setDataFolder(documents.parent_path());
+}
+
+// The rows of `count` downloaded songs rebuilt at a start, from their records: the processor time the
+// start spends on them (all of it on the main thread, which the first screen waits for; its files in
+// memory, so that no wait for the disk is left out).
+double rebuildRows(int count) {
+    placeDownloadsWithoutRows(count);
+    QuietConsole quiet;
+    std::size_t listed = 0;
+    const double seconds = lvt::bench::cpuSeconds([&] { listed = lvt::DownloadRecovery::takeBack(); });
+    return listed == static_cast<std::size_t>(count) ? seconds : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -730,6 +822,13 @@ int main(int argc, char** argv) {
                      keptLinksInsertedBare, 2.5});
     lvt::bench::add({"database: kept plays written at a start (20,000), against as many kept links",
                      keptPlaysAtAStart, asManyKeptLinksAtAStart, 2.0});
+    lvt::bench::add({"database: rows of 5,000 downloaded files rebuilt at a start, against 50",
+                     [] { return rebuildRows(rebuiltFiles()); }, [] { return rebuildRows(kFewRebuiltFiles); },
+                     100});
+    lvt::bench::add({"database: rows of 5,000 downloaded files rebuilt at a start, in ms",
+                     [] { return rebuildRows(rebuiltFiles()); },
+                     {},
+                     1000});
     const int status = lvt::bench::runMain(argc, argv);
     openLibrary().backup.reset();
     openLibrary().connection.reset();

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "database/DownloadFolder.h"
+#include "database/MediaFileProbe.h"
 #include "database/SongRowFields.h"
 #include "foundation/FileManager.h"
 #include "foundation/Log.h"
@@ -23,6 +24,9 @@ constexpr const char* kCoverUrl = "coverUrl";
 constexpr const char* kRowId = "rowId";
 constexpr const char* kVideo = "video";
 constexpr const char* kSong = "song";
+constexpr const char* kSound = "sound";
+constexpr const char* kBytes = "bytes";
+constexpr const char* kSeconds = "seconds";
 // The category of a music video.
 constexpr const char* kVideoCatId = "1";
 
@@ -57,8 +61,17 @@ bool DownloadRecord::isRecordFileName(const std::string& fileName) {
            (at + marker.size() == fileName.size() || fileName.compare(at + marker.size(), 5, ".tmp-") == 0);
 }
 
+std::optional<DownloadRecord::SoundCheck> DownloadRecord::checkSound(const fs::path& file) {
+    const MediaFileProbe probe = MediaFileProbe::probe(file);
+    std::error_code ec;
+    const auto bytes = fs::file_size(file, ec);
+    if (probe.verdict != MediaFileProbe::Verdict::sound || ec)
+        return std::nullopt;
+    return SoundCheck{bytes, probe.seconds};
+}
+
 bool DownloadRecord::write(const SongEntity& song, const std::string& coverUrl,
-                           std::optional<std::int64_t> rowId) {
+                           std::optional<std::int64_t> rowId, const std::optional<SoundCheck>& sound) {
     const auto relative = pathFor(song.localUrl);
     const auto path = relative ? resolved(*relative) : std::nullopt;
     if (!path) {
@@ -74,6 +87,11 @@ bool DownloadRecord::write(const SongEntity& song, const std::string& coverUrl,
         record[kCoverUrl] = coverUrl;
     if (rowId)
         record[kRowId] = *rowId;
+    if (sound) {
+        record[kSound] = {{kBytes, sound->bytes}};
+        if (sound->seconds)
+            record[kSound][kSeconds] = *sound->seconds;
+    }
     // Text that is not UTF-8 is written with its bad bytes replaced rather than not at all.
     const std::string text = record.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     Foundation::NSError error;
@@ -85,7 +103,10 @@ bool DownloadRecord::write(const SongEntity& song, const std::string& coverUrl,
     return true;
 }
 
-std::optional<SongEntity> DownloadRecord::read(const std::string& localUrl) {
+std::optional<SongEntity> DownloadRecord::read(const std::string& localUrl,
+                                               std::optional<SoundCheck>* sound) {
+    if (sound)
+        sound->reset();
     const auto relative = pathFor(localUrl);
     const auto path = relative ? resolved(*relative) : std::nullopt;
     std::error_code ec;
@@ -124,6 +145,15 @@ std::optional<SongEntity> DownloadRecord::read(const std::string& localUrl) {
     if (const auto id = record.find(kRowId);
         id != record.end() && id->is_number_integer() && id->get<std::int64_t>() > 0)
         song.id = std::to_string(id->get<std::int64_t>());
+    if (const auto check = record.find(kSound); sound && check != record.end() && check->is_object()) {
+        const auto bytes = check->find(kBytes);
+        const auto seconds = check->find(kSeconds);
+        if (bytes != check->end() && bytes->is_number_unsigned()) {
+            *sound = SoundCheck{bytes->get<std::uintmax_t>(), std::nullopt};
+            if (seconds != check->end() && seconds->is_number_integer() && seconds->get<long long>() > 0)
+                (*sound)->seconds = seconds->get<long long>();
+        }
+    }
     return song;
 }
 

@@ -39,6 +39,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLogCategory = "database";
+// The songs taken back that are stored in one transaction.
+constexpr std::size_t kSongsStoredTogether = 500;
 
 struct Waiting {
     std::shared_ptr<SongEntity> record;
@@ -357,25 +359,47 @@ std::string nameOfFile(const std::string& file, const std::optional<SongEntity>&
     return name;
 }
 
-// Each file's own record, and what the file is: the sound ones, to list. One that is not a song to list is
-// left alone (added to `leftAlone`) and named in `notListed`.
+// Each file's own record, and what the file is: the sound ones, to list, in the order of `unclaimed`. One
+// that is not a song to list is left alone (added to `leftAlone`) and named in `notListed`. The files to
+// open are opened several at once.
 std::vector<Found> soundFiles(const fs::path& documents, const std::set<std::string>& unclaimed,
                               std::map<std::string, std::uintmax_t>& leftAlone,
                               std::vector<std::string>& notListed) {
-    std::vector<Found> found;
+    std::vector<Found> each;
+    std::vector<std::size_t> toOpen;
     for (const std::string& file : unclaimed) {
-        std::optional<SongEntity> record = DownloadRecord::read(file);
-        MediaFileProbe media = MediaFileProbe::probe(documents / file);
-        if (media.verdict == MediaFileProbe::Verdict::sound) {
-            found.push_back({file, std::move(record), std::move(media)});
+        std::optional<DownloadRecord::SoundCheck> checked;
+        std::optional<SongEntity> record = DownloadRecord::read(file, &checked);
+        MediaFileProbe media;
+        if (record && checked && sizeOf(documents / file) == checked->bytes) {
+            // Found sound as its download was stored, and of that size still: not opened again.
+            media.verdict = MediaFileProbe::Verdict::sound;
+            media.seconds = checked->seconds;
+        } else {
+            toOpen.push_back(each.size());
+        }
+        each.push_back({file, std::move(record), std::move(media)});
+    }
+    std::vector<fs::path> paths;
+    for (const std::size_t i : toOpen)
+        paths.push_back(documents / each[i].file);
+    std::vector<MediaFileProbe> opened = MediaFileProbe::probeAll(paths);
+    for (std::size_t k = 0; k < toOpen.size(); ++k)
+        each[toOpen[k]].media = std::move(opened[k]);
+
+    std::vector<Found> found;
+    for (Found& one : each) {
+        if (one.media.verdict == MediaFileProbe::Verdict::sound) {
+            found.push_back(std::move(one));
             continue;
         }
-        logRecovery(media.verdict == MediaFileProbe::Verdict::endsEarly
+        const std::string& file = one.file;
+        logRecovery(one.media.verdict == MediaFileProbe::Verdict::endsEarly
                         ? "A file no row claims ends well before the length it announces; not listed, "
                           "left alone: " +
                               file
                         : "A file no row claims is not a song the player can open; left alone: " + file);
-        notListed.push_back(nameOfFile(file, record, media));
+        notListed.push_back(nameOfFile(file, one.record, one.media));
         if (const auto size = sizeOf(documents / file))
             leftAlone[file] = *size;
     }
@@ -438,19 +462,30 @@ std::size_t listSoundFiles(const fs::path& documents, const std::vector<Found>& 
     auto songs = OfflineSongService::shared();
     std::size_t taken = 0;
     notStored = 0;
-    for (const Found& each : found) {
-        const Listing listing = listingOf(each, copies, covers);
+    // Stored a chunk at a time, each in one transaction: a sync of the log for many songs, not one each.
+    for (std::size_t from = 0; from < found.size(); from += kSongsStoredTogether) {
+        const std::size_t to = std::min(found.size(), from + kSongsStoredTogether);
+        std::vector<Listing> listings;
+        std::vector<const SongEntity*> chunk;
+        listings.reserve(to - from);
+        for (std::size_t i = from; i < to; ++i)
+            listings.push_back(listingOf(found[i], copies, covers));
+        for (const Listing& listing : listings)
+            chunk.push_back(&listing.song);
         // Under its row's id when its record tells it: the playlists' links to it hold again.
-        if (!songs->insertKeepingId(listing.song)) {
-            ++notStored;
+        if (!songs->insertAllKeepingIds(chunk)) {
+            notStored += chunk.size();
             continue;
         }
-        ++taken;
-        logRecovery(std::string("A downloaded song no row claimed is listed again, from ") + listing.source +
-                    ": " + each.file);
-        if (listing.coverToFetch && !DownloadFolder::fileThere(listing.song.localImg) &&
-            recoveryState().fetchCover)
-            recoveryState().fetchCover(listing.song);
+        taken += chunk.size();
+        for (std::size_t i = from; i < to; ++i) {
+            const Listing& listing = listings[i - from];
+            logRecovery(std::string("A downloaded song no row claimed is listed again, from ") +
+                        listing.source + ": " + found[i].file);
+            if (listing.coverToFetch && !DownloadFolder::fileThere(listing.song.localImg) &&
+                recoveryState().fetchCover)
+                recoveryState().fetchCover(listing.song);
+        }
     }
     if (notStored == 0)
         keepDamagedCopiesRead(documents, copiesRead);

@@ -11,7 +11,9 @@
 // files that are sound and have no record) where that row can still be read, else
 // what the file carries (title, singer and album from its tags, its length) and the picture of the same
 // name under Documents/images. It is then a stored song like any other and plays from its file. A file
-// the player cannot open as sound, or cannot play to its end (cut short), is not listed: it is left where
+// the player cannot open as sound, or cannot play to its end (cut short), is not listed (one whose record
+// tells it was found sound as its download was stored, and which still has the size it had then, is not
+// opened again): it is left where
 // it is, never deleted, logged and named once (`notListedThisRun`), and not looked at again while it
 // stays as it was. A file whose row the listener removed never comes back.
 //

@@ -1,8 +1,11 @@
 #include "database/MediaFileProbe.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "avfoundation/MediaReader.h"
@@ -18,6 +21,8 @@ constexpr const char* kVideoCatId = "1";
 // Beyond these a stored length or rate is not believed.
 constexpr std::int64_t kLongestSeconds = 24 * 3600;
 constexpr std::int64_t kHighestKbps = 100000;
+// The most files opened at once.
+constexpr std::size_t kMostThreads = 8;
 
 struct ProbeState {
     std::size_t probes = 0;
@@ -64,6 +69,29 @@ bool MediaFileProbe::mayBeCutShort(std::uintmax_t bytes, std::string_view catId,
 
 MediaFileProbe MediaFileProbe::probe(const std::filesystem::path& file) {
     ++probeState().probes;
+    return examine(file);
+}
+
+std::vector<MediaFileProbe> MediaFileProbe::probeAll(const std::vector<std::filesystem::path>& files) {
+    probeState().probes += files.size();
+    std::vector<MediaFileProbe> found(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++)
+            found[i] = examine(files[i]);
+    };
+    const std::size_t threads = std::min<std::size_t>(
+        {files.size(), std::max(1u, std::thread::hardware_concurrency()), kMostThreads});
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+    return found;
+}
+
+MediaFileProbe MediaFileProbe::examine(const std::filesystem::path& file) {
     MediaFileProbe found;
     Foundation::NSError error;
     auto reader = AVFoundation::MediaReader::openFile(file.string(), &error);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lvt {
 
@@ -32,6 +33,9 @@ class MediaFileProbe {
     bool video = false;
 
     static MediaFileProbe probe(const std::filesystem::path& file);
+    // Each of `files` probed as `probe` does, several at once on threads of their own (as many as the
+    // machine has cores, at most eight): what each is, in their order.
+    static std::vector<MediaFileProbe> probeAll(const std::vector<std::filesystem::path>& files);
     // How many files were probed since the start of the run.
     static std::size_t probesThisRun();
 
@@ -40,6 +44,10 @@ class MediaFileProbe {
     // not known (a video's quality, `catId` "1", is not a rate) nothing says so.
     static bool mayBeCutShort(std::uintmax_t bytes, std::string_view catId, std::string_view seconds,
                               std::string_view kbps);
+
+  private:
+    // What `file` is, uncounted (any thread).
+    static MediaFileProbe examine(const std::filesystem::path& file);
 };
 
 }  // namespace lvt

@@ -70,22 +70,75 @@ std::optional<int64_t> OfflineSongService::insert(const SongEntity& song,
     return row;
 }
 
+namespace {
+
+SqlValues textValuesOf(const SongEntity& song) {
+    SqlValues values;
+    for (const SongTextField& field : SongRowFields::textFields())
+        values.emplace_back(std::string(StringUtils::trimmed(song.*field.member)));
+    return values;
+}
+
+// The row of `song` under the id `id`, when no row has that id.
+DatabaseConnection::Statement insertUnderId(const SongEntity& song, std::int64_t id) {
+    static const std::string sql = "INSERT INTO \"OfflineSong\" (\"id\", " +
+                                   OfflineSongService::schema().valueColumns() + ") SELECT ?, " +
+                                   OfflineSongService::schema().placeholders() +
+                                   " WHERE NOT EXISTS (SELECT 1 FROM \"OfflineSong\" WHERE \"id\" = ?)";
+    SqlValues values{id};
+    for (auto& value : textValuesOf(song))
+        values.push_back(std::move(value));
+    values.emplace_back(id);
+    return {sql, std::move(values)};
+}
+
+// The row of `song` under a new id, unless the row under the id `id` is its own (stored just before).
+DatabaseConnection::Statement insertUnlessStoredUnder(const SongEntity& song, std::int64_t id) {
+    static const std::string sql =
+        "INSERT INTO \"OfflineSong\" (" + OfflineSongService::schema().valueColumns() + ") SELECT " +
+        OfflineSongService::schema().placeholders() +
+        " WHERE NOT EXISTS (SELECT 1 FROM \"OfflineSong\" WHERE \"id\" = ? AND \"localUrl\" = ?)";
+    SqlValues values = textValuesOf(song);
+    values.emplace_back(id);
+    values.emplace_back(std::string(StringUtils::trimmed(song.localUrl)));
+    return {sql, std::move(values)};
+}
+
+}  // namespace
+
 std::optional<int64_t> OfflineSongService::insertKeepingId(const SongEntity& song) {
     const auto id = StringUtils::parseInt64(song.id);
     auto db = DatabaseConnection::shared();
     if (!id || *id <= 0 || !db->connection())
         return insert(song);
-    SqlValues values{*id};
-    for (const SongTextField& field : SongRowFields::textFields())
-        values.emplace_back(std::string(StringUtils::trimmed(song.*field.member)));
-    values.emplace_back(*id);
-    static const std::string sql = "INSERT INTO \"OfflineSong\" (\"id\", " + schema().valueColumns() +
-                                   ") SELECT ?, " + schema().placeholders() +
-                                   " WHERE NOT EXISTS (SELECT 1 FROM \"OfflineSong\" WHERE \"id\" = ?)";
-    const auto stored = db->execute(sql, values);
+    const DatabaseConnection::Statement underId = insertUnderId(song, *id);
+    const auto stored = db->execute(underId.sql, underId.values);
     if (stored && *stored == 1)
         return id;
     return insert(song);
+}
+
+bool OfflineSongService::insertAllKeepingIds(const std::vector<const SongEntity*>& songs) {
+    auto db = DatabaseConnection::shared();
+    if (songs.empty())
+        return true;
+    if (!db->connection())
+        return false;
+    std::vector<DatabaseConnection::Statement> statements;
+    statements.reserve(songs.size() * 2);
+    for (const SongEntity* song : songs) {
+        if (const auto id = StringUtils::parseInt64(song->id); id && *id > 0) {
+            statements.push_back(insertUnderId(*song, *id));
+            statements.push_back(insertUnlessStoredUnder(*song, *id));
+        } else {
+            statements.push_back({LibraryStatements::offlineSongInsert(), textValuesOf(*song)});
+        }
+    }
+    const bool stored =
+        db->writeTogether(std::move(statements), "the downloaded songs taken back").has_value();
+    if (!stored)
+        DatabaseConnection::print("Insert rows downloaded_song failed");
+    return stored;
 }
 
 std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::string& where,

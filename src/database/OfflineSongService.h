@@ -32,6 +32,10 @@ class OfflineSongService : public TableService {
     // The same under the row id the song's `id` names (a song taken back from its record), when it is one
     // no row has, so that the playlists' links to it hold again; else under a new one.
     std::optional<int64_t> insertKeepingId(const SongEntity& song);
+    // The same for each of `songs`, all in one transaction (one sync of the log, not one a song): whether
+    // they were all stored; none is when one cannot be (a lock, a full disk). Each song's file is one no
+    // row claims.
+    bool insertAllKeepingIds(const std::vector<const SongEntity*>& songs);
     // The device-library songs, by title, their covers the library's artwork. Rows read no picture: a
     // cover is read when a view draws it (`ServiceImages::cover`).
     virtual std::vector<std::shared_ptr<SongEntity>> getItunesList();

@@ -170,13 +170,16 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
             finished.push_back(record);
     for (const auto& record : finished) {
         // The file carries its own record before its row is stored: whatever becomes of the row, the
-        // file alone tells which song it is.
-        DownloadRecord::write(*record, coverUrl(*record));
+        // file alone tells which song it is, and that it was found sound (so that taking it back at a
+        // later start need not open it again while it stays as it is).
+        const auto media = files.resolveInDocuments(record->localUrl);
+        const auto sound = media ? DownloadRecord::checkSound(*media) : std::nullopt;
+        DownloadRecord::write(*record, coverUrl(*record), std::nullopt, sound);
         // Its row's id into its record too, so that it comes back under that id and its playlists keep it;
         // then its cover.
         std::weak_ptr<DowloadingViewController> weak = selfAs<DowloadingViewController>();
-        const auto stored = [weak](const SongEntity& song, std::int64_t rowId) {
-            DownloadRecord::write(song, coverUrl(song), rowId);
+        const auto stored = [weak, sound](const SongEntity& song, std::int64_t rowId) {
+            DownloadRecord::write(song, coverUrl(song), rowId, sound);
             if (auto screen = weak.lock())
                 screen->fetchCover(song);
         };
@@ -187,7 +190,6 @@ void DowloadingViewController::storeFinishedDownload(const TaskPtr& task) {
             stored(*record, *rowId);
         } else if (!rowId) {
             // The listener asked for the file and it came: it stays, and the listener learns where.
-            const auto media = files.resolveInDocuments(record->localUrl);
             const std::string where = media ? media->string() : record->localUrl;
             Foundation::Log::error(kLogCategory,
                                    "The downloaded song could not be stored; its file is kept: " + where);

@@ -456,6 +456,48 @@ TEST_F(DownloadRecoveryTest, OnlyAFileSmallerThanItsRowTellsIsOpenedToTellWhethe
     EXPECT_EQ(songsListed, listed);
 }
 
+// A download's record tells that its file was found sound as it was stored, with its size and length then:
+// a file of that size still is listed without being opened again, its length the one found then; one
+// whose size changed since (cut short) is opened, and left alone. The songs taken back together keep the
+// ids their records tell, and one whose id another row holds now comes back under a new one.
+TEST_F(DownloadRecoveryTest, AFileFoundSoundAsItsDownloadWasStoredIsListedUnopenedWhileItKeepsItsSize) {
+    placeSongs();
+    const auto firstCheck = DownloadRecord::checkSound(documents() / kFirst);
+    const auto secondCheck = DownloadRecord::checkSound(documents() / kSecond);
+    ASSERT_TRUE(firstCheck && secondCheck);
+    ASSERT_TRUE(firstCheck->seconds);
+    const auto otherId = OfflineSongService::shared()->insert(row("mp3/other.mp3", "Bài khác", "9"));
+    ASSERT_TRUE(otherId);
+    SongEntity first = row(kFirst, "Lạc Trôi", "1000123");
+    first.musicLength.clear();
+    ASSERT_TRUE(DownloadRecord::write(first, "", 41, firstCheck));
+    ASSERT_TRUE(
+        DownloadRecord::write(row(kSecond, "Em Của Ngày Hôm Qua", "1000124"), "", *otherId, secondCheck));
+    const std::string cut = "mp3/5D6E7F80-0000-4000-8000-000000000003.mp3";
+    const std::string sound = bytesOf(stubCatalogue() / "media/songs/1000125.mp3");
+    writeFile(documents() / cut, sound);
+    const auto cutCheck = DownloadRecord::checkSound(documents() / cut);
+    ASSERT_TRUE(cutCheck);
+    writeFile(documents() / cut, sound.substr(0, sound.size() / 2));
+    ASSERT_TRUE(DownloadRecord::write(row(cut, "Bạc Phận", "1000125"), "", 43, cutCheck));
+
+    const std::size_t probesBefore = MediaFileProbe::probesThisRun();
+    EXPECT_EQ(DownloadRecovery::takeBack(), 2u);
+    EXPECT_EQ(MediaFileProbe::probesThisRun(), probesBefore + 1) << "only the file whose size changed";
+    const auto firstBack = songAt(kFirst);
+    const auto secondBack = songAt(kSecond);
+    ASSERT_TRUE(firstBack && secondBack);
+    EXPECT_EQ(firstBack->id, "41");
+    EXPECT_EQ(firstBack->musicTitle, "Lạc Trôi");
+    EXPECT_EQ(firstBack->musicLength, std::to_string(*firstCheck->seconds));
+    EXPECT_EQ(secondBack->musicTitle, "Em Của Ngày Hôm Qua");
+    EXPECT_NE(secondBack->id, std::to_string(*otherId));
+    EXPECT_EQ(songAt("mp3/other.mp3")->musicTitle, "Bài khác");
+    EXPECT_FALSE(songAt(cut));
+    EXPECT_EQ(DownloadRecovery::notListedThisRun(), std::vector<std::string>{"Bạc Phận"});
+    EXPECT_EQ(bytesOf(documents() / cut), sound.substr(0, sound.size() / 2)) << "left where it is, as it is";
+}
+
 // A record is read as text anyone could have written: what it cannot say is read from the file's tags,
 // the file it belongs to is the one it lies beside, and a cover path outside the cover folder or a cover
 // address that is not on the web never steers what is read, written or fetched.

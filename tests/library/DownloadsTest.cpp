@@ -17,6 +17,7 @@
 #include "database/DownloadRecord.h"
 #include "database/DownloadRecovery.h"
 #include "database/LibraryNotice.h"
+#include "database/MediaFileProbe.h"
 #include "database/OfflineSongService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
@@ -558,6 +559,83 @@ TEST_F(DownloadsTest, AFailedTransferKeepsItsRecordAndResumesFromItsRow) {
     EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Dừng");
     ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the song to be stored"));
     EXPECT_EQ(OfflineSongService::shared()->getDownloadedSongs().size(), 1u);
+}
+
+// A song the service sends slowly, paused with "Dừng" and resumed with "Tiếp tục" once or three times, is
+// stored as its whole file, byte for byte, which plays as long as the song does: not the part that came
+// after the last pause.
+TEST_F(DownloadsTest, ASongSentSlowlyPausedAndResumedIsStoredWhole) {
+    const std::string sound = fileBytes(testing::stubCatalogue() / "media/songs/1000123.mp3");
+    const auto wholeLength =
+        MediaFileProbe::probe(testing::stubCatalogue() / "media/songs/1000123.mp3").seconds;
+    ASSERT_TRUE(wholeLength);
+    stub->setFault("GET", "/dl/lac-troi.mp3*", Fault::trickle(20000));
+    launch();
+    showDownloads();
+    for (const int pauses : {1, 3}) {
+        SCOPED_TRACE(std::to_string(pauses) + " pauses");
+        download(lacTroi(), "MP3 320kbps");
+        ASSERT_EQ(screen->downloadingSongEntityArray.size(), 1u);
+        const auto record = screen->downloadingSongEntityArray[0];
+        auto task = screen->queue()->downloadingArray().at(0);
+        for (int pause = 1; pause <= pauses; ++pause) {
+            const float share = 0.2f * static_cast<float>(pause);
+            ASSERT_TRUE(waitFor([&] { return task->progress >= share; }, "more of the song"));
+            EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+            EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Tiếp tục");
+            settle(0.2);
+            EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+            EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Dừng");
+        }
+        ASSERT_TRUE(
+            waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the song to be stored"));
+        EXPECT_EQ(fileBytes(documents() / record->localUrl), sound);
+        EXPECT_EQ(MediaFileProbe::probe(documents() / record->localUrl).seconds, wholeLength);
+        const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+        ASSERT_EQ(songs.size(), 1u);
+        EXPECT_EQ(songs[0]->localUrl, record->localUrl);
+        EXPECT_EQ(songs[0]->musicLength, "245");
+        // Removed, so that the same song can be downloaded again.
+        ASSERT_EQ(OfflineSongService::shared()->deleteSong(std::stoll(songs[0]->id)), 1);
+    }
+}
+
+// The app quit while a download is paused: the next start cancels it as every download an earlier run left
+// unfinished and tells it by its title; nothing of its part is left, and asked for again it is stored
+// whole.
+TEST_F(DownloadsTest, ADownloadPausedWhenTheAppQuitsIsToldAtTheNextStartAndComesWholeWhenAskedAgain) {
+    const std::string sound = fileBytes(testing::stubCatalogue() / "media/songs/1000123.mp3");
+    stub->setFault("GET", "/dl/lac-troi.mp3*", Fault::trickle(20000));
+    launch();
+    showDownloads();
+    download(lacTroi(), "MP3 320kbps");
+    auto task = screen->queue()->downloadingArray().at(0);
+    ASSERT_TRUE(waitFor([&] { return task->progress >= 0.3f; }, "part of the song"));
+    EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+    settle();
+    lvt::testing::awaitTransfers();
+    task.reset();
+
+    Foundation::LogCapture log;
+    relaunch();
+    EXPECT_TRUE(log.contains("Leftover downloads cancelled: 1"));
+    EXPECT_TRUE(toastSays(AppDelegate::unfinishedDownloadsMessage(1, {"Lạc Trôi"})));
+    ASSERT_TRUE(waitFor([&] { return screen->queue()->downloadingArray().empty(); }, "the leftover to go"));
+    lvt::testing::awaitTransfers();
+    EXPECT_TRUE(OfflineSongService::shared()->getDownloadedSongs().empty());
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_empty(documents() / "mp3", ec) || ec);
+    for (const auto& entry : std::filesystem::directory_iterator(
+             Foundation::FileManager::defaultManager().temporaryDirectory(), ec))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("CFNetworkDownload_")) << entry.path();
+
+    stub->clearFaults();
+    showDownloads();
+    download(lacTroi(), "MP3 320kbps");
+    ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the song to be stored"));
+    const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(fileBytes(documents() / songs[0]->localUrl), sound);
 }
 
 TEST_F(DownloadsTest, ATaskThatFailsAgainAtOnceReadsFailed) {
