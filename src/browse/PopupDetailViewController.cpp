@@ -246,9 +246,11 @@ void PopupDetailViewController::toggleLike() {
     // The heart follows the flag at once; the reply draws it again from the favourites, while the sheet
     // still shows the same song.
     showLikeButton();
+    // Only the reply to the latest tap: an earlier one would show the favourites from before it.
+    const unsigned tap = ++likeTaps_;
     std::weak_ptr<PopupDetailViewController> weak = selfAs<PopupDetailViewController>();
-    sent.continueWith([weak, song](const auto&) {
-        if (auto self = weak.lock(); self && self->songE == song)
+    sent.continueWith([weak, song, tap](const auto&) {
+        if (auto self = weak.lock(); self && self->songE == song && self->likeTaps_ == tap)
             self->refreshLikeButton();
     });
 }

@@ -136,6 +136,8 @@ class PopupDetailViewController : public PopupDetailViewControllerBase,
     std::weak_ptr<UIKit::UICollectionView> collectionView;
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::shared_ptr<ButtonPopupEntity> buttonLikeE;
+    // The like button's taps so far: only the latest one's reply draws the heart again.
+    unsigned likeTaps_ = 0;
 };
 
 }  // namespace lvt

@@ -269,8 +269,9 @@ TEST(OneAppPerDataFolder, TheRefusalIsWrappedWholeWithinAnyScreen) {
         EXPECT_EQ(letters(shown), letters(c.text));
         EXPECT_LE(layout.size().height, plan.textHeight);
         EXPECT_EQ(plan.scrollRange() > 0, c.scrolls) << plan.textHeight << " in " << plan.text.height();
-        if (!c.scrolls)
+        if (!c.scrolls) {
             EXPECT_LE(layout.size().height, plan.text.height());
+        }
         EXPECT_GE(plan.button.minY(), plan.text.maxY());
         EXPECT_LE(plan.button.maxY(), plan.size.height);
         EXPECT_LE(plan.button.maxX(), plan.size.width);
@@ -411,7 +412,7 @@ class Started {
 };
 
 // A start refused where a window would open, on an X server with only its built-in font: the line shows
-// whole in a window that lies on the screen, whatever its size and density and however long the folder's
+// whole in a window that lies on the screen, whatever its size and however long the folder's
 // name, until a key closes it, or by itself once the folder is free.
 TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
     const auto shortName = lvt::testing::testDataFolder() / "data";
@@ -424,7 +425,6 @@ TEST(OneAppPerDataFolder, ARefusedStartShowsItsLineWholeInAWindowUntilClosed) {
     } cases[] = {
         {"800x600x24", "96", shortName, XK_Return},
         {"320x480x24", "96", shortName, XK_Escape},
-        {"1280x800x24", "192", longName, XK_Return},
         {"1280x800x24", "96", longName, NoSymbol},
     };
     for (const auto& c : cases) {

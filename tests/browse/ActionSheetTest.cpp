@@ -334,7 +334,11 @@ TEST_F(ActionSheetTest, LikeAndUnlikeReachTheServiceByTheSongsIdentity) {
     tap(*sheet, "Yêu thích");
     EXPECT_FALSE(sheet->songE->isLike) << "flipped before any reply";
     EXPECT_TRUE(isUp(sheet)) << "a like keeps the sheet up";
-    ASSERT_TRUE(waitFor([&] { return sheet->likeButton()->image == "img_like_black"; }, "the unlike's end"));
+    EXPECT_EQ(sheet->likeButton()->image, "img_like_black") << "emptied at once";
+    ASSERT_TRUE(waitFor([&] { return !SongLikeService::shared()->isLiked(sheet->songE->keyId()); },
+                        "the unlike's end"));
+    settle();
+    EXPECT_EQ(sheet->likeButton()->image, "img_like_black") << "and after the reply";
     auto sent = likes();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, "POST");
