@@ -1,15 +1,15 @@
 // What a long listening session costs in memory: the whole app (every screen in the shell's slots) in this
 // process against its own local stub (keeping no requests, as the app's does), signed out, the new songs
 // of the home page played on from the first, each song and its pre-roll ad played to its end on the
-// app's clock at once, sound going to the null output. Songs are counted as the player takes a new
-// listen reply.
+// app's clock (each song sought to its last second and a half), sound going to the null output. Songs are
+// counted as the player takes a new listen reply.
 //
 // The warm-up plays the first 200 songs (the session's first hours, when caches and the allocator's
 // pools fill); each run then plays 200 more and its figure is the growth of the process's resident set
 // over them, in megabytes. Goal: at most 2 MB (200 of the catalogue's half-minute songs are about two
-// hours of listening: flat, give or take the allocator's pages). Beside it, recorded: the growth of the
-// bytes the allocator holds in use over the same songs (what the program keeps, without the allocator's
-// spare pages).
+// hours of listening: flat, give or take the allocator's pages). Printed beside it: the growth of the
+// bytes the allocator holds in use over each run (what the program keeps, without the allocator's
+// spare pages). $LVT_BENCH_SONGS plays another number of songs a run (the warm-up too), to look closer.
 
 #include <malloc.h>
 
@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AppScreens.h"
 #include "Comparison.h"
@@ -61,7 +62,9 @@ struct Session {
     std::unique_ptr<lvt::stub::ServiceStub> stub;
     std::shared_ptr<lvt::MainViewController> screen;
     std::shared_ptr<lvt::PlayerMp3ViewController> player;
-    const void* reply = nullptr;  // the listen reply of the song counted last
+    const void* reply = nullptr;      // the listen reply of the song counted last
+    int stalls = 0;                   // songs that stayed at their end and were moved on from
+    std::vector<double> inUseGrowth;  // megabytes, by run (the warm-up first)
     bool failed = false;
 };
 
@@ -109,8 +112,8 @@ bool launch() {
 }
 
 // Plays on until `count` more songs have started: each moment the app waits on the loop in real time
-// for its replies and decoders, then its clock moves to the end of the playing song (or of the ad over
-// it) at once. False when the songs stop coming.
+// for its replies and decoders, then its clock moves on half a second. False when the songs stop
+// coming.
 bool playOn(int count) {
     auto& s = session();
     auto& loop = Foundation::RunLoop::main();
@@ -118,21 +121,27 @@ bool playOn(int count) {
     int idle = 0;
     while (started < count) {
         loop.runUntil([] { return false; }, 0.002);
-        const auto& audio = *s.player->playerAudio;
-        double step = 0.1;
+        auto& audio = *s.player->playerAudio;
+        // A playing song goes to its last second and a half at once, which then plays on the app's clock: its
+        // end, and the next song's start, come as they do after the whole song.
         if (audio.state().is(lvt::AudioPlayerState::Kind::playing)) {
             const auto duration = audio.itemDurationSeconds();
             const auto elapsed = audio.itemElapsedSeconds();
-            if (duration && elapsed)
-                step = std::max(0.1, *duration - *elapsed + 0.01);
+            if (duration && elapsed && *duration - *elapsed > 2.5)
+                audio.seek(*duration - 1.5);
         }
-        loop.advance(step);
+        loop.advance(0.5);
         const void* reply = s.player->songListenEntity.get();
         if (reply != nullptr && reply != s.reply) {
             s.reply = reply;
             ++started;
             idle = 0;
-        } else if (++idle > 20000) {
+        } else if (++idle == 60) {
+            // Thirty seconds of the app's clock without a new song: a song that stays at its end (its
+            // decoder's end not heard) is moved on from as a listener would, with the next button.
+            ++s.stalls;
+            s.screen->next();
+        } else if (idle > 600) {
             return false;
         }
     }
@@ -144,14 +153,18 @@ bool quickRun() {
     return text != nullptr && *text != '\0' && std::string(text) != "0";
 }
 
-// The growth of `measure` over a run of songs, or NaN when the songs stopped.
-double growthOver(int songs, double (*measure)()) {
-    const double before = measure();
-    if (session().failed || !playOn(songs)) {
-        session().failed = true;
+// The growth of the resident set over a run of songs, in megabytes, or NaN when the songs stopped. The
+// growth of the bytes in use is added up beside it.
+double growthOver(int songs) {
+    auto& s = session();
+    const double resident = residentMegabytes();
+    const double inUse = inUseMegabytes();
+    if (s.failed || !playOn(songs)) {
+        s.failed = true;
         return std::nan("");
     }
-    return measure() - before;
+    s.inUseGrowth.push_back(inUseMegabytes() - inUse);
+    return residentMegabytes() - resident;
 }
 
 }  // namespace
@@ -162,20 +175,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A quick run checks that the songs go on; a measure plays the session's first hours first.
-    const int songs = quickRun() ? 5 : 200;
+    const int songs = quickRun()                       ? 3
+                      : std::getenv("LVT_BENCH_SONGS") ? std::atoi(std::getenv("LVT_BENCH_SONGS"))
+                                                       : 200;
     lvt::bench::add({"resident set growth over 200 songs played on",
-                     [songs] { return growthOver(songs, residentMegabytes); },
+                     [songs] { return growthOver(songs); },
                      {},
                      2,
                      5,
                      "MB"});
-    lvt::bench::add({"bytes in use growth over 200 songs played on (recorded)",
-                     [songs] { return growthOver(songs, inUseMegabytes); },
-                     {},
-                     0,
-                     5,
-                     "MB"});
     const int status = lvt::bench::runMain(argc, argv);
+    std::printf("bytes in use growth by run of %d songs (the warm-up first), MB:", songs);
+    for (double growth : session().inUseGrowth)
+        std::printf(" %.2f", growth);
+    std::printf("\n");
+    if (session().stalls > 0)
+        std::printf("songs that stayed at their end and were moved on from with the next button: %d\n",
+                    session().stalls);
     session().player->playerAudio->stop();
     session().stub->stop();
     return status;

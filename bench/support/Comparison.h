@@ -43,7 +43,7 @@ struct Comparison {
     int runs = 5;
     // Without a bare side, what the project's side measures when it is not a time: its unit ("MB"), in
     // which it returns its figure and the goal is given (the figure may be negative).
-    std::string unit;
+    std::string unit = "";
 };
 
 // Registers `comparison` as a benchmark of the program (named as it is).
