@@ -10,8 +10,9 @@
 // The offline playlists page of 1,000 playlists of 40 songs against 50 playlists: within 4 times. One
 // grouped query counts every playlist's songs through the index on the links' playlist.
 //
-// Every library lives in memory (/dev/shm where there is one) and is opened afresh for each run, the
-// services, the image cache and the connection made again, as at a start of the app.
+// Every library lives in memory (/dev/shm where there is one) and is opened afresh before each run, the
+// services, the image cache and the connection made again, as at a start of the app; the run times the
+// screen alone.
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
@@ -20,8 +21,10 @@
 #include "Comparison.h"
 #include "QuietConsole.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +40,7 @@
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "library/SongInDeviceViewController.h"
+#include "uikit/UIColor.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIWindow.h"
 
@@ -64,6 +68,16 @@ void startOn(const fs::path& folder) {
     Foundation::FileManager::defaultManager().setDataFolder(folder);
 }
 
+// The app started on `folder` with its library open (and checked, as at its first use), ready for a
+// screen.
+void openOn(const fs::path& folder) {
+    lvt::bench::QuietConsole quiet;
+    startOn(folder);
+    lvt::OfflineSongService::shared();
+    lvt::PlaylistService::shared()->nameExists("");
+    Foundation::RunLoop::main().runUntilIdle();
+}
+
 fs::path libraryFile() {
     return Foundation::FileManager::defaultManager().documentsDirectory() /
            lvt::DatabaseConnection::databaseFileName;
@@ -82,7 +96,7 @@ fs::path library(const std::string& name, int songs, int playlists) {
     const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
     fs::create_directories(documents / "images");
     const std::string cover =
-        CoreGraphics::CGImagePNGData(*CoreGraphics::CGImage::filled(120, 120, {0.8, 0.2, 0.3, 1}));
+        CoreGraphics::CGImagePNGData(*CoreGraphics::CGImage::filled(120, 120, UIColor::red().cgColor()));
     SQLite::Database db(libraryFile().string(), SQLite::OPEN_READWRITE);
     SQLite::Transaction transaction(db);
     SQLite::Statement song(db, "INSERT INTO \"OfflineSong\" (" +
@@ -184,8 +198,7 @@ std::function<bool()> songPageHolds(const std::shared_ptr<lvt::SongInDeviceViewC
 }
 
 double deviceSongs(int count, double* grownBytes = nullptr) {
-    const fs::path folder = library("songs-" + std::to_string(count), count, 0);
-    startOn(folder);
+    openOn(library("songs-" + std::to_string(count), count, 0));
     Foundation::FreedMemory::returnNow();
     const double before = residentBytes();
     auto screen = make<lvt::SongInDeviceViewController>();
@@ -213,8 +226,7 @@ double deviceSongsMemory() {
 }
 
 double playlistsPage(int count) {
-    const fs::path folder = library("playlists-" + std::to_string(count), 400, count);
-    startOn(folder);
+    openOn(library("playlists-" + std::to_string(count), 400, count));
     auto screen = make<lvt::PlaylistOfflineViewController>();
     return opened(screen, [screen, count] {
         return screen->playlistArrayEntity.size() == static_cast<std::size_t>(count) &&

@@ -39,7 +39,7 @@ struct Comparison {
     double goal = 0;
     // Without a bare side, the unit of a measure that is no time ("MB"): the project's side returns it in
     // thousandths (as it returns seconds for milliseconds), and the goal is in it. Empty: milliseconds.
-    std::string unit;
+    std::string unit = {};
     // Interleaved rounds after the warm-up; $LVT_BENCH_RUNS raises it for every comparison ($LVT_BENCH_QUICK
     // makes it two).
     int runs = 5;

@@ -407,11 +407,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          << std::string(8192, 'z');
                                  },
                                  0},
+                      // Cut at a page's end, as the library writes whole pages.
                       DamageCase{"Truncated",
                                  [](const std::filesystem::path& file) {
-                                     std::filesystem::resize_file(file, std::filesystem::file_size(file) / 3);
+                                     std::filesystem::resize_file(
+                                         file, std::filesystem::file_size(file) / 3 / kPage * kPage);
                                  },
-                                 9}),
+                                 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionTest, AnEarlierKeptAsideFileIsNotOverwritten) {
