@@ -1,5 +1,6 @@
 // The local library's pages with a large library against the same pages with a small one, each opened in
-// a 375 x 667 window as the app pushes it, in processor time, until its lists are loaded and laid out:
+// a 375 x 667 window as the app pushes it, in processor time, until its lists are loaded and its first
+// frame is drawn:
 //
 // "Nhạc trong máy" of 5,000 downloaded songs (each with a 120 x 120 cover file of its own, a tenth of
 // them videos) against 50: within 3 times. A row reads no picture; a cover is decoded when its row comes
@@ -157,17 +158,23 @@ double residentBytes() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
-// A window holding a navigation controller, as the app's.
+// The app's window.
+const std::shared_ptr<UIWindow>& window() {
+    static auto shared = make<UIWindow>(CGRect{0, 0, 375, 667});
+    return shared;
+}
+
+// The window holding a navigation controller, as the app's.
 std::shared_ptr<UINavigationController> navigation() {
-    static auto window = make<UIWindow>(CGRect{0, 0, 375, 667});
     auto nav = make<UINavigationController>(make<UIViewController>());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    window()->setRootViewController(nav);
+    window()->makeKeyAndVisible();
     return nav;
 }
 
-// Pushes `screen`, lets every loading turn run and lays the window out; then the processor seconds it
-// took (after `measure`, when given, has looked at the screen open), the screen taken off again.
+// Pushes `screen`, lets every loading turn run, lays the window out and draws its frame at scale 2; the
+// processor seconds it took (after `measure`, when given, has looked at the screen open), the screen taken
+// off again.
 double opened(const std::shared_ptr<UIViewController>& screen, const std::function<bool()>& loaded,
               const std::function<void()>& measure = {}) {
     lvt::bench::QuietConsole quiet;
@@ -176,7 +183,8 @@ double opened(const std::shared_ptr<UIViewController>& screen, const std::functi
     const double seconds = lvt::bench::cpuSeconds([&] {
         nav->pushViewController(screen, false);
         loop.runUntilIdle();
-        nav->view()->window()->layoutIfNeeded();
+        window()->layoutIfNeeded();
+        benchmark::DoNotOptimize(window()->snapshot(2));
     });
     const bool ok = loaded();
     if (measure)
