@@ -1,5 +1,6 @@
 // The local library's pages with a large library against the same pages with a small one, each opened in
-// a 375 x 667 window as the app pushes it, in processor time, until its lists are loaded and laid out:
+// a 375 x 667 window as the app pushes it, in processor time, until its lists are loaded and its first
+// frame is drawn:
 //
 // "Nhạc trong máy" of 5,000 downloaded songs (each with a 120 x 120 cover file of its own, a tenth of
 // them videos) against 50: within 3 times. A row reads no picture; a cover is decoded when its row comes
@@ -10,8 +11,9 @@
 // The offline playlists page of 1,000 playlists of 40 songs against 50 playlists: within 4 times. One
 // grouped query counts every playlist's songs through the index on the links' playlist.
 //
-// Every library lives in memory (/dev/shm where there is one) and is opened afresh for each run, the
-// services, the image cache and the connection made again, as at a start of the app.
+// Every library lives in memory (/dev/shm where there is one) and is opened afresh before each run, the
+// services, the image cache and the connection made again, as at a start of the app; the run times the
+// screen alone.
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
@@ -20,9 +22,11 @@
 #include "Comparison.h"
 #include "QuietConsole.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +42,7 @@
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "library/SongInDeviceViewController.h"
+#include "uikit/UIColor.h"
 #include "uikit/UINavigationController.h"
 #include "uikit/UIWindow.h"
 
@@ -65,6 +70,16 @@ void startOn(const fs::path& folder) {
     Foundation::FileManager::defaultManager().setDataFolder(folder);
 }
 
+// The app started on `folder` with its library open (and checked, as at its first use), ready for a
+// screen.
+void openOn(const fs::path& folder) {
+    lvt::bench::QuietConsole quiet;
+    startOn(folder);
+    lvt::OfflineSongService::shared();
+    lvt::PlaylistService::shared()->nameExists("");
+    Foundation::RunLoop::main().runUntilIdle();
+}
+
 fs::path libraryFile() {
     return Foundation::FileManager::defaultManager().documentsDirectory() /
            lvt::DatabaseConnection::databaseFileName;
@@ -83,7 +98,7 @@ fs::path library(const std::string& name, int songs, int playlists) {
     const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
     fs::create_directories(documents / "images");
     const std::string cover =
-        CoreGraphics::CGImagePNGData(*CoreGraphics::CGImage::filled(120, 120, {0.8, 0.2, 0.3, 1}));
+        CoreGraphics::CGImagePNGData(*CoreGraphics::CGImage::filled(120, 120, UIColor::red().cgColor()));
     SQLite::Database db(libraryFile().string(), SQLite::OPEN_READWRITE);
     SQLite::Transaction transaction(db);
     SQLite::Statement song(db, "INSERT INTO \"OfflineSong\" (" +
@@ -144,17 +159,23 @@ double residentBytes() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
-// A window holding a navigation controller, as the app's.
+// The app's window.
+const std::shared_ptr<UIWindow>& window() {
+    static auto shared = make<UIWindow>(CGRect{0, 0, 375, 667});
+    return shared;
+}
+
+// The window holding a navigation controller, as the app's.
 std::shared_ptr<UINavigationController> navigation() {
-    static auto window = make<UIWindow>(CGRect{0, 0, 375, 667});
     auto nav = make<UINavigationController>(make<UIViewController>());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    window()->setRootViewController(nav);
+    window()->makeKeyAndVisible();
     return nav;
 }
 
-// Pushes `screen`, lets every loading turn run and lays the window out; then the processor seconds it
-// took (after `measure`, when given, has looked at the screen open), the screen taken off again.
+// Pushes `screen`, lets every loading turn run, lays the window out and draws its frame at scale 2; the
+// processor seconds it took (after `measure`, when given, has looked at the screen open), the screen taken
+// off again.
 double opened(const std::shared_ptr<UIViewController>& screen, const std::function<bool()>& loaded,
               const std::function<void()>& measure = {}) {
     lvt::bench::QuietConsole quiet;
@@ -163,7 +184,8 @@ double opened(const std::shared_ptr<UIViewController>& screen, const std::functi
     const double seconds = lvt::bench::cpuSeconds([&] {
         nav->pushViewController(screen, false);
         loop.runUntilIdle();
-        nav->view()->window()->layoutIfNeeded();
+        window()->layoutIfNeeded();
+        benchmark::DoNotOptimize(window()->snapshot(2));
     });
     const bool ok = loaded();
     if (measure)
@@ -185,8 +207,7 @@ std::function<bool()> songPageHolds(const std::shared_ptr<lvt::SongInDeviceViewC
 }
 
 double deviceSongs(int count, double* grownBytes = nullptr) {
-    const fs::path folder = library("songs-" + std::to_string(count), count, 0);
-    startOn(folder);
+    openOn(library("songs-" + std::to_string(count), count, 0));
     Foundation::FreedMemory::returnNow();
     const double before = residentBytes();
     auto screen = make<lvt::SongInDeviceViewController>();
@@ -214,8 +235,7 @@ double deviceSongsMemory() {
 }
 
 double playlistsPage(int count) {
-    const fs::path folder = library("playlists-" + std::to_string(count), 400, count);
-    startOn(folder);
+    openOn(library("playlists-" + std::to_string(count), 400, count));
     auto screen = make<lvt::PlaylistOfflineViewController>();
     return opened(screen, [screen, count] {
         return screen->playlistArrayEntity.size() == static_cast<std::size_t>(count) &&

@@ -37,11 +37,11 @@ std::string linkColumns(const std::string& prefix) {
 }  // namespace
 
 const TableSchema& PlaylistDetailService::schema() {
-    // The links of one playlist are found, in the order they were made, and every playlist's songs
-    // counted, through the index on `playlist_id` (compared as the text it holds).
+    // The links of one playlist are found, and every playlist's songs counted, through the index on
+    // `playlist_id` (compared as the text it holds), which holds each link's song as well.
     static const TableSchema schema(tblPlaylistDetail,
                                     {{"id", "INTEGER"}, {"playlist_id", "TEXT"}, {"song_id", "INTEGER"}},
-                                    {{"PlaylistDetail_playlist_id", {"playlist_id"}}});
+                                    {{"PlaylistDetail_playlist_id_song_id", {"playlist_id", "song_id"}}});
     return schema;
 }
 

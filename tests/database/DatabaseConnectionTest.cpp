@@ -96,7 +96,7 @@ TEST_F(ConnectionTest, AnOldFileGainsTheMissingColumnsWithDefaultsAndKeepsItsRow
               (std::vector<std::string>{"1|"}));
     // The index on the links' playlist, made once the column it reads is there.
     EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'PlaylistDetail'"),
-              (std::vector<std::string>{"PlaylistDetail_playlist_id"}));
+              (std::vector<std::string>{"PlaylistDetail_playlist_id_song_id"}));
 
     const auto history = columnsOf("SongHistory");
     EXPECT_EQ(history.size(), 26u);

@@ -84,7 +84,8 @@ TEST_F(PlaylistTest, CountsMatchThePlaylistIdAsTextThroughTheIndex) {
     std::string steps;
     while (plan.executeStep())
         steps += plan.getColumn(3).getString() + "\n";
-    EXPECT_NE(steps.find("USING INDEX PlaylistDetail_playlist_id ("), std::string::npos) << steps;
+    EXPECT_NE(steps.find("USING COVERING INDEX PlaylistDetail_playlist_id_song_id"), std::string::npos)
+        << steps;
 }
 
 TEST_F(PlaylistTest, NamesAreComparedExactly) {

@@ -244,8 +244,9 @@ TEST_F(SongInDeviceTest, BothPagesFillFromDownloadsHistoryOrFavourites) {
     }
 }
 
-// A page of 300 stored videos, each with a cover file of its own: the list reads no picture, and a cover
-// is decoded as its row comes on screen, once, through the image loader's memory cache.
+// 300 stored videos, each with a cover file of its own: the lists read no picture, and a cover is decoded
+// as its row comes on screen, once, through the image loader's memory cache. "Nhạc trong máy" draws no
+// cover in its rows; a list of video rows does.
 TEST_F(SongInDeviceTest, CoversAreDecodedAsTheirRowsComeOnScreen) {
     constexpr int kVideos = 300;
     const auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
@@ -262,14 +263,21 @@ TEST_F(SongInDeviceTest, CoversAreDecodedAsTheirRowsComeOnScreen) {
     cache.removeAll();
     auto screen = open("music_device");
     ASSERT_TRUE(screen);
-    auto videos = page(*screen, 1);
-    ASSERT_TRUE(waitFor([&] { return videos->songEntityArray.size() == kVideos; }, "the video page"));
-    screen->parentPlaylistTabViewController->moveToViewController(1, false);
+    ASSERT_TRUE(
+        waitFor([&] { return page(*screen, 1)->songEntityArray.size() == kVideos; }, "the video page"));
+    EXPECT_EQ(cache.count(), 0u) << "no row of the screen draws a cover";
+
+    auto list = make<TabSongViewController>(nullptr, nullptr,
+                                            TabSongViewController::LayoutId::VIDEO_TYPE_TWO_TABLEVIEW_CELL,
+                                            ListentType::clickItemVideoSingle);
+    app->rootViewController->pushViewController(list, false);
     settle();
-    auto table = videos->tableView.lock();
+    list->onloadDataFinish(OfflineSongService::shared()->getDownloadedVideos());
+    settle();
+    auto table = list->tableView.lock();
     ASSERT_TRUE(table);
     table->layoutIfNeeded();
-    const auto visible = static_cast<std::size_t>(table->bounds().height / table->rowHeight()) + 2;
+    const auto visible = static_cast<std::size_t>(table->bounds().height() / table->rowHeight()) + 2;
     const std::size_t shown = cache.count();
     EXPECT_GT(shown, 0u);
     EXPECT_LE(shown, visible) << "only the rows on screen";

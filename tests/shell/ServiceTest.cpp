@@ -192,7 +192,7 @@ TEST_F(ServiceBindingTest, LocalImagesWinOverCoversAndOfflineVideosLoadNothing) 
     song.coverImg = coverUrl();
     song.isOnline = false;
     song.localImg = storedCover("red.png", 2);
-    song.localCover = LocalCover::file;
+    song.localCover = lvt::LocalCover::file;
     Service::bindMiniPlayerSong(song, title, artist, image);
     const auto shown = image->image();
     ASSERT_NE(shown, nullptr);
@@ -207,10 +207,10 @@ TEST_F(ServiceBindingTest, LocalImagesWinOverCoversAndOfflineVideosLoadNothing) 
     Service::bindOfflineVideoItem(song, title, artist, extra, duration, image);
     EXPECT_EQ(duration->text(), "01:02:05");
     EXPECT_EQ(extra->text(), "1.5k");
-    song.localCover = LocalCover::none;
+    song.localCover = lvt::LocalCover::none;
     Service::bindOfflineVideoItem(song, title, artist, extra, duration, image);
     EXPECT_EQ(image->image(), placeholder);
-    song.localCover = LocalCover::file;
+    song.localCover = lvt::LocalCover::file;
     song.localImg = "covers/missing.png";  // a cover that cannot be read shows as the default artwork
     Service::bindMiniPlayerSong(song, title, artist, background);
     EXPECT_EQ(background->image(), placeholder);
@@ -223,7 +223,7 @@ TEST_F(ServiceBindingTest, StoredCoversAreDecodedAtTheSizeTheirViewDrawsThem) {
     SongEntity song;
     song.isOnline = false;
     song.localImg = storedCover("big.png", 80);
-    song.localCover = LocalCover::file;
+    song.localCover = lvt::LocalCover::file;
     image->setFrame({0, 0, 10, 10});
     Service::bindSongWithLocalImage(song, title, artist, image);
     ASSERT_NE(image->image(), nullptr);
@@ -234,7 +234,7 @@ TEST_F(ServiceBindingTest, StoredCoversAreDecodedAtTheSizeTheirViewDrawsThem) {
     EXPECT_EQ(cache.totalCost(), 20u * 20u * 4u);
 
     const auto first = image->image();
-    auto other = UIKit::make<UIImageView>(CGRect{0, 0, 10, 10});
+    auto other = UIKit::make<UIImageView>(UIKit::CGRect{0, 0, 10, 10});
     Service::bindSongWithLocalImage(song, title, artist, other);
     EXPECT_EQ(other->image(), first);
     const auto whole = Service::cover(song, std::nullopt);
@@ -283,7 +283,13 @@ TEST_F(ServiceBindingTest, RowsAndTilesOfSongsAndVideos) {
 TEST_F(ServiceBindingTest, LocalImageFromTheDocumentsFolder) {
     const auto documents = Foundation::FileManager::defaultManager().documentsDirectory();
     std::filesystem::copy_file(lvt::testing::fixturePath("uikit/pixels.png"), documents / "cover.png");
-    EXPECT_EQ(Service::localImage("cover.png")->size().width, 3);
-    EXPECT_EQ(Service::localImage(" "), placeholder);
-    EXPECT_EQ(Service::localImage("missing.png"), placeholder);
+    const auto coverOf = [](const std::string& fileName) {
+        SongEntity song;
+        song.localImg = fileName;
+        song.localCover = lvt::LocalCover::file;
+        return Service::cover(song, std::nullopt);
+    };
+    EXPECT_EQ(coverOf("cover.png")->size().width, 3);
+    EXPECT_EQ(coverOf(" "), placeholder);
+    EXPECT_EQ(coverOf("missing.png"), placeholder);
 }
