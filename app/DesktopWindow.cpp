@@ -186,29 +186,31 @@ void DesktopWindow::handlePendingEvents() {
 
 bool DesktopWindow::redrawIfNeeded() {
     checkPending_ = false;
+    lastLookAt_ = clockSeconds();
     auto window = ScreenActions::window();
     if (!window || !window->layer())
         return false;
     const auto& root = window->layer();
     const UIKit::CGSize size = window->bounds().size;
+    std::vector<UIKit::CGRect> changed = changes_.take(*root);
     const bool whole = !drawnOnce_ || drawnLayer_.lock() != root || !frame_ || frame_->size() != size ||
                        frame_->scale() != scale_;
-    std::vector<UIKit::CGRect> dirty = root->takeDirtyRects();
-    if (!whole && dirty.empty()) {
+    if (!whole && changed.empty()) {
         inputAt_.reset();
         return false;
     }
     int width = 0, height = 0;
     SDL_QueryTexture(texture_, nullptr, nullptr, &width, &height);
     // Hands the pixels of `area` of the frame to the window's texture.
-    auto upload = [&](const CoreGraphics::CGPixelRect& area) {
-        if (frame_->pixelWidth() != width || frame_->pixelHeight() != height || area.isEmpty())
+    auto upload = [&](const WindowPicture::Area& area) {
+        if (frame_->pixelWidth() != width || frame_->pixelHeight() != height || area.width <= 0 ||
+            area.height <= 0)
             return;
         const SDL_Rect rect{area.x, area.y, area.width, area.height};
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) == 0) {
-            frame_->copyRGBA(static_cast<std::uint8_t*>(pixels), pitch, area);
+            WindowPicture::copyRGBA(*frame_, area, static_cast<std::uint8_t*>(pixels), pitch);
             SDL_UnlockTexture(texture_);
         }
     };
@@ -222,7 +224,8 @@ bool DesktopWindow::redrawIfNeeded() {
         drawnLayer_ = root;
         ++wholeFrames_;
     } else {
-        const auto areas = WindowPicture::repaint(*window, std::move(dirty), *frame_, pieces_);
+        const auto areas =
+            WindowPicture::repaint(*window, std::move(changed), changes_.blurReach(), *frame_, pieces_);
         if (areas.empty()) {  // the changes lie outside the window
             inputAt_.reset();
             return false;
@@ -250,11 +253,13 @@ void DesktopWindow::wait(Foundation::TimeInterval seconds) {
     // Every turn of the loop may have changed the tree: look again, once the frame interval has passed.
     checkPending_ = true;
     double timeout = seconds;
-    const double sinceFrame = clockSeconds() - lastFrameAt_;
-    if (lastFrameAt_ < 0 || sinceFrame >= frameInterval)
+    // A look at the tree (and a frame when something changed) at most once a frame interval, however
+    // often the loop turns.
+    const double sinceLook = clockSeconds() - lastLookAt_;
+    if (lastLookAt_ < 0 || sinceLook >= frameInterval)
         redrawIfNeeded();
     if (checkPending_) {
-        const double untilFrame = std::max(0.0, frameInterval - (clockSeconds() - lastFrameAt_));
+        const double untilFrame = std::max(0.0, frameInterval - (clockSeconds() - lastLookAt_));
         timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
     }
     SDL_Event event{};

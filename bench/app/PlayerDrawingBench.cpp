@@ -26,6 +26,7 @@
 #include "foundation/BuildSettings.h"
 #include "foundation/RunLoop.h"
 #include "players/PlayerMp3ViewController.h"
+#include "quartzcore/CALayerChanges.h"
 #include "service-stub/ServiceStub.h"
 #include "shell/AppDelegate.h"
 #include "support/VirtualDisplay.h"
@@ -150,6 +151,17 @@ class PlayingPlayer {
             loop.runUntil([] { return false; }, length);
         }
         const double used = processSeconds() - cpu;
+        if (std::getenv("LVT_DEBUG_RASTER")) {
+            std::function<void(const QuartzCore::CALayer&)> walk = [&](const QuartzCore::CALayer& l) {
+                if (QuartzCore::CALayerChanges::isRasterized(l))
+                    std::fprintf(stderr, "raster %p %s pictures %d\n", (const void*)&l,
+                                 l.isHidden() ? "hidden" : "", QuartzCore::CALayerChanges::picturesMade(l));
+                for (const auto& sub : l.sublayers())
+                    walk(*sub);
+            };
+            walk(*UIKit::UIApplication::shared().keyWindow()->layer());
+            std::fprintf(stderr, "frames %d whole %d\n", window_->framesDrawn(), window_->wholeFramesDrawn());
+        }
         const double elapsed = seconds() - start;
         return playing() && elapsed > 0 ? used / elapsed : -1;
     }

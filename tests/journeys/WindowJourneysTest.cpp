@@ -504,7 +504,7 @@ TEST_F(WindowJourneys, ATickOrARadioChoiceIsDrawnInTheFrameAfterItsClick) {
         const auto picture = window->picture();
         const CGRect at = inWindow(view);
         const double scale = window->scale();
-        std::vector<std::uint32_t> pixels;
+        std::vector<CoreGraphics::CGColor> pixels;
         for (int y = static_cast<int>(at.minY() * scale); y < static_cast<int>(at.maxY() * scale); ++y)
             for (int x = static_cast<int>(at.minX() * scale); x < static_cast<int>(at.maxX() * scale); ++x)
                 pixels.push_back(picture->pixel(x, y));
