@@ -53,13 +53,17 @@ std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::st
     const int height = static_cast<int>(std::lround(points.height * w->scale_));
     w->window_ =
         SDL_CreateWindow("Lyravontel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
-    if (w->window_)
+    // A window whose pixels are laid out as the frame's (32-bit, blue first in memory) takes the changed
+    // parts straight into its surface and shows only those; another goes through a renderer's texture.
+    const Uint32 format = w->window_ ? SDL_GetWindowPixelFormat(w->window_) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+    w->direct_ = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    if (w->window_ && !w->direct_)
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
     if (w->renderer_)
         w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                         width, height);
     w->wakeEvent_ = SDL_RegisterEvents(1);
-    if (!w->texture_ || w->wakeEvent_ == static_cast<std::uint32_t>(-1)) {
+    if ((!w->direct_ && !w->texture_) || !w->window_ || w->wakeEvent_ == static_cast<std::uint32_t>(-1)) {
         why = SDL_GetError();
         return nullptr;  // the destructor releases what was made
     }
@@ -200,13 +204,32 @@ bool DesktopWindow::redrawIfNeeded() {
         return false;
     }
     int width = 0, height = 0;
-    SDL_QueryTexture(texture_, nullptr, nullptr, &width, &height);
-    // Hands the pixels of `area` of the frame to the window's texture.
+    SDL_Surface* surface = direct_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface) {
+        width = surface->w;
+        height = surface->h;
+    } else if (texture_) {
+        SDL_QueryTexture(texture_, nullptr, nullptr, &width, &height);
+    }
+    std::vector<SDL_Rect> shown;
+    // Hands the pixels of `area` of the frame to the window.
     auto upload = [&](const WindowPicture::Area& area) {
         if (frame_->pixelWidth() != width || frame_->pixelHeight() != height || area.width <= 0 ||
             area.height <= 0)
             return;
         const SDL_Rect rect{area.x, area.y, area.width, area.height};
+        if (surface) {
+            if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+                return;
+            WindowPicture::copyPixels(*frame_, area,
+                                      static_cast<std::uint8_t*>(surface->pixels) +
+                                          static_cast<std::ptrdiff_t>(area.y) * surface->pitch + area.x * 4,
+                                      surface->pitch);
+            if (SDL_MUSTLOCK(surface))
+                SDL_UnlockSurface(surface);
+            shown.push_back(rect);
+            return;
+        }
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) == 0) {
@@ -233,9 +256,14 @@ bool DesktopWindow::redrawIfNeeded() {
         for (const auto& area : areas)
             upload(area);
     }
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    if (surface) {
+        if (!shown.empty())
+            SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
+    } else if (renderer_) {
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
     drawnOnce_ = true;
     ++frames_;
     lastFrameAt_ = clockSeconds();

@@ -78,6 +78,8 @@ class DesktopWindow : public Foundation::RunLoopHost {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // The frame's pixels go straight into the window's surface (no renderer).
+    bool direct_ = false;
     UIKit::CGSize points_;
     double scale_ = 1;
     std::uint32_t wakeEvent_ = 0;

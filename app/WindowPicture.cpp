@@ -136,6 +136,19 @@ void WindowPicture::copyRGBA(const CoreGraphics::CGContext& picture, const Area&
     }
 }
 
+void WindowPicture::copyPixels(const CoreGraphics::CGContext& picture, const Area& area, std::uint8_t* out,
+                               std::ptrdiff_t stride) {
+    cairo_surface_t* surface = surfaceOf(picture);
+    if (!surface)
+        return;
+    cairo_surface_flush(surface);
+    const int rowBytes = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < area.height; ++y)
+        std::memcpy(out + y * stride, data + static_cast<std::ptrdiff_t>(area.y + y) * rowBytes + area.x * 4,
+                    static_cast<std::size_t>(area.width) * 4);
+}
+
 bool WindowPicture::writePng(const CoreGraphics::CGImage& image, const std::filesystem::path& file) {
     return CoreGraphics::CGImageWritePNG(image, file);
 }

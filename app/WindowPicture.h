@@ -41,6 +41,10 @@ struct WindowPicture {
     // The pixels of `area` of `picture` as straight RGBA into `out`, rows `stride` bytes apart.
     static void copyRGBA(const CoreGraphics::CGContext& picture, const Area& area, std::uint8_t* out,
                          std::ptrdiff_t stride);
+    // The pixels of `area` of `picture` as they are held (premultiplied, 32 bits a pixel, blue first in
+    // memory) into `out`, its first row at `out`, rows `stride` bytes apart.
+    static void copyPixels(const CoreGraphics::CGContext& picture, const Area& area, std::uint8_t* out,
+                           std::ptrdiff_t stride);
     // Writes `image` as a PNG file. False when it cannot be written.
     static bool writePng(const CoreGraphics::CGImage& image, const std::filesystem::path& file);
 };

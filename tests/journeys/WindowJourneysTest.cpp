@@ -512,13 +512,21 @@ TEST_F(WindowJourneys, ATickOrARadioChoiceIsDrawnInTheFrameAfterItsClick) {
     };
     const auto openFromTheMenu = [&](const std::string& row, bool furtherDown) {
         auto app = lvt::AppDelegate::shared();
+        look(3);
         click(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnMenu.lock()));
-        ASSERT_TRUE(until([&] { return label(row) != nullptr; }, "the menu open"));
+        ASSERT_TRUE(until(
+            [&] {
+                auto drawer = app->sideDrawerController();
+                return drawer &&
+                       drawer->leftViewState() == SideDrawer::SideDrawerController::LeftViewState::shown;
+            },
+            "the menu open"));
         look(1);
         if (furtherDown) {
             lvt::ScreenActions::scroll({125, 400}, {0, 300});
             look(1);
         }
+        ASSERT_TRUE(label(row)) << row;
         click(UIKit::TouchInjector::centerInWindow(label(row)));
         look(1);
     };
