@@ -53,13 +53,17 @@ std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::st
     const int height = static_cast<int>(std::lround(points.height * w->scale_));
     w->window_ =
         SDL_CreateWindow("Lyravontel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
-    if (w->window_)
+    // A window whose pixels are laid out as the frame's (32-bit, blue first in memory) takes the changed
+    // parts straight into its surface and shows only those; another goes through a renderer's texture.
+    const Uint32 format = w->window_ ? SDL_GetWindowPixelFormat(w->window_) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+    w->direct_ = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    if (w->window_ && !w->direct_)
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
     if (w->renderer_)
         w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                         width, height);
     w->wakeEvent_ = SDL_RegisterEvents(1);
-    if (!w->texture_ || w->wakeEvent_ == static_cast<std::uint32_t>(-1)) {
+    if ((!w->direct_ && !w->texture_) || !w->window_ || w->wakeEvent_ == static_cast<std::uint32_t>(-1)) {
         why = SDL_GetError();
         return nullptr;  // the destructor releases what was made
     }
@@ -186,29 +190,50 @@ void DesktopWindow::handlePendingEvents() {
 
 bool DesktopWindow::redrawIfNeeded() {
     checkPending_ = false;
+    lastLookAt_ = clockSeconds();
     auto window = ScreenActions::window();
     if (!window || !window->layer())
         return false;
     const auto& root = window->layer();
     const UIKit::CGSize size = window->bounds().size;
+    std::vector<UIKit::CGRect> changed = changes_.take(*root);
     const bool whole = !drawnOnce_ || drawnLayer_.lock() != root || !frame_ || frame_->size() != size ||
                        frame_->scale() != scale_;
-    std::vector<UIKit::CGRect> dirty = root->takeDirtyRects();
-    if (!whole && dirty.empty()) {
+    if (!whole && changed.empty()) {
         inputAt_.reset();
         return false;
     }
     int width = 0, height = 0;
-    SDL_QueryTexture(texture_, nullptr, nullptr, &width, &height);
-    // Hands the pixels of `area` of the frame to the window's texture.
-    auto upload = [&](const CoreGraphics::CGPixelRect& area) {
-        if (frame_->pixelWidth() != width || frame_->pixelHeight() != height || area.isEmpty())
+    SDL_Surface* surface = direct_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface) {
+        width = surface->w;
+        height = surface->h;
+    } else if (texture_) {
+        SDL_QueryTexture(texture_, nullptr, nullptr, &width, &height);
+    }
+    std::vector<SDL_Rect> shown;
+    // Hands the pixels of `area` of the frame to the window.
+    auto upload = [&](const WindowPicture::Area& area) {
+        if (frame_->pixelWidth() != width || frame_->pixelHeight() != height || area.width <= 0 ||
+            area.height <= 0)
             return;
         const SDL_Rect rect{area.x, area.y, area.width, area.height};
+        if (surface) {
+            if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+                return;
+            WindowPicture::copyPixels(*frame_, area,
+                                      static_cast<std::uint8_t*>(surface->pixels) +
+                                          static_cast<std::ptrdiff_t>(area.y) * surface->pitch + area.x * 4,
+                                      surface->pitch);
+            if (SDL_MUSTLOCK(surface))
+                SDL_UnlockSurface(surface);
+            shown.push_back(rect);
+            return;
+        }
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) == 0) {
-            frame_->copyRGBA(static_cast<std::uint8_t*>(pixels), pitch, area);
+            WindowPicture::copyRGBA(*frame_, area, static_cast<std::uint8_t*>(pixels), pitch);
             SDL_UnlockTexture(texture_);
         }
     };
@@ -222,7 +247,8 @@ bool DesktopWindow::redrawIfNeeded() {
         drawnLayer_ = root;
         ++wholeFrames_;
     } else {
-        const auto areas = WindowPicture::repaint(*window, std::move(dirty), *frame_, pieces_);
+        const auto areas =
+            WindowPicture::repaint(*window, std::move(changed), changes_.blurReach(), *frame_, pieces_);
         if (areas.empty()) {  // the changes lie outside the window
             inputAt_.reset();
             return false;
@@ -230,9 +256,14 @@ bool DesktopWindow::redrawIfNeeded() {
         for (const auto& area : areas)
             upload(area);
     }
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    if (surface) {
+        if (!shown.empty())
+            SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
+    } else if (renderer_) {
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
     drawnOnce_ = true;
     ++frames_;
     lastFrameAt_ = clockSeconds();
@@ -250,11 +281,13 @@ void DesktopWindow::wait(Foundation::TimeInterval seconds) {
     // Every turn of the loop may have changed the tree: look again, once the frame interval has passed.
     checkPending_ = true;
     double timeout = seconds;
-    const double sinceFrame = clockSeconds() - lastFrameAt_;
-    if (lastFrameAt_ < 0 || sinceFrame >= frameInterval)
+    // A look at the tree (and a frame when something changed) at most once a frame interval, however
+    // often the loop turns.
+    const double sinceLook = clockSeconds() - lastLookAt_;
+    if (lastLookAt_ < 0 || sinceLook >= frameInterval)
         redrawIfNeeded();
     if (checkPending_) {
-        const double untilFrame = std::max(0.0, frameInterval - (clockSeconds() - lastFrameAt_));
+        const double untilFrame = std::max(0.0, frameInterval - (clockSeconds() - lastLookAt_));
         timeout = timeout < 0 ? untilFrame : std::min(timeout, untilFrame);
     }
     SDL_Event event{};

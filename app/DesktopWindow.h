@@ -1,9 +1,10 @@
 #pragma once
 // The app in a window of the desktop (SDL2): the key window's picture at `scale` pixels per point,
 // redrawn where its layers changed what they draw (a view marked as needing display, a control's state,
-// a text, an image, a frame, a scroll offset: every such change marks its part of the picture), at most
-// 60 times a second, and not at all otherwise: a frame with nothing marked costs a look at an empty
-// list. Only the marked parts are drawn again, each with as much around it as a blur reads. Between the turns
+// a text, an image, a frame, a scroll offset: each layer's signature is compared with the last frame's,
+// see CALayerChanges), at most 60 times a second, and not at all otherwise: a frame where nothing
+// changed costs a walk over the layers and no drawing. Only the changed parts are drawn again, each with
+// as much around it as a blur reads. Between the turns
 // of the app's loop it waits for the desktop's events (woken by posts of any thread), so that an idle app
 // takes no processor time.
 //
@@ -21,7 +22,7 @@
 #include "ScreenActions.h"
 #include "coregraphics/CGContext.h"
 #include "foundation/RunLoop.h"
-#include "quartzcore/CALayer.h"
+#include "quartzcore/CALayerChanges.h"
 #include "uikit/UIGeometry.h"
 
 struct SDL_Window;
@@ -52,9 +53,8 @@ class DesktopWindow : public Foundation::RunLoopHost {
 
     // Handles every event waiting in the desktop's queue.
     void handlePendingEvents();
-    // Draws what changed in the key window's picture since the last frame (the parts its layers
-    // marked), the whole of it when it is another window or its size changed, or when the desktop
-    // asks. Returns whether it drew.
+    // Draws what changed in the key window's picture since the last frame, the whole of it when it is
+    // another window or its size changed, or when the desktop asks. Returns whether it drew.
     bool redrawIfNeeded();
     bool isClosed() const { return closed_; }
     int framesDrawn() const { return frames_; }
@@ -78,6 +78,8 @@ class DesktopWindow : public Foundation::RunLoopHost {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    // The frame's pixels go straight into the window's surface (no renderer).
+    bool direct_ = false;
     UIKit::CGSize points_;
     double scale_ = 1;
     std::uint32_t wakeEvent_ = 0;
@@ -88,8 +90,11 @@ class DesktopWindow : public Foundation::RunLoopHost {
     bool drawnOnce_ = false;
     // The root layer of the window drawn last: another one is drawn whole.
     std::weak_ptr<QuartzCore::CALayer> drawnLayer_;
+    // What changed in the window's picture since the last look.
+    QuartzCore::CALayerChanges changes_;
     int wholeFrames_ = 0;
     double lastFrameAt_ = -1;
+    double lastLookAt_ = -1;
     bool checkPending_ = true;
     int frames_ = 0;
     // The frame drawn into, kept from frame to frame (made again when the window's size or scale changes).

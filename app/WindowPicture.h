@@ -2,12 +2,13 @@
 // The picture of a window, as the desktop window shows it and `shot` saves it: RGBA pixels at `scale`
 // pixels per point, the window's views drawn.
 //
-// A picture kept from frame to frame is drawn again only where the window's layers marked a change
-// (`repaint`): each changed rectangle, widened to whole pixels, is drawn into a second bitmap with as
-// much around it as a blur reads (so that blurs and shadows crossing its edge read what truly lies
-// beneath them), and only the rectangle itself is copied into the picture, which then holds what a
-// picture drawn whole would.
+// A picture kept from frame to frame is drawn again only where the window's layers changed (`repaint`,
+// with the rectangles a look of CALayerChanges gives): each rectangle, widened to whole pixels, is drawn
+// into a second bitmap with as much around it as a blur reads (so that blurs and shadows crossing its
+// edge read what truly lies beneath them), and only the rectangle itself is copied into the picture,
+// which then holds what a picture drawn whole would.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -22,14 +23,28 @@ class UIWindow;
 namespace lvt {
 
 struct WindowPicture {
+    // A rectangle of whole pixels of a picture.
+    struct Area {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+
     static std::shared_ptr<CoreGraphics::CGImage> paint(const UIKit::UIWindow& window, double scale);
-    // Draws `changed` (rectangles of the window's bounds) again into `frame`, the window's picture as
-    // last drawn, through `pieces` (made or remade at the frame's size when needed). The areas of
-    // pixels replaced, those that meet merged into one.
-    static std::vector<CoreGraphics::CGPixelRect> repaint(const UIKit::UIWindow& window,
-                                                          std::vector<CoreGraphics::CGRect> changed,
-                                                          CoreGraphics::CGContext& frame,
-                                                          std::unique_ptr<CoreGraphics::CGContext>& pieces);
+    // Draws `changed` (rectangles of the window's bounds) again into `frame`, the window's picture as last
+    // drawn, through `pieces` (made or made again at the frame's size when needed), with `reach` points
+    // around each drawn too. The areas of pixels replaced, those that met merged into one.
+    static std::vector<Area> repaint(const UIKit::UIWindow& window, std::vector<CoreGraphics::CGRect> changed,
+                                     CoreGraphics::CGFloat reach, CoreGraphics::CGContext& frame,
+                                     std::unique_ptr<CoreGraphics::CGContext>& pieces);
+    // The pixels of `area` of `picture` as straight RGBA into `out`, rows `stride` bytes apart.
+    static void copyRGBA(const CoreGraphics::CGContext& picture, const Area& area, std::uint8_t* out,
+                         std::ptrdiff_t stride);
+    // The pixels of `area` of `picture` as they are held (premultiplied, 32 bits a pixel, blue first in
+    // memory) into `out`, its first row at `out`, rows `stride` bytes apart.
+    static void copyPixels(const CoreGraphics::CGContext& picture, const Area& area, std::uint8_t* out,
+                           std::ptrdiff_t stride);
     // Writes `image` as a PNG file. False when it cannot be written.
     static bool writePng(const CoreGraphics::CGImage& image, const std::filesystem::path& file);
 };

@@ -131,7 +131,9 @@ void AVPlayer::replaceCurrentItem(std::shared_ptr<AVPlayerItem> item) {
     }
     picture_.reset();
     pictureTime_ = CoreMedia::kCMTimeInvalid;
-    redrawLayers();
+    for (const auto& weak : layers_)
+        if (auto layer = weak.lock())
+            layer->setNeedsDisplay();
     wire(item);
     pushPlayback();
     didChangeValue("currentItem", old, item);
@@ -240,10 +242,7 @@ void AVPlayer::itemDidRenderPicture(AVPlayerItem& item, std::shared_ptr<CoreGrap
     picture_ = std::move(picture);
     pictureTime_ = time;
     ++picturesShown_;
-    redrawLayers();
-}
-
-void AVPlayer::redrawLayers() {
+    // The layers showing the player draw its new picture.
     for (const auto& weak : layers_)
         if (auto layer = weak.lock())
             layer->setNeedsDisplay();

@@ -103,8 +103,6 @@ class AVPlayer : public KeyValueObservable, public std::enable_shared_from_this<
     // Layers showing this player (player layer side).
     void addLayer(const std::shared_ptr<AVPlayerLayer>& layer);
     void removeLayer(const AVPlayerLayer* layer);
-    // The layers showing this player draw its picture again.
-    void redrawLayers();
     bool showsPictures() const { return !layers_.empty(); }
     void itemDidRenderPicture(AVPlayerItem& item, std::shared_ptr<CoreGraphics::CGImage> picture,
                               CoreMedia::CMTime time);

@@ -26,7 +26,6 @@ void AVPlayerLayer::setPlayer(std::shared_ptr<AVPlayer> player) {
     if (player_)
         player_->removeLayer(this);
     player_ = std::move(player);
-    setNeedsDisplay();
     // A layer not held by a shared pointer shows nothing.
     auto self = std::static_pointer_cast<AVPlayerLayer>(weak_from_this().lock());
     if (player_ && self)

@@ -29,7 +29,7 @@ class AVPlayerLayer : public QuartzCore::CALayer {
     void setPlayer(std::shared_ptr<AVPlayer> player);
     // AVLayerVideoGravityResizeAspect unless set.
     const AVLayerVideoGravity& videoGravity() const { return videoGravity_; }
-    void setVideoGravity(AVLayerVideoGravity gravity) { changeContent(videoGravity_, std::move(gravity)); }
+    void setVideoGravity(AVLayerVideoGravity gravity) { videoGravity_ = std::move(gravity); }
 
     // Whether a picture of the player's current item is there to show.
     bool isReadyForDisplay() const { return currentFrame() != nullptr; }

@@ -113,22 +113,16 @@ cairo_surface_t* CGImageSurface(const CGImage& image) {
 
 namespace {
 
-// The pixels of an image surface (those of `area`, else all), un-premultiplied, into `rgba` rows
-// `outStride` bytes apart.
-void surfaceToRGBA(cairo_surface_t* surface, std::uint8_t* rgba, std::ptrdiff_t outStride,
-                   const CGPixelRect* area = nullptr) {
+// The pixels of an image surface, un-premultiplied, into `rgba` rows `outStride` bytes apart.
+void surfaceToRGBA(cairo_surface_t* surface, std::uint8_t* rgba, std::ptrdiff_t outStride) {
     cairo_surface_flush(surface);
-    const CGPixelRect all{0, 0, cairo_image_surface_get_width(surface),
-                          cairo_image_surface_get_height(surface)};
-    const CGPixelRect a = area ? area->within(all.width, all.height) : all;
-    const int w = a.width, h = a.height;
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     for (int y = 0; y < h; ++y) {
         std::uint8_t* out = rgba + y * outStride;
         const auto* row =
-            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y + a.y) * stride) +
-            a.x;
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         // A wholly opaque row (the common case: backgrounds, photos) only changes byte order, in a loop
         // without branches.
         std::uint32_t alphas = 0xff000000u;
@@ -217,49 +211,6 @@ void CGContext::clear() {
 void CGContext::copyRGBA(std::uint8_t* out, std::ptrdiff_t stride) const {
     if (surface_)
         surfaceToRGBA(surface_, out, stride);
-}
-
-void CGContext::copyRGBA(std::uint8_t* out, std::ptrdiff_t stride, const CGPixelRect& area) const {
-    if (surface_)
-        surfaceToRGBA(surface_, out, stride, &area);
-}
-
-void CGContext::copyPixels(const CGContext& from, const CGPixelRect& area) {
-    if (!surface_ || !from.surface_ || from.width_ != width_ || from.height_ != height_)
-        return;
-    const CGPixelRect a = area.within(width_, height_);
-    cairo_surface_flush(surface_);
-    cairo_surface_flush(from.surface_);
-    const int stride = cairo_image_surface_get_stride(surface_);
-    const int fromStride = cairo_image_surface_get_stride(from.surface_);
-    unsigned char* data = cairo_image_surface_get_data(surface_);
-    const unsigned char* source = cairo_image_surface_get_data(from.surface_);
-    for (int y = a.y; y < a.y + a.height; ++y)
-        std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + a.x * 4,
-                    source + static_cast<std::ptrdiff_t>(y) * fromStride + a.x * 4,
-                    static_cast<std::size_t>(a.width) * 4);
-    cairo_surface_mark_dirty(surface_);
-}
-
-void CGContext::clear(const CGRect& rect) {
-    if (!cairo_)
-        return;
-    const CGRect r = rect.standardized();
-    cairo_save(cairo_);
-    cairo_new_path(cairo_);
-    cairo_rectangle(cairo_, r.minX(), r.minY(), r.width(), r.height());
-    cairo_set_operator(cairo_, CAIRO_OPERATOR_CLEAR);
-    cairo_fill(cairo_);
-    cairo_restore(cairo_);
-}
-
-CGPixelRect CGContext::pixelsUnder(const CGRect& rect) const {
-    const CGRect r = rect.standardized();
-    const int x0 = static_cast<int>(std::floor(r.minX() * scale_));
-    const int y0 = static_cast<int>(std::floor(r.minY() * scale_));
-    const int x1 = static_cast<int>(std::ceil(r.maxX() * scale_));
-    const int y1 = static_cast<int>(std::ceil(r.maxY() * scale_));
-    return CGPixelRect{x0, y0, x1 - x0, y1 - y0}.within(width_, height_);
 }
 
 CGContext::~CGContext() {

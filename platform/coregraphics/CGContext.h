@@ -36,23 +36,6 @@ enum CGGradientDrawingOptions : unsigned {
 
 enum class CGInterpolationQuality { none, low, high };
 
-// A rectangle of whole pixels of a bitmap.
-struct CGPixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool isEmpty() const { return width <= 0 || height <= 0; }
-    // The part of it within a bitmap of `w` by `h` pixels.
-    CGPixelRect within(int w, int h) const {
-        const int x0 = x < 0 ? 0 : x > w ? w : x, y0 = y < 0 ? 0 : y > h ? h : y;
-        const int x1 = x + width > w ? w : x + width < x0 ? x0 : x + width;
-        const int y1 = y + height > h ? h : y + height < y0 ? y0 : y + height;
-        return {x0, y0, x1 - x0, y1 - y0};
-    }
-    friend bool operator==(const CGPixelRect&, const CGPixelRect&) = default;
-};
-
 class CGContext {
   public:
     // Bitmaps larger than this many pixels are refused (a context without a bitmap).
@@ -110,8 +93,7 @@ class CGContext {
     // Drawing between begin and end is composited as one picture, with `alpha`, when it ends.
     void beginTransparencyLayer();
     void endTransparencyLayer(CGFloat alpha = 1);
-    // Blurs what is already drawn under `rect` (user space) by a Gaussian-like blur of `radius` points,
-    // within the clip's bounding box (its edges standing for what lies beyond them).
+    // Blurs what is already drawn under `rect` (user space) by a Gaussian-like blur of `radius` points.
     void blur(const CGRect& rect, CGFloat radius);
 
     std::shared_ptr<CGImage> makeImage() const;
@@ -120,15 +102,6 @@ class CGContext {
     void clear();
     // The bitmap as straight RGBA into `out`, rows `stride` bytes apart (at least 4 x pixelWidth()).
     void copyRGBA(std::uint8_t* out, std::ptrdiff_t stride) const;
-    // The pixels of `area` (within the bitmap) as straight RGBA into `out`, its first row at `out`.
-    void copyRGBA(std::uint8_t* out, std::ptrdiff_t stride, const CGPixelRect& area) const;
-    // Replaces the pixels of `area` with those of `from`, a context of the same pixel size (else nothing).
-    void copyPixels(const CGContext& from, const CGPixelRect& area);
-    // Makes `rect` (user space) transparent, within the clip.
-    void clear(const CGRect& rect);
-    // The whole pixels under `rect` (points from the bitmap's top left, not through the transform),
-    // within the bitmap.
-    CGPixelRect pixelsUnder(const CGRect& rect) const;
     // The cairo context, for the text engine and the layer renderer; null without a bitmap.
     cairo_t* native() const { return cairo_; }
 

@@ -65,10 +65,7 @@ class HUDView : public UIKit::UIView {
     const std::shared_ptr<UIKit::UILabel>& label() const { return label_; }
     const std::shared_ptr<UIKit::UIActivityIndicatorView>& activityIndicator() const { return spinner_; }
     std::optional<UIKit::UIColor> activityIndicatorColor() const { return spinner_->color; }
-    void setActivityIndicatorColor(std::optional<UIKit::UIColor> c) {
-        spinner_->color = c;
-        spinner_->setNeedsDisplay();
-    }
+    void setActivityIndicatorColor(std::optional<UIKit::UIColor> c) { spinner_->color = c; }
     // Space between the bezel's edge and its content.
     UIKit::CGFloat margin = 20;
     // The bezel's centre relative to the HUD's centre.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/TypeName.h"
+#include "quartzcore/CALayerChanges.h"
 
 namespace QuartzCore {
 
@@ -26,14 +27,9 @@ CGRect CALayer::frame() const {
 
 void CALayer::setFrame(const CGRect& f) {
     CGRect r = f.standardized();
-    const CGPoint position{r.midX(), r.midY()};
-    const CGSize size = transform_.isIdentity() ? r.size : bounds_.size;
-    if (position == position_ && size == bounds_.size)
-        return;
-    invalidateSubtree();
-    position_ = position;
-    bounds_.size = size;
-    invalidateSubtree();
+    position_ = {r.midX(), r.midY()};
+    if (transform_.isIdentity())
+        bounds_.size = r.size;
 }
 
 void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) {
@@ -48,31 +44,19 @@ void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, std::size_t 
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->superlayer_ = weak_from_this();
-    keep->invalidateSubtree();
 }
 
 void CALayer::removeFromSuperlayer() {
     auto parent = superlayer_.lock();
-    if (!parent) {
-        superlayer_.reset();
-        return;
-    }
-    invalidateSubtree();
     superlayer_.reset();
+    if (!parent)
+        return;
     auto& list = parent->sublayers_;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; }),
                list.end());
 }
 
 namespace {
-
-std::uint64_t generation = 0;
-CGFloat largestBlurRadius = 0;
-
-void noteBlurRadius(CGFloat r) {
-    if (std::isfinite(r) && r > largestBlurRadius)
-        largestBlurRadius = r;
-}
 
 bool finite(const CGRect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
@@ -83,116 +67,10 @@ CoreGraphics::CGAffineTransform affine(const CATransform3D& t) {
     return {t.m11, t.m12, t.m21, t.m22, t.m41, t.m42};
 }
 
+// The layer whose body a rasterized picture is drawing, without its shadow and backdrop blur.
+thread_local const CALayer* bodyWithoutEffects = nullptr;
+
 }  // namespace
-
-std::uint64_t CALayer::displayGeneration() {
-    return generation;
-}
-
-CGFloat CALayer::blurReach() {
-    // Three box passes of half the radius each reach one and a half radii, and a point more for the
-    // rounding to pixels.
-    return std::ceil(1.5 * largestBlurRadius) + 1;
-}
-
-void CALayer::setShadowRadius(CGFloat r) {
-    noteBlurRadius(r);
-    changeGeometry(shadowRadius_, r);
-}
-
-void CALayer::setBackdropBlurRadius(CGFloat r) {
-    noteBlurRadius(r);
-    changeContent(backdropBlurRadius_, r);
-}
-
-void CALayer::setShouldRasterize(bool r) {
-    if (r == shouldRasterize_)
-        return;
-    shouldRasterize_ = r;
-    raster_.reset();
-    rasterStale_ = true;
-    invalidateContent();
-}
-
-CGRect CALayer::ownExtent() const {
-    const CGRect drawn = drawnBounds();
-    if (!(shadowOpacity_ > 0) || !shadowColor_ || !std::isfinite(shadowRadius_) ||
-        !std::isfinite(shadowOffset_.width) || !std::isfinite(shadowOffset_.height))
-        return drawn;
-    const CGFloat reach = std::ceil(1.5 * std::max<CGFloat>(0, shadowRadius_)) + 1;
-    const CGRect shape = shadowPath_ ? shadowPath_->boundingBox() : bounds_;
-    return drawn.unionWith(
-        shape.offsetBy(shadowOffset_.width, shadowOffset_.height).insetBy(-reach - 1, -reach - 1));
-}
-
-CGRect CALayer::subtreeExtent() const {
-    CGRect extent = ownExtent();
-    if (masksToBounds_)
-        return extent;
-    for (const auto& sub : sublayers_) {
-        if (sub->hidden_ || !(sub->opacity_ > 0))
-            continue;
-        const CGRect r = sub->toSuperlayer(sub->subtreeExtent());
-        if (!r.isEmpty())
-            extent = extent.unionWith(r);
-    }
-    return extent;
-}
-
-CGRect CALayer::toSuperlayer(const CGRect& rect) const {
-    const CGRect local = rect.offsetBy(-bounds_.origin.x - bounds_.size.width / 2,
-                                       -bounds_.origin.y - bounds_.size.height / 2);
-    const CGRect moved = transform_.isIdentity() ? local : local.applying(affine(transform_));
-    return moved.offsetBy(position_.x, position_.y);
-}
-
-void CALayer::invalidateContent() {
-    invalidate(ownExtent());
-}
-
-void CALayer::invalidateSubtree() {
-    invalidate(subtreeExtent());
-}
-
-void CALayer::invalidate(const CGRect& rect) {
-    ++generation;
-    CGRect r = rect.standardized();
-    bool shows = finite(r) && !r.isEmpty();
-    CALayer* layer = this;
-    for (;;) {
-        if (layer->shouldRasterize_)
-            layer->rasterStale_ = true;
-        if (layer->hidden_ || !(layer->opacity_ > 0))
-            shows = false;
-        auto parent = layer->superlayer_.lock();
-        if (!parent)
-            break;
-        if (shows) {
-            r = layer->toSuperlayer(r);
-            if (parent->masksToBounds_)
-                r = r.intersection(parent->bounds_);
-            shows = finite(r) && !r.isEmpty();
-        }
-        layer = parent.get();
-    }
-    if (!shows)
-        return;
-    auto& dirty = layer->dirty_;
-    for (auto& d : dirty)
-        if (d.contains(r))
-            return;
-    dirty.push_back(r);
-    if (dirty.size() > maximumDirtyRects) {
-        CGRect all = dirty.front();
-        for (const auto& d : dirty)
-            all = all.unionWith(d);
-        dirty.assign(1, all);
-    }
-}
-
-std::vector<CGRect> CALayer::takeDirtyRects() {
-    return std::exchange(dirty_, {});
-}
 
 CoreGraphics::CGPath CALayer::roundedBounds() const {
     using Kind = CoreGraphics::CGPathElement::Kind;
@@ -222,19 +100,31 @@ void CALayer::renderInSuperlayer(CoreGraphics::CGContext& context) const {
         context.concatCTM(t);
     context.translateBy(-bounds_.size.width / 2 - bounds_.origin.x,
                         -bounds_.size.height / 2 - bounds_.origin.y);
-    // A layer all of whose picture lies outside the clip (its sublayers clipped to it, or none) is
-    // passed over.
-    if ((masksToBounds_ || sublayers_.empty()) && !ownExtent().intersects(context.clipBoundingBox())) {
+    // A layer all of whose picture lies outside the clip (its sublayers clipped to its bounds, or none)
+    // is passed over.
+    if ((masksToBounds_ || sublayers_.empty()) &&
+        !CALayerChanges::drawnExtent(*this).intersects(context.clipBoundingBox())) {
         context.restoreGState();
         return;
     }
     const bool group = opacity_ < 1 || mask_;
     if (group)
         context.beginTransparencyLayer();
-    if (shouldRasterize_)
-        drawRasterized(context);
-    else
+    if (CALayerChanges::isRasterized(*this)) {
+        // The shadow and the backdrop blur around the kept picture of the rest.
+        drawShadow(context);
+        if (backdropBlurRadius_ > 0)
+            context.blur(bounds_, backdropBlurRadius_);
+        CALayerChanges::drawRasterized(*this, context, [this](CoreGraphics::CGContext& picture) {
+            picture.translateBy(-bounds_.origin.x, -bounds_.origin.y);
+            const CALayer* outer = bodyWithoutEffects;
+            bodyWithoutEffects = this;
+            renderBody(picture);
+            bodyWithoutEffects = outer;
+        });
+    } else {
         renderBody(context);
+    }
     if (mask_) {
         // Everything drawn so far is kept where the mask layer has alpha.
         cairo_t* cr = context.native();
@@ -273,29 +163,12 @@ void CALayer::drawShadow(CoreGraphics::CGContext& context) const {
     context.endTransparencyLayer();
 }
 
-void CALayer::drawRasterized(CoreGraphics::CGContext& context) const {
-    drawShadow(context);
-    if (backdropBlurRadius_ > 0)
-        context.blur(bounds_, backdropBlurRadius_);
-    if (!raster_ || rasterStale_ || rasterScale_ != context.scale()) {
-        CoreGraphics::CGContext picture(bounds_.size, context.scale());
-        picture.translateBy(-bounds_.origin.x, -bounds_.origin.y);
-        renderOwn(picture);
-        raster_ = picture.makeImage();
-        rasterScale_ = context.scale();
-        rasterStale_ = false;
-    }
-    context.draw(raster_, bounds_);
-}
-
 void CALayer::renderBody(CoreGraphics::CGContext& context) const {
-    drawShadow(context);
-    if (backdropBlurRadius_ > 0)
-        context.blur(bounds_, backdropBlurRadius_);
-    renderOwn(context);
-}
-
-void CALayer::renderOwn(CoreGraphics::CGContext& context) const {
+    if (bodyWithoutEffects != this) {
+        drawShadow(context);
+        if (backdropBlurRadius_ > 0)
+            context.blur(bounds_, backdropBlurRadius_);
+    }
     context.saveGState();
     if (masksToBounds_) {
         context.addPath(roundedBounds());
@@ -339,14 +212,6 @@ void CALayer::renderOwn(CoreGraphics::CGContext& context) const {
 void CALayer::drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const {
     if (contents_)
         context.draw(contents_, rect);
-}
-
-CGRect CAShapeLayer::drawnBounds() const {
-    if (!path_ || path_->isEmpty())
-        return bounds();
-    const CGFloat stroke = strokeColor_ && std::isfinite(lineWidth_) ? std::max<CGFloat>(0, lineWidth_) : 0;
-    const CGRect shape = path_->boundingBox().insetBy(-stroke - 1, -stroke - 1);
-    return finite(shape) ? bounds().unionWith(shape) : bounds();
 }
 
 void CAShapeLayer::drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const {

@@ -8,17 +8,11 @@
 // rounded bounds, the contents image stretched over the bounds, what the delegate draws, the sublayers
 // (by z position, then order; clipped to the rounded bounds when masking to bounds; offset by the bounds
 // origin), the border, and all of it through the mask layer's alpha. A layer whose geometry is not
-// finite draws nothing, and one that lies wholly outside the context's clip is passed over.
-//
-// Every setter whose value changes what is drawn records the change: the generation counts up and the
-// part of the tree's picture it touches is kept on the root layer, so that a window redraws only that
-// part, and only when there is one.
+// finite draws nothing.
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "coregraphics/CGColor.h"
@@ -59,60 +53,57 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     CGRect frame() const;
     void setFrame(const CGRect& f);
     CGRect bounds() const { return bounds_; }
-    void setBounds(const CGRect& b) { changeGeometry(bounds_, b); }
+    void setBounds(const CGRect& b) { bounds_ = b; }
     CGPoint position() const { return position_; }
-    void setPosition(CGPoint p) { changeGeometry(position_, p); }
+    void setPosition(CGPoint p) { position_ = p; }
     CATransform3D transform() const { return transform_; }
-    void setTransform(const CATransform3D& t) { changeGeometry(transform_, t); }
+    void setTransform(const CATransform3D& t) { transform_ = t; }
     CGFloat zPosition() const { return zPosition_; }
-    void setZPosition(CGFloat z) { changeGeometry(zPosition_, z); }
+    void setZPosition(CGFloat z) { zPosition_ = z; }
 
     float opacity() const { return opacity_; }
-    void setOpacity(float o) { changeGeometry(opacity_, o); }
+    void setOpacity(float o) { opacity_ = o; }
     bool isHidden() const { return hidden_; }
-    void setHidden(bool h) { changeGeometry(hidden_, h); }
+    void setHidden(bool h) { hidden_ = h; }
     std::optional<CGColor> backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(std::optional<CGColor> c) { changeContent(backgroundColor_, c); }
+    void setBackgroundColor(std::optional<CGColor> c) { backgroundColor_ = c; }
 
     CGFloat cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(CGFloat r) { changeContent(cornerRadius_, r); }
+    void setCornerRadius(CGFloat r) { cornerRadius_ = r; }
     bool masksToBounds() const { return masksToBounds_; }
-    void setMasksToBounds(bool m) { changeGeometry(masksToBounds_, m); }
+    void setMasksToBounds(bool m) { masksToBounds_ = m; }
     CGFloat borderWidth() const { return borderWidth_; }
-    void setBorderWidth(CGFloat w) { changeContent(borderWidth_, w); }
+    void setBorderWidth(CGFloat w) { borderWidth_ = w; }
     // Opaque black until set; none once cleared.
     std::optional<CGColor> borderColor() const { return borderColor_; }
-    void setBorderColor(std::optional<CGColor> c) { changeContent(borderColor_, c); }
+    void setBorderColor(std::optional<CGColor> c) { borderColor_ = c; }
 
     std::optional<CGColor> shadowColor() const { return shadowColor_; }
-    void setShadowColor(std::optional<CGColor> c) { changeContent(shadowColor_, c); }
+    void setShadowColor(std::optional<CGColor> c) { shadowColor_ = c; }
     float shadowOpacity() const { return shadowOpacity_; }
-    void setShadowOpacity(float o) { changeGeometry(shadowOpacity_, o); }
+    void setShadowOpacity(float o) { shadowOpacity_ = o; }
     CGSize shadowOffset() const { return shadowOffset_; }
-    void setShadowOffset(CGSize s) { changeGeometry(shadowOffset_, s); }
+    void setShadowOffset(CGSize s) { shadowOffset_ = s; }
     CGFloat shadowRadius() const { return shadowRadius_; }
-    void setShadowRadius(CGFloat r);
+    void setShadowRadius(CGFloat r) { shadowRadius_ = r; }
     std::optional<CoreGraphics::CGPath> shadowPath() const { return shadowPath_; }
-    void setShadowPath(std::optional<CoreGraphics::CGPath> p) { changeGeometry(shadowPath_, std::move(p)); }
+    void setShadowPath(std::optional<CoreGraphics::CGPath> p) { shadowPath_ = std::move(p); }
 
     CGFloat contentsScale() const { return contentsScale_; }
-    void setContentsScale(CGFloat s) { changeContent(contentsScale_, s); }
+    void setContentsScale(CGFloat s) { contentsScale_ = s; }
     std::shared_ptr<CoreGraphics::CGImage> contents() const { return contents_; }
-    void setContents(std::shared_ptr<CoreGraphics::CGImage> c) { changeContent(contents_, std::move(c)); }
+    void setContents(std::shared_ptr<CoreGraphics::CGImage> c) { contents_ = std::move(c); }
     std::string name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
 
     // Blurs what lies beneath the layer by this many points before the layer draws (visual effects).
     CGFloat backdropBlurRadius() const { return backdropBlurRadius_; }
-    void setBackdropBlurRadius(CGFloat r);
+    void setBackdropBlurRadius(CGFloat r) { backdropBlurRadius_ = r; }
     std::shared_ptr<CALayerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<CALayerDelegate> d) {
-        delegate_ = std::move(d);
-        invalidateContent();
-    }
+    void setDelegate(std::weak_ptr<CALayerDelegate> d) { delegate_ = std::move(d); }
 
     std::shared_ptr<CALayer> mask() const { return mask_; }
-    void setMask(std::shared_ptr<CALayer> m) { changeContent(mask_, std::move(m)); }
+    void setMask(std::shared_ptr<CALayer> m) { mask_ = std::move(m); }
 
     // The sublayer tree. Adding re-parents.
     const std::vector<std::shared_ptr<CALayer>>& sublayers() const { return sublayers_; }
@@ -121,34 +112,8 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     void insertSublayer(const std::shared_ptr<CALayer>& layer, std::size_t index);
     void removeFromSuperlayer();
 
-    // Marks what the layer draws of its own (its delegate's drawing, its kind's picture) as changed.
-    void setNeedsDisplay() {
-        ++displayRequests_;
-        invalidateContent();
-    }
+    void setNeedsDisplay() { ++displayRequests_; }
     int displayRequests() const { return displayRequests_; }
-
-    // Counts every change to what any layer draws: a property that changed value, a sublayer added or
-    // removed, a display asked for.
-    static std::uint64_t displayGeneration();
-    // The parts of this layer's picture (in its bounds coordinates) that changed since they were last
-    // taken, as their layers' extents before and after each change (the shadow included, the sublayers
-    // too when the change moves them); kept on the tree's root layer, whose owner redraws them. At most
-    // `maximumDirtyRects`: more are merged into their bounding box.
-    static constexpr std::size_t maximumDirtyRects = 8;
-    std::vector<CGRect> takeDirtyRects();
-    // Points a blur may carry a change across: from the largest shadow or backdrop blur radius set on
-    // any layer so far (a redraw of a region draws this much around it so that its blurs read what lies
-    // beneath them).
-    static CGFloat blurReach();
-
-    // A rasterized layer keeps the picture of itself and its sublayers (within its bounds; its shadow
-    // and backdrop blur are drawn around it) at the scale it is drawn at, and draws that picture until
-    // something in it changes: what does not move is drawn once.
-    bool shouldRasterize() const { return shouldRasterize_; }
-    void setShouldRasterize(bool r);
-    // Whether the kept picture is ready to draw (a test reads it).
-    bool hasRasterizedPicture() const { return raster_ != nullptr && !rasterStale_; }
 
     // Draws this layer and its sublayers with the layer's bounds at the context's origin (the layer's
     // own position, transform and opacity are left out).
@@ -161,46 +126,10 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     // own picture.
     virtual void drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const;
 
-    // Where the layer's own picture may fall, in its bounds coordinates: its bounds, unless its kind
-    // draws beyond them.
-    virtual CGRect drawnBounds() const { return bounds_; }
-
-    // A property of what the layer draws within its extent.
-    template <typename T, typename V>
-    void changeContent(T& field, V&& value) {
-        if (field == value)
-            return;
-        field = std::forward<V>(value);
-        invalidateContent();
-    }
-    // A property that moves or resizes the layer's picture with its sublayers: what it covered before
-    // and what it covers after.
-    template <typename T, typename V>
-    void changeGeometry(T& field, V&& value) {
-        if (field == value)
-            return;
-        invalidateSubtree();
-        field = std::forward<V>(value);
-        invalidateSubtree();
-    }
-    void invalidateContent();
-    void invalidateSubtree();
-
   private:
     void renderBody(CoreGraphics::CGContext& context) const;
-    void renderOwn(CoreGraphics::CGContext& context) const;
-    void drawRasterized(CoreGraphics::CGContext& context) const;
     void drawShadow(CoreGraphics::CGContext& context) const;
     CoreGraphics::CGPath roundedBounds() const;
-    // The layer's bounds with its shadow around them, in its bounds coordinates.
-    CGRect ownExtent() const;
-    // The own extent and, unless clipped to the bounds, the sublayers' extents.
-    CGRect subtreeExtent() const;
-    // `rect` (this layer's bounds coordinates) in the superlayer's.
-    CGRect toSuperlayer(const CGRect& rect) const;
-    // Carries a change in `rect` up to the root, where it is kept; every rasterized layer on the way
-    // (this one included) draws itself again.
-    void invalidate(const CGRect& rect);
 
     CGRect bounds_;
     CGPoint position_;
@@ -227,11 +156,6 @@ class CALayer : public std::enable_shared_from_this<CALayer> {
     std::vector<std::shared_ptr<CALayer>> sublayers_;
     std::weak_ptr<CALayer> superlayer_;
     int displayRequests_ = 0;
-    std::vector<CGRect> dirty_;
-    bool shouldRasterize_ = false;
-    mutable bool rasterStale_ = true;
-    mutable std::shared_ptr<CoreGraphics::CGImage> raster_;
-    mutable CGFloat rasterScale_ = 0;
 };
 
 // Colours spread along the line from startPoint to endPoint (unit coordinates of the bounds).
@@ -240,14 +164,14 @@ class CAGradientLayer : public CALayer {
     static std::shared_ptr<CAGradientLayer> layer() { return std::make_shared<CAGradientLayer>(); }
 
     const std::vector<CGColor>& colors() const { return colors_; }
-    void setColors(std::vector<CGColor> c) { changeContent(colors_, std::move(c)); }
+    void setColors(std::vector<CGColor> c) { colors_ = std::move(c); }
     // Empty: evenly spaced.
     const std::vector<CGFloat>& locations() const { return locations_; }
-    void setLocations(std::vector<CGFloat> l) { changeContent(locations_, std::move(l)); }
+    void setLocations(std::vector<CGFloat> l) { locations_ = std::move(l); }
     CGPoint startPoint() const { return start_; }
-    void setStartPoint(CGPoint p) { changeContent(start_, p); }
+    void setStartPoint(CGPoint p) { start_ = p; }
     CGPoint endPoint() const { return end_; }
-    void setEndPoint(CGPoint p) { changeContent(end_, p); }
+    void setEndPoint(CGPoint p) { end_ = p; }
 
     // The colour at a unit point of the bounds: projected onto the start-end line, clamped, linearly
     // interpolated between neighbouring colours. Clear when there are no colours.
@@ -268,19 +192,17 @@ class CAShapeLayer : public CALayer {
     static std::shared_ptr<CAShapeLayer> layer() { return std::make_shared<CAShapeLayer>(); }
 
     std::optional<CoreGraphics::CGPath> path() const { return path_; }
-    void setPath(std::optional<CoreGraphics::CGPath> p) { changeGeometry(path_, std::move(p)); }
+    void setPath(std::optional<CoreGraphics::CGPath> p) { path_ = std::move(p); }
     // Opaque black by default; none means no fill (and differs from clear).
     std::optional<CGColor> fillColor() const { return fillColor_; }
-    void setFillColor(std::optional<CGColor> c) { changeContent(fillColor_, c); }
+    void setFillColor(std::optional<CGColor> c) { fillColor_ = c; }
     std::optional<CGColor> strokeColor() const { return strokeColor_; }
-    void setStrokeColor(std::optional<CGColor> c) { changeContent(strokeColor_, c); }
+    void setStrokeColor(std::optional<CGColor> c) { strokeColor_ = c; }
     CGFloat lineWidth() const { return lineWidth_; }
-    void setLineWidth(CGFloat w) { changeGeometry(lineWidth_, w); }
+    void setLineWidth(CGFloat w) { lineWidth_ = w; }
 
   protected:
     void drawContent(CoreGraphics::CGContext& context, const CGRect& rect) const override;
-    // The bounds and the path with its stroke.
-    CGRect drawnBounds() const override;
 
   private:
     std::optional<CoreGraphics::CGPath> path_;

@@ -19,10 +19,7 @@ class UIActivityIndicatorView : public UIView {
     explicit UIActivityIndicatorView(const NSCoder& coder) : UIView(coder) {}
 
     UIActivityIndicatorViewStyle style() const { return style_; }
-    void setStyle(UIActivityIndicatorViewStyle s) {
-        style_ = s;
-        setNeedsDisplay();
-    }
+    void setStyle(UIActivityIndicatorViewStyle s) { style_ = s; }
     std::optional<UIColor> color;
     bool hidesWhenStopped() const { return hidesWhenStopped_; }
     void setHidesWhenStopped(bool h);

@@ -39,20 +39,10 @@ class UILabel : public UIView {
     UIFont font() const { return font_; }
     void setFont(const UIFont& font);
     UIColor textColor() const { return textColor_; }
-    void setTextColor(const UIColor& c) {
-        if (c != textColor_) {
-            textColor_ = c;
-            setNeedsDisplay();
-        }
-    }
+    void setTextColor(const UIColor& c) { textColor_ = c; }
     std::optional<UIColor> highlightedTextColor;
     NSTextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(NSTextAlignment a) {
-        if (a != alignment_) {
-            alignment_ = a;
-            setNeedsDisplay();
-        }
-    }
+    void setTextAlignment(NSTextAlignment a) { alignment_ = a; }
     // 0: any number of lines.
     int numberOfLines() const { return numberOfLines_; }
     void setNumberOfLines(int n);

@@ -90,8 +90,10 @@ std::optional<std::string> UISearchBar::placeholder() const {
 }
 
 void UISearchBar::setPlaceholder(std::optional<std::string> placeholder) {
-    if (field_)
+    if (field_) {
         field_->placeholder = std::move(placeholder);
+        field_->setNeedsDisplay();
+    }
 }
 
 std::shared_ptr<UIView> UISearchBar::valueForKey(const std::string& key) const {

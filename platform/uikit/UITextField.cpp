@@ -94,13 +94,6 @@ void UITextField::layoutSubviews() {
     place(rightView_, rightViewMode, false);
 }
 
-void UITextField::setText(std::string text) {
-    if (text == text_)
-        return;
-    text_ = std::move(text);
-    setNeedsDisplay();
-}
-
 bool UITextField::canBecomeFirstResponder() const {
     return isEnabled() && !isHidden();
 }

@@ -43,7 +43,7 @@ class UITextField : public UIControl {
     using UIControl::UIControl;
 
     std::string text() const { return text_; }
-    void setText(std::string text);
+    void setText(std::string text) { text_ = std::move(text); }
     std::optional<std::string> placeholder;
     std::optional<NSAttributedString> attributedPlaceholder;
     std::optional<UIFont> font;

@@ -12,6 +12,7 @@
 #include "uikit/UIGraphics.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIViewController.h"
+#include "uikit/UIViewDrawing.h"
 #include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 
@@ -35,21 +36,11 @@ void placeLayerOf(const UIView& parent, const UIView& child) {
     const auto& layer = parent.layer();
     if (!layer || !child.layer())
         return;
+    child.layer()->removeFromSuperlayer();
     const auto& siblings = parent.subviews();
     auto it =
         std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == &child; });
     const auto& sublayers = layer->sublayers();
-    // A layer already where it goes stays (moved, it would mark its picture as changed).
-    if (auto at = std::find(sublayers.begin(), sublayers.end(), child.layer()); at != sublayers.end()) {
-        std::shared_ptr<QuartzCore::CALayer> following;
-        for (auto next = it == siblings.end() ? it : it + 1; next != siblings.end() && !following; ++next)
-            if ((*next)->layer() != child.layer() &&
-                std::find(sublayers.begin(), sublayers.end(), (*next)->layer()) != sublayers.end())
-                following = (*next)->layer();
-        if (following ? at + 1 != sublayers.end() && *(at + 1) == following : at + 1 == sublayers.end())
-            return;
-    }
-    child.layer()->removeFromSuperlayer();
     for (auto next = it == siblings.end() ? it : it + 1; next != siblings.end(); ++next) {
         auto found = std::find(sublayers.begin(), sublayers.end(), (*next)->layer());
         if (found != sublayers.end()) {
@@ -166,6 +157,7 @@ UIView::~UIView() = default;
 
 void UIView::didInit() {
     UIResponder::didInit();
+    UIViewDrawing::install();
     layer_ = makeLayer();
     if (!layer_)
         layer_ = QuartzCore::CALayer::layer();
@@ -317,19 +309,6 @@ void UIView::setBackgroundColor(std::optional<UIColor> colour) {
         layer_->setBackgroundColor(backgroundColor_ ? std::optional(backgroundColor_->cgColor())
                                                     : std::nullopt);
     noteAnimatedChange("backgroundColor", asValue(old), asValue(colour));
-}
-
-void UIView::setTintColor(std::optional<UIColor> c) {
-    if (c == tintColor_)
-        return;
-    tintColor_ = c;
-    std::function<void(UIView&)> redraw = [&redraw](UIView& view) {
-        view.setNeedsDisplay();
-        for (const auto& sub : view.subviews_)
-            if (!sub->tintColor_)
-                redraw(*sub);
-    };
-    redraw(*this);
 }
 
 std::optional<UIColor> UIView::tintColor() const {

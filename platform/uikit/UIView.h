@@ -102,15 +102,9 @@ class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
             layer_->setMasksToBounds(clips);
     }
     UIViewContentMode contentMode() const { return contentMode_; }
-    void setContentMode(UIViewContentMode m) {
-        if (m != contentMode_) {
-            contentMode_ = m;
-            setNeedsDisplay();
-        }
-    }
+    void setContentMode(UIViewContentMode m) { contentMode_ = m; }
     std::optional<UIColor> tintColor() const;
-    // Views that inherit the tint draw again.
-    virtual void setTintColor(std::optional<UIColor> c);
+    virtual void setTintColor(std::optional<UIColor> c) { tintColor_ = c; }
     long tag() const { return tag_; }
     void setTag(long tag) { tag_ = tag; }
     std::string accessibilityIdentifier() const { return accessibilityIdentifier_; }
@@ -172,8 +166,6 @@ class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
     void invalidateIntrinsicContentSize() {}
     // No solver: the intrinsic size (zero on axes without one). Overridable.
     virtual CGSize systemLayoutSizeFitting(CGSize targetSize) const;
-    // Marks the view's own picture as changed: the window draws it again in its next frame. Every setter
-    // of what a view draws calls it when the value changes.
     void setNeedsDisplay();
     int displayRequests() const { return displayRequests_; }
     // The view's own picture, drawn into the current graphics context (UIGraphicsGetCurrentContext) in
@@ -259,7 +251,7 @@ class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
     virtual std::optional<std::string> dumpText() const { return std::nullopt; }
     // One line per view, indented by depth: class, frame, "origin (x, y)" when the bounds do not start
     // at zero (scrolled), "hidden", "alpha=...", "tag=...", "text", [what the layer shows]; a web view's
-    // page text whole below it ("| " and a line each).
+    // page text whole below it ("| " and a line each). A desktop redraws its window when the dump changes.
     std::string dump() const;
 
     // Records a property change for the animation being defined (if any). Subclasses with animatable

@@ -8,6 +8,7 @@
 #include "players/TabInfoMp3ViewController.h"
 #include "players/TabLyricMp3ViewController.h"
 #include "players/TabPlaylistMp3ViewController.h"
+#include "quartzcore/CALayerChanges.h"
 #include "shell/ConstantsColor.h"
 #include "shell/UIFontExtension.h"
 #include "ui/ViewExtensions.h"
@@ -73,7 +74,7 @@ std::shared_ptr<UIView> PlayerMp3ViewController::interfaceView(const std::shared
     // lyric line over it draw again without blurring it again.
     auto backdrop = make<UIView>(CGRect{0, 0, w, h});
     backdrop->setAutoresizingMask(fill);
-    backdrop->layer()->setShouldRasterize(true);
+    QuartzCore::CALayerChanges::setRasterized(backdrop->layer(), true);
     addSubviews(*backdrop, {background, blur, shade});
 
     // Top: close, title and singer, quality.

@@ -1,6 +1,7 @@
 #include "players/TabInfoMp3ViewController.h"
 
 #include "players/PlayerMp3ViewController.h"
+#include "quartzcore/CALayerChanges.h"
 #include "shell/Service.h"
 #include "shell/UIFontExtension.h"
 #include "ui/ViewExtensions.h"
@@ -116,7 +117,7 @@ void TabInfoMp3ViewController::registerInterfaceFile() {
         blur->setFrame(background->bounds());
         background->addSubview(blur);
         // Blurred once per cover and size, not again each time something over it changes.
-        background->layer()->setShouldRasterize(true);
+        QuartzCore::CALayerChanges::setRasterized(background->layer(), true);
 
         auto coverArea = make<UIView>(CGRect{(375 - kCoverWidth) / 2, kCoverTop, kCoverWidth, kCoverWidth});
         auto cover = make<UIImageView>(UIImage::named("img_default_song_album"));

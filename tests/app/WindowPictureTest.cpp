@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "WindowPicture.h"
-#include "quartzcore/CALayer.h"
+#include "quartzcore/CALayerChanges.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIVisualEffectView.h"
 #include "uikit/UIWindow.h"
@@ -46,7 +46,7 @@ class WindowPictureTest : public ::testing::Test {
         window->addSubview(below);
         frame = std::make_unique<CoreGraphics::CGContext>(window->bounds().size, 2);
         window->render(*frame);
-        window->layer()->takeDirtyRects();
+        changes.take(*window->layer());
     }
 
     std::shared_ptr<UIWindow> window;
@@ -54,6 +54,7 @@ class WindowPictureTest : public ::testing::Test {
     std::shared_ptr<UILabel> onBlur, below;
     std::shared_ptr<UIView> card;
     std::unique_ptr<CoreGraphics::CGContext> frame, pieces;
+    QuartzCore::CALayerChanges changes;
 };
 
 TEST_F(WindowPictureTest, DrawnAgainWhereItChangedItHoldsWhatItWouldDrawnWholeAndDrawsLittleMore) {
@@ -83,8 +84,9 @@ TEST_F(WindowPictureTest, DrawnAgainWhereItChangedItHoldsWhatItWouldDrawnWholeAn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
+        auto changed = changes.take(*window->layer());
         const auto areas =
-            lvt::WindowPicture::repaint(*window, window->layer()->takeDirtyRects(), *frame, pieces);
+            lvt::WindowPicture::repaint(*window, std::move(changed), changes.blurReach(), *frame, pieces);
         double drawn = 0;
         for (const auto& a : areas)
             drawn += static_cast<double>(a.width) * a.height;

@@ -504,7 +504,7 @@ TEST_F(WindowJourneys, ATickOrARadioChoiceIsDrawnInTheFrameAfterItsClick) {
         const auto picture = window->picture();
         const CGRect at = inWindow(view);
         const double scale = window->scale();
-        std::vector<std::uint32_t> pixels;
+        std::vector<CoreGraphics::CGColor> pixels;
         for (int y = static_cast<int>(at.minY() * scale); y < static_cast<int>(at.maxY() * scale); ++y)
             for (int x = static_cast<int>(at.minX() * scale); x < static_cast<int>(at.maxX() * scale); ++x)
                 pixels.push_back(picture->pixel(x, y));
@@ -512,13 +512,21 @@ TEST_F(WindowJourneys, ATickOrARadioChoiceIsDrawnInTheFrameAfterItsClick) {
     };
     const auto openFromTheMenu = [&](const std::string& row, bool furtherDown) {
         auto app = lvt::AppDelegate::shared();
+        look(3);
         click(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnMenu.lock()));
-        ASSERT_TRUE(until([&] { return label(row) != nullptr; }, "the menu open"));
+        ASSERT_TRUE(until(
+            [&] {
+                auto drawer = app->sideDrawerController();
+                return drawer &&
+                       drawer->leftViewState() == SideDrawer::SideDrawerController::LeftViewState::shown;
+            },
+            "the menu open"));
         look(1);
         if (furtherDown) {
             lvt::ScreenActions::scroll({125, 400}, {0, 300});
             look(1);
         }
+        ASSERT_TRUE(label(row)) << row;
         click(UIKit::TouchInjector::centerInWindow(label(row)));
         look(1);
     };

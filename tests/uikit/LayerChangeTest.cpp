@@ -1,4 +1,4 @@
-// What a change to a view or a layer marks on its tree's root, so that a window draws again only what
+// What a look at a view tree tells as changed since the last one, so that a window draws again only what
 // changed, and a rasterized layer that keeps its picture until something in it changes.
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quartzcore/CALayer.h"
+#include "quartzcore/CALayerChanges.h"
 #include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
 #include "uikit/UIScrollView.h"
@@ -15,6 +15,7 @@
 #include "uikit/UIWindow.h"
 
 using namespace UIKit;
+using QuartzCore::CALayerChanges;
 
 namespace {
 
@@ -52,14 +53,17 @@ class LayerChangeTest : public ::testing::Test {
         for (const auto& v : std::vector<std::shared_ptr<UIView>>{label, button, slider, list, hidden})
             box->addSubview(v);
         window->addSubview(box);
-        window->layer()->takeDirtyRects();
+        changes.reset();
+        const auto first = changes.take(*window->layer());
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first.front(), (CGRect{0, 0, 200, 200})) << "the whole window at the first look";
     }
 
-    // The bounding box of what the root holds as changed (zero when nothing), taken.
-    CGRect taken() {
+    // The bounding box of what changed since the last look (zero when nothing did).
+    CGRect changed() {
         CGRect all;
         bool any = false;
-        for (const auto& r : window->layer()->takeDirtyRects()) {
+        for (const auto& r : changes.take(*window->layer())) {
             all = any ? all.unionWith(r) : r;
             any = true;
         }
@@ -73,9 +77,10 @@ class LayerChangeTest : public ::testing::Test {
     std::shared_ptr<QuartzCore::CAShapeLayer> tick;
     std::shared_ptr<UISlider> slider;
     std::shared_ptr<UIScrollView> list;
+    CALayerChanges changes;
 };
 
-TEST_F(LayerChangeTest, EveryChangeToWhatIsDrawnMarksItsPlaceInTheWindowAndTheSameValueAgainMarksNothing) {
+TEST_F(LayerChangeTest, EveryChangeToWhatIsDrawnIsFoundAtItsPlaceAndTheSameValueAgainIsNoChange) {
     struct Case {
         std::string what;
         std::function<void()> change;
@@ -84,6 +89,7 @@ TEST_F(LayerChangeTest, EveryChangeToWhatIsDrawnMarksItsPlaceInTheWindowAndTheSa
     const std::vector<Case> cases{
         {"a label's text", [&] { label->setText("hai"); }, {30, 30, 80, 20}},
         {"a label's colour", [&] { label->setTextColor(UIColor::red()); }, {30, 30, 80, 20}},
+        {"a label highlighted by its field", [&] { label->isHighlighted = true; }, {30, 30, 80, 20}},
         {"a button chosen", [&] { button->setSelected(true); }, {30, 60, 30, 30}},
         {"a button highlighted", [&] { button->setHighlighted(true); }, {30, 60, 30, 30}},
         {"a tick's fill",
@@ -115,36 +121,32 @@ TEST_F(LayerChangeTest, EveryChangeToWhatIsDrawnMarksItsPlaceInTheWindowAndTheSa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        const auto generation = QuartzCore::CALayer::displayGeneration();
         c.change();
-        EXPECT_GT(QuartzCore::CALayer::displayGeneration(), generation);
-        const CGRect marked = taken();
-        EXPECT_TRUE(marked.contains(c.covered)) << "marked " << marked.origin.x << "," << marked.origin.y
-                                                << " " << marked.size.width << "x" << marked.size.height;
-        // Done again, the same value changes nothing.
-        const auto after = QuartzCore::CALayer::displayGeneration();
+        const CGRect found = changed();
+        EXPECT_TRUE(found.contains(c.covered)) << "found " << found.origin.x << "," << found.origin.y << " "
+                                               << found.size.width << "x" << found.size.height;
+        EXPECT_LE(found.size.width * found.size.height, 2 * 160 * 160) << "not the whole window";
+        if (c.what == "a display asked for" || c.what == "a view added")
+            continue;
         c.change();
-        if (c.what != "a display asked for" && c.what != "a view added") {
-            EXPECT_EQ(QuartzCore::CALayer::displayGeneration(), after);
-            EXPECT_TRUE(window->layer()->takeDirtyRects().empty());
-        }
+        EXPECT_TRUE(changes.take(*window->layer()).empty()) << "the same value again";
     }
 }
 
-TEST_F(LayerChangeTest, WhatCannotBeSeenMarksNothingAndManyChangesAreMergedIntoTheirBounds) {
+TEST_F(LayerChangeTest, WhatCannotBeSeenIsNoChangeAndManyChangesComeAsTheirBounds) {
     inHidden->setText("không thấy");
-    row->setBackgroundColor(UIColor::blue());  // scrolled into view? no: below the list's 60 points
-    list->setContentOffset({0, 0});
-    EXPECT_TRUE(window->layer()->takeDirtyRects().empty());
+    row->setBackgroundColor(UIColor::blue());  // below the list's 60 points
+    EXPECT_TRUE(changes.take(*window->layer()).empty());
 
     for (int i = 0; i < 20; ++i)
         box->addSubview(make<UIView>(CGRect{i * 5.0, i * 5.0, 4, 4}));
-    const auto marked = window->layer()->takeDirtyRects();
-    ASSERT_LE(marked.size(), QuartzCore::CALayer::maximumDirtyRects);
-    CGRect all = marked.front();
-    for (const auto& r : marked)
-        all = all.unionWith(r);
-    EXPECT_TRUE(all.contains(CGRect{20, 20, 99, 99}));
+    const auto found = changes.take(*window->layer());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found.front().contains(CGRect{20, 20, 99, 99}));
+
+    // Another window is drawn whole.
+    auto other = make<UIWindow>(CGRect{0, 0, 50, 50});
+    EXPECT_EQ(changes.take(*other->layer()), std::vector<CGRect>{(CGRect{0, 0, 50, 50})});
 }
 
 TEST(RasterizedLayer, DrawsItsKeptPictureUntilSomethingInItChangesAndLooksAsItWouldDrawn) {
@@ -158,25 +160,27 @@ TEST(RasterizedLayer, DrawsItsKeptPictureUntilSomethingInItChangesAndLooksAsItWo
     const auto plain = window->snapshot(2);
     const int drawnPlain = inner->drawings;
 
-    holder->layer()->setShouldRasterize(true);
-    EXPECT_FALSE(holder->layer()->hasRasterizedPicture());
+    CALayerChanges::setRasterized(holder->layer(), true);
     EXPECT_EQ(window->snapshot(2)->rgba(), plain->rgba());
-    EXPECT_TRUE(holder->layer()->hasRasterizedPicture());
+    EXPECT_EQ(CALayerChanges::picturesMade(*holder->layer()), 1);
     const int drawn = inner->drawings;
     EXPECT_EQ(drawn, drawnPlain + 1);
     window->snapshot(2);
     EXPECT_EQ(inner->drawings, drawn) << "the kept picture, not the views again";
 
-    // A change inside makes it draw again; one beside it does not.
+    // A change beside it keeps the picture; one inside makes another.
     auto beside = make<UIView>(CGRect{0, 0, 5, 5});
     window->addSubview(beside);
     beside->setBackgroundColor(UIColor::blue());
-    EXPECT_TRUE(holder->layer()->hasRasterizedPicture());
+    window->snapshot(2);
+    EXPECT_EQ(CALayerChanges::picturesMade(*holder->layer()), 1);
     inner->setBackgroundColor(UIColor::green());
-    EXPECT_FALSE(holder->layer()->hasRasterizedPicture());
     const auto changed = window->snapshot(2);
+    EXPECT_EQ(CALayerChanges::picturesMade(*holder->layer()), 2);
     EXPECT_EQ(inner->drawings, drawn + 1);
-    holder->layer()->setShouldRasterize(false);
+    window->snapshot(3);
+    EXPECT_EQ(CALayerChanges::picturesMade(*holder->layer()), 3) << "another scale";
+    CALayerChanges::setRasterized(holder->layer(), false);
     EXPECT_EQ(changed->rgba(), window->snapshot(2)->rgba());
 }
 
