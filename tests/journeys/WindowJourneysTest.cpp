@@ -500,9 +500,8 @@ TEST_F(WindowJourneys, ATickOrARadioChoiceIsDrawnInTheFrameAfterItsClick) {
     }
     ASSERT_TRUE(until([&] { return label("Lạc Trôi") != nullptr; }, "the home page"));
     // The pixels of `view`'s box in the window's picture.
-    const auto boxPixels = [&](const std::shared_ptr<UIKit::UIView>& view) {
+    const auto pixelsAt = [&](const CGRect& at) {
         const auto picture = window->picture();
-        const CGRect at = inWindow(view);
         const double scale = window->scale();
         std::vector<CoreGraphics::CGColor> pixels;
         for (int y = static_cast<int>(at.minY() * scale); y < static_cast<int>(at.maxY() * scale); ++y)
@@ -510,30 +509,31 @@ TEST_F(WindowJourneys, ATickOrARadioChoiceIsDrawnInTheFrameAfterItsClick) {
                 pixels.push_back(picture->pixel(x, y));
         return pixels;
     };
+    const auto boxPixels = [&](const std::shared_ptr<UIKit::UIView>& view) {
+        return pixelsAt(inWindow(view));
+    };
+    // The view on the screen that reads `text`, as the terminal finds it.
+    const auto onScreen = [](const std::string& text) {
+        return lvt::ScreenDump(lvt::ScreenActions::window()).elementWithText(text);
+    };
     const auto openFromTheMenu = [&](const std::string& row, bool furtherDown) {
-        auto app = lvt::AppDelegate::shared();
-        look(3);
-        click(UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnMenu.lock()));
-        ASSERT_TRUE(until(
-            [&] {
-                auto drawer = app->sideDrawerController();
-                return drawer &&
-                       drawer->leftViewState() == SideDrawer::SideDrawerController::LeftViewState::shown;
-            },
-            "the menu open"));
+        auto drawer = lvt::AppDelegate::shared()->sideDrawerController();
+        ASSERT_TRUE(drawer);
+        drawer->showLeftView(false);
+        ASSERT_TRUE(until([&] { return onScreen("Trang Chủ") != nullptr; }, "the menu open"));
         look(1);
         if (furtherDown) {
             lvt::ScreenActions::scroll({125, 400}, {0, 300});
             look(1);
         }
-        ASSERT_TRUE(label(row)) << row;
-        click(UIKit::TouchInjector::centerInWindow(label(row)));
+        ASSERT_TRUE(onScreen(row)) << row;
+        click(UIKit::TouchInjector::centerInWindow(onScreen(row)));
         look(1);
     };
 
     openFromTheMenu("Nhạc trong máy", false);
-    ASSERT_TRUE(until([&] { return label("Chỉnh sửa") != nullptr; }, "the songs on the device"));
-    click(UIKit::TouchInjector::centerInWindow(label("Chỉnh sửa")));
+    ASSERT_TRUE(until([&] { return onScreen("Chỉnh sửa") != nullptr; }, "the songs on the device"));
+    click(UIKit::TouchInjector::centerInWindow(onScreen("Chỉnh sửa")));
     std::shared_ptr<lvt::SongCheckTableViewCell> row;
     ASSERT_TRUE(until(
         [&] { return (row = firstOf<lvt::SongCheckTableViewCell>(lvt::ScreenActions::window())) != nullptr; },
@@ -552,25 +552,34 @@ TEST_F(WindowJourneys, ATickOrARadioChoiceIsDrawnInTheFrameAfterItsClick) {
     click(UIKit::TouchInjector::centerInWindow(box));
     EXPECT_FALSE(box->on());
     EXPECT_NE(boxPixels(box), before) << "the tick taken away";
-    click(UIKit::TouchInjector::centerInWindow(label("Quay lại")));
+    ASSERT_TRUE(onScreen("Quay lại"));
+    click(UIKit::TouchInjector::centerInWindow(onScreen("Quay lại")));
     look(1);
 
     openFromTheMenu("Cài đặt", true);
     const std::string quality = "Chất lượng nhạc\nBạn đang chọn chất lượng mặc định là 128kbps";
-    ASSERT_TRUE(until([&] { return label(quality) != nullptr; }, "the settings"));
-    click(UIKit::TouchInjector::centerInWindow(label(quality)));
-    ASSERT_TRUE(until([&] { return label("M4A 500kbps") != nullptr; }, "the quality popup"));
+    ASSERT_TRUE(until([&] { return onScreen(quality) != nullptr; }, "the settings"));
+    click(UIKit::TouchInjector::centerInWindow(onScreen(quality)));
+    ASSERT_TRUE(until([&] { return onScreen("M4A 500kbps") != nullptr; }, "the quality popup"));
     look(1);
-    std::shared_ptr<lvt::RadioButton> radio;
-    for (auto view = label("M4A 500kbps")->superview(); view && !radio; view = view->superview())
-        if (auto cell = std::dynamic_pointer_cast<lvt::SettingPopupTableViewCell>(view))
-            radio = cell->radio.lock();
+    // The radio button of the row that reads `choice` (the rows are made again as a choice is made).
+    const auto radioOf = [&](const std::string& choice) {
+        std::shared_ptr<lvt::RadioButton> radio;
+        for (auto view = onScreen(choice); view && !radio; view = view->superview())
+            if (auto cell = std::dynamic_pointer_cast<lvt::SettingPopupTableViewCell>(view))
+                radio = cell->radio.lock();
+        return radio;
+    };
+    auto radio = radioOf("M4A 500kbps");
     ASSERT_TRUE(radio);
     ASSERT_FALSE(radio->isSelected());
-    before = boxPixels(radio);
-    click(UIKit::TouchInjector::centerInWindow(radio));
+    const CGRect at = inWindow(radio);
+    before = pixelsAt(at);
+    click(UIKit::TouchInjector::centerInWindow(onScreen("M4A 500kbps")));  // the choice's row
+    radio = radioOf("M4A 500kbps");
+    ASSERT_TRUE(radio);
     EXPECT_TRUE(radio->isSelected());
-    EXPECT_NE(boxPixels(radio), before) << "the choice drawn";
+    EXPECT_NE(pixelsAt(at), before) << "the choice drawn";
     EXPECT_TRUE(showsTheViews());
     shown("quality-chosen");
 }
