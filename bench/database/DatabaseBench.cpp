@@ -773,7 +773,7 @@ void placeDownloadsWithoutRows(int count) {
     const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
     fs::create_directories(documents / "mp3");
     {
-        QuietConsole quiet;
+        lvt::bench::QuietConsole quiet;
         lvt::OfflineSongService::shared();
         for (int i = 0; i < count; ++i) {
             SongEntity song = songs()[static_cast<std::size_t>(i)];
@@ -797,7 +797,7 @@ void placeDownloadsWithoutRows(int count) {
 // memory, so that no wait for the disk is left out).
 double rebuildRows(int count) {
     placeDownloadsWithoutRows(count);
-    QuietConsole quiet;
+    lvt::bench::QuietConsole quiet;
     std::size_t listed = 0;
     const double seconds = lvt::bench::cpuSeconds([&] { listed = lvt::DownloadRecovery::takeBack(); });
     return listed == static_cast<std::size_t>(count) ? seconds : -1;
