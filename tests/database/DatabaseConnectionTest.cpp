@@ -413,6 +413,15 @@ INSTANTIATE_TEST_SUITE_P(
                                      std::filesystem::resize_file(
                                          file, std::filesystem::file_size(file) / 3 / kPage * kPage);
                                  },
+                                 8},
+                      // Cut amid a page: the bytes past the end read as zeros, and the rows on that page
+                      // are no rows of the library.
+                      DamageCase{"TruncatedAmidAPage",
+                                 [](const std::filesystem::path& file) {
+                                     std::filesystem::resize_file(
+                                         file,
+                                         std::filesystem::file_size(file) / 3 / kPage * kPage + kPage / 2);
+                                 },
                                  8}),
     [](const auto& info) { return std::string(info.param.name); });
 
