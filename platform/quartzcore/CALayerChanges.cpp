@@ -59,7 +59,7 @@ class Signature {
     std::uint64_t value_ = 0xcbf29ce484222325ull;
 };
 
-bool finite(const CGRect& r) {
+bool finiteRect(const CGRect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
            std::isfinite(r.size.height);
 }
@@ -98,7 +98,7 @@ CGRect CALayerChanges::drawnExtent(const CALayer& l) {
         shape && shape->path() && !shape->path()->isEmpty()) {
         const CGFloat stroke = shape->strokeColor() ? std::max<CGFloat>(0, shape->lineWidth()) : 0;
         const CGRect drawn = shape->path()->boundingBox().insetBy(-stroke - 1, -stroke - 1);
-        if (finite(drawn))
+        if (finiteRect(drawn))
             extent = extent.unionWith(drawn);
     }
     if (drawsShadow(l)) {
@@ -135,12 +135,12 @@ std::vector<const CALayer*> drawingOrder(const CALayer& l) {
 }
 
 bool shows(const CALayer& l) {
-    return !l.isHidden() && l.opacity() > 0 && finite(l.bounds()) && std::isfinite(l.position().x) &&
+    return !l.isHidden() && l.opacity() > 0 && finiteRect(l.bounds()) && std::isfinite(l.position().x) &&
            std::isfinite(l.position().y);
 }
 
 void addRect(std::vector<CGRect>& rects, const CGRect& r) {
-    if (!finite(r) || r.isEmpty())
+    if (!finiteRect(r) || r.isEmpty())
         return;
     for (const auto& known : rects)
         if (known.contains(r))

@@ -139,25 +139,25 @@ Library makeLibrary(const fs::path& file) {
 
 // Where on a page of a table's leaf a damage falls: random bytes over a sector from a place, or one bit
 // flipped in a cell's row id, its payload's size or its pointer.
-enum class Kind { bytes, rowId, payloadSize, cellPointer };
+enum class DamageKind { bytes, rowId, payloadSize, cellPointer };
 struct Damage {
     const char* name;
-    Kind kind;
+    DamageKind kind;
     std::size_t from = 0;
 };
-const Damage kDamages[] = {{"BytesFromItsStart", Kind::bytes, 0},
-                           {"BytesFrom100", Kind::bytes, 100},
-                           {"BytesFrom512", Kind::bytes, 512},
-                           {"BytesFrom2048", Kind::bytes, 2048},
-                           {"BitOfARowId", Kind::rowId},
-                           {"BitOfAPayloadSize", Kind::payloadSize},
-                           {"BitOfACellPointer", Kind::cellPointer}};
+const Damage kDamages[] = {{"BytesFromItsStart", DamageKind::bytes, 0},
+                           {"BytesFrom100", DamageKind::bytes, 100},
+                           {"BytesFrom512", DamageKind::bytes, 512},
+                           {"BytesFrom2048", DamageKind::bytes, 2048},
+                           {"BitOfARowId", DamageKind::rowId},
+                           {"BitOfAPayloadSize", DamageKind::payloadSize},
+                           {"BitOfACellPointer", DamageKind::cellPointer}};
 
 void damage(std::string& bytes, std::uint32_t page, const Damage& how, unsigned seed) {
     std::mt19937 random(seed);
     const std::size_t base = (page - 1) * kPage;
     auto* at = reinterpret_cast<unsigned char*>(&bytes[base]);
-    if (how.kind == Kind::bytes) {
+    if (how.kind == DamageKind::bytes) {
         for (std::size_t i = 0; i < 512; ++i)
             at[how.from + i] = static_cast<unsigned char>(random());
         return;
@@ -167,13 +167,13 @@ void damage(std::string& bytes, std::uint32_t page, const Damage& how, unsigned 
     const std::size_t pointer = 8 + 2 * cell;
     std::size_t target = pointer;
     std::size_t width = 2;
-    if (how.kind != Kind::cellPointer) {
+    if (how.kind != DamageKind::cellPointer) {
         const std::span<const unsigned char> span(at, kPage);
         const std::size_t start = DatabaseFileFormat::bigEndian(at + pointer, 2);
         const auto payload = TreePage::varint(span, start);
         target = start;
         width = payload->second;
-        if (how.kind == Kind::rowId) {
+        if (how.kind == DamageKind::rowId) {
             target = start + payload->second;
             width = TreePage::varint(span, target)->second;
         }
