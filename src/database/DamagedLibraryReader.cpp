@@ -721,6 +721,26 @@ DamagedLibraryReader::IdRanges DamagedLibraryReader::scan(const std::string& tab
     return covered;
 }
 
+std::optional<std::vector<DamagedLibraryReader::LeafCells>> DamagedLibraryReader::leafCells(
+    const std::string& table) {
+    const auto found =
+        std::find_if(tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; });
+    if (found == tables_.end() || !Format::validPageSize(pageSize_) || rebuilt_.count(table))
+        return std::nullopt;
+    const auto at = [this](std::uint32_t number) { return pageAt(number); };
+    const LeafScan::Walk walk = LeafScan::walk(static_cast<std::uint32_t>(found->rootPage), pages(), at);
+    if (!walk.walked)
+        return std::nullopt;
+    std::vector<LeafCells> leaves;
+    for (const TreePage::Child& leaf : walk.leaves) {
+        const std::span<const unsigned char> bytes =
+            leaf.page >= 1 && leaf.page <= pages() ? pageAt(leaf.page) : std::span<const unsigned char>();
+        const auto cells = TreePage(bytes, leaf.page == 1).leafCellsTold();
+        leaves.push_back({{leaf.first, leaf.last}, cells ? static_cast<std::int64_t>(*cells) : -1});
+    }
+    return leaves;
+}
+
 std::vector<std::string> DamagedLibraryReader::columnsOf(const std::string& table) const {
     std::vector<std::string> columns;
     if (!hasTable(table))

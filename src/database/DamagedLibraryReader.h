@@ -117,6 +117,15 @@ class DamagedLibraryReader {
 
     // The same without a visitor: the ranges of ids where every row there was read.
     IdRanges cover(const std::string& table, IdRange within);
+    // A leaf of a table's tree: the ids its tree puts beneath it, and how many cells its header tells it
+    // held (-1 where that cannot be read).
+    struct LeafCells {
+        IdRange ids;
+        std::int64_t cells = -1;
+    };
+    // Every leaf of `table`'s tree, in order; none where the tree cannot be walked whole to its leaves (or
+    // the table is unknown), so that some leaf may be out of reach.
+    std::optional<std::vector<LeafCells>> leafCells(const std::string& table);
     // The names of the table's columns, in order.
     std::vector<std::string> columnsOf(const std::string& table) const;
     // Attaches the file, as it is read here, to the connection `db` as `schema` (leniently, as here):

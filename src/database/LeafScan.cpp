@@ -118,12 +118,13 @@ LeafScan::Walk LeafScan::walk(std::uint32_t root, std::uint32_t pages, const Pag
         bool torn = false;
         bool leaves = false;
         bool interiors = false;
+        // The torn pages before the first whole one of a level: leaves, where that one is a leaf.
+        std::vector<TreePage::Child> tornFirst;
         for (const TreePage::Child& node : level) {
             if (node.page < 1 || node.page > pages || !seen.insert(node.page).second) {
                 torn = true;
                 // Amid a level of leaves, a leaf that cannot be read.
-                if (leaves)
-                    walk.leaves.push_back(node);
+                (leaves ? walk.leaves : tornFirst).push_back(node);
                 continue;
             }
             // Past the first whole leaf of a level, the pages of its level are leaves, whole or torn.
@@ -134,8 +135,12 @@ LeafScan::Walk LeafScan::walk(std::uint32_t root, std::uint32_t pages, const Pag
             const TreePage page(pageAt(node.page), node.page == 1);
             if (!page.isOf({TreePage::tableLeaf, TreePage::tableInterior}) || !page.isWhole()) {
                 torn = true;
+                if (!interiors)
+                    tornFirst.push_back(node);
             } else if (page.kind() == TreePage::tableLeaf) {
                 leaves = true;
+                if (!interiors)
+                    walk.leaves.insert(walk.leaves.end(), tornFirst.begin(), tornFirst.end());
                 walk.leaves.push_back(node);
             } else if (const auto children = page.children(node.first, node.last)) {
                 interiors = true;

@@ -45,6 +45,11 @@ class LibraryNotice {
         Loss playlistsLost = Loss::none;
         Loss playlistSongsLost = Loss::none;
         Loss historyLost = Loss::none;
+        // How many rows of each were lost, where that is known (the damaged leaves holding them tell how
+        // many cells they held): 0 where it is not.
+        std::size_t playlistsLostCount = 0;
+        std::size_t playlistSongsLostCount = 0;
+        std::size_t historyLostCount = 0;
         // Rows the damaged file shows damaged (reading nothing where they never hold nothing) that the last
         // good copy could not give back either, nor their files.
         std::vector<Row> playlistsNotTakenBack{};

@@ -68,30 +68,67 @@ IdRanges upTo(const IdRanges& ranges, std::int64_t last) {
     return kept;
 }
 
-// Whether some id of `ranges` lies outside `known`.
-bool reachesPast(const IdRanges& ranges, const IdRanges& known) {
-    for (const IdRange& range : ranges)
-        if (!DamagedLibraryReader::complement(known, range).empty())
-            return true;
-    return false;
-}
-
-// How much of a table may be lost: the ids the damaged file had given (up to its counter) that neither
+// The ids of a table that may be lost: those the damaged file had given (up to its counter) that neither
 // it nor the copy could tell of.
-LibraryNotice::Loss lossOf(const IdRanges& unknown, const IdRanges& knownFromCopy,
-                           std::optional<std::int64_t> counter, std::size_t cameBack) {
+IdRanges lostIds(const IdRanges& unknown, const IdRanges& knownFromCopy,
+                 std::optional<std::int64_t> counter) {
     // The row ids given start at 1; without its counter the damaged file may have given any.
     const IdRanges given =
         upTo(DamagedLibraryReader::complement(IdRanges{{INT64_MIN, 0}}, DamagedLibraryReader::kEveryId),
              counter.value_or(INT64_MAX));
-    IdRanges asked;
+    IdRanges lost;
     for (const IdRange& range : given)
         for (const IdRange& part : unknown)
             if (part.first <= range.last && range.first <= part.last)
-                asked.push_back({std::max(part.first, range.first), std::min(part.last, range.last)});
-    if (!reachesPast(asked, knownFromCopy))
-        return LibraryNotice::Loss::none;
-    return cameBack > 0 ? LibraryNotice::Loss::some : LibraryNotice::Loss::all;
+                for (const IdRange& left : DamagedLibraryReader::complement(
+                         knownFromCopy, {std::max(part.first, range.first), std::min(part.last, range.last)}))
+                    lost.push_back(left);
+    return lost;
+}
+
+// How many rows the leaves holding the ids `lost` held that did not come back (are not in the fresh
+// library's `table`, nor among `told`, told by themselves): none where some of those ids lie beneath a leaf
+// whose cells cannot be counted, or beneath no leaf known.
+std::optional<std::size_t> rowsLost(const IdRanges& lost,
+                                    const std::optional<std::vector<DamagedLibraryReader::LeafCells>>& leaves,
+                                    sqlite3* fresh, const std::string& table,
+                                    const std::set<std::int64_t>& told) {
+    if (!leaves)
+        return std::nullopt;
+    sqlite3_stmt* back = nullptr;
+    if (sqlite3_prepare_v2(fresh,
+                           ("SELECT count(*) FROM " + DamagedLibraryReader::quoted(table) +
+                            " WHERE rowid >= ?1 AND rowid <= ?2")
+                               .c_str(),
+                           -1, &back, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(back);
+        return std::nullopt;
+    }
+    std::optional<std::size_t> count = 0;
+    IdRanges beneath;
+    for (const DamagedLibraryReader::LeafCells& leaf : *leaves) {
+        beneath.push_back(leaf.ids);
+        if (!std::any_of(lost.begin(), lost.end(), [&](const IdRange& range) {
+                return range.first <= leaf.ids.last && leaf.ids.first <= range.last;
+            }))
+            continue;
+        sqlite3_reset(back);
+        sqlite3_bind_int64(back, 1, leaf.ids.first);
+        sqlite3_bind_int64(back, 2, leaf.ids.last);
+        if (leaf.cells < 0 || sqlite3_step(back) != SQLITE_ROW) {
+            count.reset();
+            break;
+        }
+        const std::int64_t cameBack =
+            sqlite3_column_int64(back, 0) +
+            std::distance(told.lower_bound(leaf.ids.first), told.upper_bound(leaf.ids.last));
+        *count += static_cast<std::size_t>(std::max<std::int64_t>(leaf.cells - cameBack, 0));
+    }
+    sqlite3_finalize(back);
+    for (const IdRange& range : lost)
+        if (!DamagedLibraryReader::complement(beneath, range).empty())
+            return std::nullopt;
+    return count;
 }
 
 // Raises the fresh library's counter of row ids of `table` to `counter`, so that no id is given twice.
@@ -546,8 +583,23 @@ class TablesTakeBack {
                 told.push_back({id, id});
         std::sort(told.begin(), told.end(),
                   [](const IdRange& a, const IdRange& b) { return a.first < b.first; });
-        const Loss loss =
-            lossOf(DamagedLibraryReader::complement(told), copied.knownFromCopy, counter, copier.copied());
+        const IdRanges lost = lostIds(DamagedLibraryReader::complement(told), copied.knownFromCopy, counter);
+        Loss loss = lost.empty() ? Loss::none : copier.copied() > 0 ? Loss::some : Loss::all;
+        std::size_t lostCount = 0;
+        if (loss != Loss::none && table.part != Part::songs) {
+            // The damaged rows told by themselves are not told again among those lost.
+            std::set<std::int64_t> damaged;
+            if (table.nameColumn)
+                for (const auto& [id, damagedName] : copier.damaged())
+                    damaged.insert(id);
+            const std::set<std::int64_t> toldApart = absent(fresh_, name, damaged);
+            if (const auto count = rowsLost(lost, newer_.leafCells(name), fresh_, name, toldApart)) {
+                lostCount = *count;
+                // Every row the leaves held came back.
+                if (lostCount == 0)
+                    loss = Loss::none;
+            }
+        }
         switch (table.part) {
             case Part::songs:
                 recovered_.songs = copier.copied();
@@ -560,12 +612,14 @@ class TablesTakeBack {
                 recovered_.playlists = copier.copied();
                 recovered_.fromCopyPastLog.playlists = copied.fromCopyPastLog;
                 recovered_.playlistsLost = loss;
+                recovered_.playlistsLostCount = lostCount;
                 recovered_.playlistsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
                 recovered_.playlistsUnnamed = copied.keptUnnamed;
                 removed_.playlistsReadThrough = copied.readWhole;
                 break;
             case Part::playlistSongs:
                 recovered_.playlistSongsLost = loss;
+                recovered_.playlistSongsLostCount = lostCount;
                 recovered_.fromCopyPastLog.playlistSongs = copied.fromCopyPastLog;
                 if (const int rc = dropRemovedLinks(fresh_, removed_, copied.readWhole); rc != SQLITE_OK)
                     return rc;
@@ -574,6 +628,7 @@ class TablesTakeBack {
                 recovered_.historyRows = copier.copied();
                 recovered_.fromCopyPastLog.history = copied.fromCopyPastLog;
                 recovered_.historyLost = loss;
+                recovered_.historyLostCount = lostCount;
                 break;
         }
         return SQLITE_OK;

@@ -44,6 +44,25 @@ std::size_t TreePage::cell(std::size_t i) const {
     return bigEndian(bytes_, at_ + (interiorKind() ? 12 : 8) + 2 * i, 2);
 }
 
+std::optional<std::size_t> TreePage::leafCellsTold() const {
+    if (!isOf({tableLeaf}))
+        return std::nullopt;
+    const std::size_t field = bigEndian(bytes_, at_ + 5, 2);
+    const std::size_t content = field == 0 ? 65536 : field;
+    std::vector<std::size_t> pointers;
+    for (std::size_t i = 0; i < cells(); ++i) {
+        const std::size_t at = cell(i);
+        // A cell holds a payload size and a row id, a byte each at least, and a byte of payload.
+        if (at < content || at + 3 > bytes_.size())
+            return std::nullopt;
+        pointers.push_back(at);
+    }
+    std::sort(pointers.begin(), pointers.end());
+    if (std::adjacent_find(pointers.begin(), pointers.end()) != pointers.end())
+        return std::nullopt;
+    return cells();
+}
+
 bool TreePage::isOf(std::initializer_list<Kind> kinds) const {
     if (at_ + 12 > bytes_.size())
         return false;

@@ -57,6 +57,9 @@ class TreePage {
     Kind kind() const { return static_cast<Kind>(bytes_[at_]); }
     // The number of its cells, as its header tells.
     std::size_t cells() const;
+    // The number of cells of a table leaf whose header and cell pointers still read as a leaf's (every
+    // pointer within its cells' content, none twice), though its cells may not; none else.
+    std::optional<std::size_t> leafCellsTold() const;
 
     // The children of a whole table interior page whose row ids lie from `first` to `last`, in order, the
     // right-most last; none when its keys are not in order within them.

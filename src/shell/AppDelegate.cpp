@@ -276,13 +276,16 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
         lost.push_back(std::to_string(songs) + " bài của các playlist " +
                        namedFew(names, names.size(), "playlist khác"));
     }
-    if (recovered.playlistsLost != Loss::none)
-        lost.push_back(recovered.playlistsLost == Loss::all ? "các playlist" : "một số playlist");
-    if (recovered.playlistSongsLost != Loss::none)
-        lost.push_back(recovered.playlistSongsLost == Loss::all ? "các bài trong playlist"
-                                                                : "một số bài trong các playlist");
-    if (recovered.historyLost != Loss::none)
-        lost.push_back(recovered.historyLost == Loss::all ? "lịch sử nghe" : "một phần lịch sử nghe");
+    // Each part lost by the number of its rows where it is known, else by how much of it.
+    for (const auto& [loss, count, kind, all, some] :
+         {std::tuple{recovered.playlistsLost, recovered.playlistsLostCount, "playlist", "các playlist",
+                     "một số playlist"},
+          std::tuple{recovered.playlistSongsLost, recovered.playlistSongsLostCount, "bài trong playlist",
+                     "các bài trong playlist", "một số bài trong các playlist"},
+          std::tuple{recovered.historyLost, recovered.historyLostCount, "lượt nghe", "lịch sử nghe",
+                     "một phần lịch sử nghe"}})
+        if (loss != Loss::none)
+            lost.push_back(count > 0 ? std::to_string(count) + " " + kind : loss == Loss::all ? all : some);
     if (!recovered.songsMissingFiles.empty())
         lost.push_back("tệp của bài " +
                        namedFew(recovered.songsMissingFiles, recovered.songsMissingFiles.size(), "bài khác"));

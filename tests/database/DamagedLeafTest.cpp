@@ -3,7 +3,8 @@
 // id, a payload's size or a cell's pointer), with and without the last good copy beside it: the restore
 // gives back what SQLite read before the damage. With the copy every row as it was; without it every row
 // that comes back is as it was, none is made up, only rows of the damaged leaf are lost, and a loss is
-// told by its kind, never where nothing was lost.
+// told by its kind, never where nothing was lost, and by its number wherever one is told (always where
+// the leaf's header and cell pointers are whole).
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -206,6 +207,11 @@ TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {
                : table == PlaylistDetailService::tblPlaylistDetail ? recovered.playlistSongsLost
                                                                    : recovered.historyLost;
     };
+    const auto countOf = [](const LibraryNotice::Recovered& recovered, const std::string& table) {
+        return table == PlaylistService::tblPlaylist               ? recovered.playlistsLostCount
+               : table == PlaylistDetailService::tblPlaylistDetail ? recovered.playlistSongsLostCount
+                                                                   : recovered.historyLostCount;
+    };
     for (const TreePage::Child& leaf : library.leaves.at(damagedTable))
         for (const Damage& how : kDamages)
             for (const unsigned seed : {1u, 2u}) {
@@ -214,6 +220,13 @@ TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {
                 std::string bytes = library.bytes;
                 damage(bytes, leaf.page, how, seed);
                 std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+                // Whether the leaf's header and cell pointers are as they were: then it tells how many
+                // rows it held.
+                const std::size_t base = (leaf.page - 1) * kPage;
+                const std::size_t cells = DatabaseFileFormat::bigEndian(
+                    reinterpret_cast<const unsigned char*>(&library.bytes[base + 3]), 2);
+                const bool headerIntact =
+                    bytes.compare(base, 8 + 2 * cells, library.bytes, base, 8 + 2 * cells) == 0;
                 sqlite3* fresh = nullptr;
                 ASSERT_EQ(sqlite3_open(":memory:", &fresh), SQLITE_OK);
                 ASSERT_TRUE(LibraryRestore::restoreLibrary(fresh, damaged, copy));
@@ -247,6 +260,12 @@ TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {
                     if (table == damagedTable) {
                         EXPECT_EQ(lossOf(recovered, table) != LibraryNotice::Loss::none, lost > 0)
                             << lost << " lost";
+                        // A number told is the number lost; where the leaf's header is intact, it is told.
+                        const std::size_t told = countOf(recovered, table);
+                        EXPECT_TRUE(told == 0 || told == lost) << told << " told lost, " << lost << " lost";
+                        if (headerIntact) {
+                            EXPECT_EQ(told, lost);
+                        }
                     }
                 }
                 sqlite3_close(fresh);

@@ -24,6 +24,8 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
         .playlistsLost = Loss::some,
         .playlistSongsLost = Loss::all,
         .historyLost = Loss::some,
+        .playlistsLostCount = 12,
+        .historyLostCount = 5,
         .playlistsNotTakenBack = {{4, "Bolero"}},
         .songsNotTakenBack = {{12, "Hồng Nhan"}, {13, ""}},
         .playlistsUnnamed = 2,
@@ -48,6 +50,9 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
     EXPECT_EQ(kept.playlistsLost, Loss::some);
     EXPECT_EQ(kept.playlistSongsLost, Loss::all);
     EXPECT_EQ(kept.historyLost, Loss::some);
+    EXPECT_EQ(kept.playlistsLostCount, 12u);
+    EXPECT_EQ(kept.playlistSongsLostCount, 0u);
+    EXPECT_EQ(kept.historyLostCount, 5u);
     EXPECT_EQ(kept.playlistsNotTakenBack, recovered.playlistsNotTakenBack);
     EXPECT_EQ(kept.songsNotTakenBack, recovered.songsNotTakenBack);
     EXPECT_EQ(kept.playlistsUnnamed, 2u);
@@ -60,12 +65,15 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
     EXPECT_EQ(kept.filesNotListed, (std::vector<std::string>{"A.mp3", "B.mp3"}));
     EXPECT_FALSE(LibraryNotice::take());
 
-    // A notice kept by an older run names the rows not taken back alone.
+    // A notice kept by an older run names the rows not taken back alone, and tells no number lost.
     Foundation::UserDefaults::standard().set(
-        std::string(R"({"recovered": {"songsNotTakenBack": ["Hồng Nhan"]}})"), LibraryNotice::pendingKey);
+        std::string(R"({"recovered": {"songsNotTakenBack": ["Hồng Nhan"], "playlistsLost": 1}})"),
+        LibraryNotice::pendingKey);
     const auto older = LibraryNotice::take();
     ASSERT_TRUE(older);
     EXPECT_EQ(older->recovered.songsNotTakenBack, (std::vector<LibraryNotice::Row>{{0, "Hồng Nhan"}}));
+    EXPECT_EQ(older->recovered.playlistsLost, Loss::some);
+    EXPECT_EQ(older->recovered.playlistsLostCount, 0u);
 
     for (const char* text : {"not json", "[1, 2]", R"({"recovered": {"songs": "many"}})"}) {
         SCOPED_TRACE(text);

@@ -310,6 +310,21 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
          ", đã tìm lại 1 bài hát đã tải về cho mục \"Nhạc trong máy\". Các bài không phát được trọn vẹn nên "
          "không "
          "được liệt kê: \"A\", \"B\", \"C\" và 1 bài khác."},
+        // Rows lost by number where the damaged leaves told how many they held, else by how much.
+        {{.playlists = 288,
+          .historyRows = 595,
+          .playlistsLost = Loss::some,
+          .playlistSongsLost = Loss::some,
+          .historyLost = Loss::some,
+          .playlistsLostCount = 12,
+          .playlistSongsLostCount = 30,
+          .historyLostCount = 5},
+         ", đã tìm lại 288 playlist và 595 bài trong lịch sử nghe. Không tìm lại được 12 playlist, 30 bài "
+         "trong playlist và 5 lượt nghe."},
+        {{.playlists = 2, .playlistsLost = Loss::some, .historyLost = Loss::some, .playlistsLostCount = 3},
+         ", đã tìm lại 2 playlist. Không tìm lại được 3 playlist và một phần lịch sử nghe."},
+        {{.playlistsLost = Loss::all, .playlistsLostCount = 4},
+         ", không tìm lại được bài hát đã tải về nào. Cũng không tìm lại được 4 playlist."},
         // More than three playlists missing songs: the first three by name, and how many more.
         {{.playlists = 5,
           .playlistSongsLost = Loss::some,
