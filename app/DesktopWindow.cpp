@@ -44,6 +44,12 @@ std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::st
         why = "no display: only the " + driver + " video driver answers";
         return nullptr;
     }
+    // On X11 the window's surface is the server's shared image, each changed part put on the screen by
+    // itself; left to its default, SDL makes it a texture drawn whole through OpenGL at every frame (with
+    // a software renderer, a whole window's copy for each tick of a clock). A choice made in the
+    // environment stands.
+    if (driver == "x11" && !SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::shared_ptr<DesktopWindow> w(new DesktopWindow());
     w->points_ = points;
     SDL_Rect usable{0, 0, 0, 0};
