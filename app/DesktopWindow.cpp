@@ -93,7 +93,9 @@ void DesktopWindow::wake() {
         return;
     SDL_Event event{};
     event.type = wakeEvent_;
-    SDL_PushEvent(&event);
+    // An event the queue did not take leaves no mark behind, so that the next wake tries again.
+    if (SDL_PushEvent(&event) <= 0)
+        wakePending_ = false;
 }
 
 UIKit::CGPoint DesktopWindow::toPoints(int x, int y) const {

@@ -100,10 +100,13 @@ void TerminalHost::wait(Foundation::TimeInterval seconds) {
     if (::poll(fds, 2, ms) <= 0)
         return;
     if (fds[0].revents & POLLIN) {
-        wakePending_ = false;
+        // Drained before the mark is cleared: a wake that comes after the drain finds the mark clear and
+        // writes again. Cleared first, a wake between the two would leave the mark set with the pipe empty,
+        // and no later wake would write: the loop would sleep through every post to it from then on.
         char drain[64];
         while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
         }
+        wakePending_ = false;
     }
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR))
         readInput();
