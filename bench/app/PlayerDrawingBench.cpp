@@ -50,11 +50,6 @@ double seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool quick() {
-    const char* q = std::getenv("LVT_BENCH_QUICK");
-    return q && *q && std::string(q) != "0";
-}
-
 std::shared_ptr<UIKit::UILabel> labelReading(const std::shared_ptr<UIKit::UIView>& root,
                                              const std::string& text) {
     if (root->isHidden())
@@ -137,7 +132,7 @@ class PlayingPlayer {
             [&sought](bool) { sought = true; });
         turnUntil([&] { return sought; }, 5);
         turnUntil([] { return false; }, 0.3);
-        const double length = quick() ? 0.5 : 2.0;
+        const double length = lvt::bench::quick() ? 0.5 : 2.0;
         const double cpu = processSeconds();
         const double start = seconds();
         auto& loop = Foundation::RunLoop::main();

@@ -680,16 +680,9 @@ double keptChangesAtAStart() {
     return keptChangesWrittenAtAStart(kept, kKeptChanges, "PlaylistDetail");
 }
 
-// Whether this is a quick run (a check that the program runs): the largest cases are then a tenth of
-// their size.
-bool quickRun() {
-    const char* quick = std::getenv("LVT_BENCH_QUICK");
-    return quick && *quick && std::string(quick) != "0";
-}
-
 // Many kept plays: each looks its song's earlier plays up in the history written before it.
 int keptPlayCount() {
-    return quickRun() ? 2000 : 20000;
+    return lvt::bench::quick() ? 2000 : 20000;
 }
 
 double keptPlaysAtAStart() {
@@ -730,7 +723,7 @@ double keptLinksInsertedBare() {
 constexpr int kFewRebuiltFiles = 50;
 
 int rebuiltFiles() {
-    return quickRun() ? 500 : 5000;
+    return lvt::bench::quick() ? 500 : 5000;
 }
 
 // The sample catalogue's songs, each half a minute of sound, copied beside the program's files (so that

@@ -148,11 +148,6 @@ bool playOn(int count) {
     return true;
 }
 
-bool quickRun() {
-    const char* text = std::getenv("LVT_BENCH_QUICK");
-    return text != nullptr && *text != '\0' && std::string(text) != "0";
-}
-
 // The growth of the resident set over a run of songs, in megabytes, or NaN when the songs stopped. The
 // growth of the bytes in use is added up beside it.
 double growthOver(int songs) {
@@ -175,7 +170,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A quick run checks that the songs go on; a measure plays the session's first hours first.
-    const int songs = quickRun()                       ? 3
+    const int songs = lvt::bench::quick()              ? 3
                       : std::getenv("LVT_BENCH_SONGS") ? std::atoi(std::getenv("LVT_BENCH_SONGS"))
                                                        : 200;
     lvt::bench::add({"resident set growth over 200 songs played on",

@@ -59,11 +59,6 @@ bool usable(double seconds) {
 // A run that only checks that each side works: two rounds, no verdicts.
 constexpr int kQuickRuns = 2;
 
-bool quick() {
-    const char* text = std::getenv("LVT_BENCH_QUICK");
-    return text != nullptr && *text != '\0' && std::string_view(text) != "0";
-}
-
 int runsFor(const Comparison& comparison) {
     if (quick())
         return kQuickRuns;
@@ -215,6 +210,11 @@ void add(Comparison comparison) {
         ->Iterations(runs)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+}
+
+bool quick() {
+    const char* text = std::getenv("LVT_BENCH_QUICK");
+    return text != nullptr && *text != '\0' && std::string_view(text) != "0";
 }
 
 int runMain(int argc, char** argv) {

@@ -53,5 +53,8 @@ void add(Comparison comparison);
 // options apply), prints one line per comparison and appends it to the summary. 0 when every
 // comparison ran; 1 when one failed; 2 when the resources are missing.
 int runMain(int argc, char** argv);
+// Whether $LVT_BENCH_QUICK asks for a quick run (set, not empty, not 0): a program may then also make its
+// largest cases smaller.
+bool quick();
 
 }  // namespace lvt::bench
