@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MessageWindow.h"
 #include "WindowPicture.h"
 #include "quartzcore/CALayer.h"
 #include "uikit/UIWindow.h"
@@ -53,26 +54,66 @@ std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::st
     std::shared_ptr<DesktopWindow> w(new DesktopWindow());
     w->points_ = points;
     SDL_Rect usable{0, 0, 0, 0};
-    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
-    w->scale_ = !known || (points.width * 2 <= usable.w && points.height * 2 <= usable.h) ? 2 : 1;
-    const int width = static_cast<int>(std::lround(points.width * w->scale_));
-    const int height = static_cast<int>(std::lround(points.height * w->scale_));
-    w->window_ =
-        SDL_CreateWindow("Lyravontel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    const bool known = (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) ||
+                       (SDL_GetDisplayBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0);
+    // The display's density tells the scale; where it cannot be told (a virtual display), 2 where the
+    // screen fits at 2, else 1.
+    float dotsPerInch = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &dotsPerInch, nullptr) == 0 && dotsPerInch > 0)
+        w->scale_ = MessageWindow::scaleFor(dotsPerInch);
+    else
+        w->scale_ = !known || (points.width * 2 <= usable.w && points.height * 2 <= usable.h) ? 2 : 1;
+    const int pictureWidth = static_cast<int>(std::lround(points.width * w->scale_));
+    const int pictureHeight = static_cast<int>(std::lround(points.height * w->scale_));
+    // The picture whole where it fits, else as large as fits with its proportions kept.
+    const auto fitted = [&](int roomWidth, int roomHeight) {
+        if (!known || (pictureWidth <= roomWidth && pictureHeight <= roomHeight))
+            return Placement{1, 0, 0, pictureWidth, pictureHeight};
+        return WindowPicture::place(pictureWidth, pictureHeight, std::max(1, roomWidth),
+                                    std::max(1, roomHeight));
+    };
+    Placement size = fitted(usable.w, usable.h);
+    w->window_ = SDL_CreateWindow(
+        "Lyravontel",
+        known ? usable.x + (usable.w - size.width) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED),
+        known ? usable.y + (usable.h - size.height) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED),
+        size.width, size.height, SDL_WINDOW_RESIZABLE);
+    // The window manager's frame is known once the window shows: the window and its frame fit together.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (w->window_ && known) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(w->window_, &top, &left, &bottom, &right) == 0 &&
+            top + left + bottom + right > 0) {
+            const int roomWidth = usable.w - left - right, roomHeight = usable.h - top - bottom;
+            size = fitted(roomWidth, roomHeight);
+            SDL_SetWindowSize(w->window_, size.width, size.height);
+            SDL_SetWindowPosition(w->window_, usable.x + left + (roomWidth - size.width) / 2,
+                                  usable.y + top + (roomHeight - size.height) / 2);
+        }
+    }
+    const int width = pictureWidth, height = pictureHeight;
     // A window whose pixels are laid out as the frame's (32-bit, blue first in memory) takes the changed
     // parts straight into its surface and shows only those; another goes through a renderer's texture.
     const Uint32 format = w->window_ ? SDL_GetWindowPixelFormat(w->window_) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
     w->direct_ = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     if (w->window_ && !w->direct_)
         w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-    if (w->renderer_)
+    if (w->renderer_) {
         w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
                                         width, height);
+        if (w->texture_)  // blended between neighbours where the window shows it at another size
+            SDL_SetTextureScaleMode(w->texture_, SDL_ScaleModeLinear);
+    }
     w->wakeEvent_ = SDL_RegisterEvents(1);
     if ((!w->direct_ && !w->texture_) || !w->window_ || w->wakeEvent_ == static_cast<std::uint32_t>(-1)) {
         why = SDL_GetError();
         return nullptr;  // the destructor releases what was made
     }
+    int shownWidth = 0, shownHeight = 0;
+    SDL_GetWindowSize(w->window_, &shownWidth, &shownHeight);
+    w->placement_ = WindowPicture::place(width, height, shownWidth, shownHeight);
+    w->pictureWidth_ = width;
+    w->pictureHeight_ = height;
     SDL_StartTextInput();
     return w;
 }
@@ -98,8 +139,28 @@ void DesktopWindow::wake() {
         wakePending_ = false;
 }
 
-UIKit::CGPoint DesktopWindow::toPoints(int x, int y) const {
-    return {x / scale_, y / scale_};
+UIKit::CGPoint DesktopWindow::toPoints(double x, double y) const {
+    const double across = static_cast<double>(placement_.width) / std::max(1, pictureWidth_);
+    const double down = static_cast<double>(placement_.height) / std::max(1, pictureHeight_);
+    if (!(across > 0) || !(down > 0))
+        return {x / scale_, y / scale_};
+    return {(x - placement_.x) / across / scale_, (y - placement_.y) / down / scale_};
+}
+
+UIKit::CGPoint DesktopWindow::windowPixel(UIKit::CGPoint point) const {
+    const double across = static_cast<double>(placement_.width) / std::max(1, pictureWidth_);
+    const double down = static_cast<double>(placement_.height) / std::max(1, pictureHeight_);
+    return {placement_.x + point.x * scale_ * across, placement_.y + point.y * scale_ * down};
+}
+
+bool DesktopWindow::windowPixels(int& width, int& height, SDL_Surface*& surface) {
+    surface = direct_ ? SDL_GetWindowSurface(window_) : nullptr;
+    if (surface) {
+        width = surface->w;
+        height = surface->h;
+        return width > 0 && height > 0;
+    }
+    return renderer_ && SDL_GetRendererOutputSize(renderer_, &width, &height) == 0 && width > 0 && height > 0;
 }
 
 void DesktopWindow::noteInput() {
@@ -204,40 +265,68 @@ bool DesktopWindow::redrawIfNeeded() {
         return false;
     const auto& root = window->layer();
     const UIKit::CGSize size = window->bounds().size;
+    int width = 0, height = 0;
+    SDL_Surface* surface = nullptr;
+    if (!windowPixels(width, height, surface))
+        return false;
     std::vector<UIKit::CGRect> changed = changes_.take(*root);
+    // A window of another size than when it was drawn last shows the whole picture again, placed anew.
     const bool whole = !drawnOnce_ || drawnLayer_.lock() != root || !frame_ || frame_->size() != size ||
-                       frame_->scale() != scale_;
+                       frame_->scale() != scale_ || width != shownWidth_ || height != shownHeight_;
     if (!whole && changed.empty()) {
         inputAt_.reset();
         return false;
     }
-    int width = 0, height = 0;
-    SDL_Surface* surface = direct_ ? SDL_GetWindowSurface(window_) : nullptr;
-    if (surface) {
-        width = surface->w;
-        height = surface->h;
-    } else if (texture_) {
-        SDL_QueryTexture(texture_, nullptr, nullptr, &width, &height);
+    if (whole) {
+        if (frame_ && frame_->size() == size && frame_->scale() == scale_)
+            frame_->clear();
+        else
+            frame_ = std::make_unique<CoreGraphics::CGContext>(size, scale_);
+        placement_ = WindowPicture::place(frame_->pixelWidth(), frame_->pixelHeight(), width, height);
+        pictureWidth_ = frame_->pixelWidth();
+        pictureHeight_ = frame_->pixelHeight();
+        shownWidth_ = width;
+        shownHeight_ = height;
+    }
+    const bool exact = placement_.isExact(frame_->pixelWidth(), frame_->pixelHeight());
+    if (texture_) {
+        int textureWidth = 0, textureHeight = 0;
+        SDL_QueryTexture(texture_, nullptr, nullptr, &textureWidth, &textureHeight);
+        if (textureWidth != frame_->pixelWidth() || textureHeight != frame_->pixelHeight()) {
+            SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                         frame_->pixelWidth(), frame_->pixelHeight());
+            if (!texture_)
+                return false;
+            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+        }
     }
     std::vector<SDL_Rect> shown;
     // Hands the pixels of `area` of the frame to the window.
     auto upload = [&](const WindowPicture::Area& area) {
-        if (frame_->pixelWidth() != width || frame_->pixelHeight() != height || area.width <= 0 ||
-            area.height <= 0)
+        if (area.width <= 0 || area.height <= 0)
             return;
-        const SDL_Rect rect{area.x, area.y, area.width, area.height};
         if (surface) {
             if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
                 return;
-            WindowPicture::copyPixels(*frame_, area,
-                                      static_cast<std::uint8_t*>(surface->pixels) +
-                                          static_cast<std::ptrdiff_t>(area.y) * surface->pitch + area.x * 4,
-                                      surface->pitch);
+            auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+            if (exact) {
+                WindowPicture::copyPixels(
+                    *frame_, area, pixels + static_cast<std::ptrdiff_t>(area.y) * surface->pitch + area.x * 4,
+                    surface->pitch);
+                shown.push_back({area.x, area.y, area.width, area.height});
+            } else {
+                const auto to = WindowPicture::copyScaled(*frame_, area, placement_, pixels, width, height,
+                                                          surface->pitch);
+                if (to.width > 0 && to.height > 0)
+                    shown.push_back({to.x, to.y, to.width, to.height});
+            }
             if (SDL_MUSTLOCK(surface))
                 SDL_UnlockSurface(surface);
-            shown.push_back(rect);
             return;
         }
+        // The texture holds the picture at its own size; the renderer scales it into the window.
+        const SDL_Rect rect{area.x, area.y, area.width, area.height};
         void* pixels = nullptr;
         int pitch = 0;
         if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) == 0) {
@@ -246,12 +335,18 @@ bool DesktopWindow::redrawIfNeeded() {
         }
     };
     if (whole) {
-        if (frame_ && frame_->size() == size && frame_->scale() == scale_)
-            frame_->clear();
-        else
-            frame_ = std::make_unique<CoreGraphics::CGContext>(size, scale_);
         window->render(*frame_);
+        if (surface && !exact) {
+            if (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0) {
+                WindowPicture::paintBars(placement_, static_cast<std::uint8_t*>(surface->pixels), width,
+                                         height, surface->pitch);
+                if (SDL_MUSTLOCK(surface))
+                    SDL_UnlockSurface(surface);
+            }
+        }
         upload({0, 0, frame_->pixelWidth(), frame_->pixelHeight()});
+        if (surface)
+            shown.assign(1, SDL_Rect{0, 0, width, height});
         drawnLayer_ = root;
         ++wholeFrames_;
     } else {
@@ -268,8 +363,10 @@ bool DesktopWindow::redrawIfNeeded() {
         if (!shown.empty())
             SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
     } else if (renderer_) {
+        const SDL_Rect to{placement_.x, placement_.y, placement_.width, placement_.height};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &to);
         SDL_RenderPresent(renderer_);
     }
     drawnOnce_ = true;

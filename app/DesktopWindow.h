@@ -4,14 +4,19 @@
 // a text, an image, a frame, a scroll offset: each layer's signature is compared with the last frame's,
 // see CALayerChanges), at most 60 times a second, and not at all otherwise: a frame where nothing
 // changed costs a walk over the layers and no drawing. Only the changed parts are drawn again, each with
-// as much around it as a blur reads. Between the turns
-// of the app's loop it waits for the desktop's events (woken by posts of any thread), so that an idle app
-// takes no processor time.
+// as much around it as a blur reads. Between the turns of the app's loop it waits for the desktop's
+// events (woken by posts of any thread), so that an idle app takes no processor time.
 //
-// The mouse acts as a finger: a press, its moves and its release are one touch (moves that arrive
-// faster than they are handled are merged into the last; presses and releases are all handled, in
-// order). The wheel scrolls the scroll view under the pointer. Typed text goes to the focused field,
-// Return submits it, Backspace deletes, Escape goes back. Closing the window stops the app's loop.
+// The window shows the picture at whatever size it is given (a resize, the window manager's choice,
+// maximised, full screen): scaled whole into it with its proportions kept and plain bars beside it
+// (WindowPicture::place), shown whole again at each change of size; the changed parts are scaled in by
+// themselves.
+//
+// The mouse acts as a finger at the point of the screen drawn under the pointer: a press, its moves and
+// its release are one touch (moves that arrive faster than they are handled are merged into the last;
+// presses and releases are all handled, in order). The wheel scrolls the scroll view under the pointer.
+// Typed text goes to the focused field, Return submits it, Backspace deletes, Escape goes back. Closing
+// the window stops the app's loop.
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +25,7 @@
 #include <string>
 
 #include "ScreenActions.h"
+#include "WindowPicture.h"
 #include "coregraphics/CGContext.h"
 #include "foundation/RunLoop.h"
 #include "quartzcore/CALayerChanges.h"
@@ -28,6 +34,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace lvt {
@@ -38,15 +45,27 @@ class DesktopWindow : public Foundation::RunLoopHost {
     static constexpr UIKit::CGSize phoneSize{375, 667};
     static constexpr UIKit::CGSize tabletSize{768, 1024};
 
-    // Opens the window, at scale 2 where it fits on the display, else 1. Null, with the reason in
-    // `why`, when no window can be opened (no display, no video driver).
+    using Placement = WindowPicture::Placement;
+
+    // Opens the window at the display's scale (from its density; where the display does not tell it, 2
+    // where the screen fits at 2, else 1), as large as the screen asks at that
+    // scale where it fits in the display's usable area with the window's frame, else scaled down to fit,
+    // in the middle of that area. Null, with the reason in `why`, when no window can be opened (no
+    // display, no video driver).
     static std::shared_ptr<DesktopWindow> open(UIKit::CGSize points, std::string& why);
     ~DesktopWindow() override;
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     UIKit::CGSize points() const { return points_; }
+    // Pixels per point of the screen's picture (the window may show it smaller or larger).
     double scale() const { return scale_; }
+    // Where the picture shows in the window as drawn last, in the window's pixels.
+    Placement placement() const { return placement_; }
+    // The pixel of the window that shows `point` of the screen, and the point of the screen a pixel of the
+    // window shows (one outside the picture, on a bar, lies outside the screen).
+    UIKit::CGPoint windowPixel(UIKit::CGPoint point) const;
+    UIKit::CGPoint toPoints(double x, double y) const;
 
     void wait(Foundation::TimeInterval seconds) override;
     void wake() override;
@@ -72,7 +91,8 @@ class DesktopWindow : public Foundation::RunLoopHost {
     DesktopWindow() = default;
     void handle(const SDL_Event& event);
     void flushMove();
-    UIKit::CGPoint toPoints(int x, int y) const;
+    // The window's size in pixels as its surface or renderer has it now.
+    bool windowPixels(int& width, int& height, SDL_Surface*& surface);
     void noteInput();
 
     SDL_Window* window_ = nullptr;
@@ -82,6 +102,13 @@ class DesktopWindow : public Foundation::RunLoopHost {
     bool direct_ = false;
     UIKit::CGSize points_;
     double scale_ = 1;
+    // Where the picture shows in the window, and its size in pixels.
+    Placement placement_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+    // The window's size in pixels when it was last drawn whole.
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
     std::uint32_t wakeEvent_ = 0;
     std::atomic<bool> wakePending_{false};
     bool closed_ = false;

@@ -15,6 +15,8 @@ using CoreGraphics::CGRect;
 
 namespace {
 
+constexpr std::uint32_t black = 0xff000000u;
+
 // The changed rectangles, each widened by `reach`, those that then meet merged into one, and narrowed
 // back: each is drawn as one piece.
 std::vector<CGRect> piecesToDraw(std::vector<CGRect> changed, CGFloat reach) {
@@ -50,6 +52,19 @@ cairo_surface_t* surfaceOf(const CoreGraphics::CGContext& picture) {
 }
 
 }  // namespace
+
+WindowPicture::Placement WindowPicture::place(int pictureWidth, int pictureHeight, int windowWidth,
+                                              int windowHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
+        return {1, 0, 0, std::max(0, pictureWidth), std::max(0, pictureHeight)};
+    if (pictureWidth == windowWidth && pictureHeight == windowHeight)
+        return {1, 0, 0, pictureWidth, pictureHeight};
+    const double factor = std::min(static_cast<double>(windowWidth) / pictureWidth,
+                                   static_cast<double>(windowHeight) / pictureHeight);
+    const int width = std::clamp(static_cast<int>(std::lround(pictureWidth * factor)), 1, windowWidth);
+    const int height = std::clamp(static_cast<int>(std::lround(pictureHeight * factor)), 1, windowHeight);
+    return {factor, (windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+}
 
 std::shared_ptr<CoreGraphics::CGImage> WindowPicture::paint(const UIKit::UIWindow& window, double scale) {
     return window.snapshot(scale);
@@ -147,6 +162,70 @@ void WindowPicture::copyPixels(const CoreGraphics::CGContext& picture, const Are
     for (int y = 0; y < area.height; ++y)
         std::memcpy(out + y * stride, data + static_cast<std::ptrdiff_t>(area.y + y) * rowBytes + area.x * 4,
                     static_cast<std::size_t>(area.width) * 4);
+}
+
+WindowPicture::Area WindowPicture::copyScaled(const CoreGraphics::CGContext& picture, const Area& area,
+                                              const Placement& placement, std::uint8_t* out, int width,
+                                              int height, std::ptrdiff_t stride) {
+    cairo_surface_t* source = surfaceOf(picture);
+    if (!source || picture.pixelWidth() <= 0 || picture.pixelHeight() <= 0 || placement.width <= 0 ||
+        placement.height <= 0)
+        return {};
+    // Across and down apart, so that the picture fills its place to the pixel.
+    const double sx = static_cast<double>(placement.width) / picture.pixelWidth();
+    const double sy = static_cast<double>(placement.height) / picture.pixelHeight();
+    const int left = std::max(0, placement.x), top = std::max(0, placement.y);
+    const int right = std::min(width, placement.x + placement.width);
+    const int bottom = std::min(height, placement.y + placement.height);
+    const int x0 = std::clamp(static_cast<int>(std::floor(placement.x + area.x * sx)), left, right);
+    const int y0 = std::clamp(static_cast<int>(std::floor(placement.y + area.y * sy)), top, bottom);
+    const int x1 =
+        std::clamp(static_cast<int>(std::ceil(placement.x + (area.x + area.width) * sx)), x0, right);
+    const int y1 =
+        std::clamp(static_cast<int>(std::ceil(placement.y + (area.y + area.height) * sy)), y0, bottom);
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    cairo_surface_flush(source);
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(out, CAIRO_FORMAT_RGB24, width, height, static_cast<int>(stride));
+    cairo_t* cr = cairo_create(target);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
+    cairo_translate(cr, placement.x, placement.y);
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    // Smaller: each pixel of the window the mean of those it covers; larger: blended between neighbours.
+    cairo_pattern_set_filter(pattern, sx < 1 || sy < 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void WindowPicture::paintBars(const Placement& placement, std::uint8_t* out, int width, int height,
+                              std::ptrdiff_t stride) {
+    const int left = std::clamp(placement.x, 0, width),
+              right = std::clamp(placement.x + placement.width, left, width);
+    const int top = std::clamp(placement.y, 0, height);
+    const int bottom = std::clamp(placement.y + placement.height, top, height);
+    // Opaque black, whether the window's pixels keep an alpha or not.
+    const auto paint = [](std::uint8_t* from, int count) {
+        for (int i = 0; i < count; ++i)
+            std::memcpy(from + static_cast<std::ptrdiff_t>(i) * 4, &black, 4);
+    };
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * stride;
+        if (y < top || y >= bottom) {
+            paint(row, width);
+            continue;
+        }
+        paint(row, left);
+        paint(row + static_cast<std::ptrdiff_t>(right) * 4, width - right);
+    }
 }
 
 bool WindowPicture::writePng(const CoreGraphics::CGImage& image, const std::filesystem::path& file) {

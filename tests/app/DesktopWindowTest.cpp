@@ -10,7 +10,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,14 +29,19 @@
 #include "players/PlayerMp3ViewController.h"
 #include "service-stub/ServiceStub.h"
 #include "shell/AppDelegate.h"
+#include "shell/MainViewController.h"
 #include "support/DesktopMouse.h"
 #include "support/PrerollAdWait.h"
 #include "support/StubbedApp.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
+#include "ui/HomeHeaderView.h"
 #include "uikit/UIImage.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWindow.h"
+
+// Last: Xlib's macros would change the headers above.
+#include "XScreen.h"
 
 namespace {
 
@@ -189,6 +197,12 @@ class AppWindowTest : public ::testing::Test {
             },
             what);
     }
+    // The app's clock moved on, the window's events handled and what changed drawn.
+    void look(double seconds) {
+        Foundation::RunLoop::main().advance(seconds);
+        window->handlePendingEvents();
+        window->redrawIfNeeded();
+    }
     static std::string screenText() {
         return lvt::ScreenDump(UIKit::UIApplication::shared().keyWindow()).text();
     }
@@ -197,13 +211,7 @@ class AppWindowTest : public ::testing::Test {
     void click(UIKit::CGPoint at) {
         window->handlePendingEvents();
         for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = static_cast<Sint32>(at.x * window->scale());
-            e.button.y = static_cast<Sint32>(at.y * window->scale());
+            auto e = lvt::testing::mouseButton(*window, type, at);
             ASSERT_EQ(SDL_PushEvent(&e), 1);
             window->handlePendingEvents();
         }
@@ -253,6 +261,250 @@ TEST_F(AppWindowTest, AClickOnAHomeSongPlaysItInThePlayerWhosePauseButtonPauses)
                         "the song paused"));
     EXPECT_FALSE(shows("Tạm dừng")) << "the play button in its place";
     writePicture("app-window-paused");
+}
+
+// How far what a window shows is from `picture` scaled into its `placement`: the largest difference of a
+// colour's mean over a block of the picture (a 16 by 24 grid) and over the window's pixels under it, and
+// how many pixels of the bars beside it are not black. `shown` is the window's pixels as 0xRRGGBB.
+struct Likeness {
+    double worstBlock = 0;
+    int litBarPixels = 0;
+};
+Likeness compare(const std::vector<std::uint32_t>& shown, int width, int height,
+                 const CoreGraphics::CGImage& picture, const lvt::WindowPicture::Placement& placement) {
+    Likeness result;
+    const double sx = static_cast<double>(placement.width) / picture.width();
+    const double sy = static_cast<double>(placement.height) / picture.height();
+    constexpr int across = 16, down = 24;
+    for (int by = 0; by < down; ++by)
+        for (int bx = 0; bx < across; ++bx) {
+            const int x0 = picture.width() * bx / across, x1 = picture.width() * (bx + 1) / across;
+            const int y0 = picture.height() * by / down, y1 = picture.height() * (by + 1) / down;
+            double drawn[3] = {0, 0, 0}, seen[3] = {0, 0, 0};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        drawn[k] +=
+                            picture.rgba()[static_cast<std::size_t>((y * picture.width() + x) * 4 + k)];
+            const int wx0 = placement.x + static_cast<int>(std::lround(x0 * sx));
+            const int wx1 = placement.x + static_cast<int>(std::lround(x1 * sx));
+            const int wy0 = placement.y + static_cast<int>(std::lround(y0 * sy));
+            const int wy1 = placement.y + static_cast<int>(std::lround(y1 * sy));
+            for (int y = wy0; y < wy1; ++y)
+                for (int x = wx0; x < wx1; ++x)
+                    for (int k = 0; k < 3; ++k)
+                        seen[k] += (shown[static_cast<std::size_t>(y * width + x)] >> (16 - 8 * k)) & 0xff;
+            for (int k = 0; k < 3; ++k)
+                result.worstBlock = std::max(
+                    result.worstBlock,
+                    std::abs(drawn[k] / ((x1 - x0) * (y1 - y0)) - seen[k] / ((wx1 - wx0) * (wy1 - wy0))));
+        }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((x < placement.x || x >= placement.x + placement.width || y < placement.y ||
+                 y >= placement.y + placement.height) &&
+                shown[static_cast<std::size_t>(y * width + x)] != 0)
+                ++result.litBarPixels;
+    return result;
+}
+
+// Made smaller, then larger, by another program on the display (as a window manager or a person does),
+// the window shows the whole app at each size, between black bars, and a click lands on what is drawn
+// under it: through the server's shared image, without it, and through a renderer at another depth.
+TEST_F(AppWindowTest, AtEverySizeItIsGivenTheWindowShowsTheWholeAppAndAClickLandsOnWhatIsDrawnThere) {
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi"); }, "the home page"));
+    auto app = lvt::AppDelegate::shared();
+    const struct {
+        const char* what;
+        const char* screen;
+        std::vector<std::string> options;
+        double worstBlock;  // the most a block's colour may differ: a depth of 16 bits rounds colours
+    } displays[] = {
+        {"the shared image", "1280x1600x24", {}, 10},
+        {"no shared memory", "1280x1600x24", {"-extension", "MIT-SHM"}, 10},
+        {"a renderer at 16 bits", "1280x1600x16", {}, 14},
+    };
+    const struct { int width, height; } sizes[] = {{450, 900}, {1200, 1500}};
+    for (const auto& d : displays) {
+        SCOPED_TRACE(d.what);
+        window.reset();
+        const lvt::testing::VirtualDisplay display(d.screen, d.options);
+        ASSERT_FALSE(display.display().empty());
+        ::setenv("DISPLAY", display.display().c_str(), 1);
+        const lvt::testing::XScreen screen(display.display());
+        ASSERT_TRUE(screen.isOpen());
+        std::string why;
+        window = lvt::DesktopWindow::open(lvt::DesktopWindow::phoneSize, why);
+        ASSERT_TRUE(window) << why;
+        ASSERT_EQ(window->scale(), 2);
+        // The window's events handled and what changed drawn, the app's clock standing still.
+        const auto turn = [&] {
+            window->handlePendingEvents();
+            window->redrawIfNeeded();
+        };
+        Window shownWindow = 0;
+        ASSERT_TRUE(lvt::testing::pollFor(
+            [&] {
+                turn();
+                return (shownWindow = screen.find("Lyravontel")) != 0;
+            },
+            "the window shown"));
+        const auto looksRight = [&](const std::string& what) {
+            const auto fresh = lvt::WindowPicture::paint(*lvt::ScreenActions::window(), window->scale());
+            Likeness likeness;
+            const bool same = lvt::testing::pollFor(
+                [&] {
+                    turn();
+                    const auto a = screen.attributes(shownWindow);
+                    const auto pixels = screen.pixels(shownWindow);
+                    if (pixels.size() !=
+                        static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height))
+                        return false;
+                    likeness = compare(pixels, a.width, a.height, *fresh, window->placement());
+                    return likeness.worstBlock <= d.worstBlock && likeness.litBarPixels == 0;
+                },
+                what, 5);
+            EXPECT_TRUE(same) << what << ": a block differs by " << likeness.worstBlock << ", "
+                              << likeness.litBarPixels << " pixels of the bars are lit";
+            // What the window shows, written where the test runs, to be looked at.
+            const auto a = screen.attributes(shownWindow);
+            std::vector<std::uint8_t> rgba;
+            for (const std::uint32_t p : screen.pixels(shownWindow))
+                rgba.insert(rgba.end(),
+                            {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                             static_cast<std::uint8_t>(p), 255});
+            std::filesystem::create_directories("pictures");
+            std::string name = std::string(d.what) + "-" + what + "-" + std::to_string(a.width) + "x" +
+                               std::to_string(a.height);
+            std::replace(name.begin(), name.end(), ' ', '-');
+            lvt::WindowPicture::writePng(CoreGraphics::CGImage(a.width, a.height, std::move(rgba)),
+                                         "pictures/" + name + ".png");
+        };
+        looksRight("at its own size");
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+            screen.resize(shownWindow, size.width, size.height);
+            const auto expected = lvt::WindowPicture::place(750, 1334, size.width, size.height);
+            ASSERT_TRUE(lvt::testing::pollFor(
+                [&] {
+                    turn();
+                    const auto p = window->placement();
+                    return p.x == expected.x && p.y == expected.y && p.width == expected.width &&
+                           p.height == expected.height;
+                },
+                "the picture placed in the window's new size"));
+            looksRight("the whole app in the window");
+            const int whole = window->wholeFramesDrawn();
+            const int frames = window->framesDrawn();
+            // Nothing changed: nothing drawn, and the look costs next to nothing.
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 20; ++i)
+                EXPECT_FALSE(window->redrawIfNeeded());
+            RecordProperty("unchanged_frame_ms_at_" + std::to_string(size.width),
+                           std::to_string(std::chrono::duration<double, std::milli>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count() /
+                                          20));
+            EXPECT_EQ(window->framesDrawn(), frames);
+
+            // The menu button where the window draws it, as the server tells a press and a release there.
+            const auto button =
+                UIKit::TouchInjector::centerInWindow(app->mainViewController->homeNavBar->btnMenu.lock());
+            const double sx = static_cast<double>(expected.width) / 750,
+                         sy = static_cast<double>(expected.height) / 1334;
+            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                SDL_Event e{};
+                e.type = type;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                e.button.clicks = 1;
+                e.button.x = expected.x + static_cast<Sint32>(button.x * 2 * sx);
+                e.button.y = expected.y + static_cast<Sint32>(button.y * 2 * sy);
+                ASSERT_EQ(SDL_PushEvent(&e), 1);
+                turn();
+            }
+            const auto drawer = app->sideDrawerController();
+            ASSERT_TRUE(drawer);
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return drawer->leftViewState() == SideDrawer::SideDrawerController::LeftViewState::shown;
+                },
+                "the menu open"));
+            look(1);
+            looksRight("the open menu");
+            EXPECT_EQ(window->wholeFramesDrawn(), whole) << "the menu's frames drew only what changed";
+            EXPECT_GT(window->framesDrawn(), frames);
+            drawer->toggleLeftView(false);
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return drawer->leftViewState() == SideDrawer::SideDrawerController::LeftViewState::hidden;
+                },
+                "the menu closed"));
+            look(1);
+        }
+        window.reset();
+        ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+    }
+}
+
+// The window fits the screen it opens on, the whole picture in it (the header at its top, the player's
+// close button at its top left): at scale 2 where the screen fits at 2 (a virtual display tells no
+// density), else at 1, scaled down where even that does not fit.
+TEST_F(AppWindowTest, TheWindowOpensWithinTheScreenForThePhoneAndTheTablet) {
+    const struct {
+        const char* screen;
+        UIKit::CGSize points;
+        double scale;
+        int width, height;  // of the window
+    } cases[] = {
+        {"1000x800x24", lvt::DesktopWindow::phoneSize, 1, 375, 667},
+        {"1000x800x24", lvt::DesktopWindow::tabletSize, 1, 600, 800},
+        {"1280x1600x24", lvt::DesktopWindow::phoneSize, 2, 750, 1334},
+        {"1280x1600x24", lvt::DesktopWindow::tabletSize, 1, 768, 1024},
+        {"300x400x24", lvt::DesktopWindow::phoneSize, 1, 225, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + ", " + std::to_string(c.points.width) + " points wide");
+        window.reset();
+        const lvt::testing::VirtualDisplay display(c.screen);
+        ASSERT_FALSE(display.display().empty());
+        ::setenv("DISPLAY", display.display().c_str(), 1);
+        const lvt::testing::XScreen screen(display.display());
+        std::string why;
+        window = lvt::DesktopWindow::open(c.points, why);
+        ASSERT_TRUE(window) << why;
+        EXPECT_EQ(window->scale(), c.scale);
+        Window shown = 0;
+        ASSERT_TRUE(lvt::testing::pollFor(
+            [&] {
+                window->handlePendingEvents();
+                return (shown = screen.find("Lyravontel")) != 0;
+            },
+            "the window shown"));
+        const auto a = screen.attributes(shown);
+        EXPECT_EQ(a.width, c.width);
+        EXPECT_EQ(a.height, c.height);
+        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= screen.width() &&
+                    a.y + a.height <= screen.height())
+            << a.width << "x" << a.height << " at " << a.x << "," << a.y;
+        const auto p = window->placement();
+        EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.width <= a.width && p.y + p.height <= a.height &&
+                    (p.width == a.width || p.height == a.height))
+            << "the picture whole in the window: " << p.width << "x" << p.height << " at " << p.x << ","
+            << p.y;
+        // The screen's corners are the window's: the header at the top, the player's chevron at its top left.
+        const auto topLeft = window->windowPixel({0, 0});
+        const auto bottomRight = window->windowPixel({c.points.width, c.points.height});
+        EXPECT_NEAR(topLeft.x, p.x, 0.5);
+        EXPECT_NEAR(topLeft.y, p.y, 0.5);
+        EXPECT_NEAR(bottomRight.x, p.x + p.width, 0.5);
+        EXPECT_NEAR(bottomRight.y, p.y + p.height, 0.5);
+        const auto back = window->toPoints(bottomRight.x, bottomRight.y);
+        EXPECT_NEAR(back.x, c.points.width, 1e-6);
+        EXPECT_NEAR(back.y, c.points.height, 1e-6);
+        window.reset();
+    }
+    ::setenv("DISPLAY", xvfb.display().c_str(), 1);
 }
 
 }  // namespace

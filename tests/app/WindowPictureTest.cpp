@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,6 +94,78 @@ TEST_F(WindowPictureTest, DrawnAgainWhereItChangedItHoldsWhatItWouldDrawnWholeAn
             drawn += static_cast<double>(a.width) * a.height;
         EXPECT_LE(drawn / pixels, c.mostOfThePicture);
         EXPECT_EQ(frame->makeImage()->rgba(), lvt::WindowPicture::paint(*window, 2)->rgba());
+    }
+}
+
+// A window of another size shows the picture whole at its largest with its proportions kept, in the
+// middle, black bars beside it; a changed part scaled in by itself leaves the window as the whole picture
+// scaled in would.
+TEST_F(WindowPictureTest, InAWindowOfAnotherSizeThePictureIsScaledWholeBetweenBarsAndItsChangesScaledAlike) {
+    using Placement = lvt::WindowPicture::Placement;
+    const struct {
+        const char* what;
+        int width, height;
+        Placement expected;
+    } cases[] = {
+        {"its own size", 400, 600, {1, 0, 0, 400, 600}},      {"narrower", 200, 600, {0.5, 0, 150, 200, 300}},
+        {"wider, as tall", 1000, 600, {1, 300, 0, 400, 600}}, {"larger", 800, 1300, {2, 0, 50, 800, 1200}},
+        {"a sliver", 3, 600, {0.0075, 0, 297, 3, 5}},
+    };
+    const auto sameAs = [](const Placement& a, const Placement& b) {
+        return a.factor == b.factor && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    };
+    const auto black = [](const std::uint8_t* p) {
+        return p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 255;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Placement placed = lvt::WindowPicture::place(400, 600, c.width, c.height);
+        EXPECT_TRUE(sameAs(placed, c.expected)) << placed.factor << " " << placed.x << "," << placed.y << " "
+                                                << placed.width << "x" << placed.height;
+        EXPECT_EQ(placed.isExact(400, 600), c.width == 400 && c.height == 600);
+
+        const std::ptrdiff_t stride = c.width * 4;
+        std::vector<std::uint8_t> shown(static_cast<std::size_t>(stride * c.height), 0x5a);
+        lvt::WindowPicture::paintBars(placed, shown.data(), c.width, c.height, stride);
+        const auto all = lvt::WindowPicture::copyScaled(*frame, {0, 0, 400, 600}, placed, shown.data(),
+                                                        c.width, c.height, stride);
+        EXPECT_TRUE(all.x == placed.x && all.y == placed.y && all.width == placed.width &&
+                    all.height == placed.height);
+        int outside = 0, bars = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (x < placed.x || x >= placed.x + placed.width || y < placed.y ||
+                    y >= placed.y + placed.height) {
+                    ++outside;
+                    bars += black(&shown[static_cast<std::size_t>(y * stride + x * 4)]);
+                }
+        EXPECT_EQ(bars, outside);
+        // The middle of the green card is green where the window shows it (blue first in memory).
+        const int x = placed.x + static_cast<int>(50 * 2 * placed.factor);
+        const int y = placed.y + static_cast<int>(200 * 2 * placed.factor);
+        if (placed.factor >= 0.25) {
+            const std::uint8_t* p = &shown[static_cast<std::size_t>(y * stride + x * 4)];
+            EXPECT_TRUE(p[0] < 40 && p[1] > 200 && p[2] < 40)
+                << int{p[2]} << "," << int{p[1]} << "," << int{p[0]};
+        }
+
+        // Changed parts scaled in one by one, as the whole picture scaled in.
+        below->setText("Bài khác");
+        card->setFrame({40, 170, 60, 40});
+        const auto areas = lvt::WindowPicture::repaint(*window, changes.take(*window->layer()),
+                                                       changes.blurReach(), *frame, pieces);
+        ASSERT_FALSE(areas.empty());
+        for (const auto& area : areas)
+            lvt::WindowPicture::copyScaled(*frame, area, placed, shown.data(), c.width, c.height, stride);
+        std::vector<std::uint8_t> whole(shown.size(), 0x5a);
+        lvt::WindowPicture::paintBars(placed, whole.data(), c.width, c.height, stride);
+        lvt::WindowPicture::copyScaled(*frame, {0, 0, 400, 600}, placed, whole.data(), c.width, c.height,
+                                       stride);
+        EXPECT_TRUE(shown == whole);
+        below->setText("Bài hát");
+        card->setFrame({20, 180, 60, 40});
+        lvt::WindowPicture::repaint(*window, changes.take(*window->layer()), changes.blurReach(), *frame,
+                                    pieces);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The mouse of a desktop window's tests: button and motion events at a point of the window (in points),
-// as a person's mouse makes them, for SDL's queue (SDL_PushEvent); the window handles them when it next
-// looks at the queue. For the programs that link the app's desktop side.
+// The mouse of a desktop window's tests: button and motion events at a point of the screen (in points),
+// at the pixel of the window that shows it, as a person's mouse makes them, for SDL's queue (SDL_PushEvent);
+// the window handles them when it next looks at the queue. For the programs that link the app's desktop side.
 
 #include <SDL2/SDL.h>
 
@@ -16,8 +16,9 @@ inline SDL_Event mouseButton(const DesktopWindow& window, Uint32 type, UIKit::CG
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
-    e.button.x = static_cast<Sint32>(at.x * window.scale());
-    e.button.y = static_cast<Sint32>(at.y * window.scale());
+    const auto pixel = window.windowPixel(at);
+    e.button.x = static_cast<Sint32>(pixel.x);
+    e.button.y = static_cast<Sint32>(pixel.y);
     return e;
 }
 
@@ -26,8 +27,9 @@ inline SDL_Event mouseMotion(const DesktopWindow& window, UIKit::CGPoint at) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.state = SDL_BUTTON_LMASK;
-    e.motion.x = static_cast<Sint32>(at.x * window.scale());
-    e.motion.y = static_cast<Sint32>(at.y * window.scale());
+    const auto pixel = window.windowPixel(at);
+    e.motion.x = static_cast<Sint32>(pixel.x);
+    e.motion.y = static_cast<Sint32>(pixel.y);
     return e;
 }
 
