@@ -1,9 +1,12 @@
 #include "foundation/Log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -84,26 +87,92 @@ Log::Registration Log::addDestination(Destination destination, LogLevel minimum)
     return Registration(id);
 }
 
-Log::Registration Log::addFile(const std::filesystem::path& file, LogLevel minimum) {
+namespace {
+
+// A log file that keeps its size: once a line would take it past `limit`, the file is renamed to
+// "<name>.1" (replacing the one kept before) and a new one begun. Lines are written whole: a line a write
+// could not finish (a full disk) is cut off again, and the file opened anew by name for the next line.
+class RotatingFile {
+  public:
+    RotatingFile(std::filesystem::path file, std::uintmax_t limit) : file_(std::move(file)), limit_(limit) {}
+    ~RotatingFile() { close(); }
+    RotatingFile(const RotatingFile&) = delete;
+    RotatingFile& operator=(const RotatingFile&) = delete;
+
+    bool open() {
+        fd_ = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd_ < 0)
+            return false;
+        ::fchmod(fd_, S_IRUSR | S_IWUSR);
+        struct stat info = {};
+        size_ =
+            ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
+        return true;
+    }
+
+    void write(const std::string& line) {
+        if (fd_ < 0 && !open())
+            return;
+        if (size_ > 0 && size_ + line.size() > limit_)
+            rotate();
+        std::size_t written = 0;
+        while (written < line.size()) {
+            const auto n = ::write(fd_, line.data() + written, line.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (written > 0) [[maybe_unused]]
+                    const auto cut = ::ftruncate(fd_, static_cast<off_t>(size_));
+                close();
+                return;
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        size_ += line.size();
+    }
+
+  private:
+    void rotate() {
+        close();
+        auto kept = file_;
+        kept += ".1";
+        std::error_code ignored;
+        std::filesystem::rename(file_, kept, ignored);
+        open();
+    }
+
+    void close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::filesystem::path file_;
+    std::uintmax_t limit_;
+    int fd_ = -1;
+    std::uintmax_t size_ = 0;
+};
+
+}  // namespace
+
+Log::Registration Log::addFile(const std::filesystem::path& file, LogLevel minimum, std::uintmax_t limit) {
     std::error_code ignored;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ignored);
-    auto stream = std::make_shared<std::ofstream>(file, std::ios::app);
-    if (!stream->good())
+    auto destination = std::make_shared<RotatingFile>(file, limit);
+    if (!destination->open())
         return Registration();
-    ::chmod(file.c_str(), S_IRUSR | S_IWUSR);
     return addDestination(
-        [stream, file](const LogRecord& record) {
-            // A write that failed (a full disk) leaves the stream failed for good: opened again, so that
-            // the lines after it are written once there is room.
-            if (!stream->good()) {
-                stream->close();
-                stream->clear();
-                stream->open(file, std::ios::app);
-            }
-            *stream << logLevelName(record.level) << " [" << record.category << "] " << record.message
-                    << '\n';
-            stream->flush();
+        [destination](const LogRecord& record) {
+            std::string line;
+            line.reserve(record.category.size() + record.message.size() + 16);
+            line += logLevelName(record.level);
+            line += " [";
+            line += record.category;
+            line += "] ";
+            line += record.message;
+            line += '\n';
+            destination->write(line);
         },
         minimum);
 }

@@ -66,10 +66,14 @@ class Log {
                                                      LogLevel minimum = LogLevel::debug);
 
     // A destination appending "<level> [<category>] <message>" lines to a file (created with its folder,
-    // owner-only permissions). Empty when the file cannot be opened. After a line that could not be
-    // written (a full disk), the file is opened again for the next one.
+    // owner-only permissions). Empty when the file cannot be opened. Once a line would take the file past
+    // `limit` bytes it is renamed to "<file>.1" (the one kept before replaced) and a new file begun, so the
+    // log never holds much more than twice the limit. Each line is written whole: after a line that could
+    // not be written (a full disk), what it left is cut off and the file opened again for the next one.
+    static constexpr std::uintmax_t defaultFileLimit = 1024 * 1024;
     [[nodiscard]] static Registration addFile(const std::filesystem::path& file,
-                                              LogLevel minimum = LogLevel::debug);
+                                              LogLevel minimum = LogLevel::debug,
+                                              std::uintmax_t limit = defaultFileLimit);
     // A destination printing the bare message lines to standard error.
     [[nodiscard]] static Registration addTerminal(LogLevel minimum = LogLevel::debug);
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -88,6 +89,59 @@ TEST(Log, FileDestinationWritesAgainOnceAFailedWriteHasRoom) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "info [database] the disk has room again\ninfo [database] and after\n");
+}
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Log, FileDestinationKeepsItsSizeWithTheFileBeforeKeptOnce) {
+    const auto folder = lvt::testing::testDataFolder() / "logs";
+    const auto file = folder / "app.log";
+    auto kept = file;
+    kept += ".1";
+    std::filesystem::create_directories(folder);
+    // A log left by an earlier run, already near its limit: its size counts from the start.
+    std::ofstream(file) << std::string(90, 'x') << '\n';
+    {
+        auto registration = Log::addFile(file, LogLevel::info, 100);
+        for (int i = 0; i < 40; ++i)
+            Log::info("shell", "line " + std::to_string(i));  // 18 or 19 bytes a line
+        // A line longer than the limit still goes whole, into a file of its own.
+        Log::info("shell", std::string(150, 'y'));
+        Log::info("shell", "last");
+    }
+    EXPECT_EQ(fileText(file), "info [shell] last\n");
+    EXPECT_EQ(fileText(kept), "info [shell] " + std::string(150, 'y') + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "app.log.2"));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(Log, FileDestinationRotatesBetweenWholeLines) {
+    const auto file = lvt::testing::testDataFolder() / "logs" / "app.log";
+    auto kept = file;
+    kept += ".1";
+    {
+        auto registration = Log::addFile(file, LogLevel::info, 100);
+        for (int i = 0; i < 12; ++i)
+            Log::info("shell", "line " + std::to_string(i));
+    }
+    // Both files hold only whole lines, at most the limit each, and together the newest lines in order.
+    const auto before = fileText(kept);
+    const auto now = fileText(file);
+    EXPECT_LE(before.size(), 100u);
+    EXPECT_LE(now.size(), 100u);
+    std::string expected;
+    for (int i = 12 - static_cast<int>(std::count(before.begin(), before.end(), '\n') +
+                                       std::count(now.begin(), now.end(), '\n'));
+         i < 12; ++i)
+        expected += "info [shell] line " + std::to_string(i) + "\n";
+    EXPECT_EQ(before + now, expected);
+    EXPECT_EQ(now.rfind("info [shell] line 11\n"), now.size() - 21);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -41,6 +43,42 @@ TEST(Folders, TheReadmeTableListsEveryFolderOfTheSystemAndThePlatform) {
     for (const auto& folder : listed)
         EXPECT_TRUE(present.count(folder))
             << folder << " is in the README's folder table but not in the tree";
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every fuzz target the build makes is one scripts/fuzz runs, with its seeds and its folder of kept crash
+// inputs in the tree (libFuzzer ends at once on a folder that is missing, as a fresh clone lacks an empty
+// one git does not keep).
+TEST(Folders, EveryFuzzTargetIsRunByTheScriptWithItsFolders) {
+    const auto build = fileText(sourceRoot() / "fuzz" / "CMakeLists.txt");
+    const auto script = fileText(sourceRoot() / "scripts" / "fuzz");
+    const std::regex listed(R"(all=\(([^)]*)\))");
+    std::smatch all;
+    ASSERT_TRUE(std::regex_search(script, all, listed)) << "scripts/fuzz lists no targets";
+    std::set<std::string> run;
+    std::istringstream words(all[1].str());
+    for (std::string word; words >> word;)
+        run.insert(word);
+    const std::regex target(R"(\nlvt_fuzz_target\((\w+))");
+    std::set<std::string> built;
+    for (auto it = std::sregex_iterator(build.begin(), build.end(), target); it != std::sregex_iterator();
+         ++it)
+        built.insert((*it)[1].str());
+    ASSERT_FALSE(built.empty()) << "fuzz/CMakeLists.txt makes no targets";
+    EXPECT_EQ(run, built) << "scripts/fuzz runs other targets than the build makes";
+    for (const auto& name : built) {
+        const auto corpus = sourceRoot() / "fuzz" / "corpus" / name;
+        EXPECT_TRUE(std::filesystem::is_directory(corpus) && !std::filesystem::is_empty(corpus))
+            << name << " has no seeds in fuzz/corpus";
+        EXPECT_TRUE(std::filesystem::exists(sourceRoot() / "fuzz" / "regressions" / name / ".keep"))
+            << name << " has no fuzz/regressions folder kept in the tree";
+    }
 }
 
 // Run by itself, from anywhere and with nothing of ctest's environment, a test program finds the tree, its
