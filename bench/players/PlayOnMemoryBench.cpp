@@ -77,6 +77,7 @@ struct Session {
     bool failed = false;
     std::vector<std::shared_ptr<lvt::SongEntity>> downloads;  // every downloaded song, in playing order
     std::size_t downloadsPlayed = 0;
+    const void* downloadItem = nullptr;  // the player's item of the downloaded song counted last
     bool downloadsFailed = false;
 };
 
@@ -208,16 +209,18 @@ bool playDownloadsOn(int count) {
                              s.downloads.begin() + static_cast<std::ptrdiff_t>(s.downloadsPlayed + count));
     s.screen->playSong(list.front(), lvt::ListentType::clickItemHavePlaylist, list, false, true);
     for (int played = 0; played < count; ++played) {
-        const void* item = s.player->playerItem.get();
+        // A new item of the player's, playing (the one before it never counts twice).
         const bool playing = loop.runUntil(
             [&] {
                 loop.advance(0.01);
-                return s.player->playerItem.get() == item &&
+                const void* item = s.player->playerItem.get();
+                return item != nullptr && item != s.downloadItem &&
                        s.player->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing);
             },
             10);
         if (!playing)
             return false;
+        s.downloadItem = s.player->playerItem.get();
         ++s.downloadsPlayed;
         if (played + 1 < count)
             s.screen->next();
