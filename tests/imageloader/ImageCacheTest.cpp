@@ -10,7 +10,8 @@
 using namespace ImageLoader;
 
 namespace {
-std::shared_ptr<UIKit::UIImage> square(int side) {  // side x side pixels: side*side*8 bytes (with the drawing copy)
+// side x side pixels: side*side*8 bytes of cost (the drawing copy counted)
+std::shared_ptr<UIKit::UIImage> square(int side) {
     return UIKit::UIImage::filled({static_cast<double>(side), static_cast<double>(side)},
                                   UIKit::UIColor::white());
 }
