@@ -10,6 +10,12 @@
 // hours of listening: flat, give or take the allocator's pages). Printed beside it: the growth of the
 // bytes the allocator holds in use over each run (what the program keeps, without the allocator's
 // spare pages). $LVT_BENCH_SONGS plays another number of songs a run (the warm-up too), to look closer.
+//
+// Then downloaded songs, each played once: small files of their own (the sample song with its artwork,
+// under a name of its own) with a stored cover of 600 x 600 pixels, as many rows of the local library,
+// played on with "next" as soon as each plays. The catalogue's songs repeat; these do not, so that what
+// each new song leaves behind adds up. The warm-up plays 300 of them; each run 300 more, and its figure
+// is the growth of the process's private memory (its resident set) over them. Goal: at most 10 MB.
 
 #include <malloc.h>
 
@@ -25,6 +31,8 @@
 #include "Comparison.h"
 #include "avfoundation/AudioSink.h"
 #include "avfoundation/NullAudioSink.h"
+#include "coregraphics/CGImage.h"
+#include "database/OfflineSongService.h"
 #include "engine/AudioPlayer.h"
 #include "foundation/BuildSettings.h"
 #include "foundation/FileManager.h"
@@ -37,6 +45,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainViewController.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UIColor.h"
 
 namespace {
 
@@ -66,6 +75,10 @@ struct Session {
     int stalls = 0;                   // songs that stayed at their end and were moved on from
     std::vector<double> inUseGrowth;  // megabytes, by run (the warm-up first)
     bool failed = false;
+    std::vector<std::shared_ptr<lvt::SongEntity>> downloads;  // every downloaded song, in playing order
+    std::size_t downloadsPlayed = 0;
+    const void* downloadItem = nullptr;  // the player's item of the downloaded song counted last
+    bool downloadsFailed = false;
 };
 
 Session& session() {
@@ -148,6 +161,86 @@ bool playOn(int count) {
     return true;
 }
 
+// `count` downloaded songs of their own, each a copy of the sample song under its own name with a cover
+// file of its own, stored as rows of the local library.
+bool storeDownloads(int count) {
+    auto& s = session();
+    const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
+    fs::create_directories(documents / "mp3");
+    fs::create_directories(documents / "images");
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "download-" + std::to_string(i);
+        std::error_code error;
+        fs::copy_file(LVT_SAMPLE_SONG, documents / "mp3" / (name + ".mp3"),
+                      fs::copy_options::overwrite_existing, error);
+        const auto colour = UIKit::UIColor((i % 97) / 97.0, (i % 31) / 31.0, 0.5, 1).cgColor();
+        if (error || !CoreGraphics::CGImageWritePNG(*CoreGraphics::CGImage::filled(600, 600, colour),
+                                                    documents / "images" / (name + ".png")))
+            return false;
+        lvt::SongEntity song;
+        song.musicId = std::to_string(900000 + i);
+        song.musicTitle = "Bài tải về " + std::to_string(i);
+        song.musicArtist = "Ca sĩ " + std::to_string(i % 50);
+        song.musicAlbum = "Album " + std::to_string(i % 70);
+        song.musicBitrate = "128";
+        song.catId = "2";
+        song.localUrl = "mp3/" + name + ".mp3";
+        song.localImg = "images/" + name + ".png";
+        const auto id = lvt::OfflineSongService::shared()->insert(song);
+        if (!id)
+            return false;
+    }
+    Foundation::RunLoop::main().runUntilIdle();
+    s.downloads = lvt::OfflineSongService::shared()->getDownloadedSongs();
+    // In the order stored (the library lists them by title).
+    std::sort(s.downloads.begin(), s.downloads.end(),
+              [](const auto& a, const auto& b) { return std::stoi(a->musicId) < std::stoi(b->musicId); });
+    return static_cast<int>(s.downloads.size()) == count;
+}
+
+// Plays the next `count` downloaded songs, none played before, with "next" as soon as each plays; false
+// when one does not come to play.
+bool playDownloadsOn(int count) {
+    auto& s = session();
+    auto& loop = Foundation::RunLoop::main();
+    if (s.downloadsPlayed + static_cast<std::size_t>(count) > s.downloads.size())
+        return false;
+    const lvt::SongList list(s.downloads.begin() + static_cast<std::ptrdiff_t>(s.downloadsPlayed),
+                             s.downloads.begin() + static_cast<std::ptrdiff_t>(s.downloadsPlayed + count));
+    s.screen->playSong(list.front(), lvt::ListentType::clickItemHavePlaylist, list, false, true);
+    for (int played = 0; played < count; ++played) {
+        // A new item of the player's, playing (the one before it never counts twice).
+        const bool playing = loop.runUntil(
+            [&] {
+                loop.advance(0.01);
+                const void* item = s.player->playerItem.get();
+                return item != nullptr && item != s.downloadItem &&
+                       s.player->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing);
+            },
+            10);
+        if (!playing)
+            return false;
+        s.downloadItem = s.player->playerItem.get();
+        ++s.downloadsPlayed;
+        if (played + 1 < count)
+            s.screen->next();
+    }
+    return true;
+}
+
+// The growth of the resident set over `songs` downloaded songs, in megabytes, or NaN when one did not
+// play.
+double downloadsGrowthOver(int songs) {
+    auto& s = session();
+    Foundation::RunLoop::main().runUntilIdle();
+    const double resident = residentMegabytes();
+    if (s.downloadsFailed || !playDownloadsOn(songs)) {
+        s.downloadsFailed = true;
+        return std::nan("");
+    }
+    return residentMegabytes() - resident;
+}
+
 // The growth of the resident set over a run of songs, in megabytes, or NaN when the songs stopped. The
 // growth of the bytes in use is added up beside it.
 double growthOver(int songs) {
@@ -177,6 +270,22 @@ int main(int argc, char** argv) {
                      [songs] { return growthOver(songs); },
                      {},
                      2,
+                     5,
+                     "MB"});
+    // The downloaded songs: a warm-up and the runs, each of songs not played before.
+    const int downloads = lvt::bench::quick() ? 3 : 300;
+    const int runs =
+        lvt::bench::quick()
+            ? 2
+            : std::max(5, std::getenv("LVT_BENCH_RUNS") ? std::atoi(std::getenv("LVT_BENCH_RUNS")) : 0);
+    if (!storeDownloads(downloads * (runs + 1))) {
+        std::fprintf(stderr, "bench_play_on: the downloaded songs could not be stored\n");
+        return 1;
+    }
+    lvt::bench::add({"private memory growth over 300 distinct downloaded songs played on with next",
+                     [downloads] { return downloadsGrowthOver(downloads); },
+                     {},
+                     10,
                      5,
                      "MB"});
     const int status = lvt::bench::runMain(argc, argv);

@@ -4,6 +4,11 @@
 #include <malloc.h>
 #endif
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 
@@ -20,9 +25,55 @@ bool& asked() {
     return value;
 }
 
-std::size_t& count() {
-    static std::size_t value = 0;
+std::atomic<std::size_t>& count() {
+    static std::atomic<std::size_t> value = 0;
     return value;
+}
+
+void handBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    ++count();
+}
+
+// The thread that hands the pages back, so that the main thread does not wait for it (on a fragmented
+// heap, tens of milliseconds). Made on first use and kept for the process's life (never destroyed, so
+// that it never waits on what the process's end has taken apart).
+class Returner {
+  public:
+    Returner() {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void ask() {
+        {
+            std::lock_guard lock(mutex_);
+            asked_ = true;
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return asked_; });
+                asked_ = false;
+            }
+            handBack();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool asked_ = false;
+};
+
+Returner& returner() {
+    static Returner* value = new Returner;
+    return *value;
 }
 
 }  // namespace
@@ -33,15 +84,12 @@ void FreedMemory::returnSoon() {
     asked() = true;
     RunLoop::main().async([] {
         asked() = false;
-        returnNow();
+        returner().ask();
     });
 }
 
 void FreedMemory::returnNow() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-    ++count();
+    handBack();
 }
 
 std::size_t FreedMemory::returnCount() {

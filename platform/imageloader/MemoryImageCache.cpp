@@ -4,7 +4,7 @@ namespace ImageLoader {
 
 std::size_t MemoryImageCache::costOf(const UIKit::UIImage& image) {
     if (auto cg = image.cgImage())
-        return static_cast<std::size_t>(cg->width()) * static_cast<std::size_t>(cg->height()) * 4;
+        return static_cast<std::size_t>(cg->width()) * static_cast<std::size_t>(cg->height()) * 4 * 2;
     return 16;
 }
 

@@ -29,7 +29,8 @@ class MemoryImageCache {
     std::size_t costLimit() const { return costLimit_; }
     void setCostLimit(std::size_t limit);
 
-    // Bytes of pixels; a few bytes for an image without a bitmap.
+    // Bytes of pixels, twice: an image kept to be drawn holds its bitmap and, once drawn, the drawing's
+    // premultiplied copy of it. A few bytes for an image without a bitmap.
     static std::size_t costOf(const UIKit::UIImage& image);
 
   private:

@@ -94,19 +94,73 @@ std::string RemoteImageLoader::localImageKey(const std::string& key, std::option
            std::to_string(pixelCount(pixels->height));
 }
 
-std::shared_ptr<UIImage> RemoteImageLoader::localImage(
-    const std::string& key, std::optional<UIKit::CGSize> pixels,
-    const std::function<std::shared_ptr<UIImage>()>& decode) {
+std::shared_ptr<UIImage> RemoteImageLoader::localImage(const std::string& key,
+                                                       std::optional<UIKit::CGSize> pixels,
+                                                       const LocalDecode& decode) {
     const std::string cacheKey = localImageKey(key, pixels);
     if (auto image = memory_.image(cacheKey))
         return image;
-    std::shared_ptr<UIImage> image = decode ? decode() : nullptr;
-    if (!image)
+    if (!decode || knownWithoutImage(key))
         return nullptr;
-    if (pixels)
-        image = scaledToFit(image, *pixels);
-    memory_.store(cacheKey, image);
-    return image;
+    LocalPicture picture = decode();
+    if (picture.image && pixels)
+        picture.image = scaledToFit(picture.image, *pixels);
+    if (picture.noneForGood)
+        withoutImage_.insert(key);
+    if (picture.image)
+        memory_.store(cacheKey, picture.image);
+    return picture.image;
+}
+
+RemoteImageLoader::Token RemoteImageLoader::loadLocalImage(const std::string& key,
+                                                           std::optional<UIKit::CGSize> pixels,
+                                                           LocalDecode decode, LocalCompletion completion) {
+    const std::string cacheKey = localImageKey(key, pixels);
+    std::shared_ptr<UIImage> known = memory_.image(cacheKey);
+    if (known || !decode || knownWithoutImage(key)) {
+        if (completion)
+            completion(std::move(known));
+        return 0;
+    }
+    const Token token = ++nextToken_;
+    auto it = pendingLocal_.find(cacheKey);
+    if (it != pendingLocal_.end()) {
+        it->second.waiters.push_back({token, std::move(completion)});
+        return token;
+    }
+    auto wanted = std::make_shared<std::atomic<bool>>(true);
+    PendingLocal pending{key, {}, wanted};
+    pending.waiters.push_back({token, std::move(completion)});
+    pendingLocal_.emplace(cacheKey, std::move(pending));
+    std::weak_ptr<RemoteImageLoader> weak = weak_from_this();
+    worker_->async([weak, cacheKey, pixels, wanted, decode = std::move(decode)] {
+        if (!wanted->load())
+            return;
+        LocalPicture picture = decode();
+        if (picture.image && pixels)
+            picture.image = scaledToFit(picture.image, *pixels);
+        RunLoop::main().async([weak, cacheKey, picture = std::move(picture)] {
+            if (auto self = weak.lock())
+                self->localDone(cacheKey, picture);
+        });
+    });
+    return token;
+}
+
+void RemoteImageLoader::localDone(const std::string& cacheKey, LocalPicture picture) {
+    auto it = pendingLocal_.find(cacheKey);
+    if (it == pendingLocal_.end())
+        return;
+    std::vector<LocalWaiter> waiters = std::move(it->second.waiters);
+    if (picture.noneForGood)
+        withoutImage_.insert(it->second.key);
+    pendingLocal_.erase(it);
+    if (picture.image)
+        memory_.store(cacheKey, picture.image);
+    auto keep = shared_from_this();
+    for (auto& w : waiters)
+        if (w.completion)
+            w.completion(picture.image);
 }
 
 // --- Loading ---------------------------------------------------------------------------------------
@@ -243,6 +297,19 @@ void RemoteImageLoader::finish(const std::string& key, std::uint64_t id, std::sh
 void RemoteImageLoader::cancel(Token token) {
     if (token == 0)
         return;
+    for (auto it = pendingLocal_.begin(); it != pendingLocal_.end(); ++it) {
+        auto& waiters = it->second.waiters;
+        auto w = std::find_if(waiters.begin(), waiters.end(),
+                              [&](const LocalWaiter& x) { return x.token == token; });
+        if (w == waiters.end())
+            continue;
+        waiters.erase(w);
+        if (waiters.empty()) {
+            it->second.wanted->store(false);
+            pendingLocal_.erase(it);
+        }
+        return;
+    }
     for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         auto& waiters = it->second.waiters;
         auto w =
@@ -313,14 +380,9 @@ void RemoteImageLoader::setImage(const std::shared_ptr<UIImageView>& view, const
     std::weak_ptr<RemoteImageLoader> weak = weak_from_this();
     Token token = loadImage(*url, [weak, weakView, sequence, completion](std::shared_ptr<UIImage> image,
                                                                          std::optional<NSError> error) {
-        auto self = weak.lock();
-        auto v = weakView.lock();
-        if (!self || !v)
+        const auto v = viewAwaiting(weak, weakView, sequence);
+        if (!v)
             return;
-        auto it = self->views_.find(v);
-        if (it == self->views_.end() || it->second.sequence != sequence)
-            return;
-        it->second.token = 0;
         if (image)
             v->setImage(image);
         if (completion)
@@ -328,6 +390,50 @@ void RemoteImageLoader::setImage(const std::shared_ptr<UIImageView>& view, const
     });
     if (auto it = views_.find(view); it != views_.end() && it->second.sequence == sequence)
         it->second.token = token;
+    cancel(earlier);
+}
+
+std::shared_ptr<UIImageView> RemoteImageLoader::viewAwaiting(const std::weak_ptr<RemoteImageLoader>& weak,
+                                                             const std::weak_ptr<UIImageView>& weakView,
+                                                             std::uint64_t sequence) {
+    auto self = weak.lock();
+    auto view = weakView.lock();
+    if (!self || !view)
+        return nullptr;
+    auto it = self->views_.find(view);
+    if (it == self->views_.end() || it->second.sequence != sequence)
+        return nullptr;
+    it->second.token = 0;
+    return view;
+}
+
+void RemoteImageLoader::setLocalImage(const std::shared_ptr<UIImageView>& view, const std::string& key,
+                                      std::optional<UIKit::CGSize> pixels, LocalDecode decode,
+                                      std::shared_ptr<UIImage> placeholder, LocalCompletion completion) {
+    if (!view)
+        return;
+    Token earlier = forgetView(view);
+    const std::string cacheKey = localImageKey(key, pixels);
+    std::uint64_t sequence = ++nextViewSequence_;
+    views_[view] = ViewLoad{sequence, cacheKey, 0};
+    std::weak_ptr<UIImageView> weakView = view;
+    std::weak_ptr<RemoteImageLoader> weak = weak_from_this();
+    auto atOnce = std::make_shared<bool>(true);
+    Token token = loadLocalImage(
+        key, pixels, std::move(decode),
+        [weak, weakView, sequence, atOnce, placeholder, completion](std::shared_ptr<UIImage> image) {
+            const auto v = viewAwaiting(weak, weakView, sequence);
+            if (v && (image || *atOnce))
+                v->setImage(image ? image : placeholder);
+            if (v && completion)
+                completion(image);
+        });
+    *atOnce = false;
+    if (token != 0) {
+        view->setImage(std::move(placeholder));
+        if (auto it = views_.find(view); it != views_.end() && it->second.sequence == sequence)
+            it->second.token = token;
+    }
     cancel(earlier);
 }
 

@@ -15,6 +15,7 @@
 // same memory cache, at the size they are drawn (`localImage`): one limit in bytes holds every decoded
 // picture of the app, the least recently used going first.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -25,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/NSError.h"
@@ -64,7 +66,8 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
     // Loads the image of `url`. What is known at once (an image in memory, a URL that is not http or
     // https) is delivered before the call returns, with token 0; otherwise later on the main thread.
     Token loadImage(const Foundation::URL& url, Completion completion);
-    // The completion of `token` will not run; a transfer nobody waits for any more is cancelled.
+    // The completion of `token` will not run; a transfer nobody waits for any more is cancelled (a
+    // picture of this device, not decoded).
     void cancel(Token token);
     // The image of `url` as a task (fails with the loader's error).
     Tasks::Task<std::shared_ptr<UIKit::UIImage>> fetch(const Foundation::URL& url);
@@ -74,14 +77,43 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
     // does not run when the view was given another URL first.
     void setImage(const std::shared_ptr<UIKit::UIImageView>& view, const std::optional<Foundation::URL>& url,
                   std::shared_ptr<UIKit::UIImage> placeholder, Completion completion = {});
+    // What a picture made on this device decodes to: the picture, or none; none for good (a media file
+    // with tags but no artwork) is remembered, so that its source is not read again.
+    struct LocalPicture {
+        LocalPicture(std::nullptr_t = nullptr) {}
+        LocalPicture(std::shared_ptr<UIKit::UIImage> picture, bool forGood = false)
+            : image(std::move(picture)), noneForGood(!image && forGood) {}
+        std::shared_ptr<UIKit::UIImage> image;
+        bool noneForGood = false;
+    };
+    using LocalDecode = std::function<LocalPicture()>;
+    using LocalCompletion = std::function<void(std::shared_ptr<UIKit::UIImage>)>;
+
     // A picture made on this device: `decode` makes it on first use (on this thread), and it is kept in
     // the memory cache under `key` and the size, scaled down to fit `pixels` with its proportions kept (as
-    // decoded when it fits or without `pixels`). None when `decode` gives none; nothing is kept then.
-    std::shared_ptr<UIKit::UIImage> localImage(
-        const std::string& key, std::optional<UIKit::CGSize> pixels,
-        const std::function<std::shared_ptr<UIKit::UIImage>()>& decode);
+    // decoded when it fits or without `pixels`). None when `decode` gives none; nothing is kept then,
+    // unless it gave none for good.
+    std::shared_ptr<UIKit::UIImage> localImage(const std::string& key, std::optional<UIKit::CGSize> pixels,
+                                               const LocalDecode& decode);
+    // The same picture made on the work queue: `decode` (and the scaling) run there, so they must use
+    // only what they hold. `completion` gets the picture, or none, on the main thread: before the call
+    // returns when it is in memory or known to be none, else later. Requests for one key and size share
+    // one decoding; a decoding nobody waits for any more when its turn comes is skipped. Token 0 when
+    // delivered at once.
+    Token loadLocalImage(const std::string& key, std::optional<UIKit::CGSize> pixels, LocalDecode decode,
+                         LocalCompletion completion);
+    // Shows the picture in `view` as loadLocalImage makes it, `placeholder` meanwhile (the picture at once
+    // when in memory). `completion`, when given, runs after the view got the picture, or with none; not
+    // when the view was given another picture or URL first.
+    void setLocalImage(const std::shared_ptr<UIKit::UIImageView>& view, const std::string& key,
+                       std::optional<UIKit::CGSize> pixels, LocalDecode decode,
+                       std::shared_ptr<UIKit::UIImage> placeholder, LocalCompletion completion = {});
+    // Whether `key` gave none for good.
+    bool knownWithoutImage(const std::string& key) const { return withoutImage_.count(key) != 0; }
     // The memory cache's key of that picture.
     static std::string localImageKey(const std::string& key, std::optional<UIKit::CGSize> pixels);
+    // Pictures of this device being decoded or waiting for the work queue.
+    std::size_t pendingLocalCount() const { return pendingLocal_.size(); }
 
     // The URL the view was last given (loading or loaded); none after a call without one.
     std::optional<std::string> imageURL(const std::shared_ptr<UIKit::UIImageView>& view) const;
@@ -111,6 +143,16 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
         std::string url;
         Token token = 0;
     };
+    struct LocalWaiter {
+        Token token;
+        LocalCompletion completion;
+    };
+    struct PendingLocal {
+        std::string key;
+        std::vector<LocalWaiter> waiters;
+        // Cleared once nobody waits, so that the queued decoding is skipped.
+        std::shared_ptr<std::atomic<bool>> wanted;
+    };
 
     explicit RemoteImageLoader(Options options);
     void lookOnDisk(const std::string& key, std::uint64_t id);
@@ -123,6 +165,12 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
                       std::optional<Foundation::NSError> error);
     void finish(const std::string& key, std::uint64_t id, std::shared_ptr<UIKit::UIImage> image,
                 std::optional<Foundation::NSError> error);
+    void localDone(const std::string& cacheKey, LocalPicture picture);
+    // The view, when the loader lives and the view's load `sequence` is still the one it waits for (now
+    // done); none otherwise.
+    static std::shared_ptr<UIKit::UIImageView> viewAwaiting(const std::weak_ptr<RemoteImageLoader>& weak,
+                                                            const std::weak_ptr<UIKit::UIImageView>& weakView,
+                                                            std::uint64_t sequence);
     // Drops the view's record; returns the token of its load, if still running.
     Token forgetView(const std::shared_ptr<UIKit::UIImageView>& view);
 
@@ -131,6 +179,8 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
     std::shared_ptr<DiskImageCache> disk_;
     std::shared_ptr<Foundation::URLSession> session_;
     std::unordered_map<std::string, Pending> pending_;
+    std::unordered_map<std::string, PendingLocal> pendingLocal_;
+    std::unordered_set<std::string> withoutImage_;
     std::map<std::weak_ptr<UIKit::UIImageView>, ViewLoad, std::owner_less<>> views_;
     std::vector<std::string> requested_;
     std::deque<std::pair<std::string, std::uint64_t>> waiting_;

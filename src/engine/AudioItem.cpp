@@ -6,8 +6,6 @@ namespace lvt {
 
 namespace {
 
-constexpr UIKit::CGSize defaultCoverSize{512, 512};
-
 // Whole numbers only; anything else (fractions, infinities, NaN) is not a track number.
 std::optional<std::int64_t> wholeNumber(std::optional<double> value) {
     if (!value || !std::isfinite(*value) || std::trunc(*value) != *value || std::fabs(*value) > 9.0e15)
@@ -86,7 +84,7 @@ void AudioItem::setArtwork(std::shared_ptr<MediaPlayer::MPMediaItemArtwork> artw
 std::shared_ptr<UIKit::UIImage> AudioItem::coverImage() const {
     if (!artwork_)
         return nullptr;
-    return artwork_->image(imageSize_.value_or(defaultCoverSize));
+    return artwork_->image(imageSize_.value_or(coverPixels));
 }
 
 void AudioItem::setCoverImage(std::shared_ptr<UIKit::UIImage> image) {

@@ -30,6 +30,9 @@ class AudioItem : public AVFoundation::KeyValueObservable {
     static constexpr const char* trackCountKeyPath = "trackCount";
     static constexpr const char* trackNumberKeyPath = "trackNumber";
     static constexpr const char* artworkKeyPath = "artwork";
+    // The size in pixels the lock screen shows a cover at: what the player gives it, and the size asked
+    // of an artwork without a size of its own.
+    static constexpr UIKit::CGSize coverPixels{512, 512};
 
     // None for an empty table.
     static std::shared_ptr<AudioItem> make(SoundURLs soundURLs);

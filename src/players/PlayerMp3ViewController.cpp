@@ -491,7 +491,7 @@ void PlayerMp3ViewController::bindOnlineSong(SongEntity& song) {
         tabLyricViewController->showLyricsForPreferredMode();
     if (auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView()))
         bar->update();
-    setArtwork(playerItem, song);
+    setArtwork(playerItem, Service::songImageUrl(song));
     song.isPlay = true;
     if (songListenEntity->data->_sugessgion)
         for (const auto& suggestion : *songListenEntity->data->_sugessgion)
@@ -511,15 +511,29 @@ void PlayerMp3ViewController::bindLocalSong(SongEntity& song) {
         tabLyricViewController->showLyric();
     if (auto bar = std::dynamic_pointer_cast<AudioSmallView>(BaseViewController::sharedAudioSmallView()))
         bar->updateState();
-    // The lock screen's artwork: the whole local cover, read now.
-    if (auto cover = Service::cover(song, std::nullopt))
-        playerItem->setCoverImage(cover);
-    else
-        setArtwork(playerItem, song);
+    // The lock screen's artwork: the local cover at the size it shows, decoded on the image loader's work
+    // queue; the default artwork meanwhile, so that the file's own artwork is not decoded whole here.
+    std::weak_ptr<PlayerMp3ViewController> weakSelf = selfAs<PlayerMp3ViewController>();
+    std::weak_ptr<AudioItem> weakItem = playerItem;
+    auto delivered = std::make_shared<bool>(false);
+    Service::loadLocalCover(
+        song, AudioItem::coverPixels,
+        [weakSelf, weakItem, delivered, url = Service::songImageUrl(song)](std::shared_ptr<UIImage> cover) {
+            *delivered = true;
+            auto self = weakSelf.lock();
+            auto item = weakItem.lock();
+            if (!self || !item)
+                return;
+            if (cover)
+                item->setCoverImage(std::move(cover));
+            else
+                self->setArtwork(item, url);
+        });
+    if (!*delivered)
+        playerItem->setCoverImage(UIImage::named(kDefaultArtwork));
 }
 
-void PlayerMp3ViewController::setArtwork(const std::shared_ptr<AudioItem>& item, const SongEntity& song) {
-    const std::string cover = Service::songImageUrl(song);
+void PlayerMp3ViewController::setArtwork(const std::shared_ptr<AudioItem>& item, const std::string& cover) {
     // Only a web address is fetched; anything else gets the default artwork at once.
     auto url =
         !Libs::isEmpty(cover) && isWebAddress(cover) ? Foundation::URL::fromString(cover) : std::nullopt;

@@ -270,7 +270,7 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     bool hasLoadedSong() const;
     // The playing entry's row shows a still wave (paused, or failed), the others none.
     void markStillEntry();
-    void setArtwork(const std::shared_ptr<AudioItem>& item, const SongEntity& song);
+    void setArtwork(const std::shared_ptr<AudioItem>& item, const std::string& cover);
     void sendPlayEvent(const SongEntity& song);
     // A new medium-quality item of `url` played from the start.
     void playUrl(const Foundation::URL& url);

@@ -157,22 +157,25 @@ void Service::loadCover(const ImageView& imageView, const std::string& url) {
     ImageLoader::setImage(imageView, parsed, Constants::defaultSongImage());
 }
 
-std::shared_ptr<UIKit::UIImage> Service::localCover(const SongEntity& song, const ImageView& imageView) {
-    std::optional<CoreGraphics::CGSize> pixels;
-    if (imageView) {
-        const CoreGraphics::CGSize points = imageView->bounds().size;
-        const CoreGraphics::CGFloat scale = UIKit::UIScreen::main().scale();
-        if (points.width > 0 && points.height > 0)
-            pixels = CoreGraphics::CGSize{points.width * scale, points.height * scale};
-    }
-    return cover(song, pixels);
+std::optional<CoreGraphics::CGSize> Service::coverPixels(const ImageView& imageView) {
+    if (!imageView)
+        return std::nullopt;
+    const CoreGraphics::CGSize points = imageView->bounds().size;
+    const CoreGraphics::CGFloat scale = UIKit::UIScreen::main().scale();
+    if (points.width <= 0 || points.height <= 0)
+        return std::nullopt;
+    return CoreGraphics::CGSize{points.width * scale, points.height * scale};
 }
 
 void Service::bindCover(const SongEntity& song, const ImageView& imageView) {
-    if (auto image = localCover(song, imageView))
-        setImage(imageView, image);
-    else
-        loadCover(imageView, songImageUrl(song));
+    if (!imageView)
+        return;
+    std::weak_ptr<UIKit::UIImageView> weakView = imageView;
+    showCover(song, coverPixels(imageView), imageView, Constants::defaultSongImage(),
+              [weakView, url = songImageUrl(song)](const std::shared_ptr<UIKit::UIImage>& image) {
+                  if (!image)
+                      loadCover(weakView.lock(), url);
+              });
 }
 
 void Service::bindSongHeader(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,
@@ -208,16 +211,26 @@ void Service::bindSongWithLocalImageAndBackground(const SongEntity& song, const 
                                                   const Label& artistLabel,
                                                   const ImageView& backgroundImageView,
                                                   const ImageView& imageView) {
-    // The background shows the cover as the cover's view draws it.
-    const std::shared_ptr<UIKit::UIImage> image =
-        localCover(song, imageView ? imageView : backgroundImageView);
-    if (!image) {
-        bindSongHeaderWithBackground(song, titleLabel, artistLabel, backgroundImageView, imageView);
-        return;
-    }
     bindTitleAndArtist(song, titleLabel, artistLabel);
-    setImage(backgroundImageView, image);
-    setImage(imageView, image);
+    // The background shows the cover as the cover's view draws it, the placeholder meanwhile.
+    const ImageView& shownIn = imageView ? imageView : backgroundImageView;
+    if (!shownIn)
+        return;
+    const ImageView background = imageView ? backgroundImageView : nullptr;
+    setImage(background, Constants::defaultSongImage());
+    std::weak_ptr<UIKit::UIImageView> weakView = imageView;
+    std::weak_ptr<UIKit::UIImageView> weakBackground = backgroundImageView;
+    std::weak_ptr<UIKit::UIImageView> weakShown = background;
+    showCover(song, coverPixels(shownIn), shownIn, Constants::defaultSongImage(),
+              [weakView, weakBackground, weakShown,
+               url = songImageUrl(song)](const std::shared_ptr<UIKit::UIImage>& image) {
+                  if (image) {
+                      setImage(weakShown.lock(), image);
+                      return;
+                  }
+                  loadCover(weakBackground.lock(), url);
+                  loadCover(weakView.lock(), url);
+              });
 }
 
 void Service::bindSong(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,
@@ -253,8 +266,14 @@ void Service::bindOfflineVideoItem(const SongEntity& song, const Label& titleLab
                                    const ImageView& imageView) {
     bindVideoCounts(song, viewCountLabel, durationLabel);
     bindTitleAndArtist(song, titleLabel, artistLabel);
-    const std::shared_ptr<UIKit::UIImage> image = localCover(song, imageView);
-    setImage(imageView, image ? image : Constants::defaultSongImage());
+    if (!imageView)
+        return;
+    std::weak_ptr<UIKit::UIImageView> weakView = imageView;
+    showCover(song, coverPixels(imageView), imageView, Constants::defaultSongImage(),
+              [weakView](const std::shared_ptr<UIKit::UIImage>& image) {
+                  if (!image)
+                      setImage(weakView.lock(), Constants::defaultSongImage());
+              });
 }
 
 }  // namespace lvt

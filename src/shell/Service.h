@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "database/ServiceImages.h"
@@ -40,10 +41,11 @@ struct Service : ServiceImages {
 
     // Shows `url` (chosen cover text) in the view, or the placeholder when it is blank or not a URL.
     static void loadCover(const ImageView& imageView, const std::string& url);
-    // The record's local cover (`ServiceImages::cover`) at the size the view draws it: its bounds at the
-    // screen's scale (the whole picture for a view not yet sized). None for a record without one.
-    static std::shared_ptr<UIKit::UIImage> localCover(const SongEntity& song, const ImageView& imageView);
-    // Shows the record's local cover in the view, else loads its cover URL.
+    // The size in pixels the view draws a cover at: its bounds at the screen's scale (none, for the whole
+    // picture, for a view not yet sized).
+    static std::optional<CoreGraphics::CGSize> coverPixels(const ImageView& imageView);
+    // Shows the record's local cover in the view as it is decoded (`ServiceImages::showCover`, the default
+    // artwork meanwhile), else loads its cover URL.
     static void bindCover(const SongEntity& song, const ImageView& imageView);
 
     static void bindSongHeader(const SongEntity& song, const Label& titleLabel, const Label& artistLabel,

@@ -10,14 +10,15 @@
 using namespace ImageLoader;
 
 namespace {
-std::shared_ptr<UIKit::UIImage> square(int side) {  // side x side pixels: side*side*4 bytes
+// side x side pixels: side*side*8 bytes of cost (the drawing copy counted)
+std::shared_ptr<UIKit::UIImage> square(int side) {
     return UIKit::UIImage::filled({static_cast<double>(side), static_cast<double>(side)},
                                   UIKit::UIColor::white());
 }
 }  // namespace
 
 TEST(MemoryImageCache, TheLeastRecentlyUsedGoWhenANewImageDoesNotFit) {
-    MemoryImageCache cache(2 * 400);  // two 10x10 images
+    MemoryImageCache cache(2 * 800);  // two 10x10 images
     cache.store("a", square(10));
     cache.store("b", square(10));
     ASSERT_TRUE(cache.image("a"));  // a is now the most recent
@@ -25,15 +26,15 @@ TEST(MemoryImageCache, TheLeastRecentlyUsedGoWhenANewImageDoesNotFit) {
     EXPECT_TRUE(cache.contains("a"));
     EXPECT_FALSE(cache.contains("b"));
     EXPECT_TRUE(cache.contains("c"));
-    EXPECT_EQ(cache.totalCost(), 800u);
+    EXPECT_EQ(cache.totalCost(), 1600u);
 
     cache.store("huge", square(20));
     EXPECT_FALSE(cache.contains("huge")) << "larger than the whole limit";
     EXPECT_EQ(cache.count(), 2u);
 
     cache.store("a", square(5));  // replacing counts the new cost only
-    EXPECT_EQ(cache.totalCost(), 400u + 100u);
-    cache.setCostLimit(150);
+    EXPECT_EQ(cache.totalCost(), 800u + 200u);
+    cache.setCostLimit(300);
     EXPECT_EQ(cache.count(), 1u);
     EXPECT_TRUE(cache.contains("a"));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,7 +210,7 @@ TEST_F(ImageLoaderTest, FetchGivesTheImageAsATask) {
 TEST(LocalImages, AreDecodedOnceForEachSizeScaledToFitAndShareTheCachesLimit) {
     RemoteImageLoader::Options options;
     options.diskFolder = Foundation::FileManager::defaultManager().cachesDirectory() / "local";
-    options.memoryCostLimit = 3 * 20 * 10 * 4;  // three pictures of 20 x 10 pixels
+    options.memoryCostLimit = 3 * 20 * 10 * 8;  // three pictures of 20 x 10 pixels
     auto loader = RemoteImageLoader::make(options);
     int decoded = 0;
     const auto decode = [&] {
@@ -221,7 +223,7 @@ TEST(LocalImages, AreDecodedOnceForEachSizeScaledToFitAndShareTheCachesLimit) {
     EXPECT_EQ(small->cgImage()->height(), 10);
     EXPECT_EQ(loader->localImage("file:/a.png", UIKit::CGSize{20, 20}, decode), small);
     EXPECT_EQ(decoded, 1);
-    EXPECT_EQ(loader->memoryCache().totalCost(), 20u * 10u * 4u);
+    EXPECT_EQ(loader->memoryCache().totalCost(), 20u * 10u * 8u);
 
     loader->localImage("file:/b.png", UIKit::CGSize{20, 20}, decode);
     loader->localImage("file:/c.png", UIKit::CGSize{20, 20}, decode);
@@ -241,4 +243,81 @@ TEST(LocalImages, AreDecodedOnceForEachSizeScaledToFitAndShareTheCachesLimit) {
     EXPECT_EQ(loader->memoryCache().count(), 3u);
     EXPECT_EQ(loader->localImage("file:/none.png", UIKit::CGSize{20, 20}, [] { return nullptr; }), nullptr);
     EXPECT_EQ(loader->memoryCache().count(), 3u);
+}
+
+// Pictures of this device made on the work queue: the placeholder meanwhile, one decoding for the
+// requests of one key and size, a decoding nobody waits for any more skipped, and "none for good"
+// remembered, so that its source is not read again.
+TEST(LocalImages, MadeOnTheWorkQueueAreSharedSkippedWhenUnwantedAndNoneIsRemembered) {
+    RemoteImageLoader::Options options;
+    options.diskFolder = Foundation::FileManager::defaultManager().cachesDirectory() / "local-async";
+    auto loader = RemoteImageLoader::make(options);
+    std::atomic<int> decoded = 0;
+    const auto decode = [&]() -> RemoteImageLoader::LocalPicture {
+        ++decoded;
+        return UIImage::filled({80, 40}, UIKit::UIColor::white());
+    };
+    const auto idle = [&] { return loader->pendingLocalCount() == 0; };
+    const auto placeholder = UIImage::filled({7, 7}, UIKit::UIColor::black());
+    auto first = UIKit::make<UIImageView>();
+    auto second = UIKit::make<UIImageView>();
+    std::vector<std::shared_ptr<UIImage>> delivered;
+    loader->setLocalImage(first, "file:/a.png", UIKit::CGSize{20, 20}, decode, placeholder,
+                          [&](std::shared_ptr<UIImage> image) { delivered.push_back(image); });
+    loader->setLocalImage(second, "file:/a.png", UIKit::CGSize{20, 20}, decode, placeholder);
+    EXPECT_EQ(first->image(), placeholder);
+    EXPECT_EQ(second->image(), placeholder);
+    ASSERT_TRUE(waitFor(idle, "the decoding"));
+    ASSERT_NE(first->image(), placeholder);
+    EXPECT_EQ(first->image()->cgImage()->width(), 20);
+    EXPECT_EQ(second->image(), first->image());
+    EXPECT_EQ(decoded, 1) << "one decoding for both views";
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0], first->image());
+
+    // Given another picture before its decoding's turn, the view shows only the later one; the earlier
+    // decoding, waited for by nobody, is not done at all (both wait behind a blocked queue).
+    std::promise<void> release;
+    auto gate = release.get_future().share();
+    loader->loadLocalImage("file:/gate.png", std::nullopt,
+                           [gate]() -> RemoteImageLoader::LocalPicture {
+                               gate.wait();
+                               return nullptr;
+                           },
+                           {});
+    decoded = 0;
+    loader->setLocalImage(first, "file:/b.png", UIKit::CGSize{20, 20}, decode, placeholder);
+    loader->setLocalImage(first, "file:/c.png", UIKit::CGSize{10, 10}, decode, placeholder);
+    release.set_value();
+    ASSERT_TRUE(waitFor(idle, "the decoding"));
+    EXPECT_EQ(decoded, 1);
+    EXPECT_EQ(first->image()->cgImage()->width(), 10);
+    EXPECT_FALSE(loader->memoryCache().contains(
+        RemoteImageLoader::localImageKey("file:/b.png", UIKit::CGSize{20, 20})));
+
+    // None for good is remembered for every size; none for now is read again.
+    struct Case {
+        const char* key;
+        bool forGood;
+        int decodings;
+    };
+    for (const Case& c : {Case{"media:/tagged.mp3", true, 1}, Case{"file:/missing.png", false, 2}}) {
+        int reads = 0;
+        const auto none = [&reads, forGood = c.forGood]() -> RemoteImageLoader::LocalPicture {
+            ++reads;
+            return {nullptr, forGood};
+        };
+        std::shared_ptr<UIImage> got = placeholder;
+        loader->loadLocalImage(c.key, UIKit::CGSize{20, 20}, none,
+                               [&](std::shared_ptr<UIImage> image) { got = image; });
+        ASSERT_TRUE(waitFor(idle, "the reading"));
+        EXPECT_EQ(got, nullptr) << c.key;
+        got = placeholder;
+        loader->loadLocalImage(c.key, UIKit::CGSize{40, 40}, none,
+                               [&](std::shared_ptr<UIImage> image) { got = image; });
+        ASSERT_TRUE(waitFor(idle, "the reading"));
+        EXPECT_EQ(got, nullptr) << c.key;
+        EXPECT_EQ(reads, c.decodings) << c.key;
+        EXPECT_EQ(loader->knownWithoutImage(c.key), c.forGood) << c.key;
+    }
 }

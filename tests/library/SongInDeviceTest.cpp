@@ -36,6 +36,7 @@
 #include "shell/MenuFixture.h"
 #include "shell/SwipeNavigationController.h"
 #include "support/FindView.h"
+#include "support/LocalImages.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
 #include "uikit/UIImage.h"
@@ -277,6 +278,7 @@ TEST_F(SongInDeviceTest, CoversAreDecodedAsTheirRowsComeOnScreen) {
     auto table = list->tableView.lock();
     ASSERT_TRUE(table);
     table->layoutIfNeeded();
+    ASSERT_TRUE(lvt::testing::awaitLocalImages());
     const auto visible = static_cast<std::size_t>(table->bounds().height() / table->rowHeight()) + 2;
     const std::size_t shown = cache.count();
     EXPECT_GT(shown, 0u);
@@ -284,11 +286,13 @@ TEST_F(SongInDeviceTest, CoversAreDecodedAsTheirRowsComeOnScreen) {
 
     table->setContentOffset(table->maximumContentOffset());
     table->layoutIfNeeded();
+    ASSERT_TRUE(lvt::testing::awaitLocalImages());
     EXPECT_GT(cache.count(), shown) << "the last rows' covers, as they came on screen";
     EXPECT_LE(cache.count(), 2 * visible) << "none of the rows scrolled past unseen";
     const std::size_t afterScroll = cache.count();
     table->setContentOffset({0, 0});
     table->layoutIfNeeded();
+    ASSERT_TRUE(lvt::testing::awaitLocalImages());
     EXPECT_EQ(cache.count(), afterScroll) << "the first rows' covers again, from the cache";
 }
 

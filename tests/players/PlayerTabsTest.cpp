@@ -21,6 +21,7 @@
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
 #include "shell/Constants.h"
+#include "support/LocalImages.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
 #include "uikit/UITouchInjection.h"
@@ -488,6 +489,7 @@ TEST_F(PlayerTabsTest, TheCoverPageFitsSmallScreensShowsCoversAndClosesOnADownwa
     player->songListenEntity = std::make_shared<SongListenEntity>();
     player->songListenEntity->data->music = local;
     info->showLocalSong();
+    ASSERT_TRUE(lvt::testing::awaitLocalImages());
     const auto storedCover = info->imgSong.lock()->image();
     EXPECT_NE(storedCover->name(), "img_default_song_album") << "the stored cover";
     EXPECT_EQ(storedCover->cgImage()->width(), picture->width());

@@ -11,6 +11,7 @@
 #include "shell/Constants.h"
 #include "shell/ConstantsColor.h"
 #include "shell/Service.h"
+#include "support/LocalImages.h"
 #include "support/TestSupport.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
@@ -194,12 +195,14 @@ TEST_F(ServiceBindingTest, LocalImagesWinOverCoversAndOfflineVideosLoadNothing) 
     song.localImg = storedCover("red.png", 2);
     song.localCover = lvt::LocalCover::file;
     Service::bindMiniPlayerSong(song, title, artist, image);
+    EXPECT_EQ(image->image(), placeholder) << "the placeholder while the cover is decoded";
+    lvt::testing::awaitLocalImages();
     const auto shown = image->image();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->cgImage()->width(), 2);
     EXPECT_EQ(shown->cgImage()->pixel(0, 0), UIColor::red().cgColor());
     Service::bindSongWithLocalImageAndBackground(song, title, artist, background, image);
-    EXPECT_EQ(background->image(), shown) << "the cover decoded once, then taken from the cache";
+    EXPECT_EQ(background->image(), shown) << "the cover decoded once, then taken from the cache at once";
     EXPECT_EQ(image->image(), shown);
 
     song.musicLength = "3725";
@@ -213,12 +216,32 @@ TEST_F(ServiceBindingTest, LocalImagesWinOverCoversAndOfflineVideosLoadNothing) 
     song.localCover = lvt::LocalCover::file;
     song.localImg = "covers/missing.png";  // a cover that cannot be read shows as the default artwork
     Service::bindMiniPlayerSong(song, title, artist, background);
+    lvt::testing::awaitLocalImages();
     EXPECT_EQ(background->image(), placeholder);
     EXPECT_TRUE(requested().empty());
 }
 
+// A view bound to another song before its cover came shows the other song's cover, never the first's.
+TEST_F(ServiceBindingTest, AReboundViewNeverShowsTheCoverOfItsEarlierSong) {
+    SongEntity first;
+    first.isOnline = false;
+    first.localImg = storedCover("first.png", 3);
+    first.localCover = lvt::LocalCover::file;
+    SongEntity second = first;
+    second.localImg = storedCover("second.png", 5);
+    Service::bindSongWithLocalImage(first, title, artist, image);
+    Service::bindSongWithLocalImage(second, title, artist, image);
+    lvt::testing::awaitLocalImages();
+    ASSERT_NE(image->image(), nullptr);
+    EXPECT_EQ(image->image()->cgImage()->width(), 5);
+    // The first decoding was not waited for any more: its cover may or may not be in the cache, but a
+    // later binding of the view never takes it.
+    Service::bindSongWithLocalImage(second, title, artist, image);
+    EXPECT_EQ(image->image()->cgImage()->width(), 5);
+}
+
 // A stored cover is decoded at the size its view draws it (points at the screen's scale of 2), once for
-// each size: the lock screen's whole picture is another entry of the same cache.
+// each size: the lock screen's picture is another entry of the same cache.
 TEST_F(ServiceBindingTest, StoredCoversAreDecodedAtTheSizeTheirViewDrawsThem) {
     SongEntity song;
     song.isOnline = false;
@@ -226,20 +249,25 @@ TEST_F(ServiceBindingTest, StoredCoversAreDecodedAtTheSizeTheirViewDrawsThem) {
     song.localCover = lvt::LocalCover::file;
     image->setFrame({0, 0, 10, 10});
     Service::bindSongWithLocalImage(song, title, artist, image);
+    lvt::testing::awaitLocalImages();
     ASSERT_NE(image->image(), nullptr);
     EXPECT_EQ(image->image()->cgImage()->width(), 20);
     EXPECT_EQ(image->image()->cgImage()->height(), 20);
     auto& cache = ImageLoader::RemoteImageLoader::shared()->memoryCache();
     EXPECT_EQ(cache.count(), 1u);
-    EXPECT_EQ(cache.totalCost(), 20u * 20u * 4u);
+    EXPECT_EQ(cache.totalCost(), 20u * 20u * 8u);
 
     const auto first = image->image();
     auto other = UIKit::make<UIImageView>(UIKit::CGRect{0, 0, 10, 10});
     Service::bindSongWithLocalImage(song, title, artist, other);
-    EXPECT_EQ(other->image(), first);
-    const auto whole = Service::cover(song, std::nullopt);
-    ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(whole->cgImage()->width(), 80);
+    EXPECT_EQ(other->image(), first) << "from the cache, at once";
+    std::shared_ptr<UIImage> lockScreen;
+    Service::loadLocalCover(song, UIKit::CGSize{50, 50},
+                            [&](std::shared_ptr<UIImage> cover) { lockScreen = cover; });
+    EXPECT_EQ(lockScreen, nullptr) << "decoded on the work queue";
+    lvt::testing::awaitLocalImages();
+    ASSERT_NE(lockScreen, nullptr);
+    EXPECT_EQ(lockScreen->cgImage()->width(), 50);
     EXPECT_EQ(cache.count(), 2u);
 }
 
