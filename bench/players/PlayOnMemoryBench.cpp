@@ -4,12 +4,14 @@
 // app's clock (each song sought to its last second and a half), sound going to the null output. Songs are
 // counted as the player takes a new listen reply.
 //
-// The warm-up plays the first 200 songs (the session's first hours, when caches and the allocator's
-// pools fill); each run then plays 200 more and its figure is the growth of the process's resident set
-// over them, in megabytes. Goal: at most 2 MB (200 of the catalogue's half-minute songs are about two
-// hours of listening: flat, give or take the allocator's pages). Printed beside it: the growth of the
-// bytes the allocator holds in use over each run (what the program keeps, without the allocator's
-// spare pages). $LVT_BENCH_SONGS plays another number of songs a run (the warm-up too), to look closer.
+// The warm-up plays the first 50 songs (the catalogue's new songs over and over: the caches and the
+// allocator's pools fill); each run then plays 50 more and its figure is the growth of the process's
+// resident set over them, in megabytes, scaled to 200 songs (four times it). Goal: at most 2 MB (200 of
+// the catalogue's half-minute songs are about two hours of listening: flat, give or take the allocator's
+// pages). A run of 50 keeps the whole program to a few minutes, as each song costs its decoding and
+// drawing in real time. Printed beside it: the growth of the bytes the allocator holds in use over each
+// run (what the program keeps, without the allocator's spare pages). $LVT_BENCH_SONGS plays another
+// number of songs a run (the warm-up too), to look closer; the figure is still scaled to 200.
 //
 // Then downloaded songs, each played once: small files of their own (the sample song with its artwork,
 // under a name of its own) with a stored cover of 600 x 600 pixels, as many rows of the local library,
@@ -19,6 +21,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -263,11 +266,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A quick run checks that the songs go on; a measure plays the session's first hours first.
-    const int songs = lvt::bench::quick()              ? 3
-                      : std::getenv("LVT_BENCH_SONGS") ? std::atoi(std::getenv("LVT_BENCH_SONGS"))
-                                                       : 200;
+    const int songs = std::max(1, lvt::bench::quick()              ? 3
+                                  : std::getenv("LVT_BENCH_SONGS") ? std::atoi(std::getenv("LVT_BENCH_SONGS"))
+                                                                   : 50);
     lvt::bench::add({"resident set growth over 200 songs played on",
-                     [songs] { return growthOver(songs); },
+                     [songs] { return growthOver(songs) * 200 / songs; },
                      {},
                      2,
                      5,
