@@ -11,6 +11,12 @@
 // The offline playlists page of 1,000 playlists of 40 songs against 50 playlists: within 4 times. One
 // grouped query counts every playlist's songs through the index on the links' playlist.
 //
+// The history's song chooser ("Bài hát vừa nghe" -> "Chỉnh sửa") over 20,000 songs played against one
+// over 200: within 4 times. Its rows are the history rows' ids and texts, read in one query, and its cells
+// are made as they show. Beside it, the memory the 20,000 add while it is open (at most 10 MB), and what
+// the process keeps of it once it has closed (at most 3 MB, mostly the library connection's page cache):
+// the chooser goes with its rows, and the allocator's free pages go back to the system.
+//
 // Every library lives in memory (/dev/shm where there is one) and is opened afresh before each run, the
 // services, the image cache and the connection made again, as at a start of the app; the run times the
 // screen alone.
@@ -37,10 +43,12 @@
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
+#include "database/SongHistoryService.h"
 #include "foundation/FileManager.h"
 #include "foundation/FreedMemory.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
+#include "library/PopupRemoveMultipleSongViewController.h"
 #include "library/SongInDeviceViewController.h"
 #include "uikit/UIColor.h"
 #include "uikit/UINavigationController.h"
@@ -56,6 +64,8 @@ constexpr int kSmallLibrary = 50;
 constexpr int kLargePlaylists = 1000;
 constexpr int kSmallPlaylists = 50;
 constexpr int kSongsPerPlaylist = 40;
+constexpr int kLargeHistory = 20000;
+constexpr int kSmallHistory = 200;
 
 fs::path benchFolder() {
     std::error_code error;
@@ -85,16 +95,24 @@ fs::path libraryFile() {
            lvt::DatabaseConnection::databaseFileName;
 }
 
+// Starts the app on the new data folder `folder` with the library's tables made, as the services make
+// them; false, doing nothing, when an earlier run made the folder.
+bool newLibrary(const fs::path& folder) {
+    if (fs::exists(folder))
+        return false;
+    fs::create_directories(folder);
+    startOn(folder);
+    lvt::OfflineSongService::shared();
+    return true;
+}
+
 // A data folder whose library holds `songs` downloaded songs (every tenth a video), each with a cover
 // file of its own, and `playlists` playlists of `kSongsPerPlaylist` of them; made once.
 fs::path library(const std::string& name, int songs, int playlists) {
     const fs::path folder = benchFolder() / name;
-    if (fs::exists(folder))
-        return folder;
     lvt::bench::QuietConsole quiet;
-    fs::create_directories(folder);
-    startOn(folder);
-    lvt::OfflineSongService::shared();  // the tables, as the services make them
+    if (!newLibrary(folder))
+        return folder;
     const fs::path documents = Foundation::FileManager::defaultManager().documentsDirectory();
     fs::create_directories(documents / "images");
     const std::string cover =
@@ -146,6 +164,47 @@ fs::path library(const std::string& name, int songs, int playlists) {
             link.exec();
             link.reset();
         }
+    }
+    transaction.commit();
+    return folder;
+}
+
+// A data folder whose library's history holds `plays` songs played online, each row as full as a song's
+// listen information makes it (its links, album, composer, lyric and cover fields); made once.
+fs::path history(int plays) {
+    const fs::path folder = benchFolder() / ("history-" + std::to_string(plays));
+    lvt::bench::QuietConsole quiet;
+    if (!newLibrary(folder))
+        return folder;
+    const auto& schema = lvt::SongHistoryService::schema();
+    SQLite::Database db(libraryFile().string(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement play(db, "INSERT INTO \"SongHistory\" (" + schema.valueColumns() + ") VALUES (" +
+                                   schema.placeholders() + ")");
+    const std::string lyric(600, 'l');
+    for (int i = 0; i < plays; ++i) {
+        const std::string id = std::to_string(200000 + i);
+        int index = 1;
+        for (const std::string& column : schema.columnArr()) {
+            if (column == "id")
+                continue;
+            if (column == "song_id" || column == "isOnlineSong")
+                play.bind(index++, static_cast<int64_t>(column == "song_id" ? 200000 + i : 1));
+            else if (column == "catId")
+                play.bind(index++, "2");
+            else if (column == "musicId")
+                play.bind(index++, id);
+            else if (column == "musicTitle")
+                play.bind(index++, "Bài hát đã nghe số " + std::to_string((i * 7919) % 100000));
+            else if (column == "musicArtist")
+                play.bind(index++, "Ca sĩ " + std::to_string(i % 300));
+            else if (column == "musicLyric")
+                play.bind(index++, lyric);
+            else
+                play.bind(index++, "https://media.example.invalid/" + column + "/" + id + "/320.mp3");
+        }
+        play.exec();
+        play.reset();
     }
     transaction.commit();
     return folder;
@@ -234,6 +293,56 @@ double deviceSongsMemory() {
     return grown / (1024.0 * 1024.0);
 }
 
+// Opens the history's song chooser over `plays` songs as the library page's edit button does, until its
+// rows are loaded and its first frame is drawn; the processor seconds it took. With `openBytes` and
+// `keptBytes`, the resident memory it added while open and what stayed once it had closed.
+double historyChooser(int plays, double* openBytes = nullptr, double* keptBytes = nullptr) {
+    openOn(history(plays));
+    lvt::bench::QuietConsole quiet;
+    auto nav = navigation();
+    auto& loop = Foundation::RunLoop::main();
+    loop.runUntilIdle();
+    Foundation::FreedMemory::returnNow();
+    const double before = residentBytes();
+    auto chooser = make<lvt::PopupRemoveMultipleSongViewController>();
+    chooser->songPageDevice = lvt::SongPageDevice::history;
+    const double seconds = lvt::bench::cpuSeconds([&] {
+        nav->present(chooser, false);
+        loop.runUntilIdle();
+        window()->layoutIfNeeded();
+        benchmark::DoNotOptimize(window()->snapshot(2));
+    });
+    const bool loaded = chooser->rows.size() == static_cast<std::size_t>(plays);
+    if (openBytes)
+        *openBytes = residentBytes() - before;
+    chooser->btnBackTouchUpInside(*chooser->btnBack.lock());
+    chooser.reset();
+    // The closing slide runs on the app's clock.
+    for (int i = 0; i < 20; ++i)
+        loop.advance(0.05);
+    loop.runUntilIdle();
+    if (keptBytes)
+        *keptBytes = residentBytes() - before;
+    const bool closed = !nav->presentedViewController();
+    return loaded && closed ? seconds : -1;
+}
+
+double largeHistoryChooser() {
+    return historyChooser(kLargeHistory);
+}
+
+double smallHistoryChooser() {
+    return historyChooser(kSmallHistory);
+}
+
+// The memory the chooser over 20,000 songs adds while open, respectively keeps once closed, in megabytes.
+double historyChooserMemory(bool open) {
+    double opened = 0, kept = 0;
+    if (historyChooser(kLargeHistory, &opened, &kept) < 0)
+        return std::nan("");
+    return (open ? opened : kept) / (1024.0 * 1024.0);
+}
+
 double playlistsPage(int count) {
     openOn(library("playlists-" + std::to_string(count), 400, count));
     auto screen = make<lvt::PlaylistOfflineViewController>();
@@ -263,6 +372,20 @@ int main(int argc, char** argv) {
     lvt::bench::add(memory);
     lvt::bench::add(
         {"library: playlists page of 1,000 playlists of 40 against 50", largePlaylists, smallPlaylists, 4});
+    lvt::bench::add({"library: history's song chooser of 20,000 songs against 200", largeHistoryChooser,
+                     smallHistoryChooser, 4});
+    lvt::bench::Comparison chooserOpen{"library: memory the history's chooser of 20,000 songs adds",
+                                       [] { return historyChooserMemory(true); },
+                                       {},
+                                       10};
+    chooserOpen.unit = "MB";
+    lvt::bench::add(chooserOpen);
+    lvt::bench::Comparison chooserClosed{"library: memory the history's chooser of 20,000 keeps once closed",
+                                         [] { return historyChooserMemory(false); },
+                                         {},
+                                         3};
+    chooserClosed.unit = "MB";
+    lvt::bench::add(chooserClosed);
     const int status = lvt::bench::runMain(argc, argv);
     std::error_code error;
     fs::remove_all(benchFolder(), error);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/ProcessReset.h"
 #include "service/ConstantsJson.h"
 #include "service/GlobalEntity.h"
@@ -165,6 +166,7 @@ Tasks::Task<std::optional<SongLikeService::SongList>> SongLikeService::unlike(co
                 return;
             }
             std::erase_if(**list, [&](const auto& song) { return song && song->keyId() == id; });
+            Foundation::NotificationCenter::defaultCenter().post(kFavouritesChanged);
             source.trySetResult(*list);
         });
     return source.task();

@@ -33,6 +33,9 @@ class SongLikeService : public SongLikeServiceBase,
 
     static constexpr const char* kindMusic = "music";
     static constexpr const char* kindVideo = "video";
+    // Posted on the main thread once the service has taken an unlike, so that a screen showing the
+    // favourites shows them without it.
+    static constexpr const char* kFavouritesChanged = "lvt.SongLikeService.favouritesChanged";
 
     // The one holder, made on first use; making it starts the video and then the music load.
     static std::shared_ptr<SongLikeService> shared();

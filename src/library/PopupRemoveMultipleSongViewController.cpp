@@ -7,6 +7,8 @@
 #include "database/OfflineSongService.h"
 #include "database/PlaylistDetailService.h"
 #include "database/SongHistoryService.h"
+#include "database/SongTitles.h"
+#include "foundation/FreedMemory.h"
 #include "hud/ToastManager.h"
 #include "library/SongCheckTableViewCell.h"
 #include "service/ConstantsJson.h"
@@ -32,15 +34,36 @@ using namespace UIKit;
 namespace {
 
 const std::string kCheckCellIdentifier = "SongCheckTableViewCell";
+// A list at least this long hands the memory its rows held back to the system when it closes.
+constexpr std::size_t kLargeChooser = 1000;
 
-std::optional<int64_t> rowId(const std::string& text) {
-    return StringUtils::parseInt64(text);
+std::vector<ChooserRow> storedRows(SongTitles::Rows stored) {
+    std::vector<ChooserRow> rows;
+    rows.reserve(stored.size());
+    for (auto& row : stored)
+        rows.push_back({std::move(row.title), std::move(row.artist), row.id, nullptr, false, false});
+    return rows;
+}
+
+// Rows pointing to the service's entries.
+std::vector<ChooserRow> entryRows(const std::vector<std::shared_ptr<SongEntity>>& entries) {
+    std::vector<ChooserRow> rows;
+    rows.reserve(entries.size());
+    for (const auto& entry : entries)
+        if (entry)
+            rows.push_back({entry->musicTitle, entry->musicArtist, 0, entry, false, false});
+    return rows;
 }
 
 }  // namespace
 
 PopupRemoveMultipleSongViewController::PopupRemoveMultipleSongViewController() {
     InterfaceFiles::registerMissing<PopupRemoveMultipleSongViewController>();
+}
+
+PopupRemoveMultipleSongViewController::~PopupRemoveMultipleSongViewController() {
+    if (rows.size() >= kLargeChooser)
+        Foundation::FreedMemory::returnSoon();
 }
 
 void PopupRemoveMultipleSongViewController::viewDidLoad() {
@@ -78,33 +101,28 @@ void PopupRemoveMultipleSongViewController::viewDidLoad() {
 
 void PopupRemoveMultipleSongViewController::loadRows() {
     const bool songs = listentType == ListentType::clickItemMp3;
+    rows.clear();
     switch (songPageDevice) {
         case SongPageDevice::like: {
             auto service = SongLikeService::shared();
             const auto& list = songs ? service->musicLiked() : service->videoLiked();
-            songListE = list.value_or(SongList{});
+            rows = entryRows(list.value_or(SongList{}));
             break;
         }
         case SongPageDevice::history:
-            songListE =
-                songs ? SongHistoryService::shared()->getSongs() : SongHistoryService::shared()->getVideos();
+            rows = storedRows(SongTitles::history(!songs));
             break;
         case SongPageDevice::playlist:
             if (!songs)
-                songListE = OfflineSongService::shared()->getDownloadedVideos();
+                rows = storedRows(SongTitles::downloads(true));
             else if (playlistE && !playlistE->isPlaylistOnline)
-                songListE = PlaylistDetailService::shared()->songsNotInPlaylist(playlistE->id);
+                rows = storedRows(SongTitles::notInPlaylist(playlistE->id));
             break;
         case SongPageDevice::offline:
         case SongPageDevice::none:
-            songListE = songs ? OfflineSongService::shared()->getDownloadedSongs()
-                              : OfflineSongService::shared()->getDownloadedVideos();
+            rows = storedRows(SongTitles::downloads(!songs));
             break;
     }
-    // Opened with nothing ticked: the favourites' entries are the service's own, and keep a tick left on
-    // a song that could not be removed.
-    for (const auto& song : songListE)
-        song->isChecked = false;
     const bool adding = songPageDevice == SongPageDevice::playlist;
     if (auto strip = viewAddPlaylist.lock())
         strip->setHidden(!adding);
@@ -146,10 +164,19 @@ bool PopupRemoveMultipleSongViewController::textFieldShouldReturn(UITextField& f
 void PopupRemoveMultipleSongViewController::setAllChecked() {
     auto all = chkCheckAll.lock();
     isCheckedAll = all && all->on();
-    for (const auto& song : songListE)
-        if (!song->isHideRadio)
-            song->isChecked = isCheckedAll;
+    for (auto& row : rows)
+        if (!row.boxHidden)
+            row.checked = isCheckedAll;
     reloadTable();
+}
+
+void PopupRemoveMultipleSongViewController::setRowChecked(long row, bool on) {
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size())
+        return;
+    rows[static_cast<std::size_t>(row)].checked = on;
+    if (!on)
+        if (auto all = chkCheckAll.lock())
+            all->setOn(false);
 }
 
 void PopupRemoveMultipleSongViewController::searchSongs(const std::string& text) {
@@ -177,24 +204,25 @@ void PopupRemoveMultipleSongViewController::onSearchReply(const Tasks::Task<std:
     const auto entity = reply.isSucceeded() ? JsonMapper::map<SearchEntity>(reply.result()) : nullptr;
     if (entity && entity->data && entity->data->music) {
         searchEntity = entity;
-        songListE.clear();
+        rows.clear();
         for (const auto& song : entity->data->music->data) {
             if (!song || song->catId == "1")
                 continue;
-            song->isHideRadio =
+            ChooserRow row{song->musicTitle, song->musicArtist, 0, song, false, false};
+            row.boxHidden =
                 std::any_of(songListOfPLaylist.begin(), songListOfPLaylist.end(),
                             [&](const auto& held) { return held && held->musicId == song->musicId; });
-            songListE.push_back(song);
+            rows.push_back(std::move(row));
         }
         reloadTable();
     }
     std::make_shared<ProcessView>(view())->hideLoading();
 }
 
-PopupRemoveMultipleSongViewController::SongList PopupRemoveMultipleSongViewController::chosenSongs() const {
-    SongList chosen;
-    std::copy_if(songListE.begin(), songListE.end(), std::back_inserter(chosen),
-                 [](const auto& song) { return song->isChecked && !song->isHideRadio; });
+std::vector<ChooserRow> PopupRemoveMultipleSongViewController::chosenRows() const {
+    std::vector<ChooserRow> chosen;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(chosen),
+                 [](const ChooserRow& row) { return row.checked && !row.boxHidden; });
     return chosen;
 }
 
@@ -208,7 +236,7 @@ Tasks::Task<bool> PopupRemoveMultipleSongViewController::confirm(const std::vect
 }
 
 void PopupRemoveMultipleSongViewController::deleteChosen() {
-    const SongList chosen = chosenSongs();
+    std::vector<ChooserRow> chosen = chosenRows();
     if (chosen.empty()) {
         processView->showMessage(kNothingToDelete, false, 0, 2);
         return;
@@ -224,7 +252,7 @@ void PopupRemoveMultipleSongViewController::deleteChosen() {
     }
     std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
         selfAs<PopupRemoveMultipleSongViewController>();
-    confirm(lines).continueWith([weakSelf, chosen](const Tasks::Task<bool>& answer) {
+    confirm(lines).continueWith([weakSelf, chosen = std::move(chosen)](const Tasks::Task<bool>& answer) {
         auto self = weakSelf.lock();
         if (self && answer.isSucceeded() && answer.result()) {
             self->removeChosen(chosen);
@@ -232,7 +260,7 @@ void PopupRemoveMultipleSongViewController::deleteChosen() {
     });
 }
 
-void PopupRemoveMultipleSongViewController::removeChosen(const SongList& chosen) {
+void PopupRemoveMultipleSongViewController::removeChosen(const std::vector<ChooserRow>& chosen) {
     std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
         selfAs<PopupRemoveMultipleSongViewController>();
     auto finish = [weakSelf](bool someNotRemoved = false) {
@@ -252,8 +280,9 @@ void PopupRemoveMultipleSongViewController::removeChosen(const SongList& chosen)
         // A favourite is unliked by the key its heart uses; one without a key cannot be. The opener reloads
         // from the service's state, so it waits for every unlike.
         SongList keyed;
-        std::copy_if(chosen.begin(), chosen.end(), std::back_inserter(keyed),
-                     [](const auto& song) { return !song->keyId().empty(); });
+        for (const ChooserRow& row : chosen)
+            if (row.entry && !row.entry->keyId().empty())
+                keyed.push_back(row.entry);
         const bool someNotRemoved = keyed.size() < chosen.size();
         if (keyed.empty())
             return finish(someNotRemoved);
@@ -271,16 +300,16 @@ void PopupRemoveMultipleSongViewController::removeChosen(const SongList& chosen)
         }
         return;
     }
-    for (const auto& song : chosen)
+    for (const ChooserRow& row : chosen)
         if (songPageDevice == SongPageDevice::history)
-            SongHistoryService::shared()->deleteById(song->songHistoryId);
+            SongHistoryService::shared()->deleteById(row.rowId);
         else
-            OfflineSongService::shared()->deleteSong(rowId(song->id));
+            OfflineSongService::shared()->deleteSong(row.rowId);
     finish();
 }
 
 void PopupRemoveMultipleSongViewController::addChosen() {
-    const SongList chosen = chosenSongs();
+    std::vector<ChooserRow> chosen = chosenRows();
     if (chosen.empty()) {
         processView->showMessage(kNothingToAdd, false, 0, 2);
         return;
@@ -288,7 +317,7 @@ void PopupRemoveMultipleSongViewController::addChosen() {
     std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
         selfAs<PopupRemoveMultipleSongViewController>();
     confirm({"Bạn có chắc muốn thêm những bài hát này vào playlist không?"})
-        .continueWith([weakSelf, chosen](const Tasks::Task<bool>& answer) {
+        .continueWith([weakSelf, chosen = std::move(chosen)](const Tasks::Task<bool>& answer) {
             auto self = weakSelf.lock();
             if (!self || !answer.isSucceeded() || !answer.result() || !self->playlistE) {
                 return;
@@ -301,14 +330,17 @@ void PopupRemoveMultipleSongViewController::addChosen() {
         });
 }
 
-void PopupRemoveMultipleSongViewController::addOnline(const SongList& chosen) {
+void PopupRemoveMultipleSongViewController::addOnline(const std::vector<ChooserRow>& chosen) {
     UIViewControllerExtension::showLoadingToast(*this);
     std::weak_ptr<PopupRemoveMultipleSongViewController> weakSelf =
         selfAs<PopupRemoveMultipleSongViewController>();
-    for (const auto& song : chosen) {
+    for (const ChooserRow& row : chosen) {
+        if (!row.entry)
+            continue;
+        const SongEntity& song = *row.entry;
         const std::string url =
             ConstantsJson::addMusicToPlaylistUrl(GlobalEntity::currentSid(), playlistE->playlistId,
-                                                 song->musicId, song->musicArtistId, song->musicArtist);
+                                                 song.musicId, song.musicArtistId, song.musicArtist);
         PlaylistOnlineDetailService::shared().addMusic(url).continueWith(
             [weakSelf](const Tasks::Task<Json>& done) {
                 auto self = weakSelf.lock();
@@ -326,9 +358,9 @@ void PopupRemoveMultipleSongViewController::addOnline(const SongList& chosen) {
     }
 }
 
-void PopupRemoveMultipleSongViewController::addOffline(const SongList& chosen) {
-    for (const auto& song : chosen)
-        PlaylistDetailService::shared()->insert(playlistE->id, rowId(song->keyId()));
+void PopupRemoveMultipleSongViewController::addOffline(const std::vector<ChooserRow>& chosen) {
+    for (const ChooserRow& row : chosen)
+        PlaylistDetailService::shared()->insert(playlistE->id, row.rowId);
     if (onAddSongToPlaylistCompleteHandler)
         onAddSongToPlaylistCompleteHandler(listentType);
     close();
@@ -342,7 +374,7 @@ void PopupRemoveMultipleSongViewController::close() {
 }
 
 long PopupRemoveMultipleSongViewController::numberOfRowsInSection(UITableView&, long) {
-    return static_cast<long>(songListE.size());
+    return static_cast<long>(rows.size());
 }
 
 std::shared_ptr<UITableViewCell> PopupRemoveMultipleSongViewController::cellForRowAt(
@@ -350,8 +382,8 @@ std::shared_ptr<UITableViewCell> PopupRemoveMultipleSongViewController::cellForR
     auto cell = std::dynamic_pointer_cast<SongCheckTableViewCell>(
         table.dequeueReusableCell(kCheckCellIdentifier, indexPath));
     const auto row = static_cast<std::size_t>(indexPath.row);
-    if (cell && row < songListE.size()) {
-        cell->bind(indexPath, songListE[row]);
+    if (cell && row < rows.size()) {
+        cell->bind(indexPath, rows[row]);
         cell->parrentViewController = selfAs<PopupRemoveMultipleSongViewController>();
     }
     return cell;

@@ -6,6 +6,10 @@
 //
 // The opener makes it, sets songPageDevice, listentType (songs: clickItemMp3, the default; anything
 // else: videos), the playlist fields and a closure, and presents it.
+//
+// Its rows are the songs' ids and texts (`ChooserRow`), read in one query, never their whole entities,
+// and its cells are made as they come on screen: a list over tens of thousands of history rows costs a
+// few megabytes, handed back to the system when it closes.
 
 #include <functional>
 #include <memory>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "library/ChooserRow.h"
 #include "service/ServiceHttpClient.h"
 #include "service/model/PlaylistEntity.h"
 #include "service/model/SearchEntity.h"
@@ -42,9 +47,12 @@ class PopupRemoveMultipleSongViewController : public BaseViewController,
     static inline const std::string kNotRemovedFromFavourites = "Không thể xóa bài hát khỏi yêu thích.";
 
     PopupRemoveMultipleSongViewController();
+    ~PopupRemoveMultipleSongViewController() override;
 
     ListentType listentType = ListentType::clickItemMp3;
-    SongList songListE;
+    // The rows shown, in order.
+    std::vector<ChooserRow> rows;
+    // The songs the online playlist already holds: a search result among them shows no tick box.
     SongList songListOfPLaylist;
     bool isCheckedAll = false;
     std::weak_ptr<UIKit::UITableView> tableView;
@@ -63,8 +71,10 @@ class PopupRemoveMultipleSongViewController : public BaseViewController,
     std::shared_ptr<PlaylistEntity> playlistE;
 
     void viewDidLoad() override;
-    // Fills songListE by page kind and play type and shows the strip of the page's action.
+    // Fills the rows by page kind and play type and shows the strip of the page's action.
     void loadRows();
+    // Ticks or unticks row `row` (a tick box's change); an untick switches the "all" box off.
+    void setRowChecked(long row, bool on);
 
     void btnBackTouchUpInside(UIKit::UIButton& sender);
     void checkBoxAllValueChange(CheckboxButton& sender);
@@ -85,13 +95,13 @@ class PopupRemoveMultipleSongViewController : public BaseViewController,
     static void registerInterfaceFile();
 
   private:
-    SongList chosenSongs() const;
+    std::vector<ChooserRow> chosenRows() const;
     // The confirmation dialog over the pop-up's view; the task ends true for OK.
     Tasks::Task<bool> confirm(const std::vector<std::string>& lines);
     void onSearchReply(const Tasks::Task<std::string>& reply, unsigned generation);
-    void removeChosen(const SongList& chosen);
-    void addOnline(const SongList& chosen);
-    void addOffline(const SongList& chosen);
+    void removeChosen(const std::vector<ChooserRow>& chosen);
+    void addOnline(const std::vector<ChooserRow>& chosen);
+    void addOffline(const std::vector<ChooserRow>& chosen);
     void reloadTable();
     void close();
 

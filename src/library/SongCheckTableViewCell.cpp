@@ -8,29 +8,22 @@ namespace lvt {
 
 using namespace UIKit;
 
-void SongCheckTableViewCell::bind(const IndexPath& indexPath, const std::shared_ptr<SongEntity>& song) {
-    songE = song;
+void SongCheckTableViewCell::bind(const IndexPath& indexPath, const ChooserRow& row) {
     rowIndex = indexPath;
     if (auto singer = lblSinger.lock())
-        singer->setText(song->musicArtist);
+        singer->setText(row.artist);
     if (auto name = lblSongName.lock())
-        name->setText(song->musicTitle);
+        name->setText(row.title);
     if (auto box = chkDelete.lock()) {
-        box->setOn(song->isChecked);
-        box->setHidden(song->isHideRadio);
+        box->setOn(row.checked);
+        box->setHidden(row.boxHidden);
     }
 }
 
 void SongCheckTableViewCell::chkValueChangeAction(CheckboxButton& sender) {
-    if (!songE)
-        return;
-    songE->isChecked = sender.on();
-    if (!sender.on()) {
-        if (auto popup = parrentViewController.lock(); popup) {
-            if (auto all = popup->chkCheckAll.lock())
-                all->setOn(false);
-        }
-    }
+    auto popup = parrentViewController.lock();
+    if (popup && rowIndex)
+        popup->setRowChecked(rowIndex->row, sender.on());
 }
 
 void SongCheckTableViewCell::registerInterfaceFile() {

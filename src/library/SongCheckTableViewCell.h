@@ -1,11 +1,11 @@
 #pragma once
-// A row of the multi-select list: the song's title and singer with a tick box. The box writes the song's
-// own `isChecked`; unticking one row switches the list's "all" box off.
+// A row of the multi-select list: the song's title and singer with a tick box. The box ticks the list's
+// row; unticking one row switches the list's "all" box off.
 
 #include <memory>
 #include <optional>
 
-#include "service/model/SongEntity.h"
+#include "library/ChooserRow.h"
 #include "ui/CheckboxButton.h"
 #include "uikit/UILabel.h"
 #include "uikit/UITableView.h"
@@ -25,7 +25,7 @@ class SongCheckTableViewCell : public UIKit::UITableViewCell {
     std::weak_ptr<UIKit::UILabel> lblSongName;
     std::weak_ptr<PopupRemoveMultipleSongViewController> parrentViewController;
 
-    void bind(const UIKit::IndexPath& indexPath, const std::shared_ptr<SongEntity>& song);
+    void bind(const UIKit::IndexPath& indexPath, const ChooserRow& row);
     void chkValueChangeAction(CheckboxButton& sender);
 
     // The row's interface file, registered under the class name.
@@ -33,7 +33,6 @@ class SongCheckTableViewCell : public UIKit::UITableViewCell {
 
   private:
     std::weak_ptr<UIKit::UILabel> lblSinger;
-    std::shared_ptr<SongEntity> songE;
     std::optional<UIKit::IndexPath> rowIndex;
 };
 

@@ -69,6 +69,7 @@ void SongInDeviceViewController::viewDidLoad() {
     isHaveAutoSmallView = true;
     onRefeshDataProtocol = selfAs<SongInDeviceViewController>();
     viewPlayMp3BottomParent = viewPlayMp3Bottom;
+    observeFavourites();
     if (const auto key = menuKey(songPageDevice); !key.empty())
         menuValue = key;
     if (const auto name = screenName(songPageDevice); !name.empty() && appDelegate.lock())
@@ -132,6 +133,19 @@ void SongInDeviceViewController::reloadPage(std::size_t position) {
 void SongInDeviceViewController::showToast(const std::string& text, double seconds) {
     auto overlay = processView ? processView : std::make_shared<ProcessView>(view());
     overlay->showMessage(text, false, 0, seconds);
+}
+
+void SongInDeviceViewController::observeFavourites() {
+    if (songPageDevice != SongPageDevice::like)
+        return;
+    std::weak_ptr<SongInDeviceViewController> weak = selfAs<SongInDeviceViewController>();
+    favouritesObservers_.add(Foundation::NotificationCenter::defaultCenter().addObserver(
+        SongLikeService::kFavouritesChanged, nullptr, [weak](const auto&) {
+            if (auto self = weak.lock()) {
+                self->reloadPage(0);
+                self->reloadPage(1);
+            }
+        }));
 }
 
 // --- Adding to a playlist -----------------------------------------------------------------------------

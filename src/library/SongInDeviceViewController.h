@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/NotificationCenter.h"
 #include "library/OnEventPopupMp3OfflineProtocol.h"
 #include "library/ParentPlaylistTabViewController.h"
 #include "library/PopupDetailMp3OfflineViewController.h"
@@ -67,6 +68,11 @@ class SongInDeviceViewController : public SongInDeviceViewControllerBase,
     static void registerInterfaceFile();
 
   private:
+    // The favourites page follows the unlikes: one made anywhere (the song's sheet, the player, the
+    // chooser) reloads its pages from the service as soon as the service has taken it.
+    void observeFavourites();
+    Foundation::ObserverBag favouritesObservers_;
+
     void addChosenSong(const std::shared_ptr<PlaylistEntity>& playlist,
                        const std::shared_ptr<SongEntity>& song);
     void confirmRemoval(const std::shared_ptr<SongEntity>& song, bool isVideo);

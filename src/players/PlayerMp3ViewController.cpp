@@ -356,9 +356,8 @@ void PlayerMp3ViewController::showEnded() {
 // --- Playback -------------------------------------------------------------------------------------------
 
 void PlayerMp3ViewController::reloadQueueTable() {
-    auto table = tabPlaylistViewController ? tabPlaylistViewController->tableViewPlaylist.lock() : nullptr;
-    if (table)
-        table->reloadData();
+    if (tabPlaylistViewController)
+        tabPlaylistViewController->reloadRows();
 }
 
 void PlayerMp3ViewController::showMiniPlayImage(bool showPlay) {

@@ -127,8 +127,7 @@ void PlayerMp3ViewController::btnSubTouchUpInside(UIButton&) {
     }
     if (!tabLyricViewController)
         return;
-    GlobalEntity::setCurrentLyricsMode(GlobalEntity::currentLyricsMode() + 1);
-    tabLyricViewController->showLyricsForPreferredMode();
+    tabLyricViewController->showNextMode();
 }
 
 // --- The artist's songs ---------------------------------------------------------------------------------

@@ -14,19 +14,24 @@ namespace lvt {
 using namespace UIKit;
 
 void SongTypePlayListMp3TableViewCell::configure(const std::shared_ptr<SongEntity>& song) {
+    configure(song, song && song->isPlay, song && song->isPause);
+}
+
+void SongTypePlayListMp3TableViewCell::configure(const std::shared_ptr<SongEntity>& song, bool playing,
+                                                 bool still) {
     entity = song;
     auto title = lblSongName.lock();
     if (title)
         title->setText(song ? song->musicTitle : "");
     if (auto singer = lblSingerName.lock())
         singer->setText(song ? song->musicArtist : "");
-    const bool playing = song && song->isPlay;
+    playing = playing && song;
     if (auto holder = viewImage.lock()) {
         removeAllSubviews(*holder);
         auto image = make<UIImageView>(holder->bounds());
         image->setContentMode(UIViewContentMode::scaleAspectFit);
         holder->addSubview(image);
-        if (playing && !song->isPause)
+        if (playing && !still)
             GIFView::setGifImage(image, GIFView::GIFImage::named("wave.gif", 0.8));
         else
             image->setImage(UIImage::named("wav"));

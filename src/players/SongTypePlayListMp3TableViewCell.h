@@ -22,7 +22,10 @@ class SongTypePlayListMp3TableViewCell : public UIKit::UITableViewCell {
     std::weak_ptr<UIKit::UILabel> lblSingerName;
     std::weak_ptr<UIKit::UIView> viewImage;
 
+    // The song marked by its own flags (the queue's entries carry them).
     void configure(const std::shared_ptr<SongEntity>& song);
+    // The song marked as the playing one (its wave still where `still`), or not.
+    void configure(const std::shared_ptr<SongEntity>& song, bool playing, bool still);
     void btnDotTouchUpInside(UIKit::UIButton& sender);
 
     static void registerInterfaceFile();

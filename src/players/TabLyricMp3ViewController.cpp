@@ -157,6 +157,25 @@ void TabLyricMp3ViewController::showMode(int mode) {
     }
 }
 
+void TabLyricMp3ViewController::showNextMode() {
+    if (!song())
+        return;
+    int next = shownMode_;
+    if (shownMode_ == none) {
+        for (int mode : {kar, sub, lyr})
+            if (isAvailable(mode)) {
+                next = mode;
+                break;
+            }
+    } else {
+        next = nextAvailableMode(shownMode_);
+    }
+    if (next == none)
+        return;
+    GlobalEntity::setCurrentLyricsMode(next);
+    showMode(next);
+}
+
 void TabLyricMp3ViewController::showFirstAvailableMode() {
     for (int mode : {kar, sub, lyr})
         if (isAvailable(mode))
@@ -167,6 +186,7 @@ void TabLyricMp3ViewController::showFirstAvailableMode() {
 void TabLyricMp3ViewController::showNoLyric() {
     loadViewIfNeeded();
     displayKaraoke = false;
+    shownMode_ = none;
     showTable(false);
     if (auto label = lblLyric.lock()) {
         label->setAttributedText(std::nullopt);
@@ -202,6 +222,7 @@ void TabLyricMp3ViewController::showKaraoke() {
         return;
     loadViewIfNeeded();
     displayKaraoke = true;
+    shownMode_ = kar;
     // Shown again after a song without any lyric hid it.
     setButtonHidden(false);
     setButtonTitle(kar);
@@ -387,6 +408,7 @@ std::optional<CGFloat> TabLyricMp3ViewController::heightForRowAt(UITableView&, c
 void TabLyricMp3ViewController::showPart(int mode, const std::string& text) {
     loadViewIfNeeded();
     displayKaraoke = false;
+    shownMode_ = mode;
     showTable(false);
     setButtonHidden(false);
     setButtonTitle(mode);
@@ -426,13 +448,18 @@ void TabLyricMp3ViewController::showLyric() {
         if (subBlank) {
             renderLyric(stripped);
             setButtonHidden(true);
+            shownMode_ = lyr;
         } else {
             renderLyric(*subPart);
             setButtonHidden(false);
+            shownMode_ = sub;
         }
     } else {
         renderLyric(noSubBlank ? stripped : *noSubPart);
+        shownMode_ = lyr;
     }
+    // The button, where it shows, names the mode shown and the one a tap moves to.
+    setButtonTitle(shownMode_);
     scrollToTop();
 }
 

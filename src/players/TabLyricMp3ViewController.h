@@ -59,6 +59,11 @@ class TabLyricMp3ViewController : public PlayerMp3PageViewController,
     void updateKaraoke(double seconds);
 
     void showMode(int mode);
+    // The mode button's step: from the mode shown to the next one the song has, kept as the preferred
+    // one, so that each tap shows another text.
+    void showNextMode();
+    // The mode shown: KAR, SUB, LYR, or none while no lyric shows.
+    int shownMode() const { return shownMode_; }
     void showFirstAvailableMode();
     void showKaraoke();
     void showSubLyric();
@@ -131,6 +136,7 @@ class TabLyricMp3ViewController : public PlayerMp3PageViewController,
     bool rowsNotKeptDropped_ = false;
     // The row shown as sung; -1 for none.
     long sungRow_ = -1;
+    int shownMode_ = none;
     UIKit::CGFloat rowWidth_ = 0;
 };
 

@@ -102,6 +102,52 @@ void TabPlaylistMp3ViewController::reloadAndScrollToCurrent() {
             table->scrollToRow(IndexPath::forRow(row, static_cast<long>(section)),
                                UITableViewScrollPosition::middle, false);
     }
+    reloadArtistSongs(true);
+}
+
+void TabPlaylistMp3ViewController::reloadRows() {
+    if (auto table = tableViewPlaylist.lock())
+        table->reloadData();
+    reloadArtistSongs(false);
+}
+
+bool TabPlaylistMp3ViewController::isPlayingArtistSong(const SongEntity& song) const {
+    auto player = playerMp3ViewController.lock();
+    const auto& listen = player ? player->songListenEntity : nullptr;
+    const auto current = listen && listen->data ? listen->data->music : nullptr;
+    if (!artistId || !current)
+        return false;
+    const std::string key = current->keyId();
+    return !key.empty() && song.keyId() == key;
+}
+
+bool TabPlaylistMp3ViewController::playingStill() const {
+    auto player = playerMp3ViewController.lock();
+    if (!player)
+        return true;
+    // As the queue's playing entry shows it; without one, as the engine plays.
+    const int at = player->indexPlaying;
+    if (at >= 0 && static_cast<std::size_t>(at) < player->track_list.size()) {
+        const auto& entry = player->track_list[static_cast<std::size_t>(at)];
+        if (entry && entry->isPlay)
+            return entry->isPause;
+    }
+    return !player->playerAudio->state().is(AudioPlayerState::Kind::playing);
+}
+
+void TabPlaylistMp3ViewController::reloadArtistSongs(bool scroll) {
+    auto table = playlist.lock();
+    if (!table || artistSongs_.empty())
+        return;
+    table->reloadData();
+    if (!scroll)
+        return;
+    const auto& songs = artistSongs_.front();
+    auto playing = std::find_if(songs.begin(), songs.end(),
+                                [&](const auto& song) { return song && isPlayingArtistSong(*song); });
+    if (playing != songs.end())
+        table->scrollToRow(IndexPath::forRow(static_cast<long>(playing - songs.begin()), 0),
+                           UITableViewScrollPosition::middle, false);
 }
 
 void TabPlaylistMp3ViewController::setUp(const ArtistProfileEntity& reply) {
@@ -171,7 +217,14 @@ std::shared_ptr<UITableViewCell> TabPlaylistMp3ViewController::cellForRowAt(UITa
         table.dequeueReusableCell(kRowId, indexPath));
     if (!cell)
         return make<UITableViewCell>();
-    cell->configure(songAt(sectionsOf(table), indexPath));
+    auto song = songAt(sectionsOf(table), indexPath);
+    // The artist's songs are marked by the song that plays: the queue's flags are its own entries'.
+    if (&table == playlist.lock().get()) {
+        const bool playing = song && isPlayingArtistSong(*song);
+        cell->configure(song, playing, playing && playingStill());
+    } else {
+        cell->configure(song);
+    }
     return cell;
 }
 

@@ -2,7 +2,8 @@
 // The queue page of the audio player: the play queue in sections, one per song group in the order the
 // groups first occur, with the playing entry marked; a tap plays the entry through the play-song flow.
 // Above it, shown when the player was started from an artist, a header with the artist's name, avatar,
-// cover and own songs (a list of its own, which the queue's changes leave alone).
+// cover and own songs (a list of its own, which the queue's changes leave alone). Both lists mark the
+// song that plays, as it starts, pauses or fails and as play moves on.
 
 #include <memory>
 #include <optional>
@@ -40,7 +41,10 @@ class TabPlaylistMp3ViewController : public PlayerMp3PageViewController,
     void onChangeDataFinish() override { reloadPlaylist(); }
     // Regroups the player's queue and reloads the queue table.
     void reloadPlaylist();
+    // Regroups the queue that plays now and reloads both lists, each scrolled to the playing song.
     void reloadAndScrollToCurrent();
+    // Reloads both lists as they are (the playing song paused, failed or playing again).
+    void reloadRows();
     // Shows the artist header and the artist's songs.
     void setUp(const ArtistProfileEntity& reply);
     // Whether the header shows an artist and the song of `key` is one of its songs.
@@ -67,6 +71,11 @@ class TabPlaylistMp3ViewController : public PlayerMp3PageViewController,
     const Sections& sectionsOf(const UIKit::UITableView& table) const;
     static std::shared_ptr<SongEntity> songAt(const Sections& sections, const UIKit::IndexPath& indexPath);
     void prepare(UIKit::UITableView& table);
+    // Whether the artist's song `song` is the one playing; whether the playing song stands still.
+    bool isPlayingArtistSong(const SongEntity& song) const;
+    bool playingStill() const;
+    // The artist's list reloaded, and scrolled to the playing song when `scroll`.
+    void reloadArtistSongs(bool scroll);
 };
 
 }  // namespace lvt

@@ -18,6 +18,7 @@
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "foundation/FileManager.h"
+#include "foundation/FreedMemory.h"
 #include "library/PopupRemoveMultipleSongViewController.h"
 #include "library/SongCheckTableViewCell.h"
 #include "service-stub/ServiceStub.h"
@@ -75,8 +76,8 @@ class PopupRemoveMultipleSongTest : public testing::AccountStubTest {
 
     static std::vector<std::string> titles(const Popup& popup) {
         std::vector<std::string> list;
-        for (const auto& s : popup.songListE) {
-            list.push_back(s->musicTitle);
+        for (const auto& r : popup.rows) {
+            list.push_back(r.title);
         }
         return list;
     }
@@ -252,8 +253,8 @@ TEST_F(OnlinePlaylistTest, SearchesAsTheListenerTypes) {
     EXPECT_TRUE(first.isFaulted()) << "cancelled by the next keystroke";
     Foundation::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(ProcessView::sharedHud()) << "the cancelled search leaves the newer one's indicator";
-    EXPECT_TRUE(popup->songListE.empty());
-    ASSERT_TRUE(waitFor([&] { return !popup->songListE.empty(); }, "the search rows"));
+    EXPECT_TRUE(popup->rows.empty());
+    ASSERT_TRUE(waitFor([&] { return !popup->rows.empty(); }, "the search rows"));
     settle();
     EXPECT_FALSE(ProcessView::sharedHud());
     // The stub logs the two searches in the order their connections reach it, not always the order sent.
@@ -262,7 +263,7 @@ TEST_F(OnlinePlaylistTest, SearchesAsTheListenerTypes) {
         asked.push_back(search.queryValue("q").value_or(""));
     EXPECT_THAT(asked, ::testing::Contains("  s&")) << "the text as typed";
     EXPECT_EQ(titles(*popup), (std::vector<std::string>{"Một", "Hai", "Ba"})) << "the video is left out";
-    EXPECT_TRUE(popup->songListE[1]->isHideRadio) << "already in the playlist";
+    EXPECT_TRUE(popup->rows[1].boxHidden) << "already in the playlist";
     EXPECT_TRUE(row(*popup, 1)->chkDelete.lock()->isHidden());
     EXPECT_FALSE(row(*popup, 0)->chkDelete.lock()->isHidden());
 }
@@ -271,17 +272,17 @@ TEST_F(OnlinePlaylistTest, AllBoxSkipsBoxlessRowsAndOneUntickClearsIt) {
     auto popup = openSearch();
     popup->songListOfPLaylist = {song("Hai trong playlist", "2", "2")};
     popup->txtSearch.lock()->simulateTyping("a");
-    ASSERT_TRUE(waitFor([&] { return !popup->songListE.empty(); }, "the search rows"));
+    ASSERT_TRUE(waitFor([&] { return !popup->rows.empty(); }, "the search rows"));
     TouchInjector::tap(popup->chkCheckAll.lock());
     EXPECT_TRUE(popup->isCheckedAll);
-    const auto& rows = popup->songListE;
-    EXPECT_TRUE(rows[0]->isChecked);
-    EXPECT_FALSE(rows[1]->isChecked);
-    EXPECT_TRUE(rows[2]->isChecked);
+    const auto& rows = popup->rows;
+    EXPECT_TRUE(rows[0].checked);
+    EXPECT_FALSE(rows[1].checked);
+    EXPECT_TRUE(rows[2].checked);
     tickRow(*popup, 0);
-    EXPECT_FALSE(rows[0]->isChecked);
+    EXPECT_FALSE(rows[0].checked);
     EXPECT_FALSE(popup->chkCheckAll.lock()->on());
-    EXPECT_TRUE(rows[2]->isChecked);
+    EXPECT_TRUE(rows[2].checked);
 }
 
 TEST_F(OnlinePlaylistTest, ChosenSongsAreAddedOneRequestEach) {
@@ -296,7 +297,7 @@ TEST_F(OnlinePlaylistTest, ChosenSongsAreAddedOneRequestEach) {
         }
         auto popup = openSearch();
         popup->txtSearch.lock()->simulateTyping("a");
-        ASSERT_TRUE(waitFor([&] { return !popup->songListE.empty(); }, "the search rows"));
+        ASSERT_TRUE(waitFor([&] { return !popup->rows.empty(); }, "the search rows"));
         TouchInjector::tap(popup->chkCheckAll.lock());
         TouchInjector::tap(popup->btnAddPlaylist.lock());
         ASSERT_TRUE(answer(*popup, "OK"));
@@ -332,8 +333,8 @@ TEST_F(PopupRemoveMultipleSongTest, ConfirmedRemovalFromHistoryAndDownloads) {
     history->insert(*song("Nghe một"));
     history->insert(*song("Nghe hai"));
     auto popup = open(SongPageDevice::history);
-    ASSERT_EQ(popup->songListE.size(), 2u);
-    const std::string kept = popup->songListE[1]->musicTitle;
+    ASSERT_EQ(popup->rows.size(), 2u);
+    const std::string kept = popup->rows[1].title;
     tickRow(*popup, 0);
     TouchInjector::tap(popup->btnDelete.lock());
     ASSERT_TRUE(answer(*popup, "Huỷ"));
@@ -368,6 +369,43 @@ TEST_F(PopupRemoveMultipleSongTest, ConfirmedRemovalFromHistoryAndDownloads) {
     EXPECT_FALSE(PlaylistDetailService::shared()->contains(std::to_string(*id), "1"));
     EXPECT_FALSE(std::filesystem::exists(documents / "mp3" / "a.mp3"));
     EXPECT_EQ(calls, (std::vector<std::string>{"deleted"}));
+}
+
+// A long history is listed from its rows' ids and texts: the list makes the cells it shows, removes a row
+// ticked far down by its id, and once closed is gone with all it held, its memory handed back.
+TEST_F(PopupRemoveMultipleSongTest, ALongHistoryIsListedByItsRowsAndTheListGoesWhenItCloses) {
+    auto history = SongHistoryService::shared();
+    for (int i = 1; i <= 1100; ++i) {
+        auto played = song("Bài " + std::to_string(i));
+        played->musicArtist = "Ca sĩ " + std::to_string(i);
+        ASSERT_TRUE(history->insert(*played));
+    }
+    const auto handedBack = Foundation::FreedMemory::returnCount();
+    std::weak_ptr<Popup> closed;
+    {
+        auto popup = open(SongPageDevice::history);
+        closed = popup;
+        ASSERT_EQ(popup->rows.size(), 1100u);
+        EXPECT_EQ(popup->rows.front().title, "Bài 1100") << "the latest play first";
+        auto table = popup->tableView.lock();
+        table->scrollToRow(IndexPath{0, 800}, UITableViewScrollPosition::top, false);
+        table->layoutIfNeeded();
+        EXPECT_LT(table->visibleCells().size(), 12u);
+        auto cell = row(*popup, 800);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->lblSongName.lock()->text(), "Bài 300");
+        TouchInjector::tap(cell->chkDelete.lock());
+        TouchInjector::tap(popup->btnDelete.lock());
+        ASSERT_TRUE(answer(*popup, "OK"));
+        EXPECT_FALSE(isOpen(popup));
+    }
+    settle();
+    const auto left = history->getSongs();
+    ASSERT_EQ(left.size(), 1099u);
+    EXPECT_TRUE(
+        std::none_of(left.begin(), left.end(), [](const auto& s) { return s->musicTitle == "Bài 300"; }));
+    EXPECT_TRUE(closed.expired()) << "nothing keeps the closed list";
+    EXPECT_GT(Foundation::FreedMemory::returnCount(), handedBack);
 }
 
 TEST_F(PopupRemoveMultipleSongTest, FavouritesRemovalWaitsForEveryUnlike) {

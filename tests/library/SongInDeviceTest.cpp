@@ -15,6 +15,7 @@
 #include "account/PlaylistOfflineViewController.h"
 #include "account/SongLikeService.h"
 #include "analytics/GAI.h"
+#include "browse/PopupDetailViewController.h"
 #include "browse/TabSongViewController.h"
 #include "database/DatabaseConnection.h"
 #include "database/DiskWithoutRoom.h"
@@ -37,6 +38,7 @@
 #include "shell/SwipeNavigationController.h"
 #include "support/FindView.h"
 #include "support/LocalImages.h"
+#include "ui/ButtonPopupCollectionViewCell.h"
 #include "ui/DialogBoxHelper.h"
 #include "ui/ProcessView.h"
 #include "uikit/UIImage.h"
@@ -106,6 +108,16 @@ class SongInDeviceTest : public testing::MenuTest {
         settle();
         auto screen = std::dynamic_pointer_cast<Screen>(app->rootViewController->topViewController());
         EXPECT_TRUE(screen) << key;
+        return screen;
+    }
+
+    // The favourites page of a signed-in listener, once its songs have come; null when they did not.
+    std::shared_ptr<Screen> openFavourites() {
+        signIn();
+        auto screen = open("music_like");
+        if (!screen || !waitFor([&] { return !titles(*screen, 0).empty(); }, "the favourites"))
+            return nullptr;
+        settle(3);
         return screen;
     }
 
@@ -651,11 +663,8 @@ TEST_F(SongInDeviceTest, RemovingFromHistoryDeletesTheLocalRowByTitleAndArtist) 
 
 // Each removal reloads the page from the service; what was said about the unlike outlives that reload.
 TEST_F(SongInDeviceTest, RemovingAFavouriteSaysWhetherTheUnlikeWent) {
-    signIn();
-    auto screen = open("music_like");
+    auto screen = openFavourites();
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(waitFor([&] { return !titles(*screen, 0).empty(); }, "the favourites"));
-    settle(3);
     const std::string unlike = "/api/music/favourite";
     struct Case {
         const char* what;
@@ -684,6 +693,50 @@ TEST_F(SongInDeviceTest, RemovingAFavouriteSaysWhetherTheUnlikeWent) {
         EXPECT_EQ(requestsTo(unlike), unlikes + 1);
         EXPECT_NE(hudText().find(c.said), std::string::npos);
         EXPECT_EQ(hudText().find(c.notSaid), std::string::npos);
+        settle(3);
+    }
+}
+
+// An unlike made from a favourite's sheet (its heart, tapped) takes the row off the favourites page as soon
+// as the service has taken it, without the page being opened again; one the service refuses keeps it.
+TEST_F(SongInDeviceTest, AnUnlikeFromAFavouritesSheetTakesItsRowOffThePage) {
+    ShellFactory::shared().popupDetailViewController = [] { return make<PopupDetailViewController>(); };
+    auto screen = openFavourites();
+    ASSERT_TRUE(screen);
+    const std::string unlike = "/api/music/favourite";
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "taken");
+        stub->clearFaults();
+        if (refused)
+            stub->setFault("POST", unlike + "*", stub::Fault::withStatus(500));
+        const auto before = titles(*screen, 0);
+        const auto unlikes = requestsTo(unlike);
+        auto first = page(*screen, 0)->songEntityArray.front();
+        screen->showPopupDetailSong(first);  // what the row's dot does
+        std::shared_ptr<PopupDetailViewController> sheet;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                sheet =
+                    std::dynamic_pointer_cast<PopupDetailViewController>(screen->popupDetailViewController);
+                return sheet && sheet->presentingViewController() && sheet->view()->window();
+            },
+            "the sheet"));
+        settle();
+        auto grid = sheet->buttonGrid();
+        grid->layoutIfNeeded();
+        auto heart = testing::findView<ButtonPopupCollectionViewCell>(
+            grid,
+            [](ButtonPopupCollectionViewCell& t) { return t.lblButtonName.lock()->text() == "Yêu thích"; });
+        ASSERT_TRUE(heart);
+        ASSERT_TRUE(UIKit::TouchInjector::tap(heart));
+        ASSERT_TRUE(waitFor([&] { return requestsTo(unlike) > unlikes; }, "the unlike"));
+        auto after = before;
+        if (!refused)
+            after.erase(after.begin());
+        waitFor([&] { return titles(*screen, 0) == after; }, "the page", 3);
+        settle();
+        EXPECT_EQ(titles(*screen, 0), after);
+        sheet->dismiss(false);
         settle(3);
     }
 }

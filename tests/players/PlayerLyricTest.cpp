@@ -17,6 +17,7 @@
 #include "uikit/UIColor.h"
 #include "uikit/UIGraphicsImageRenderer.h"
 #include "uikit/UIImage.h"
+#include "uikit/UITouchInjection.h"
 
 namespace lvt::testing {
 namespace {
@@ -202,6 +203,7 @@ TEST_F(PlayerLyricTest, ThePreferredModeOrTheNextOneTheSongHasIsShownWithItsTitl
 TEST_F(PlayerLyricTest, TheModeButtonStepsTheModeOnlyOnTheLyricPage) {
     setCurrent("[SUB]Phụ đề[/SUB][NOSUB]Lời[/NOSUB]", "[00:01.00]Dòng");
     setPreference(1);
+    tab()->showLyricsForPreferredMode();
     auto pager = player->parentTabViewController;
     pager->moveToViewController(0, false);
     player->btnSubTouchUpInside(*player->btnSub.lock());
@@ -216,8 +218,65 @@ TEST_F(PlayerLyricTest, TheModeButtonStepsTheModeOnlyOnTheLyricPage) {
         EXPECT_EQ(buttonTitle(), title);
     }
     setPreference(std::nullopt);
+    tab()->showLyricsForPreferredMode();
+    ASSERT_EQ(buttonTitle(), "KAR > SUB") << "the unset mode shows the first one the song has";
     player->btnSubTouchUpInside(*player->btnSub.lock());
-    EXPECT_EQ(GlobalEntity::currentLyricsMode(), 0) << "from the unset mode to KAR";
+    EXPECT_EQ(GlobalEntity::currentLyricsMode(), 1) << "from the KAR shown to SUB";
+}
+
+// One tap of the mode button, in the player on screen, switches between the karaoke and the plain
+// lyric, each way, whatever mode was preferred before: none, one the song lacks, or the one it shows.
+TEST_F(PlayerLyricTest, OneTapOfTheModeButtonSwitchesTheLyricEachWay) {
+    const std::string karaoke = "[00:00.50]Câu hát\n[00:01.50]Câu sau\n";
+    const struct {
+        const char* name;
+        std::optional<int> preference;
+        std::string firstTitle;
+    } cases[] = {
+        {"no mode preferred", std::nullopt, "KAR > LYR"},
+        {"SUB preferred, which the song lacks", 1, "LYR > KAR"},
+        {"KAR preferred", 0, "KAR > LYR"},
+    };
+    // No pre-roll ad comes over the player: the ad list is refused.
+    stub->addRoute(stub::Route::withBody("*", "/api/code_ads/ios_preroll", "", 404));
+    int id = 710;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string song = std::to_string(++id);
+        std::string body = R"({"code": 200, "data": {"music": )" + songJson(song);
+        body.pop_back();
+        body += R"(, "music_lyric": "Lời thường", "music_kara": {"music_lyric_karaoke": )" +
+                Json(karaoke).dump() + "}}}}";
+        answerListen(song, body);
+        setPreference(c.preference);
+        auto entry = std::make_shared<SongEntity>();
+        entry->musicId = song;
+        screen->playSong(entry, ListentType::clickItemSingle, std::nullopt, true, true);
+        ASSERT_TRUE(playing(song));
+        // On screen, its pages walked, then on the lyric page, where the button switches the text.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                settle(0.1);
+                return player->isShowPlayerMp3;
+            },
+            "the player on screen"));
+        settle();
+        player->parentTabViewController->moveToViewController(PlayerMp3ViewController::kLyricPage, false);
+        settle(0.5);
+        ASSERT_EQ(player->parentTabViewController->currentIndex(), PlayerMp3ViewController::kLyricPage);
+        ASSERT_EQ(buttonTitle(), c.firstTitle);
+        const bool karaokeFirst = c.firstTitle.starts_with("KAR");
+        for (int tap = 1; tap <= 2; ++tap) {
+            SCOPED_TRACE(tap);
+            ASSERT_TRUE(UIKit::TouchInjector::tap(player->btnSub.lock()));
+            settle(0.5);
+            const bool karaokeNow = karaokeFirst != (tap % 2 == 1);
+            EXPECT_EQ(tab()->displayKaraoke, karaokeNow);
+            EXPECT_NE(lyricText().find(karaokeNow ? "Câu hát" : "Lời thường"), std::string::npos)
+                << lyricText();
+            EXPECT_EQ(buttonTitle(), karaokeNow ? "KAR > LYR" : "LYR > KAR");
+        }
+    }
 }
 
 TEST_F(PlayerLyricTest, ASongFromAFileShowsItsLyricByTheSubtitleSetting) {

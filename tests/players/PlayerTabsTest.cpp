@@ -21,6 +21,7 @@
 #include "service/GlobalEntity.h"
 #include "service/model/UserEntity.h"
 #include "shell/Constants.h"
+#include "shell/ConstantsColor.h"
 #include "support/LocalImages.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIScreen.h"
@@ -245,6 +246,59 @@ TEST_F(PlayerTabsTest, AnArtistsSongsFillTheHeaderAndTheQueue) {
     ASSERT_TRUE(playing("901"));
     EXPECT_TRUE(tab->artistProfileViewGroup.lock()->isHidden());
     EXPECT_FALSE(tab->artistId);
+}
+
+// The artist's list, filled once as the artist's songs arrive, marks the song that plays as it starts, as
+// play moves on and as it pauses, as the queue does: the title in the accent colour, the wave moving
+// while it plays.
+TEST_F(PlayerTabsTest, TheArtistsListMarksTheSongThatPlays) {
+    GlobalEntity::setMusicRandom(false);
+    GlobalEntity::setMusicRepeat(0);
+    artistProfileRoute(R"("profile": {"artist_id": 77, "artist_nickname": "Ca sĩ Bảy"},)", 3);
+    auto artist = std::make_shared<SongEntity>();
+    artist->isArtist = true;
+    artist->artistId = "77";
+    screen->playSong(artist, ListentType::clickItemSingle, std::nullopt, true, true, "77");
+    ASSERT_TRUE(playing("801"));
+    ASSERT_TRUE(shown());
+    player->parentTabViewController->moveToViewController(0, false);
+    settle(0.5);
+    auto table = queueTab()->playlist.lock();
+    ASSERT_FALSE(queueTab()->artistProfileViewGroup.lock()->isHidden());
+    // Per row: whether its title is in the accent colour, and whether its wave moves.
+    auto marks = [&] {
+        table->layoutIfNeeded();
+        std::vector<std::pair<bool, bool>> rows;
+        for (long i = 0; i < table->numberOfRowsInSection(0); ++i) {
+            auto cell = std::dynamic_pointer_cast<SongTypePlayListMp3TableViewCell>(
+                table->cellForRow(IndexPath::forRow(i, 0)));
+            if (!cell) {
+                rows.emplace_back(false, false);
+                continue;
+            }
+            auto holder = cell->viewImage.lock();
+            auto image = holder && !holder->subviews().empty()
+                             ? std::dynamic_pointer_cast<UIKit::UIImageView>(holder->subviews().front())
+                             : nullptr;
+            rows.emplace_back(cell->lblSongName.lock()->textColor() == ConstantsColor::primary(),
+                              image && GIFView::GIFManager::shared().gifImage(image) != nullptr);
+        }
+        return rows;
+    };
+    using Marks = std::vector<std::pair<bool, bool>>;
+    EXPECT_EQ(marks(), (Marks{{true, true}, {false, false}, {false, false}})) << "the first, as it starts";
+    ASSERT_TRUE(UIKit::TouchInjector::tap(player->btnNext.lock()));
+    ASSERT_TRUE(playing("802"));
+    settle(0.5);
+    EXPECT_EQ(marks(), (Marks{{false, false}, {true, true}, {false, false}})) << "play moved on";
+    ASSERT_TRUE(UIKit::TouchInjector::tap(player->btnPlayPause.lock()));
+    settle(0.5);
+    ASSERT_TRUE(player->playerAudio->state().is(Kind::paused));
+    EXPECT_EQ(marks(), (Marks{{false, false}, {true, false}, {false, false}})) << "paused: the wave stands";
+    ASSERT_TRUE(UIKit::TouchInjector::tap(player->btnPlayPause.lock()));
+    ASSERT_TRUE(playUntil([&] { return songPlaying() == "803"; }, "the third song, as the second ends"));
+    settle(0.5);
+    EXPECT_EQ(marks(), (Marks{{false, false}, {false, false}, {true, true}})) << "the end of a track";
 }
 
 // The header shows an artist's own pictures or the placeholders: an artist whose avatar and cover
