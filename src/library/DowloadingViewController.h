@@ -36,7 +36,7 @@ class DowloadingViewController : public DowloadingViewControllerBase,
     static inline const std::string kDiskFullRowText = "Bộ nhớ đã đầy";
     // A failed row's text when the service's reply was not the song's file (a part that ran past its
     // range): trying again asks for it anew.
-    static inline const std::string kBadReplyRowText = "Tệp từ máy chủ bị lỗi, hãy tải lại";
+    static inline const std::string kBadReplyRowText = "Tệp từ máy chủ bị lỗi";
     static inline const std::string kDiskFullMessage =
         "Bộ nhớ của máy đã đầy, bài hát không lưu được. Hãy giải phóng bộ nhớ rồi tải lại.";
     // What the app says when a finished download's row cannot be stored: its file is kept, at `file`.
