@@ -64,6 +64,21 @@ double positionOf(const DesktopMediaControls::Snapshot& s, double now) {
     return std::max(seconds, 0.0);
 }
 
+std::string statusOf(MPNowPlayingPlaybackState state, double rate) {
+    switch (state) {
+        case MPNowPlayingPlaybackState::playing:
+            return "Playing";
+        case MPNowPlayingPlaybackState::paused:
+        case MPNowPlayingPlaybackState::interrupted:
+            return "Paused";
+        case MPNowPlayingPlaybackState::stopped:
+            return "Stopped";
+        case MPNowPlayingPlaybackState::unknown:
+            break;
+    }
+    return rate > 0 ? "Playing" : "Paused";
+}
+
 std::int64_t microseconds(double seconds) {
     return static_cast<std::int64_t>(std::llround(seconds * 1e6));
 }
@@ -205,7 +220,8 @@ bool DesktopMediaControls::isPublished() const {
     return bus_ && bus_->isUp() && !headless_;
 }
 
-void DesktopMediaControls::update(const std::optional<NowPlayingInfo>& info) {
+void DesktopMediaControls::update(const std::optional<NowPlayingInfo>& info,
+                                  MPNowPlayingPlaybackState state) {
     if (headless_)
         return;
     Snapshot next;
@@ -224,7 +240,7 @@ void DesktopMediaControls::update(const std::optional<NowPlayingInfo>& info) {
         next.elapsed = elapsed && std::isfinite(*elapsed) ? *elapsed : 0.0;
         auto rate = numberOf<float>(*info, MPNowPlayingInfoPropertyPlaybackRate);
         next.rate = rate && std::isfinite(*rate) ? *rate : 0.0;
-        next.status = next.rate > 0 ? "Playing" : "Paused";
+        next.status = statusOf(state, next.rate);
         auto artwork = info->find(MPMediaItemPropertyArtwork);
         const auto* art = artwork == info->end()
                               ? nullptr

@@ -4,11 +4,13 @@
 // owns the well-known name "org.mpris.MediaPlayer2.lyravontel" (".instance<pid>" added while another
 // process holds it) and the object /org/mpris/MediaPlayer2 with the root and the player interfaces.
 //
-// What the desktop reads comes from the last now-playing dictionary: the status from its rate, the
+// What the desktop reads comes from the last now-playing dictionary and the playback state: the status
+// from the state ("Stopped" for a stopped player, "Paused" for a paused or interrupted one, "Playing" for
+// a playing one; from the rate while the state is unknown, and "Stopped" without a dictionary), the
 // track's texts and length, the artwork written as a PNG to the caches folder and given as a file
-// URL, and the position carried forward by the clock at the given rate. Every change is signalled
-// (PropertiesChanged; Seeked when the position jumps). The desktop's commands reach the application on
-// the main thread: through a remote command's targets when it has any, else as remote-control events
+// URL, and the position carried forward by the clock at the given rate while playing only. Every change is
+// signalled (PropertiesChanged; Seeked when the position jumps). The desktop's commands reach the application
+// on the main thread: through a remote command's targets when it has any, else as remote-control events
 // (play, pause, next, previous and stop; play-pause is pause while playing and play otherwise). Seeking
 // is not offered: Seek and SetPosition answer an error. Log category "platform.mediaplayer".
 
@@ -51,8 +53,9 @@ class DesktopMediaControls {
     static std::shared_ptr<DesktopMediaControls> start(const std::string& address);
     ~DesktopMediaControls();
 
-    // Main thread: publishes the now-playing dictionary (none: nothing is playing).
-    void update(const std::optional<NowPlayingInfo>& info);
+    // Main thread: publishes the now-playing dictionary (none: nothing is playing) and the playback state.
+    void update(const std::optional<NowPlayingInfo>& info,
+                MPNowPlayingPlaybackState state = MPNowPlayingPlaybackState::unknown);
     // Main thread: whether the player is on the bus.
     bool isPublished() const;
     // Whether the bus was given up (it went away or refused the player); updates are ignored then.

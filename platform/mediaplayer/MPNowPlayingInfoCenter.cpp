@@ -27,7 +27,15 @@ void MPNowPlayingInfoCenter::setNowPlayingInfo(std::optional<NowPlayingInfo> inf
             Foundation::Log::info("platform.mediaplayer", "No session bus: the media controls stay headless");
     }
     if (desktop_)
-        desktop_->update(info_);
+        desktop_->update(info_, state_);
+}
+
+void MPNowPlayingInfoCenter::setPlaybackState(MPNowPlayingPlaybackState state) {
+    if (state == state_)
+        return;
+    state_ = state;
+    if (desktop_)
+        desktop_->update(info_, state_);
 }
 
 }  // namespace MediaPlayer

@@ -28,6 +28,9 @@ inline constexpr const char* MPMediaItemPropertyPlaybackDuration = "playbackDura
 inline constexpr const char* MPNowPlayingInfoPropertyElapsedPlaybackTime = "elapsedPlaybackTime";
 inline constexpr const char* MPNowPlayingInfoPropertyPlaybackRate = "playbackRate";
 
+// What the application's player does, for the desktop's controls. Unknown: told by the rate alone.
+enum class MPNowPlayingPlaybackState { unknown, playing, paused, stopped, interrupted };
+
 // Texts, numbers (whole numbers, durations and times as double, the rate as float) and artwork.
 using NowPlayingValue =
     std::variant<std::string, std::int64_t, double, float, std::shared_ptr<MPMediaItemArtwork>>;
@@ -40,6 +43,10 @@ class MPNowPlayingInfoCenter {
     // None until set, and after it is set to none.
     const std::optional<NowPlayingInfo>& nowPlayingInfo() const { return info_; }
     void setNowPlayingInfo(std::optional<NowPlayingInfo> info);
+
+    // Unknown until set. Set it before the information that goes with it: each is published at once.
+    MPNowPlayingPlaybackState playbackState() const { return state_; }
+    void setPlaybackState(MPNowPlayingPlaybackState state);
 
     // How many times the information was set since the start (or the last reset).
     std::size_t updateCount() const { return updates_; }
@@ -58,6 +65,7 @@ class MPNowPlayingInfoCenter {
   private:
     MPNowPlayingInfoCenter() = default;
     std::optional<NowPlayingInfo> info_;
+    MPNowPlayingPlaybackState state_ = MPNowPlayingPlaybackState::unknown;
     std::size_t updates_ = 0;
     std::shared_ptr<DesktopMediaControls> desktop_;
     bool desktopTried_ = false;

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -83,13 +84,18 @@ bool bodyFollows(const std::string& method, int status = 0) {
 
 // What a reply to a request for the rest of a file (from `offset` on) is to that file.
 enum class ResumeReply {
-    rest,   // a partial reply (206) whose "Content-Range" starts at `offset` and runs to the end of the whole
+    rest,   // a partial reply (206) of the same file that goes on from `offset` to the end of the whole
     whole,  // another status that says nothing of a range: the file starts again with it
-    misfit  // a part that does not go on from `offset` (or none at all, 416): the file starts again
+    misfit  // a part that does not go on from `offset`, of another file (another length, another
+            // validator), or none at all (416): the file starts again
 };
 
-// "bytes FIRST-LAST/LENGTH" (LENGTH may be "*"): whether it starts at `offset` and runs to the end.
-bool rangeGoesOnFrom(std::string_view range, std::int64_t offset) {
+// A "Content-Range" of a partial reply: "bytes FIRST-LAST/LENGTH" (LENGTH -1 for "*").
+struct ContentRange {
+    std::int64_t first = 0, last = 0, length = -1;
+};
+
+std::optional<ContentRange> parseContentRange(std::string_view range) {
     const auto number = [&range](std::int64_t& value) {
         std::size_t digits = 0;
         value = 0;
@@ -104,22 +110,53 @@ bool rangeGoesOnFrom(std::string_view range, std::int64_t offset) {
         range.remove_prefix(text.size());
         return true;
     };
-    std::int64_t first = 0, last = 0, length = 0;
-    if (!skip("bytes ") || !number(first) || !skip("-") || !number(last) || !skip("/") || first != offset ||
-        last < first)
-        return false;
+    ContentRange parsed;
+    if (!skip("bytes ") || !number(parsed.first) || !skip("-") || !number(parsed.last) || !skip("/") ||
+        parsed.last < parsed.first)
+        return std::nullopt;
     if (skip("*"))
-        return range.empty();
-    return number(length) && range.empty() && last + 1 == length;
+        return range.empty() ? std::optional(parsed) : std::nullopt;
+    if (!number(parsed.length) || !range.empty() || parsed.last >= parsed.length)
+        return std::nullopt;
+    return parsed;
 }
 
-ResumeReply readResumeReply(int status, const std::string& contentRange, std::int64_t offset) {
-    if (status == 206)
-        return rangeGoesOnFrom(contentRange, offset) ? ResumeReply::rest : ResumeReply::misfit;
+// The file kept so far and what its first reply told of it.
+struct KeptFile {
+    std::int64_t offset = 0;
+    std::int64_t length = -1;  // of the whole file; -1: not told
+    std::string validator;     // empty: none told
+};
+
+// Whether a partial reply's range is the rest of the kept file: it starts where the file ends and runs to
+// the end of a whole of the same length (a length not told then: the whole's length must be told here).
+bool isRestOf(const ContentRange& range, const KeptFile& kept) {
+    if (range.first != kept.offset)
+        return false;
+    if (kept.length >= 0)
+        return range.length == kept.length && range.last + 1 == kept.length;
+    return range.length < 0 || range.last + 1 == range.length;
+}
+
+ResumeReply readResumeReply(int status, const std::string& contentRange, const std::string& validator,
+                            const KeptFile& kept) {
+    if (status == 206) {
+        const auto range = parseContentRange(contentRange);
+        // A part that names a validator other than the kept file's is another file's, whatever If-Range
+        // asked for.
+        const bool sameFile = validator.empty() || kept.validator.empty() || validator == kept.validator;
+        return range && sameFile && isRestOf(*range, kept) ? ResumeReply::rest : ResumeReply::misfit;
+    }
     // A 416 has no part to give from there; a whole reply that tells of a range is no whole file.
     if (status == 416 || !contentRange.empty())
         return ResumeReply::misfit;
     return ResumeReply::whole;
+}
+
+// The validator a reply tells of its file: its ETag, else its Last-Modified date.
+std::string validatorOf(const std::vector<std::pair<std::string, std::string>>& headers) {
+    auto validator = headerValue(headers, "ETag");
+    return validator.empty() ? headerValue(headers, "Last-Modified") : validator;
 }
 
 // Whether `url` starts with "<scheme>:" (in any case).
@@ -185,6 +222,10 @@ struct TransferEngine::Worker {
         // The reply to a request for the rest of a file did not go on from where the file ends: the
         // transfer asks for the whole file again, from its start.
         bool startsAgain = false;
+        // Where the range of a partial reply ends in the file (-1: not a partial reply), and whether its
+        // body ran past it.
+        std::int64_t rangeEnd = -1;
+        bool overran = false;
 
         Transfer() { ++open; }
         Transfer(const Transfer&) = delete;
@@ -236,20 +277,26 @@ struct TransferEngine::Worker {
             curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
             event.effectiveUrl = effective != nullptr ? effective : spec.url;
             event.headers = blockHeaders;
-            validator = headerValue(blockHeaders, "ETag");
-            if (validator.empty())
-                validator = headerValue(blockHeaders, "Last-Modified");
-            event.validator = validator;
+            validator = validatorOf(blockHeaders);
             const std::int64_t length = parseLength(headerValue(blockHeaders, "Content-Length"));
             if (!spec.downloadPath.empty()) {
                 openFile(event.status);
                 progress->reported = fileBytes;  // no report is on its way yet
                 event.offset = fileBytes;
                 expected = length >= 0 ? fileBytes + length : -1;
+                if (fileBytes > 0) {
+                    // The rest of the kept file: its file is the kept one, and it ends where its range does.
+                    if (validator.empty())
+                        validator = spec.ifRange;
+                    const auto range = parseContentRange(headerValue(blockHeaders, "Content-Range"));
+                    rangeEnd = range ? range->last + 1 : -1;
+                    expected = range && range->length >= 0 ? range->length : rangeEnd;
+                }
                 event.total = fileBytes;
             } else {
                 expected = bodyFollows(spec.method, event.status) ? length : 0;
             }
+            event.validator = validator;
             event.expected = expected;
             resumable = event.status == 200 || event.status == 206;
             post(std::move(event));
@@ -299,9 +346,10 @@ struct TransferEngine::Worker {
                     t->redirecting = true;
                     t->redirectStatus = t->blockStatus;
                 } else if (!interim && !redirect) {
+                    const KeptFile kept{t->spec.resumeOffset, t->spec.resumeLength, t->spec.ifRange};
                     if (t->spec.resumeOffset > 0 && !t->spec.downloadPath.empty() &&
                         readResumeReply(t->blockStatus, headerValue(t->blockHeaders, "Content-Range"),
-                                        t->spec.resumeOffset) == ResumeReply::misfit) {
+                                        validatorOf(t->blockHeaders), kept) == ResumeReply::misfit) {
                         t->startsAgain = true;
                         return 0;  // ends this transfer; another asks for the whole file
                     }
@@ -340,15 +388,23 @@ struct TransferEngine::Worker {
                 t->postBytes(std::move(event));
                 return n;
             }
-            if (t->writeFailed || t->file == nullptr || std::fwrite(buffer, 1, n, t->file) != n) {
+            // The rest of a kept file is written up to the end of its range, never past it: a body that
+            // runs on is no reply to trust, and the transfer fails there.
+            std::size_t accepted = n;
+            if (t->rangeEnd >= 0 && t->fileBytes + static_cast<std::int64_t>(n) > t->rangeEnd) {
+                accepted = static_cast<std::size_t>(std::max<std::int64_t>(0, t->rangeEnd - t->fileBytes));
+                t->overran = true;
+            }
+            if (t->writeFailed || t->file == nullptr ||
+                (accepted > 0 && std::fwrite(buffer, 1, accepted, t->file) != accepted)) {
                 if (!t->writeFailed)
                     t->fileError = errno;
                 t->writeFailed = true;
                 return 0;
             }
-            t->fileBytes += static_cast<std::int64_t>(n);
+            t->fileBytes += static_cast<std::int64_t>(accepted);
             t->reportWritten();
-            return n;
+            return t->overran ? 0 : n;
         }
 
         // Tells the main thread how much is in the file, unless a report is already on its way there.
@@ -541,6 +597,7 @@ struct TransferEngine::Worker {
         auto next = successorOf(*t);
         next->spec.resumeOffset = 0;
         next->spec.ifRange.clear();
+        next->spec.resumeLength = -1;
         t.reset();
         add(std::move(next));
     }
@@ -549,6 +606,11 @@ struct TransferEngine::Worker {
         TransferEvent event;
         if (t->tooLarge)
             result = CURLE_FILESIZE_EXCEEDED;
+        if (t->overran)
+            result = CURLE_WEIRD_SERVER_REPLY;
+        // A part that ended before its range did leaves the file short: it goes on from there later.
+        if (result == CURLE_OK && t->rangeEnd >= 0 && t->fileBytes < t->rangeEnd)
+            result = CURLE_PARTIAL_FILE;
         event.insecureRedirect = t->insecureRedirect;
         if (result == CURLE_OK)
             t->sendResponse();

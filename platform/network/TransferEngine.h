@@ -23,6 +23,9 @@ struct TransferSpec {
     std::string downloadPath;  // empty: the body comes as data events
     std::int64_t resumeOffset = 0;
     std::string ifRange;  // validator of the partial file
+    // Length of the whole file as its first reply told it (-1: not told): a part of a file of another
+    // length is not the rest of this one.
+    std::int64_t resumeLength = -1;
     // Redirects followed at most; one more fails the transfer. A "Host" field goes with the first request
     // only, never to where it is redirected.
     int maxRedirects = 16;

@@ -85,6 +85,7 @@ std::string URLSessionDownloadTask::encodeResumeData(std::int64_t offset) const 
         {"path", path_},
         {"offset", offset},
         {"validator", validator_},
+        {"length", bytesExpected_},
     };
     return data.dump();
 }
@@ -104,7 +105,7 @@ URLSessionDownloadTask::decodeResumeData(const std::string& text) {
         for (const auto& field : data.at("headers"))
             request.setValue(field.at(1).get<std::string>(), field.at(0).get<std::string>());
         Partial partial{data.at("path").get<std::string>(), data.at("offset").get<std::int64_t>(),
-                        data.at("validator").get<std::string>()};
+                        data.at("validator").get<std::string>(), data.value("length", std::int64_t{-1})};
         if (partial.offset <= 0 || !isOurPartialFile(partial.path))
             return std::nullopt;
         std::error_code ec;
@@ -124,7 +125,9 @@ void URLSessionDownloadTask::prepare(TransferSpec& spec) {
         path_ = partial_->path;
         spec.resumeOffset = partial_->offset;
         spec.ifRange = partial_->validator;
+        spec.resumeLength = partial_->length;
         validator_ = partial_->validator;
+        bytesExpected_ = partial_->length;
     } else {
         std::error_code ec;
         std::filesystem::create_directories(downloadsFolder(), ec);

@@ -1,9 +1,12 @@
 #pragma once
 // A task that writes the response body to a temporary file, reporting progress. It can stop and leave
 // resume data, from which the session makes a task that asks the server for the rest (an HTTP range)
-// and appends it to the same file: only a 206 whose "Content-Range" starts where the file ends and runs
-// to the end goes on the file; a 200 starts the file again with its body, and any other part (or a 416)
-// makes the task ask for the whole file again, from its start.
+// and appends it to the same file. The request carries the file's validator (its first reply's ETag,
+// else Last-Modified) as "If-Range"; only a 206 whose "Content-Range" starts where the file ends and runs
+// to the end of a whole of the length the first reply told (and that names no other validator) goes on
+// the file; a 200 starts the file again with its body, and any other part (or a 416) makes the task ask
+// for the whole file again, from its start. A part whose body runs past its range is written up to the
+// range's end and fails the task (NSURLErrorBadServerResponse).
 
 #include <functional>
 #include <memory>
@@ -40,6 +43,7 @@ class URLSessionDownloadTask : public URLSessionTask {
         std::string path;
         std::int64_t offset = 0;
         std::string validator;
+        std::int64_t length = -1;  // of the whole file, as its first reply told it; -1: not told
     };
     URLSessionDownloadTask(const std::shared_ptr<URLSession>& session, std::uint64_t identifier,
                            URLRequest request, CompletionHandler completion, std::optional<Partial> partial);

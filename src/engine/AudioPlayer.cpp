@@ -236,17 +236,36 @@ void AudioPlayer::setState(AudioPlayerState state) {
 }
 
 void AudioPlayer::refreshNowPlayingInfo() {
-    if (!currentItem_)
+    using MediaPlayer::MPNowPlayingPlaybackState;
+    auto& center = MediaPlayer::MPNowPlayingInfoCenter::defaultCenter();
+    if (!currentItem_) {
+        // Nothing loaded any more: the last song stays on show, stopped at its start.
+        if (!center.nowPlayingInfo())
+            return;
+        center.setPlaybackState(MPNowPlayingPlaybackState::stopped);
+        auto info = *center.nowPlayingInfo();
+        info[MediaPlayer::MPNowPlayingInfoPropertyElapsedPlaybackTime] = 0.0;
+        info[MediaPlayer::MPNowPlayingInfoPropertyPlaybackRate] = 0.0f;
+        center.setNowPlayingInfo(std::move(info));
         return;
+    }
     std::optional<double> duration;
     std::optional<double> elapsed;
     if (player_ && player_->currentItem()) {
         duration = secondsOf(player_->currentItem()->duration());
         elapsed = secondsOf(player_->currentItem()->currentTime());
     }
-    const float rate = player_ ? player_->rate() : 0.0f;
-    updateNowPlayingInfo(MediaPlayer::MPNowPlayingInfoCenter::defaultCenter(), *currentItem_, duration,
-                         elapsed, rate);
+    // The time runs on only while a song plays: not while it loads, waits, failed or stopped, whatever
+    // rate the platform player was last given.
+    const bool playing = state_.is(Kind::playing);
+    const float rate = playing && player_ ? player_->rate() : 0.0f;
+    MPNowPlayingPlaybackState state = MPNowPlayingPlaybackState::stopped;
+    if (playing || state_.is(Kind::buffering))
+        state = MPNowPlayingPlaybackState::playing;
+    else if (state_.is(Kind::paused) || state_.is(Kind::waitingForConnection))
+        state = MPNowPlayingPlaybackState::paused;
+    center.setPlaybackState(state);
+    updateNowPlayingInfo(center, *currentItem_, duration, elapsed, rate);
 }
 
 void AudioPlayer::setAudioSessionActive(bool active) {

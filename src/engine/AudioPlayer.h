@@ -137,7 +137,8 @@ class AudioPlayer : public EventListener,
         return audioItemEventProducer_;
     }
 
-    // Publishes the current item's lock-screen information; nothing without a current item.
+    // Publishes the current item's lock-screen information and the playback state; without a current
+    // item, the last information as stopped.
     void refreshNowPlayingInfo();
     // Rebuilds the current item's platform item and player and returns to the same position; only stops
     // the retry producer while playing.

@@ -269,7 +269,9 @@ void DowloadingViewController::taskFailed(const Foundation::NSError& error, cons
         auto failed = failure.first.lock();
         return !failed || failed == task;
     });
-    failures_.emplace_back(task, diskFull ? kDiskFullRowText : kFailedText);
+    const bool badReply =
+        error.domain == Foundation::NSURLErrorDomain && error.code == Foundation::NSURLErrorBadServerResponse;
+    failures_.emplace_back(task, diskFull ? kDiskFullRowText : badReply ? kBadReplyRowText : kFailedText);
     Foundation::Log::error(kLogCategory, "A download failed: " + error.localizedDescription);
     updateRow(task, index);
     if (!diskFull || std::exchange(diskFullTold_, true))

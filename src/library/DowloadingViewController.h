@@ -34,6 +34,9 @@ class DowloadingViewController : public DowloadingViewControllerBase,
     // could not be written for want of space (a notice: no later toast covers it before its time).
     static inline const std::string kFailedText = "Tải về không thành công";
     static inline const std::string kDiskFullRowText = "Bộ nhớ đã đầy";
+    // A failed row's text when the service's reply was not the song's file (a part that ran past its
+    // range): trying again asks for it anew.
+    static inline const std::string kBadReplyRowText = "Tệp từ máy chủ bị lỗi";
     static inline const std::string kDiskFullMessage =
         "Bộ nhớ của máy đã đầy, bài hát không lưu được. Hãy giải phóng bộ nhớ rồi tải lại.";
     // What the app says when a finished download's row cannot be stored: its file is kept, at `file`.

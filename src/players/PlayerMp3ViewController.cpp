@@ -101,6 +101,7 @@ void PlayerMp3ViewController::viewDidLoad() {
     observe("actionPauseMediaCenter", &PlayerMp3ViewController::actionPauseMediaCenter);
     observe("actionNextMediaCenter", &PlayerMp3ViewController::actionNextMediaCenter);
     observe("actionPrevMediaCenter", &PlayerMp3ViewController::actionPrevMediaCenter);
+    observe("actionStopMediaCenter", &PlayerMp3ViewController::actionStopMediaCenter);
     prerollAds->setupAds(selfAs<PlayerMp3ViewController>());
 }
 
@@ -627,6 +628,18 @@ void PlayerMp3ViewController::actionPauseMediaCenter() {
         remotePause();
 }
 
+void PlayerMp3ViewController::actionStopMediaCenter() {
+    // The song stays on show, stopped: play starts it again from its start, and nothing plays on.
+    if (!hasLoadedSong())
+        return;
+    stopHeard_ = true;
+    playerAudio->stop();
+    stopHeard_ = false;
+    setPlayPauseImage(true);
+    showMiniPlayImage(true);
+    markStillEntry();
+}
+
 void PlayerMp3ViewController::actionNextMediaCenter() {
     playNext();
 }
@@ -787,8 +800,10 @@ void PlayerMp3ViewController::didChangeState(AudioPlayer&, const AudioPlayerStat
                                              const AudioPlayerState& to) {
     switch (to.kind()) {
         case AudioPlayerState::Kind::stopped:
-            // A start that never got going is no end of a track.
-            if (!from.is(AudioPlayerState::Kind::buffering))
+            // A start that never got going is no end of a track, nor is a stop asked for.
+            if (stopHeard_)
+                refreshLoading();
+            else if (!from.is(AudioPlayerState::Kind::buffering))
                 endOfTrack();
             else
                 refreshLoading();

@@ -197,6 +197,7 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     void actionPauseMediaCenter();
     void actionNextMediaCenter();
     void actionPrevMediaCenter();
+    void actionStopMediaCenter();
 
     // --- Engine ---------------------------------------------------------------------------------------
     void didChangeState(AudioPlayer& player, const AudioPlayerState& from,
@@ -291,6 +292,8 @@ class PlayerMp3ViewController : public PlayerMp3ViewControllerBase,
     std::weak_ptr<SongEntity> endMovedTo_;
     // Whether the end of the last song waits for a song asked for meanwhile, its play-on held back.
     bool playOnHeld_ = false;
+    // Whether the engine stops because the listener asked it to (the desktop's stop), not at a song's end.
+    bool stopHeard_ = false;
     // Whether the queue is the suggestion list of a song the listener moved to through the queue.
     bool queueOfSuggestions_ = false;
     // The ids of the song started last and of the one started before it.

@@ -624,6 +624,7 @@ void AppDelegate::remoteControlReceived(const UIEvent& event) {
         {UIEventSubtype::remoteControlPlay, "actionPlayMediaCenter"},
         {UIEventSubtype::remoteControlPause, "actionPauseMediaCenter"},
         {UIEventSubtype::remoteControlNextTrack, "actionNextMediaCenter"},
+        {UIEventSubtype::remoteControlStop, "actionStopMediaCenter"},
         {UIEventSubtype::remoteControlPreviousTrack, "actionPrevMediaCenter"},
     };
     const auto* found =

@@ -169,6 +169,19 @@ class DownloadsTest : public testing::ServiceStubTest {
     // Whether the stored song plays from its file, started from the list `songs`.
     bool playsFromItsFile(const std::shared_ptr<SongEntity>& stored,
                           const std::vector<std::shared_ptr<SongEntity>>& songs);
+    // Launches the app and downloads song 7 from the downloads screen, its transfer cut after `kept`
+    // bytes: its task once failed, else null.
+    std::shared_ptr<DownloadQueue::DownloadTaskModel> downloadCutShort(std::size_t kept) {
+        stub->setFault("GET", "/dl/song.mp3*", Fault::cutAfter(kept).only(1));
+        launch();
+        showDownloads();
+        download(song());
+        auto task = screen->queue()->downloadingArray()[0];
+        if (!waitFor([&] { return task->status == TaskStatus::failed; }, "the cut transfer to fail"))
+            return nullptr;
+        settle();
+        return task;
+    }
     // "Lạc Trôi" as the service lists it, whose files (128 and 320 kbps) are the catalogue's sound, and a
     // music video whose 360p file is a clip with sound.
     std::shared_ptr<SongEntity> lacTroi() {
@@ -543,13 +556,7 @@ TEST_F(DownloadsTest, TransferShowsItsProgressPausesResumesAndIsStoredWithItsCov
 }
 
 TEST_F(DownloadsTest, AFailedTransferKeepsItsRecordAndResumesFromItsRow) {
-    stub->setFault("GET", "/dl/song.mp3*", Fault::cutAfter(300000).only(1));
-    launch();
-    showDownloads();
-    download(song());
-    auto task = screen->queue()->downloadingArray()[0];
-    ASSERT_TRUE(waitFor([&] { return task->status == TaskStatus::failed; }, "the cut transfer to fail"));
-    settle();
+    ASSERT_TRUE(downloadCutShort(300000));
     EXPECT_EQ(screen->downloadingSongEntityArray.size(), 1u) << "a failed task keeps its record";
     download(song());
     EXPECT_TRUE(toastSays(Sheet::kAlreadyQueued));
@@ -559,6 +566,33 @@ TEST_F(DownloadsTest, AFailedTransferKeepsItsRecordAndResumesFromItsRow) {
     EXPECT_EQ(row(0)->btnResumePause.lock()->title(), "Dừng");
     ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the song to be stored"));
     EXPECT_EQ(OfflineSongService::shared()->getDownloadedSongs().size(), 1u);
+}
+
+// A failed download resumed from its row whose reply runs past the part it names ends failed, its row
+// saying so in the app's words; tried again, the song is stored whole.
+TEST_F(DownloadsTest, AResumedDownloadWhoseReplyRunsPastItsPartFailsWithItsTextAndComesWholeWhenTriedAgain) {
+    const std::size_t kept = 300000;
+    const std::string length = std::to_string(media.size());
+    auto task = downloadCutShort(kept);
+    ASSERT_TRUE(task);
+
+    stub->setFault("GET", "/dl/song.mp3*",
+                   Fault::replaced(206, media.substr(kept) + std::string(4096, 'x'))
+                       .withHeader("Content-Range", "bytes " + std::to_string(kept) + "-" +
+                                                        std::to_string(media.size() - 1) + "/" + length)
+                       .ignoringRange()
+                       .only(1));
+    EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+    ASSERT_TRUE(waitFor([&] { return task->status == TaskStatus::failed; }, "the overlong part to fail"));
+    settle();
+    EXPECT_EQ(row(0)->lblDowload.lock()->text(), DowloadingViewController::kBadReplyRowText);
+    EXPECT_TRUE(OfflineSongService::shared()->getDownloadedSongs().empty());
+
+    EXPECT_TRUE(TouchInjector::tap(row(0)->btnResumePause.lock()));
+    ASSERT_TRUE(waitFor([&] { return screen->downloadingSongEntityArray.empty(); }, "the song to be stored"));
+    const auto songs = OfflineSongService::shared()->getDownloadedSongs();
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_TRUE(fileBytes(documents() / songs[0]->localUrl) == media) << "the song, whole";
 }
 
 // A song the service sends slowly, paused with "Dừng" and resumed with "Tiếp tục" once or three times, is

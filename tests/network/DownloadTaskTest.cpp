@@ -77,6 +77,22 @@ class DownloadTaskTest : public lvt::testing::StubTest {
         delegate = std::make_shared<Downloads>();
         session = URLSession::make({}, delegate);
     }
+    // Starts downloading `target` with a new session and delegate, pauses it after some progress and
+    // returns its resume data, once the paused task has ended.
+    std::optional<std::string> pausedDownload(const std::string& target) {
+        delegate = std::make_shared<Downloads>();
+        session = URLSession::make({}, delegate);
+        auto task = session->downloadTask(url(target.substr(1)));
+        task->resume();
+        waitFor([&] { return !delegate->writes.empty() && delegate->writes.back().total >= 8000; },
+                "some progress");
+        std::optional<std::string> resumeData;
+        task->cancelByProducingResumeData(
+            [&](std::optional<std::string> data) { resumeData = std::move(data); });
+        waitFor([&] { return delegate->completions == 1; }, "the paused end");
+        return resumeData;
+    }
+
     std::string body;
     std::shared_ptr<Downloads> delegate;
     std::shared_ptr<URLSession> session;
@@ -112,6 +128,7 @@ TEST_F(DownloadTaskTest, PausesWithResumeDataAndResumesFromTheSameByte) {
     EXPECT_FALSE(delegate->lastError);
     ASSERT_EQ(stub->requests().size(), 1u);
     EXPECT_EQ(stub->requests()[0].header("Range"), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_TRUE(stub->requests()[0].header("If-Range")) << "the first reply's validator goes with the range";
     EXPECT_EQ(delegate->resumedAt, kept);
     EXPECT_EQ(delegate->resumedExpected, static_cast<std::int64_t>(body.size()));
     ASSERT_FALSE(delegate->writes.empty());
@@ -147,16 +164,7 @@ TEST_F(DownloadTaskTest, AResumedDownloadWhoseReplyDoesNotGoOnFromItsFileStartsI
         // The service sends its reply as it is, whatever the range; the first one slowly, to pause it.
         stub->setFault("GET", target, lvt::stub::Fault{}.ignoringRange());
         stub->setFault("GET", target, lvt::stub::Fault::trickle(40000).ignoringRange().only(1));
-        delegate = std::make_shared<Downloads>();
-        session = URLSession::make({}, delegate);
-        auto task = session->downloadTask(url(target.substr(1)));
-        task->resume();
-        waitFor([&] { return !delegate->writes.empty() && delegate->writes.back().total >= 8000; },
-                "some progress");
-        std::optional<std::string> resumeData;
-        task->cancelByProducingResumeData(
-            [&](std::optional<std::string> data) { resumeData = std::move(data); });
-        waitFor([&] { return delegate->completions == 1; }, "the paused end");
+        const auto resumeData = pausedDownload(target);
         ASSERT_TRUE(resumeData);
         stub->clearRequests();
         session->downloadTaskWithResumeData(*resumeData)->resume();
@@ -169,6 +177,114 @@ TEST_F(DownloadTaskTest, AResumedDownloadWhoseReplyDoesNotGoOnFromItsFileStartsI
         EXPECT_TRUE(requests.front().header("Range"));
         EXPECT_FALSE(requests.back().header("Range") && requests.size() > 1)
             << "the file asked for again is asked for whole";
+    }
+}
+
+// The song is replaced on the service between pause and resume: the download ends as the new song, whole,
+// never the old one's first part and the new one's rest. A host with validators answers the new song whole
+// at once (its "If-Range" no longer names the file); one without answers a part of a file of another
+// length, which is asked for again whole.
+TEST_F(DownloadTaskTest, ASongReplacedBetweenPauseAndResumeComesWholeAsTheNewSong) {
+    const std::string replacement = std::string(body.rbegin(), body.rend()).substr(0, 150000);
+    const struct Case {
+        const char* what;
+        bool validators;
+        std::size_t requestsAfterPause;
+    } cases[] = {{"with validators", true, 1}, {"without validators", false, 2}};
+    int path = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = "/replaced/" + std::to_string(++path) + ".mp3";
+        route("GET", target, body);
+        auto plain = lvt::stub::Fault{};
+        auto slow = lvt::stub::Fault::trickle(40000).only(1);
+        if (!c.validators) {
+            plain.withoutMediaValidators();
+            slow.withoutMediaValidators();
+        }
+        stub->setFault("GET", target, plain);
+        stub->setFault("GET", target, slow);
+        const auto resumeData = pausedDownload(target);
+        ASSERT_TRUE(resumeData);
+
+        route("GET", target, replacement);
+        stub->clearRequests();
+        delegate->writes.clear();
+        session->downloadTaskWithResumeData(*resumeData)->resume();
+        waitFor([&] { return delegate->completions == 2; }, "the resumed download to end");
+        EXPECT_FALSE(delegate->lastError);
+        EXPECT_EQ(delegate->finishedBytes.size(), replacement.size());
+        EXPECT_TRUE(delegate->finishedBytes == replacement) << "the new song, whole";
+        for (const auto& write : delegate->writes)
+            EXPECT_LE(write.total, static_cast<std::int64_t>(replacement.size()));
+        const auto requests = stub->requests();
+        ASSERT_EQ(requests.size(), c.requestsAfterPause);
+        EXPECT_TRUE(requests.front().header("Range"));
+        EXPECT_EQ(requests.front().header("If-Range").has_value(), c.validators);
+        EXPECT_FALSE(requests.back().header("Range") && requests.size() > 1)
+            << "the file asked for again is asked for whole";
+    }
+}
+
+// A part that starts where the kept file ends but is not its rest is never appended: a part of a file of
+// another length, or of a file with another validator, makes the task ask for the whole file again; a
+// part whose body runs past its range is written up to the range's end only, and the task fails.
+TEST_F(DownloadTaskTest, APartThatIsNotTheRestOfTheKeptFileIsNeverAppended) {
+    const std::int64_t kept = 50000;
+    const std::string rest = body.substr(kept);
+    const std::string range = "bytes 50000-199999/";
+    using lvt::stub::Fault;
+    const struct Case {
+        const char* what;
+        Fault part;
+        std::optional<std::int64_t> error;  // the task's end; none: the whole file after all
+    } cases[] = {
+        {"a part of a file of another length",
+         Fault::replaced(206, rest + rest.substr(0, 50000))
+             .withHeader("Content-Range", "bytes 50000-249999/250000"),
+         std::nullopt},
+        {"a part of a file without a length",
+         Fault::replaced(206, rest).withHeader("Content-Range", range + "*"), std::nullopt},
+        {"a part of another file",
+         Fault::replaced(206, rest)
+             .withHeader("Content-Range", range + "200000")
+             .withHeader("ETag", "\"another\""),
+         std::nullopt},
+        {"a body that runs past its range",
+         Fault::replaced(206, rest + std::string(8000, 'x')).withHeader("Content-Range", range + "200000"),
+         NSURLErrorBadServerResponse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        delegate = std::make_shared<Downloads>();
+        session = URLSession::make({}, delegate);
+        stub->setFault("GET", "/media/song.mp3", Fault::cutAfter(kept).only(1));
+        auto task = session->downloadTask(url("media/song.mp3"));
+        task->resume();
+        waitFor([&] { return delegate->completions == 1; }, "the cut download");
+        ASSERT_TRUE(task->resumeDataAfterFailure());
+
+        auto part = c.part;
+        stub->setFault("GET", "/media/song.mp3", part.ignoringRange().only(1));
+        stub->clearRequests();
+        delegate->writes.clear();
+        auto resumed = session->downloadTaskWithResumeData(*task->resumeDataAfterFailure());
+        resumed->resume();
+        waitFor([&] { return delegate->completions == 2; }, "the resumed download to end");
+        for (const auto& write : delegate->writes)
+            EXPECT_LE(write.total, static_cast<std::int64_t>(body.size())) << "nothing past the range";
+        if (c.error) {
+            EXPECT_EQ(delegate->lastError, makeURLError(*c.error));
+            EXPECT_TRUE(delegate->finishedBytes.empty());
+            if (resumed->resumeDataAfterFailure())
+                URLSessionDownloadTask::discardResumeData(*resumed->resumeDataAfterFailure());
+            continue;
+        }
+        EXPECT_FALSE(delegate->lastError);
+        EXPECT_TRUE(delegate->finishedBytes == body) << "the whole file, asked for again";
+        const auto requests = stub->requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_FALSE(requests.back().header("Range"));
     }
 }
 

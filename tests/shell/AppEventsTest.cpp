@@ -53,7 +53,8 @@ class AppEventsTest : public ShellTest {
 
 TEST_F(AppEventsTest, RemoteControlSubtypesPostTheMediaCentreNotifications) {
     const std::vector<std::string> names = {"actionPlayMediaCenter", "actionPauseMediaCenter",
-                                            "actionNextMediaCenter", "actionPrevMediaCenter"};
+                                            "actionNextMediaCenter", "actionPrevMediaCenter",
+                                            "actionStopMediaCenter"};
     std::vector<std::string> posted;
     std::vector<NotificationCenter::Observer> observers;
     for (const auto& name : names)
@@ -69,7 +70,7 @@ TEST_F(AppEventsTest, RemoteControlSubtypesPostTheMediaCentreNotifications) {
         {UIEventSubtype::remoteControlPause, "actionPauseMediaCenter"},
         {UIEventSubtype::remoteControlNextTrack, "actionNextMediaCenter"},
         {UIEventSubtype::remoteControlPreviousTrack, "actionPrevMediaCenter"},
-        {UIEventSubtype::remoteControlStop, nullptr},
+        {UIEventSubtype::remoteControlStop, "actionStopMediaCenter"},
         {UIEventSubtype::remoteControlTogglePlayPause, nullptr},
         {UIEventSubtype::remoteControlBeginSeekingBackward, nullptr},
         {UIEventSubtype::remoteControlEndSeekingForward, nullptr},

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -69,6 +72,39 @@ std::optional<std::string> readFile(const std::filesystem::path& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// A media host's validators of a song or video: a strong ETag of its bytes and, for a file, the time it
+// was last written as an HTTP date (none for a body given in a route).
+struct MediaValidators {
+    std::string etag;
+    std::string lastModified;
+
+    MediaValidators(const std::string& body, const std::optional<std::filesystem::path>& file) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (unsigned char c : body)
+            hash = (hash ^ c) * 1099511628211ull;
+        char text[40];
+        std::snprintf(text, sizeof text, "\"%016llx-%zx\"", static_cast<unsigned long long>(hash),
+                      body.size());
+        etag = text;
+        struct stat info {};
+        if (file && ::stat(file->c_str(), &info) == 0) {
+            std::tm utc{};
+            gmtime_r(&info.st_mtime, &utc);
+            char date[64];
+            std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+            lastModified = date;
+        }
+    }
+    // Whether "If-Range" names this file as it is now.
+    bool match(const std::string& ifRange) const {
+        return ifRange == etag || (!lastModified.empty() && ifRange == lastModified);
+    }
+};
+
+bool isMedia(const std::string& contentType) {
+    return contentType.starts_with("audio/") || contentType.starts_with("video/");
 }
 
 std::string contentTypeFor(const std::filesystem::path& path) {
@@ -493,6 +529,7 @@ struct ServiceStub::Impl {
         int status = 200;
         std::string what;
         std::optional<AccountLists::Use> accountUse;
+        std::optional<std::filesystem::path> servedFile;
         if (auto route = findRoute(request)) {
             for (const auto& [name, value] : route->headers)
                 res.set_header(name, value);
@@ -516,6 +553,7 @@ struct ServiceStub::Impl {
             } else if (auto bytes = readFile(options.catalogue / route->file)) {
                 body = std::move(*bytes);
                 contentType = route->contentType.empty() ? contentTypeFor(route->file) : route->contentType;
+                servedFile = options.catalogue / route->file;
                 const bool text = contentType.starts_with("text/") ||
                                   contentType.starts_with("application/json") ||
                                   contentType.starts_with("application/xml");
@@ -532,6 +570,7 @@ struct ServiceStub::Impl {
             what = "file";
             body = readFile(*file).value_or("");
             contentType = contentTypeFor(*file);
+            servedFile = *file;
         } else {
             what = "none";
             status = 404;
@@ -576,6 +615,21 @@ struct ServiceStub::Impl {
         if (options.printRequests)
             Foundation::Log::info("stub", request.method + " " + what + " " + std::to_string(status));
 
+        if (fault)
+            for (const auto& [name, value] : fault->headers)
+                res.set_header(name, value);
+        // A song or a video (by its type or its path's extension) goes out as a media host sends it: with its
+        // validators, and as a part only while it is still the file that "If-Range" names (else whole, 200).
+        const bool media = isMedia(contentType) || isMedia(contentTypeFor(request.path));
+        if (status == 200 && media && !(fault && fault->withoutValidators)) {
+            const MediaValidators validators(body, servedFile);
+            res.set_header("ETag", validators.etag);
+            if (!validators.lastModified.empty())
+                res.set_header("Last-Modified", validators.lastModified);
+            if (const auto ifRange = req.get_header_value("If-Range");
+                !ifRange.empty() && !validators.match(ifRange))
+                const_cast<httplib::Request&>(req).ranges.clear();  // the server's own, made for this call
+        }
         if (fault && fault->ignoresRange) {
             // The server applies the ranges it read from the request to the reply after this handler: a
             // service that serves no ranges has none. The request is the server's own, made for this call.

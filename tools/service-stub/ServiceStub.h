@@ -24,12 +24,15 @@
 // member answers from, or changes, what the stub keeps for the signed-in account (likes and playlists, see
 // AccountLists.h); its file or body is its reply's shape and the account's starting state. Paths of files are
 // relative to the catalogue folder. Mounts serve files below a prefix, with byte ranges; names with
-// ".." are refused. Everything else is 404.
+// ".." are refused. Everything else is 404. A song or video (a reply with status 200 of an "audio/" or
+// "video/" type, or to a path with such an extension) carries an "ETag" of its bytes and, when it is a file,
+// its "Last-Modified" date, and honours "If-Range": a range whose validator no longer names the file is
+// answered whole, 200.
 //
 // Every request is logged (method, raw target, path, decoded query, headers, body). Faults can be set
 // per route pattern: a delay, another status, a malformed body, a body cut mid-way, a dropped
-// connection, a slow trickle, "Range" ignored. A reply still held back or being sent when the stub stops
-// never arrives whole: the client sees the service gone, never an empty success.
+// connection, a slow trickle, "Range" ignored, no validators, headers added. A reply still held back or being
+// sent when the stub stops never arrives whole: the client sees the service gone, never an empty success.
 
 #include <cstddef>
 #include <filesystem>
@@ -96,7 +99,11 @@ struct Fault {
     // The whole body with the route's status whatever "Range" asks, as a service that serves no ranges
     // does (with it, a route's own status and "Content-Range" go out untouched).
     bool ignoresRange = false;
-    int times = -1;  // how many requests it hits (-1: all)
+    // A song or video without the "ETag" and "Last-Modified" a media host sends (and so without any
+    // regard for "If-Range").
+    bool withoutValidators = false;
+    std::vector<std::pair<std::string, std::string>> headers;  // added to the reply
+    int times = -1;                                            // how many requests it hits (-1: all)
 
     static Fault delay(double seconds) {
         Fault f;
@@ -145,6 +152,14 @@ struct Fault {
     }
     Fault& ignoringRange() {
         ignoresRange = true;
+        return *this;
+    }
+    Fault& withoutMediaValidators() {
+        withoutValidators = true;
+        return *this;
+    }
+    Fault& withHeader(std::string name, std::string value) {
+        headers.emplace_back(std::move(name), std::move(value));
         return *this;
     }
 };
