@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ScreenDump.h"
 #include "sidedrawer/SideDrawerController.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UINavigationController.h"
@@ -68,7 +69,7 @@ bool ScreenActions::tap(CGPoint point) {
 }
 
 bool ScreenActions::tap(const std::shared_ptr<UIKit::UIView>& view) {
-    return view && view->window() && UIKit::TouchInjector::tap(view);
+    return view && view->window() && UIKit::TouchInjector::tap(ScreenDump::touchPoint(*view), view->window());
 }
 
 bool ScreenActions::swipe(Direction direction) {

@@ -226,11 +226,26 @@ ScreenDump::ScreenDump(const std::shared_ptr<UIKit::UIWindow>& window, const Opt
     }
 }
 
+UIKit::CGPoint ScreenDump::touchPoint(const UIKit::UIView& view) {
+    const auto rect = inWindow(view);
+    const CGPoint centre{rect.midX(), rect.midY()};
+    const auto window = view.window();
+    if (!window)
+        return centre;
+    const auto clip = clipAround(view, window->bounds());
+    if (clip.contains(centre))
+        return centre;
+    // A row partly scrolled off (or past the window's edge) is touched in the middle of what shows of it.
+    const auto shown = rect.intersection(clip);
+    return shown.width() > 0 && shown.height() > 0 ? CGPoint{shown.midX(), shown.midY()} : centre;
+}
+
 bool ScreenDump::reactsToTouches(const std::shared_ptr<UIKit::UIView>& view, const CGRect& clip) {
     if (!reacts(*view))
         return false;
-    // Reachable: a touch at its centre lands on it or inside it, not on something over it.
-    const auto centre = UIKit::TouchInjector::centerInWindow(view);
+    // Reachable: a touch in the middle of what shows of it lands on it or inside it, not on something over
+    // it.
+    const auto centre = touchPoint(*view);
     auto hit = window_->hitTest(centre, nullptr);
     if (hit && (hit == view || hit->isDescendant(view.get())))
         return true;
@@ -471,7 +486,7 @@ ScreenDump::Absence ScreenDump::absence(long number) const {
 }
 
 bool ScreenDump::takesItsTouch(const std::shared_ptr<UIKit::UIView>& view) const {
-    return view && takesTouchAt(view, UIKit::TouchInjector::centerInWindow(view));
+    return view && takesTouchAt(view, touchPoint(*view));
 }
 
 bool ScreenDump::takesTouchAt(const std::shared_ptr<UIKit::UIView>& view, UIKit::CGPoint point) const {

@@ -98,6 +98,9 @@ class ScreenDump {
     std::optional<Reading> pick(const Search& found) const;
     // The view of the element to touch for `text` (see pick), or null.
     std::shared_ptr<UIKit::UIView> elementWithText(const std::string& text) const;
+    // Where a touch on the view lands: its centre, or the middle of what shows of it where its centre is
+    // clipped away (a row partly scrolled off, or past the window's edge).
+    static UIKit::CGPoint touchPoint(const UIKit::UIView& view);
     // Whether both dumps number the same elements alike.
     bool sameElements(const ScreenDump& other) const;
     // Whether a view has come over the screen since this dump was made: over one of the elements (an ad,

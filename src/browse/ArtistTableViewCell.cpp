@@ -29,6 +29,7 @@ void ArtistTableViewCell::registerInterfaceFile() {
         [](const std::shared_ptr<ArtistTableViewCell>& cell) {
             auto picture = RowViews::cover({16, 8, 54, 54}, 27);
             auto name = RowViews::label({82, 24, 277, 22}, 16, RowViews::titleColour());
+            RowViews::stretchWithRow({name.get()}, {});
             cell->contentView()->addSubview(picture);
             cell->contentView()->addSubview(name);
             cell->avatar = picture;

@@ -34,6 +34,7 @@ void CommentTableViewCell::registerInterfaceFile() {
             auto comment = RowViews::label({16, 30, 343, 36}, 14, RowViews::titleColour());
             comment->setNumberOfLines(0);
             comment->setText("Bài hát hay quá, nghe mãi không chán!");
+            RowViews::stretchWithRow({name.get(), comment.get()}, {});
             cell->contentView()->addSubview(name);
             cell->contentView()->addSubview(comment);
             cell->lblUserName = name;

@@ -12,6 +12,7 @@ void PlaylistTitleMp3SectionTableViewCell::registerInterfaceFile() {
         CGRect{0, 0, RowViews::rowWidth, RowViews::sectionTitleHeight},
         [](const std::shared_ptr<PlaylistTitleMp3SectionTableViewCell>& cell) {
             auto title = RowViews::label({16, 8, 343, 24}, 17, RowViews::titleColour(), true);
+            RowViews::stretchWithRow({title.get()}, {});
             cell->contentView()->addSubview(title);
             cell->lblPlaylistTitle = title;
         });

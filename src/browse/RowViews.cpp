@@ -44,6 +44,14 @@ void stack(std::initializer_list<UILabel*> labels, CGFloat x, CGFloat y, CGFloat
 
 }  // namespace
 
+void RowViews::stretchWithRow(std::initializer_list<UIView*> texts,
+                              std::initializer_list<UIView*> accessories) {
+    for (UIView* text : texts)
+        text->setAutoresizingMask(text->autoresizingMask() | UIViewAutoresizingFlexibleWidth);
+    for (UIView* accessory : accessories)
+        accessory->setAutoresizingMask(accessory->autoresizingMask() | UIViewAutoresizingFlexibleLeftMargin);
+}
+
 const UIColor& RowViews::titleColour() {
     static const UIColor colour = UIColorExtension::fromHex("#141414");
     return colour;
@@ -98,6 +106,7 @@ RowViews::Row RowViews::songRow(UIView& content, bool numbered, bool withCover) 
     row.quality = label({x + textWidth - 66, 37, 66, 18}, 12, secondaryColour());
     row.quality->setTextAlignment(NSTextAlignment::right);
     row.dot = imageButton({rowWidth - 44, 15, 40, 40}, "img_dot_black");
+    stretchWithRow({row.title.get(), row.singer.get()}, {row.quality.get(), row.dot.get()});
     addSubviews(content, {row.title, row.singer, row.quality, row.dot});
     return row;
 }
@@ -127,6 +136,7 @@ RowViews::Row RowViews::videoRow(UIView& content, bool numbered, CGFloat height)
     stack({row.title.get(), row.singer.get(), row.watch.get()}, x, std::floor((height - texts) / 2),
           textWidth);
     row.dot = imageButton({rowWidth - 44, (height - 40) / 2, 40, 40}, "img_dot_black");
+    stretchWithRow({row.title.get(), row.singer.get(), row.watch.get()}, {row.dot.get()});
     addSubviews(content, {row.title, row.singer, row.watch, row.dot});
     return row;
 }

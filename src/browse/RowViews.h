@@ -3,6 +3,7 @@
 // button, and the song and video row layouts the row cells share. The dot button opens the song action
 // sheet on the row's screen.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,11 @@ struct RowViews {
     // A cover that fills its frame, cropped, with rounded corners, showing the default artwork.
     static std::shared_ptr<UIKit::UIImageView> cover(const UIKit::CGRect& frame, UIKit::CGFloat radius = 4);
     static std::shared_ptr<UIKit::UIButton> imageButton(const UIKit::CGRect& frame, const std::string& image);
+
+    // A row laid out at rowWidth fills whatever width its list gives it: `texts` widen with it and
+    // `accessories` (the dot button, a quality, a check box) keep to its right edge.
+    static void stretchWithRow(std::initializer_list<UIKit::UIView*> texts,
+                               std::initializer_list<UIKit::UIView*> accessories);
 
     // The views of a song or video row; those a row has not are null.
     struct Row {

@@ -29,6 +29,7 @@ void SingerOfflineTableViewCell::registerInterfaceFile() {
             auto position = RowViews::positionLabel(RowViews::songRowHeight);
             auto singer = RowViews::label({42, 13, 317, 22}, 16, RowViews::titleColour());
             auto count = RowViews::label({42, 37, 317, 18}, 13, RowViews::secondaryColour());
+            RowViews::stretchWithRow({singer.get(), count.get()}, {});
             addSubviews(*cell->contentView(), {position, singer, count});
             cell->lblPosition = position;
             cell->lblSinger = singer;

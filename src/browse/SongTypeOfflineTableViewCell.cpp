@@ -73,6 +73,7 @@ void SongTypeOfflineTableViewCell::registerInterfaceFile() {
         [](const std::shared_ptr<SongTypeOfflineTableViewCell>& cell) {
             auto row = RowViews::songRow(*cell->contentView(), true, false);
             auto remove = RowViews::imageButton(row.dot->frame(), "img_remove_song");
+            remove->setAutoresizingMask(row.dot->autoresizingMask());
             cell->contentView()->addSubview(remove);
             cell->lblPosition = row.position;
             cell->lblSongName = row.title;

@@ -66,6 +66,7 @@ void DownLoadTableViewCell::registerInterfaceFile() {
         [](const std::shared_ptr<DownLoadTableViewCell>& cell) {
             auto radio = make<RadioButton>(CGRect{16, 12, 20, 20});
             auto label = make<UILabel>(CGRect{48, 0, 311, 44});
+            label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
             cell->contentView()->addSubview(radio);
             cell->contentView()->addSubview(label);
             cell->radioButton = radio;

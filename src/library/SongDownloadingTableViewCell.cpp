@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "browse/RowViews.h"
 #include "library/DowloadingViewController.h"
 #include "shell/UIColorExtension.h"
 #include "ui/ViewExtensions.h"
@@ -109,6 +110,7 @@ void SongDownloadingTableViewCell::registerInterfaceFile() {
             auto remove = make<UIButton>(CGRect{306, 20, 60, 36});
             remove->setTitleColor(UIColorExtension::fromHex("#FF2D55"));
             remove->setTitle("Xóa");
+            RowViews::stretchWithRow({title.get(), bar.get(), sizes.get()}, {pause.get(), remove.get()});
             addSubviews(*cell->contentView(), {title, bar, sizes, pause, remove});
             cell->lblSongName = title;
             cell->progessView = bar;

@@ -18,6 +18,7 @@
 #include "shell/Libs.h"
 #include "shell/LoginViewControllerBase.h"
 #include "shell/MainViewController.h"
+#include "shell/MiniPlayerSlotView.h"
 #include "shell/PlayerMp3ViewControllerBase.h"
 #include "shell/ScreenPlayback.h"
 #include "shell/SearchViewControllerBase.h"
@@ -262,18 +263,15 @@ void BaseViewController::willMoveToParent(const std::shared_ptr<UIViewController
 BaseViewController::ScreenViews BaseViewController::layOutOverMiniPlayerSlot(
     const std::shared_ptr<UIView>& content) {
     CGRect bounds = UIScreen::main().bounds();
-    auto root = make<UIView>(bounds);
+    auto root = make<MiniPlayerSlotView>(bounds);
     root->setBackgroundColor(UIColor::white());
-    content->setFrame(CGRect{0, 0, bounds.size.width, bounds.size.height - kMiniPlayerHeight});
     content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-    auto slot =
-        make<UIView>(CGRect{0, bounds.size.height - kMiniPlayerHeight, bounds.size.width, kMiniPlayerHeight});
+    auto slot = make<UIView>();
     slot->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
     auto height = slot->heightAnchor().constraint(kMiniPlayerHeight);
     height->setIdentifier(kMiniPlayerHeightConstraint);
     slot->addConstraint(height);
-    root->addSubview(content);
-    root->addSubview(slot);
+    root->stack(content, slot, kMiniPlayerHeightConstraint);
     return {root, slot};
 }
 

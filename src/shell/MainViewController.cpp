@@ -99,8 +99,12 @@ void MainViewController::buildTabs() {
     parentTabViewController->parenViewController = std::static_pointer_cast<BaseViewController>(self);
     addChild(parentTabViewController);
     if (auto host = mainView.lock()) {
+        // The pager fills its host at every size the host takes: a page drawn past the host's bottom would
+        // show rows that no touch reaches.
         host->addSubview(parentTabViewController->view());
-        parentTabViewController->view()->setFrame(host->frame());
+        parentTabViewController->view()->setFrame(host->bounds());
+        parentTabViewController->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                                             UIViewAutoresizingFlexibleHeight);
     }
     tabHomeViewController->parentTabViewController = parentTabViewController;
 }

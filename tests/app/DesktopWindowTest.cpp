@@ -217,6 +217,20 @@ class AppWindowTest : public ::testing::Test {
         }
     }
 
+    // The player once it shows and plays its song; null when it does not come to that.
+    std::shared_ptr<lvt::PlayerMp3ViewController> playingPlayer() {
+        auto player = std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(
+            lvt::BaseViewController::sharedPlayerMp3());
+        const bool playing =
+            player && waitFor(
+                          [&] {
+                              return player->isShowPlayerMp3 && player->playerAudio &&
+                                     player->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing);
+                          },
+                          "the song playing in the player");
+        return playing ? player : nullptr;
+    }
+
     // The window's picture, written where the test runs.
     void writePicture(const std::string& name) const {
         auto picture =
@@ -241,15 +255,8 @@ TEST_F(AppWindowTest, AClickOnAHomeSongPlaysItInThePlayerWhosePauseButtonPauses)
     const int framesBefore = window->framesDrawn();
     click(UIKit::TouchInjector::centerInWindow(row));
     Foundation::RunLoop::main().advance(1);
-    auto player =
-        std::dynamic_pointer_cast<lvt::PlayerMp3ViewController>(lvt::BaseViewController::sharedPlayerMp3());
+    auto player = playingPlayer();
     ASSERT_TRUE(player);
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return player->isShowPlayerMp3 && player->playerAudio &&
-                   player->playerAudio->state().is(lvt::AudioPlayerState::Kind::playing);
-        },
-        "the song playing in the player"));
     EXPECT_GT(window->framesDrawn(), framesBefore) << "the window shows the player";
     EXPECT_TRUE(shows("Lạc Trôi"));
     EXPECT_TRUE(shows("Tạm dừng")) << "the pause button";
@@ -505,6 +512,23 @@ TEST_F(AppWindowTest, TheWindowOpensWithinTheScreenForThePhoneAndTheTablet) {
         window.reset();
     }
     ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+}
+
+// Before any song no mini player shows: a click on the part of the home's lowest visible row drawn in the
+// window's last 50 points plays that row's song.
+TEST_F(AppWindowTest, AClickOnTheHomesLowestVisibleRowBeforeAnySongPlaysIt) {
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    ASSERT_TRUE(waitFor([&] { return shows("Người Lạ Ơi") && shows("Sky Tour"); }, "the home page"));
+    auto row = lvt::ScreenDump(UIKit::UIApplication::shared().keyWindow()).elementWithText("Người Lạ Ơi");
+    ASSERT_TRUE(row) << "the row is one to touch";
+    const auto screen = UIKit::UIApplication::shared().keyWindow()->bounds();
+    const auto shown = row->convertRectTo(row->bounds(), nullptr).intersection(screen);
+    ASSERT_GT(shown.height(), 0);
+    ASSERT_GT(shown.minY(), screen.maxY() - 50) << "the row is the lowest one drawn";
+    click({shown.midX(), shown.midY()});
+    auto player = playingPlayer();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->songListenEntity->data->music->musicTitle, "Người Lạ Ơi");
 }
 
 }  // namespace

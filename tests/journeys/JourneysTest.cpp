@@ -14,6 +14,7 @@
 
 #include "JourneyTest.h"
 #include "ScreenActions.h"
+#include "ScreenDump.h"
 #include "TerminalSession.h"
 #include "WindowPicture.h"
 #include "adsclient/AdView.h"
@@ -51,6 +52,7 @@
 #include "support/PrerollAdWait.h"
 #include "support/PrintedScreens.h"
 #include "support/TestSupport.h"
+#include "support/UnreachedViews.h"
 #include "tabstrip/ButtonBarView.h"
 #include "ui/CheckConnectView.h"
 #include "uikit/UIApplication.h"
@@ -897,6 +899,7 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
         }
         settle(2);
         step(screen.name);
+        EXPECT_EQ(lvt::testing::viewsDrawnWhereNoTouchReaches(window()), std::vector<std::string>{});
         const auto bar = navigation->navigationBar();
         ASSERT_FALSE(bar->isHidden());
         const auto background = bar->backgroundView();
@@ -919,6 +922,7 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
                 library->parentPlaylistTabViewController->presentedViewController());
             ASSERT_TRUE(chooser);
             step(screen.name + "-chooser");
+            EXPECT_EQ(lvt::testing::viewsDrawnWhereNoTouchReaches(window()), std::vector<std::string>{});
             expectTheListRightUnderWhatIsAboveIt(chooser->view(), 0);
             tap("Quay lại");
             settle();
@@ -945,6 +949,7 @@ TEST_F(Journeys, EveryScreenUnderTheHeaderBeginsWhereItsBackgroundEnds) {
             }
             settle(2);
             step(screen.name + "-playlist");
+            EXPECT_EQ(lvt::testing::viewsDrawnWhereNoTouchReaches(window()), std::vector<std::string>{});
             expectTheListRightUnderWhatIsAboveIt(page->view(), headerBottom);
             tap("Thêm bài hát");
             settle();
@@ -1473,6 +1478,48 @@ TEST_F(Journeys, ATerminalRunPrintsOneScreenPerCommandWithSteadyNumbers) {
     EXPECT_LE(screens.size(), commands + 1) << "more than one screen for a command";
     EXPECT_GE(screens.size(), commands / 2) << "commands that changed the screen printed nothing";
     lvt::testing::expectStableNumbers(screens);
+}
+
+// Before any song no mini player shows: the home's rows reach down to the window's bottom, and the row
+// drawn lowest on the first screen ("Người Lạ Ơi", in its last 50 points) is numbered and plays when tapped.
+TEST_F(Journeys, TheHomesLowestRowBeforeAnySongIsNumberedAndPlays) {
+    using namespace lvt;
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    std::ostringstream out;
+    TerminalSession session(out);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            session.update();
+            return shows("Người Lạ Ơi") && !session.isScreenDue();
+        },
+        "the home page"));
+    auto row = ScreenDump(window()).elementWithText("Người Lạ Ơi");
+    ASSERT_TRUE(row);
+    const auto frame = row->convertRectTo(row->bounds(), nullptr);
+    EXPECT_GT(frame.maxY(), window()->bounds().maxY() - 50) << "the row is drawn in the window's last points";
+    const auto screens = lvt::testing::printedScreens(out.str());
+    ASSERT_FALSE(screens.empty());
+    const auto& elements = screens.back().elements;
+    EXPECT_TRUE(std::any_of(elements.begin(), elements.end(), [](const auto& element) {
+        return element.second.className == "SongTypeOneTableViewCell" && element.second.text == "Người Lạ Ơi";
+    })) << "the row is numbered";
+    EXPECT_EQ(lvt::testing::viewsDrawnWhereNoTouchReaches(window()), std::vector<std::string>{});
+
+    const auto before = out.str().size();
+    EXPECT_FALSE(session.execute("tap \"Người Lạ Ơi\"").quit);
+    EXPECT_EQ(out.str().find("Nothing to touch", before), std::string::npos) << out.str().substr(before);
+    const auto player = [] {
+        return std::dynamic_pointer_cast<PlayerMp3ViewController>(BaseViewController::sharedPlayerMp3());
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            auto p = player();
+            return p && p->playerAudio && p->playerAudio->state().is(AudioPlayerState::Kind::playing);
+        },
+        "the song playing"));
+    EXPECT_EQ(player()->songListenEntity->data->music->musicTitle, "Người Lạ Ơi");
 }
 
 // The harness itself, on the screen the app shows for now: touches at screen points, typing, and a
