@@ -698,12 +698,14 @@ void DamagedLibraryReader::mendLeaves() {
             for (const auto& [first, last] : reading.unknown)
                 unknown.push_back({first, last});
             mended_[table.name][leaf.page] = complement(unknown, {leaf.first, leaf.last});
-            mendedCells_[table.name][leaf.page] = reading.held;
+            mendedCells_[table.name][leaf.page] =
+                reading.held ? static_cast<std::int64_t>(*reading.held) : -1;
             laidOut[leaf.page] = std::move(*fresh);
-            Foundation::Log::info(
-                "database", "A damaged leaf of " + table.name + " in " + file_.filename().string() +
-                                " is read cell by cell: " + std::to_string(reading.cells.size()) + " of " +
-                                std::to_string(reading.held) + " cells whole");
+            Foundation::Log::info("database",
+                                  "A damaged leaf of " + table.name + " in " + file_.filename().string() +
+                                      " is read cell by cell: " + std::to_string(reading.cells.size()) +
+                                      " cells whole of " +
+                                      (reading.held ? std::to_string(*reading.held) : "a number not known"));
         }
     }
     if (laidOut.empty())
@@ -737,8 +739,9 @@ std::optional<std::int64_t> DamagedLibraryReader::highestIdShown(const std::stri
     const auto at = [this](std::uint32_t number) { return pageAt(number); };
     for (const TreePage::Child& leaf :
          LeafScan::walk(static_cast<std::uint32_t>(found->rootPage), pages(), at).leaves) {
+        // Every leaf but a root holds a row, from the first id its tree puts beneath it on.
         if (leaf.first != INT64_MIN)
-            raise(leaf.first - 1);
+            raise(leaf.first);
         if (leaf.last != INT64_MAX)
             raise(leaf.last);
         if (leaf.page < 1 || leaf.page > pages())
@@ -831,7 +834,7 @@ std::optional<std::vector<DamagedLibraryReader::LeafCells>> DamagedLibraryReader
         // A leaf laid out afresh held the cells read one by one and those that could not be.
         if (const auto mended = mendedCells_.find(table); mended != mendedCells_.end())
             if (const auto held = mended->second.find(leaf.page); held != mended->second.end())
-                cells = held->second;
+                cells = held->second < 0 ? std::nullopt : std::optional<std::size_t>(held->second);
         leaves.push_back({{leaf.first, leaf.last}, cells ? static_cast<std::int64_t>(*cells) : -1});
     }
     return leaves;
@@ -869,25 +872,7 @@ bool DamagedLibraryReader::attach(sqlite3* db, const std::string& schema) const 
 }
 
 DamagedLibraryReader::IdRanges DamagedLibraryReader::complement(const IdRanges& ranges, IdRange within) {
-    IdRanges left;
-    std::int64_t from = within.first;
-    bool open = true;
-    for (const IdRange& range : ranges) {
-        if (!open || range.last < from)
-            continue;
-        if (range.first > within.last)
-            break;
-        if (range.first > from)
-            left.push_back({from, range.first - 1});
-        if (range.last >= within.last) {
-            open = false;
-            break;
-        }
-        from = range.last + 1;
-    }
-    if (open && from <= within.last)
-        left.push_back({from, within.last});
-    return left;
+    return LeafScan::complement(ranges, within);
 }
 
 }  // namespace lvt

@@ -193,9 +193,10 @@ class DamagedLibraryReader {
     std::uint32_t freeList_ = 0;
     // The tables read under a root made afresh: the ids their leaves tell of.
     std::map<std::string, IdRanges> rebuilt_;
-    // The leaves laid out afresh, by table and page: the ids their cells tell, and how many cells they held.
+    // The leaves laid out afresh, by table and page: the ids their cells tell, and how many cells they held
+    // (-1: not known).
     std::map<std::string, LeafScan::Mended> mended_;
-    std::map<std::string, std::map<std::uint32_t, std::size_t>> mendedCells_;
+    std::map<std::string, std::map<std::uint32_t, std::int64_t>> mendedCells_;
 };
 
 }  // namespace lvt

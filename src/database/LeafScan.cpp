@@ -362,7 +362,8 @@ LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leave
         auto expected = from;
         std::int64_t next = first;
         bool atEnd = false;
-        bool every = true;
+        // Of a damaged leaf, the rows not taken whole: their ids are not told.
+        IdRanges notRead;
         int rc;
         while ((rc = sqlite3_step(scan_)) == SQLITE_ROW) {
             const std::int64_t id = sqlite3_column_int64(scan_, 0);
@@ -371,8 +372,8 @@ LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leave
             ++expected;
             const bool readable = fits(scan_) >= 0 && id >= given_.first && id <= given_.last;
             const bool read = readable && (!visit || visit(id, scan_));
-            // Of a damaged leaf, a row seen is told by the visitor, whole or not.
-            every = every && readable;
+            if (!read)
+                notRead.push_back({id, id});
             if (which == Leaves::whole) {
                 cover(covered, next, read ? id : id - 1, read ? 1 : 0);
                 atEnd = id == INT64_MAX;
@@ -383,14 +384,37 @@ LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leave
         const bool reachedAll = rc == SQLITE_DONE && expected == to;
         if (which == Leaves::whole && reachedAll && !atEnd)
             cover(covered, next, last, 0);
-        else if (which == Leaves::damaged && reachedAll && every && !leaf.told)
-            cover(covered, first, last, -1);
-        else if (which == Leaves::damaged && reachedAll && every)
-            // Of a leaf laid out afresh, the ids its cells tell.
-            for (const IdRange& told : *leaf.told)
-                cover(covered, std::max(first, told.first), std::min(last, told.last), -1);
+        else if (which == Leaves::damaged && reachedAll)
+            // The ids beneath the leaf (of one laid out afresh, those its cells tell) but those of the rows
+            // not taken whole.
+            for (const IdRange& told : leaf.told ? *leaf.told : IdRanges{{first, last, -1}})
+                for (const IdRange& part :
+                     complement(notRead, {std::max(first, told.first), std::min(last, told.last)}))
+                    cover(covered, part.first, part.last, -1);
     }
     return covered;
+}
+
+LeafScan::IdRanges LeafScan::complement(const IdRanges& ranges, IdRange within) {
+    IdRanges left;
+    std::int64_t from = within.first;
+    bool open = true;
+    for (const IdRange& range : ranges) {
+        if (!open || range.last < from)
+            continue;
+        if (range.first > within.last)
+            break;
+        if (range.first > from)
+            left.push_back({from, range.first - 1});
+        if (range.last >= within.last) {
+            open = false;
+            break;
+        }
+        from = range.last + 1;
+    }
+    if (open && from <= within.last)
+        left.push_back({from, within.last});
+    return left;
 }
 
 }  // namespace lvt

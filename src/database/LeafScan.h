@@ -61,6 +61,8 @@ class LeafScan {
 
     // A name written into a statement: in double quotes, a double quote in it doubled.
     static std::string quoted(const std::string& name);
+    // `ranges` (in order) taken from `within`: what is left, in order.
+    static IdRanges complement(const IdRanges& ranges, IdRange within);
 
     // Whether every page of a file of `pages` pages but the first has a part that is known: one of `known`
     // (the roots, the pages of the free list), a page of a table's tree walked (`walks`, the list of

@@ -308,6 +308,13 @@ TreePage::CellReading TreePage::cellsOneByOne(std::int64_t first, std::int64_t l
         }
         slots.push_back({pointer, cell});
     }
+    // A count garbled higher reads cells' bytes as pointers: no pointer lies where a cell read whole does.
+    while (!slots.empty() && array + 2 * slots.size() > lowest)
+        slots.pop_back();
+    highest.reset();
+    for (const Slot& slot : slots)
+        if (slot.cell)
+            highest = std::max(highest.value_or(INT64_MIN), slot.cell->id);
     // Past the count its header tells, the pointers that still lead to cells in order (a count garbled
     // lower).
     for (std::size_t i = count; array + 2 * (i + 1) <= lowest; ++i) {
@@ -354,72 +361,94 @@ TreePage::CellReading TreePage::cellsOneByOne(std::int64_t first, std::int64_t l
         held.emplace_back(from, to);
     }
     // Each run of pointers that lead to no cell read whole, between the cells read whole around it: a gap
-    // of ids where that many cells lay (past the last one, only those whose pointers lie in the page).
+    // of ids where that many cells lay. A pointer past the page, or amid a cell read whole, is no
+    // cell's: the count of cells cannot be told then. Past the last cell read whole, pointers of 0 are
+    // those of a count garbled higher.
     struct Gap {
         std::int64_t first;
         std::int64_t last;
         std::size_t cells = 0;
-        std::size_t found = 0;
+        std::vector<std::int64_t> found;
     };
     std::vector<Gap> gaps;
+    bool countTold = true;
+    std::size_t lastTaken = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].taken)
+            lastTaken = i + 1;
+    const auto amidACell = [&](std::size_t pointer) {
+        return std::any_of(held.begin(), held.end(), [&](const auto& range) {
+            return range.first <= pointer && pointer < range.second;
+        });
+    };
     std::int64_t previous = first;
     std::size_t garbled = 0;
-    std::size_t garbledInPage = 0;
-    const auto closeGap = [&](std::int64_t next, bool atEnd) {
-        const std::size_t cells = atEnd ? garbledInPage : garbled;
-        if (cells > 0 && previous <= next)
-            gaps.push_back({previous, next, cells});
-        garbled = 0;
-        garbledInPage = 0;
-    };
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        const Slot& slot = slots[i];
-        if (!slot.taken) {
+    for (std::size_t i = 0; i <= slots.size(); ++i) {
+        if (i < slots.size() && !slots[i].taken) {
+            const std::size_t pointer = slots[i].pointer;
+            if (pointer == 0 && i >= lastTaken)
+                continue;
+            if (pointer < array + 2 * (i + 1) || pointer >= usable || amidACell(pointer))
+                countTold = false;
             ++garbled;
-            if (slot.pointer >= array + 2 * (i + 1) && slot.pointer < usable)
-                ++garbledInPage;
             continue;
         }
-        closeGap(slot.cell->id - 1, false);
-        reading.cells.push_back(*slot.cell);
-        previous = slot.cell->id + 1;
+        const std::int64_t next = i < slots.size() ? slots[i].cell->id - 1 : last;
+        if (previous <= next && (garbled > 0 || (i == slots.size() && lastTaken == 0)))
+            gaps.push_back({previous, next, garbled, {}});
+        garbled = 0;
+        if (i < slots.size()) {
+            reading.cells.push_back(*slots[i].cell);
+            previous = slots[i].cell->id + 1;
+        }
     }
-    closeGap(last, true);
-    // The part of the cell area no cell read whole holds, searched for cells whose pointers are garbled.
+    // The part of the cell area no cell read whole holds (past the pointers that lead to cells read
+    // whole), searched for the cells of the gaps.
     std::sort(held.begin(), held.end());
-    std::vector<WholeCell> found;
-    std::size_t from = array + 2 * slots.size();
+    std::size_t from = array + 2 * lastTaken;
     held.emplace_back(usable, usable);
     for (const auto& [heldFrom, heldTo] : held) {
         for (std::size_t at = from; at < heldFrom;) {
             const auto cell = wholeCellAt(at, heldFrom, first, last, fit);
             const auto gap =
-                cell ? std::find_if(
-                           gaps.begin(), gaps.end(),
-                           [&](const Gap& g) { return g.first <= cell->id && cell->id <= g.last; })
+                cell ? std::find_if(gaps.begin(), gaps.end(),
+                                    [&](const Gap& g) { return g.first <= cell->id && cell->id <= g.last; })
                      : gaps.end();
-            const bool twice = cell && std::any_of(found.begin(), found.end(),
-                                                   [&](const WholeCell& f) { return f.id == cell->id; });
-            if (gap == gaps.end() || twice) {
+            if (gap == gaps.end() ||
+                std::find(gap->found.begin(), gap->found.end(), cell->id) != gap->found.end()) {
                 ++at;
                 continue;
             }
-            ++gap->found;
-            found.push_back(*cell);
+            gap->found.push_back(cell->id);
+            reading.cells.push_back(*cell);
             at += std::max<std::size_t>(cell->size, 4);
         }
         from = std::max(from, heldTo);
     }
-    reading.cells.insert(reading.cells.end(), found.begin(), found.end());
     std::sort(reading.cells.begin(), reading.cells.end(),
               [](const WholeCell& a, const WholeCell& b) { return a.id < b.id; });
-    reading.held = reading.cells.size();
-    for (const Gap& gap : gaps) {
-        reading.held += gap.cells > gap.found ? gap.cells - gap.found : 0;
-        // Every cell of the gap found: the ids between them hold none.
-        if (gap.found < gap.cells)
-            reading.unknown.emplace_back(gap.first, gap.last);
+    std::size_t notFound = 0;
+    for (Gap& gap : gaps) {
+        // Every cell of the gap found (as many as its pointers tell, or every id of it): the ids between
+        // them hold none.
+        const auto found = static_cast<std::size_t>(gap.found.size());
+        if ((countTold && gap.cells > 0 && found >= gap.cells) ||
+            (gap.first != INT64_MIN && gap.last != INT64_MAX &&
+             static_cast<std::uint64_t>(gap.last) - static_cast<std::uint64_t>(gap.first) + 1 == found))
+            continue;
+        notFound += gap.cells > found ? gap.cells - found : 0;
+        std::sort(gap.found.begin(), gap.found.end());
+        std::int64_t next = gap.first;
+        for (const std::int64_t id : gap.found) {
+            if (id > next)
+                reading.unknown.emplace_back(next, id - 1);
+            next = id + 1;
+        }
+        if (gap.found.empty() || gap.found.back() < gap.last)
+            reading.unknown.emplace_back(next, gap.last);
     }
+    if (countTold || reading.unknown.empty())
+        reading.held = reading.cells.size() + notFound;
     return reading;
 }
 

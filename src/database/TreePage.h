@@ -72,8 +72,9 @@ class TreePage {
         // cells read whole around it), in order: every other id beneath it is told (held by a cell read
         // whole, or by none).
         std::vector<std::pair<std::int64_t, std::int64_t>> unknown;
-        // How many cells it held: those read whole and those that could not be.
-        std::size_t held = 0;
+        // How many cells it held: those read whole and those that could not be; none where its pointers
+        // cannot tell.
+        std::optional<std::size_t> held;
     };
 
     // The page's bytes (which must outlive it); `first`: page 1, whose tree follows the file's header.

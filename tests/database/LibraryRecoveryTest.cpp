@@ -400,15 +400,11 @@ TEST_P(LibraryRecoveryTest, EveryRowComesBackFromTheDamagedFileOrTheLastGoodCopy
                     expected[table].push_back(kept);
                 }
         // Only the first copy holds it: a later one is made of the library taken back. Where the playlists'
-        // leaf is damaged (a playlist's row spoiled), the copy's rows win there.
-        const auto& playlists = before.rows.at("Playlist");
-        const bool playlistSpoiled =
-            damage.spoiled && std::any_of(playlists.begin(), playlists.end(),
-                                          [&](const auto& row) { return row.second == damage.spoiled; });
+        // leaf cannot be read, the copy's rows come back there; where it still reads but for a row spoiled,
+        // it tells the removal, changed since the copy.
         if (&damage == &GetParam().damages.front())
             removedComesBack =
-                GetParam().withCopy &&
-                (playlistSpoiled || !readable(before, after, "Playlist", std::nullopt, damage.spoiled));
+                GetParam().withCopy && !readable(before, after, "Playlist", std::nullopt, damage.spoiled);
     }
     if (removedComesBack) {
         auto& playlists = expected["Playlist"];
