@@ -265,6 +265,7 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, const fs::path&
         pageSize_ = pageSizeOf(db_);
         if (sizeTrusted()) {
             rebuildLostRoots();
+            mendLeaves();
             return;
         }
         sizeNamedFits = false;
@@ -277,6 +278,7 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, const fs::path&
     if (loadImage(log) && (openRemadeHeader(log, log.empty() && sizeNamedFits && Format::hasMagic(image_)) ||
                            (!lastGoodCopy.empty() && openWithFirstPageOf(lastGoodCopy, log)))) {
         rebuildLostRoots();
+        mendLeaves();
         return;
     }
     close();
@@ -651,14 +653,108 @@ void DamagedLibraryReader::rebuildLostRoots() {
                             " cannot be walked: it is read over " + std::to_string(leavesOf[i].size()) +
                             " leaves, " + std::to_string(shapes[i].reached.size()) + " of them reached");
     }
+    reopenImage();
+}
+
+void DamagedLibraryReader::reopenImage() {
     Format::readWithoutLog(image_, static_cast<std::uint32_t>(image_.size() / pageSize_));
     leaves_.clear();
     if (!openImage()) {
         close();
         image_.clear();
         rebuilt_.clear();
+        mended_.clear();
+        mendedCells_.clear();
     }
 }
+
+void DamagedLibraryReader::mendLeaves() {
+    if (!db_ || !Format::validPageSize(pageSize_))
+        return;
+    const std::uint32_t pages = this->pages();
+    const auto pageAt = [this](std::uint32_t number) { return this->pageAt(number); };
+    // The pages laid out afresh, by number.
+    std::map<std::uint32_t, std::vector<unsigned char>> laidOut;
+    for (const Table& table : tables_) {
+        const TreePage::RecordFit fit = LeafScan::recordFit(db_, table.name);
+        for (const TreePage::Child& leaf :
+             LeafScan::walk(static_cast<std::uint32_t>(table.rootPage), pages, pageAt).leaves) {
+            if (leaf.page < 1 || leaf.page > pages || laidOut.count(leaf.page))
+                continue;
+            const std::span<const unsigned char> bytes = pageAt(leaf.page);
+            const TreePage page(bytes, leaf.page == 1);
+            if (page.isOf({TreePage::tableLeaf}) && page.isWhole()) {
+                const auto rows = page.cells() == 0 ? std::nullopt : page.leafRows();
+                if (page.cells() == 0 || (rows && rows->first >= leaf.first && rows->last <= leaf.last))
+                    continue;
+            }
+            const TreePage::CellReading reading = page.cellsOneByOne(leaf.first, leaf.last, fit);
+            if (reading.cells.empty())
+                continue;
+            auto fresh = TreePage::leaf(bytes, leaf.page == 1, reading.cells);
+            if (!fresh)
+                continue;
+            IdRanges unknown;
+            for (const auto& [first, last] : reading.unknown)
+                unknown.push_back({first, last});
+            mended_[table.name][leaf.page] = complement(unknown, {leaf.first, leaf.last});
+            mendedCells_[table.name][leaf.page] =
+                reading.held ? static_cast<std::int64_t>(*reading.held) : -1;
+            laidOut[leaf.page] = std::move(*fresh);
+            Foundation::Log::info("database",
+                                  "A damaged leaf of " + table.name + " in " + file_.filename().string() +
+                                      " is read cell by cell: " + std::to_string(reading.cells.size()) +
+                                      " cells whole of " +
+                                      (reading.held ? std::to_string(*reading.held) : "a number not known"));
+        }
+    }
+    if (laidOut.empty())
+        return;
+    // Read from memory, with those pages laid out afresh: no connection reads the bytes meanwhile.
+    if (image_.empty())
+        image_ = fileBytes();
+    sqlite3_close(db_);
+    db_ = nullptr;
+    for (const auto& [number, bytes] : laidOut)
+        std::copy(bytes.begin(), bytes.end(),
+                  image_.begin() + static_cast<long>(std::size_t{number - 1} * pageSize_));
+    reopenImage();
+}
+
+std::optional<std::int64_t> DamagedLibraryReader::highestIdShown(const std::string& table) {
+    const auto found =
+        std::find_if(tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; });
+    if (found == tables_.end() || !Format::validPageSize(pageSize_))
+        return sequenceOf(table);
+    std::optional<std::int64_t> highest = sequenceOf(table);
+    const auto raise = [&](std::int64_t id) { highest = std::max(highest.value_or(id), id); };
+    if (sound_) {
+        // Read as SQLite reads it: its rows tell.
+        OwnedStatement last(db_, "SELECT max(rowid) FROM " + quoted(table));
+        if (last && sqlite3_step(last.get()) == SQLITE_ROW &&
+            sqlite3_column_type(last.get(), 0) != SQLITE_NULL)
+            raise(sqlite3_column_int64(last.get(), 0));
+        return highest;
+    }
+    const auto at = [this](std::uint32_t number) { return pageAt(number); };
+    for (const TreePage::Child& leaf :
+         LeafScan::walk(static_cast<std::uint32_t>(found->rootPage), pages(), at).leaves) {
+        // Every leaf but a root holds a row, from the first id its tree puts beneath it on.
+        if (leaf.first != INT64_MIN)
+            raise(leaf.first);
+        if (leaf.last != INT64_MAX)
+            raise(leaf.last);
+        if (leaf.page < 1 || leaf.page > pages())
+            continue;
+        const TreePage page(pageAt(leaf.page), leaf.page == 1);
+        if (page.isOf({TreePage::tableLeaf}) && page.isWhole())
+            if (const auto rows = page.leafRows();
+                rows && rows->last <= leaf.last && rows->first >= leaf.first)
+                raise(rows->last);
+    }
+    return highest;
+}
+
 std::optional<std::int64_t> DamagedLibraryReader::sequenceOf(const std::string& table) const {
     if (!db_)
         return std::nullopt;
@@ -704,10 +800,9 @@ DamagedLibraryReader::IdRanges DamagedLibraryReader::scan(const std::string& tab
                      .emplace(table,
                               LeafScan::walk(static_cast<std::uint32_t>(found->rootPage), pages(), at).leaves)
                      .first;
-    // AUTOINCREMENT gives ids from 1 to the table's counter.
-    const std::optional<std::int64_t> counter = sequenceOf(table);
-    LeafScan scan(db_, table, leaves->second, at,
-                  counter ? IdRange{1, *counter} : IdRange{INT64_MIN, INT64_MAX});
+    const auto mended = mended_.find(table);
+    LeafScan scan(db_, table, leaves->second, at, sequenceOf(table),
+                  mended != mended_.end() ? mended->second : LeafScan::Mended{});
     // A file read as SQLite reads it is not damaged: its reading is not bounded.
     int statements = sound_ ? INT_MAX : budget().statements;
     IdRanges covered = scan.read(within, row, which, statements);
@@ -735,7 +830,11 @@ std::optional<std::vector<DamagedLibraryReader::LeafCells>> DamagedLibraryReader
     for (const TreePage::Child& leaf : walk.leaves) {
         const std::span<const unsigned char> bytes =
             leaf.page >= 1 && leaf.page <= pages() ? pageAt(leaf.page) : std::span<const unsigned char>();
-        const auto cells = TreePage(bytes, leaf.page == 1).leafCellsTold();
+        auto cells = TreePage(bytes, leaf.page == 1).leafCellsTold();
+        // A leaf laid out afresh held the cells read one by one and those that could not be.
+        if (const auto mended = mendedCells_.find(table); mended != mendedCells_.end())
+            if (const auto held = mended->second.find(leaf.page); held != mended->second.end())
+                cells = held->second < 0 ? std::nullopt : std::optional<std::size_t>(held->second);
         leaves.push_back({{leaf.first, leaf.last}, cells ? static_cast<std::int64_t>(*cells) : -1});
     }
     return leaves;
@@ -773,25 +872,7 @@ bool DamagedLibraryReader::attach(sqlite3* db, const std::string& schema) const 
 }
 
 DamagedLibraryReader::IdRanges DamagedLibraryReader::complement(const IdRanges& ranges, IdRange within) {
-    IdRanges left;
-    std::int64_t from = within.first;
-    bool open = true;
-    for (const IdRange& range : ranges) {
-        if (!open || range.last < from)
-            continue;
-        if (range.first > within.last)
-            break;
-        if (range.first > from)
-            left.push_back({from, range.first - 1});
-        if (range.last >= within.last) {
-            open = false;
-            break;
-        }
-        from = range.last + 1;
-    }
-    if (open && from <= within.last)
-        left.push_back({from, within.last});
-    return left;
+    return LeafScan::complement(ranges, within);
 }
 
 }  // namespace lvt

@@ -101,6 +101,11 @@ class DamagedLibraryReader {
     // The highest row id the file ever gave a row of `table` (its AUTOINCREMENT counter), when it can be
     // read.
     std::optional<std::int64_t> sequenceOf(const std::string& table) const;
+    // The highest row id the file shows of `table`: its counter, the ids of the cells of its leaves and
+    // those its tree's keys put beneath its leaves (a counter may be lowered: it is never less than these).
+    std::optional<std::int64_t> highestIdShown(const std::string& table);
+    // Whether a leaf of the file was laid out afresh from its cells read one by one.
+    bool anyLeafMended() const { return !mended_.empty(); }
 
     // Reads the rows of `table` whose ids lie in `within`, in order, from the leaves read whole (or from
     // the damaged leaves still laid out whole, `Leaves::damaged`): `row` sees each with its id and the
@@ -157,7 +162,13 @@ class DamagedLibraryReader {
     bool openFile();
     // Opens `image_` (its header as it is).
     bool openImage();
+    // Opens `image_` again once its pages changed, read without a log; none of it read when it cannot be.
+    void reopenImage();
     void close();
+    // Lays out afresh, in memory, each damaged leaf of a table whose cells still read whole one by one
+    // (`TreePage::cellsOneByOne`): it holds those cells then, and is read as a damaged leaf, whose cells
+    // tell the ids beneath it but around a cell that could not be read.
+    void mendLeaves();
     // Makes a root afresh for each table whose tree cannot be walked (its root or an interior page at any
     // depth not a page of its kind laid out whole), over the leaves it still reaches and those of its tree
     // found among the file's pages.
@@ -182,6 +193,10 @@ class DamagedLibraryReader {
     std::uint32_t freeList_ = 0;
     // The tables read under a root made afresh: the ids their leaves tell of.
     std::map<std::string, IdRanges> rebuilt_;
+    // The leaves laid out afresh, by table and page: the ids their cells tell, and how many cells they held
+    // (-1: not known).
+    std::map<std::string, LeafScan::Mended> mended_;
+    std::map<std::string, std::map<std::uint32_t, std::int64_t>> mendedCells_;
 };
 
 }  // namespace lvt

@@ -172,9 +172,8 @@ bool LeafScan::everyPageTold(std::uint32_t pages, const PageAt& pageAt, std::set
     return true;
 }
 
-LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::Child> leaves,
-                   const PageAt& pageAt, IdRange given)
-    : given_(given) {
+std::vector<LeafScan::Column> LeafScan::columnsOf(sqlite3* db, const std::string& table) {
+    std::vector<Column> columns;
     sqlite3_stmt* info = nullptr;
     if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + quoted(table) + ")").c_str(), -1, &info, nullptr) ==
         SQLITE_OK) {
@@ -189,10 +188,43 @@ LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::
                           (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
                            type.find("TEXT") != std::string::npos);
             column.notNull = sqlite3_column_int(info, 3) != 0;
-            columns_.push_back(column);
+            columns.push_back(column);
         }
     }
     sqlite3_finalize(info);
+    return columns;
+}
+
+TreePage::RecordFit LeafScan::recordFit(sqlite3* db, const std::string& table) {
+    return [columns = columnsOf(db, table)](const std::vector<TreePage::Value>& values) {
+        // A record holds no more values than its table has columns (fewer where columns were added since).
+        if (columns.empty() || values.size() > columns.size())
+            return -1;
+        int fit = 1;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const Column& column = columns[i];
+            const TreePage::Value& value = values[i];
+            if (value.type == 0) {
+                if (column.notNull)
+                    fit = 0;
+            } else if (value.type <= 9 && value.type != 7) {
+                if (column.text)
+                    return -1;
+            } else if (value.type >= 13 && value.type % 2 == 1) {
+                if (value.whole && !isText(value.bytes.data(), value.bytes.size()))
+                    return -1;
+            } else if (column.integer || column.text) {
+                return -1;
+            }
+        }
+        return fit;
+    };
+}
+
+LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::Child> leaves,
+                   const PageAt& pageAt, std::optional<std::int64_t> counter, const Mended& mended)
+    : given_{INT64_MIN, INT64_MAX} {
+    columns_ = columnsOf(db, table);
     if (columns_.empty() || sqlite3_prepare_v2(db,
                                                ("SELECT rowid, * FROM " + quoted(table) +
                                                 " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid")
@@ -201,8 +233,11 @@ LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::
         sqlite3_finalize(scan_);
         scan_ = nullptr;
     }
+    std::size_t pastCounter = 0;
     for (const TreePage::Child& place : leaves) {
-        Leaf leaf{place, false, {}};
+        Leaf leaf{place, false, {}, std::nullopt};
+        if (const auto told = mended.find(place.page); told != mended.end())
+            leaf.told = told->second;
         const TreePage page(pageAt(place.page), place.page == 1);
         if (page.isOf({TreePage::tableLeaf}) && page.isWhole()) {
             if (page.cells() == 0) {
@@ -213,8 +248,16 @@ LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::
                 leaf.ids = rows->ids;
             }
         }
+        if (counter)
+            pastCounter += static_cast<std::size_t>(
+                leaf.ids.end() - std::upper_bound(leaf.ids.begin(), leaf.ids.end(), *counter));
         leaves_.push_back(std::move(leaf));
     }
+    // AUTOINCREMENT gives ids from 1 to its counter. A counter lowered (a garbled bit, another program)
+    // leaves many rows past it, all whole: it tells nothing then. A single row past it is one whose id
+    // was garbled past every other.
+    if (counter && pastCounter <= 1)
+        given_ = {1, *counter};
 }
 
 LeafScan::~LeafScan() {
@@ -254,6 +297,9 @@ int LeafScan::fits(sqlite3_stmt* row) const {
 
 int LeafScan::judge(const Leaf& leaf, std::int64_t first, std::int64_t last) {
     if (!leaf.laidOut)
+        return -1;
+    // Laid out afresh from a damaged leaf: never whole.
+    if (leaf.told)
         return -1;
     const auto from = std::lower_bound(leaf.ids.begin(), leaf.ids.end(), first);
     const auto to = std::upper_bound(leaf.ids.begin(), leaf.ids.end(), last);
@@ -316,7 +362,8 @@ LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leave
         auto expected = from;
         std::int64_t next = first;
         bool atEnd = false;
-        bool every = true;
+        // Of a damaged leaf, the rows not taken whole: their ids are not told.
+        IdRanges notRead;
         int rc;
         while ((rc = sqlite3_step(scan_)) == SQLITE_ROW) {
             const std::int64_t id = sqlite3_column_int64(scan_, 0);
@@ -325,8 +372,8 @@ LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leave
             ++expected;
             const bool readable = fits(scan_) >= 0 && id >= given_.first && id <= given_.last;
             const bool read = readable && (!visit || visit(id, scan_));
-            // Of a damaged leaf, a row seen is told by the visitor, whole or not.
-            every = every && readable;
+            if (!read)
+                notRead.push_back({id, id});
             if (which == Leaves::whole) {
                 cover(covered, next, read ? id : id - 1, read ? 1 : 0);
                 atEnd = id == INT64_MAX;
@@ -337,10 +384,37 @@ LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leave
         const bool reachedAll = rc == SQLITE_DONE && expected == to;
         if (which == Leaves::whole && reachedAll && !atEnd)
             cover(covered, next, last, 0);
-        else if (which == Leaves::damaged && reachedAll && every)
-            cover(covered, first, last, -1);
+        else if (which == Leaves::damaged && reachedAll)
+            // The ids beneath the leaf (of one laid out afresh, those its cells tell) but those of the rows
+            // not taken whole.
+            for (const IdRange& told : leaf.told ? *leaf.told : IdRanges{{first, last, -1}})
+                for (const IdRange& part :
+                     complement(notRead, {std::max(first, told.first), std::min(last, told.last)}))
+                    cover(covered, part.first, part.last, -1);
     }
     return covered;
+}
+
+LeafScan::IdRanges LeafScan::complement(const IdRanges& ranges, IdRange within) {
+    IdRanges left;
+    std::int64_t from = within.first;
+    bool open = true;
+    for (const IdRange& range : ranges) {
+        if (!open || range.last < from)
+            continue;
+        if (range.first > within.last)
+            break;
+        if (range.first > from)
+            left.push_back({from, range.first - 1});
+        if (range.last >= within.last) {
+            open = false;
+            break;
+        }
+        from = range.last + 1;
+    }
+    if (open && from <= within.last)
+        left.push_back({from, within.last});
+    return left;
 }
 
 }  // namespace lvt

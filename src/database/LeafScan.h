@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -59,6 +61,8 @@ class LeafScan {
 
     // A name written into a statement: in double quotes, a double quote in it doubled.
     static std::string quoted(const std::string& name);
+    // `ranges` (in order) taken from `within`: what is left, in order.
+    static IdRanges complement(const IdRanges& ranges, IdRange within);
 
     // Whether every page of a file of `pages` pages but the first has a part that is known: one of `known`
     // (the roots, the pages of the free list), a page of a table's tree walked (`walks`, the list of
@@ -71,10 +75,20 @@ class LeafScan {
     // Which leaves a reading takes its rows from: those read whole, or the damaged ones laid out whole.
     enum class Leaves { whole, damaged };
 
-    // The table `table` of the file open on `db`, its leaves `leaves` (as `walk` gives them); `given`: the
-    // ids its rows may have (from 1 to its counter, where it keeps one), a leaf holding another damaged.
+    // Whether a record's values fit the columns of `table` of the file open on `db` (`TreePage::RecordFit`).
+    static TreePage::RecordFit recordFit(sqlite3* db, const std::string& table);
+
+    // The leaves of a damaged file laid out afresh from the cells of theirs read whole one by one
+    // (`TreePage::cellsOneByOne`), by page: the ids beneath each that its cells tell (held by a cell read
+    // whole, or by none).
+    using Mended = std::map<std::uint32_t, IdRanges>;
+
+    // The table `table` of the file open on `db`, its leaves `leaves` (as `walk` gives them); `counter`: the
+    // highest id its table gave, as its counter tells. A counter is no bound of the rows a tree holds: only
+    // where a single row lies past it (one id garbled past all others) is that row damaged. `mended`: the
+    // leaves laid out afresh, read as damaged ones.
     LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::Child> leaves, const PageAt& pageAt,
-             IdRange given);
+             std::optional<std::int64_t> counter, const Mended& mended = {});
     ~LeafScan();
     LeafScan(const LeafScan&) = delete;
     LeafScan& operator=(const LeafScan&) = delete;
@@ -97,12 +111,15 @@ class LeafScan {
         TreePage::Child place;
         bool laidOut = false;
         std::vector<std::int64_t> ids;
+        // Laid out afresh: the ids its cells tell.
+        std::optional<IdRanges> told;
     };
     // How the rows SQLite reads from a leaf from `first` to `last` fit: 1 each whole, 0 each of its
     // columns' types (nothing where something must be, at most), -1 not.
     int judge(const Leaf& leaf, std::int64_t first, std::int64_t last);
     // Whether the statement's row fits the table's columns: 1 whole, 0 of their types, -1 not.
     int fits(sqlite3_stmt* row) const;
+    static std::vector<Column> columnsOf(sqlite3* db, const std::string& table);
     void cover(IdRanges& covered, std::int64_t first, std::int64_t last, std::int64_t rows) const;
 
     std::vector<Column> columns_;

@@ -30,9 +30,10 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryNotice::Recovered::FromCo
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryNotice::Recovered, songs, playlists, historyRows,
                                                 playlistsLost, playlistSongsLost, historyLost,
                                                 playlistsLostCount, playlistSongsLostCount, historyLostCount,
-                                                playlistsNotTakenBack, songsNotTakenBack, playlistsUnnamed,
-                                                songsUnnamed, latestChangesLost, fromCopyPastLog,
-                                                playlistsMissingSongs, songsMissingFiles, filesNotListed)
+                                                playlistSongsLostWithPlaylists, playlistsNotTakenBack,
+                                                songsNotTakenBack, playlistsUnnamed, songsUnnamed,
+                                                latestChangesLost, fromCopyPastLog, playlistsMissingSongs,
+                                                songsMissingFiles, filesNotListed)
 
 namespace {
 

@@ -50,6 +50,8 @@ class LibraryNotice {
         std::size_t playlistsLostCount = 0;
         std::size_t playlistSongsLostCount = 0;
         std::size_t historyLostCount = 0;
+        // The playlists' songs that went with the playlists not taken back.
+        std::size_t playlistSongsLostWithPlaylists = 0;
         // Rows the damaged file shows damaged (reading nothing where they never hold nothing) that the last
         // good copy could not give back either, nor their files.
         std::vector<Row> playlistsNotTakenBack{};
@@ -66,9 +68,9 @@ class LibraryNotice {
         // `everyChangeReadUntil` (the time that copy was written, where it is known) was read.
         bool latestChangesLost = false;
         std::optional<std::chrono::system_clock::time_point> everyChangeReadUntil{};
-        // Commits of the damaged file's log could not be read: the rows the last good copy gave that the
-        // damaged file, read without them, lacked. They may have been made in those commits, or removed
-        // since the copy and back now.
+        // Commits of the damaged file's log could not be read, or the library was changed since its last
+        // good copy and a damaged part of it cannot tell its rows: the rows the last good copy gave there.
+        // They may undo a change made since the copy, or be back after being removed since.
         struct FromCopy {
             std::size_t songs = 0;
             std::size_t playlists = 0;

@@ -320,16 +320,16 @@ std::vector<LibraryNotice::Row> rowsNotTakenBack(sqlite3* db, const std::string&
 }
 
 // Drops the playlists' songs whose playlist is not in the library (it could not be taken back): nothing
-// links to no playlist.
-int dropLinksToNoPlaylist(sqlite3* db) {
+// links to no playlist. `dropped`: how many went.
+int dropLinksToNoPlaylist(sqlite3* db, std::size_t& dropped) {
     const int rc =
         runSql(db, "DELETE FROM " + DamagedLibraryReader::quoted(PlaylistDetailService::tblPlaylistDetail) +
                        " WHERE NOT EXISTS (SELECT 1 FROM " +
                        DamagedLibraryReader::quoted(PlaylistService::tblPlaylist) +
                        " p WHERE p.\"id\" = CAST(\"playlist_id\" AS INTEGER))");
-    if (rc == SQLITE_OK && sqlite3_changes(db) > 0)
-        logRecovery("Playlist links to playlists not taken back dropped: " +
-                    std::to_string(sqlite3_changes(db)));
+    dropped = rc == SQLITE_OK ? static_cast<std::size_t>(sqlite3_changes(db)) : 0;
+    if (dropped > 0)
+        logRecovery("Playlist links to playlists not taken back dropped: " + std::to_string(dropped));
     return rc;
 }
 
@@ -354,8 +354,13 @@ std::int64_t lastKeptMark(sqlite3* fresh, bool fromDamaged, bool fromCopy) {
 class TablesTakeBack {
   public:
     TablesTakeBack(sqlite3* fresh, DamagedLibraryReader& newer, DamagedLibraryReader* older, bool byRanges,
-                   bool logCommitsLost)
-        : fresh_(fresh), newer_(newer), older_(older), byRanges_(byRanges), logCommitsLost_(logCommitsLost) {}
+                   bool logCommitsLost, bool changedSinceCopy)
+        : fresh_(fresh),
+          newer_(newer),
+          older_(older),
+          byRanges_(byRanges),
+          logCommitsLost_(logCommitsLost),
+          changedSinceCopy_(changedSinceCopy) {}
 
     LibraryRestore::Recovered run(int& failure) {
         failure = runSql(fresh_, "BEGIN");
@@ -484,12 +489,20 @@ class TablesTakeBack {
     // wins wherever a leaf was damaged).
     Copied copyRows(const std::string& name, LibraryTableCopier& copier) {
         Copied copied = copyWholeLeavesAndCopy(name, copier);
+        const IdRanges read = readDamagedLeaves(copier, copied);
+        copied.readAfterCopy.insert(copied.readAfterCopy.end(), read.begin(), read.end());
+        return copied;
+    }
+
+    // The rows of the damaged leaves of the damaged file for the ids not taken back yet: the ids they
+    // tell (held by a cell read whole, or by none).
+    IdRanges readDamagedLeaves(LibraryTableCopier& copier, Copied& copied) {
         const std::size_t before = copier.copied();
         fromCopy_ = false;
-        copied.readAfterCopy =
+        const IdRanges told =
             copier.copy(newer_, kDamagedSchema, copied.unknown, DamagedLibraryReader::Leaves::damaged);
         copied.fromDamaged += copier.copied() - before;
-        return copied;
+        return told;
     }
 
     // The rows of the damaged file's leaves read whole, then the copy's for the ids they cannot tell.
@@ -505,25 +518,40 @@ class TablesTakeBack {
             return copyPastLostCommits(name, copier, copied);
         if (!older_ || copied.unknown.empty())
             return copied;
+        if (changedSinceCopy_) {
+            // The listener's changes since the copy: the cells of damaged leaves read whole stand over the
+            // copy's rows, and an id a leaf tells it no longer holds stays removed.
+            copied.readAfterCopy = readDamagedLeaves(copier, copied);
+            IdRanges told = copied.readWhole;
+            told.insert(told.end(), copied.readAfterCopy.begin(), copied.readAfterCopy.end());
+            std::sort(told.begin(), told.end(),
+                      [](const IdRange& a, const IdRange& b) { return a.first < b.first; });
+            copied.unknown = DamagedLibraryReader::complement(told);
+        }
         IdRanges inCopy;
         for (const IdRange& range : copied.unknown) {
             const IdRanges covered = older_->cover(name, range);
             inCopy.insert(inCopy.end(), covered.begin(), covered.end());
         }
-        // What the copy was read through holds every row it knew; its counter tells which ids it had
-        // given when it was made.
-        copied.copyCounter = older_->sequenceOf(name);
+        // What the copy was read through holds every row it knew; the highest id it shows (its counter,
+        // its rows) tells which ids it had given when it was made.
+        copied.copyCounter = older_->highestIdShown(name);
         fromCopy_ = true;
+        const std::size_t before = copier.copied();
         copied.knownFromCopy =
             upTo(copier.copy(*older_, kLastCopySchema, inCopy), copied.copyCounter.value_or(INT64_MAX));
-        copied.fromCopy = copier.copied() - copied.fromDamaged;
+        copied.fromCopy = copier.copied() - before;
+        // Changed since the copy, where the damaged file cannot tell: the copy's rows may undo a change,
+        // and bring back what was removed since; told so.
+        if (changedSinceCopy_)
+            copied.fromCopyPastLog = copied.fromCopy;
         return copied;
     }
 
     // Every row of the copy the damaged file did not give: those of its ids it could not tell, and those
     // its log's lost commits may have held (counted).
     Copied copyPastLostCommits(const std::string& name, LibraryTableCopier& copier, Copied copied) {
-        copied.copyCounter = older_->sequenceOf(name);
+        copied.copyCounter = older_->highestIdShown(name);
         fromCopy_ = true;
         const IdRanges knownFromCopy =
             copier.copy(*older_, kLastCopySchema, older_->cover(name, DamagedLibraryReader::kEveryId));
@@ -565,15 +593,27 @@ class TablesTakeBack {
         return kept.named;
     }
 
+    // The ids the damaged file tells, each row it holds there taken back: its leaves read whole, and where
+    // its changes since the copy stand over the copy's rows, the ids its damaged leaves' cells tell.
+    IdRanges readThrough(const Copied& copied) const {
+        IdRanges ranges = copied.readWhole;
+        if (changedSinceCopy_ && older_ && !logCommitsLost_)
+            ranges.insert(ranges.end(), copied.readAfterCopy.begin(), copied.readAfterCopy.end());
+        return ranges;
+    }
+
     // Keeps the table's counter of ids and tells what came back of it and what did not.
     int account(const LibraryTable& table, const LibraryTableCopier& copier, const Copied& copied) {
         const std::string& name = table.schema.table();
-        std::optional<std::int64_t> counter = newer_.sequenceOf(name);
+        // No counter is trusted over the rows: the highest id the file shows, at least.
+        std::optional<std::int64_t> counter = newer_.highestIdShown(name);
         if (!counter && older_ && older_->isReadable() && !newer_.isReadable())
             // Nothing tells what the damaged file held past the copy: nothing is said lost.
             counter = copied.copyCounter;
         if (const auto highest = std::max(counter.value_or(0), copied.copyCounter.value_or(0)); highest > 0)
             keepCounter(fresh_, name, highest);
+        if (counter && copied.copyCounter)
+            counter = std::max(*counter, *copied.copyCounter);
         // A damaged row named by its table is told by itself (kept, or named as not taken back), never as
         // one of those lost.
         IdRanges told = copied.readWhole;
@@ -615,15 +655,15 @@ class TablesTakeBack {
                 recovered_.playlistsLostCount = lostCount;
                 recovered_.playlistsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
                 recovered_.playlistsUnnamed = copied.keptUnnamed;
-                removed_.playlistsReadThrough = copied.readWhole;
+                removed_.playlistsReadThrough = readThrough(copied);
                 break;
             case Part::playlistSongs:
                 recovered_.playlistSongsLost = loss;
                 recovered_.playlistSongsLostCount = lostCount;
                 recovered_.fromCopyPastLog.playlistSongs = copied.fromCopyPastLog;
-                if (const int rc = dropRemovedLinks(fresh_, removed_, copied.readWhole); rc != SQLITE_OK)
+                if (const int rc = dropRemovedLinks(fresh_, removed_, readThrough(copied)); rc != SQLITE_OK)
                     return rc;
-                return dropLinksToNoPlaylist(fresh_);
+                return dropLinksToNoPlaylist(fresh_, recovered_.playlistSongsLostWithPlaylists);
             case Part::history:
                 recovered_.historyRows = copier.copied();
                 recovered_.fromCopyPastLog.history = copied.fromCopyPastLog;
@@ -639,6 +679,8 @@ class TablesTakeBack {
     DamagedLibraryReader* older_;
     bool byRanges_;
     bool logCommitsLost_;
+    // The library was changed since its last good copy was written (`LibraryChangeMark`).
+    bool changedSinceCopy_;
     LibraryRestore::Recovered recovered_;
     // What is known of the songs and playlists removed, and of the songs whose files are gone.
     Removed removed_;
@@ -683,12 +725,14 @@ bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, con
         if (olderAttached)
             runSql(fresh, "DETACH " + kLastCopySchema);
     };
+    const bool changedSinceCopy = LibraryChangeMark::isSet(damaged);
     Recovered recovered;
     // A statement meeting a damaged part may end the transaction: then it is done again row by row.
     int failure = SQLITE_OK;
     for (const bool byRanges : {true, false}) {
-        recovered =
-            TablesTakeBack(fresh, newer, older ? &*older : nullptr, byRanges, logCommitsLost).run(failure);
+        recovered = TablesTakeBack(fresh, newer, older ? &*older : nullptr, byRanges, logCommitsLost,
+                                   changedSinceCopy)
+                        .run(failure);
         if (failure == SQLITE_OK || LibraryTableCopier::isWritingFault(failure))
             break;
     }

@@ -226,6 +226,255 @@ std::optional<TreePage::LeafRows> TreePage::leafRows() const {
     return rows;
 }
 
+std::optional<TreePage::WholeCell> TreePage::wholeCellAt(std::size_t at, std::size_t end, std::int64_t first,
+                                                         std::int64_t last, const RecordFit& fit) const {
+    const std::size_t usable = bytes_.size();
+    if (at < at_ + 8 || at >= end)
+        return std::nullopt;
+    const auto payload = varint(bytes_, at);
+    if (!payload || payload->first < 1)
+        return std::nullopt;
+    const auto id = varint(bytes_, at + payload->second);
+    if (!id || id->first < first || id->first > last)
+        return std::nullopt;
+    const auto bytes = static_cast<std::size_t>(payload->first);
+    const std::size_t most = usable - 35;
+    const std::size_t least = (usable - 12) * 32 / 255 - 23;
+    std::size_t local = bytes;
+    bool spills = false;
+    if (bytes > most) {
+        const std::size_t spilled = least + (bytes - least) % (usable - 4);
+        local = spilled <= most ? spilled : least;
+        spills = true;
+    }
+    const std::size_t record = at + payload->second + id->second;
+    const std::size_t size = payload->second + id->second + local + (spills ? 4 : 0);
+    if (at + size > end)
+        return std::nullopt;
+    const auto header = varint(bytes_, record);
+    if (!header || header->first < static_cast<std::int64_t>(header->second) ||
+        static_cast<std::size_t>(header->first) > local)
+        return std::nullopt;
+    const std::size_t headerEnd = record + static_cast<std::size_t>(header->first);
+    const std::size_t localEnd = record + local;
+    std::vector<Value> values;
+    std::size_t value = headerEnd;
+    std::size_t body = bytes - static_cast<std::size_t>(header->first);
+    for (std::size_t type = record + header->second; type < headerEnd;) {
+        const auto code = varint(bytes_, type);
+        const auto length = code ? valueLength(code->first) : std::nullopt;
+        if (!length || *length > body)
+            return std::nullopt;
+        type += code->second;
+        if (type > headerEnd)
+            return std::nullopt;
+        body -= *length;
+        const std::size_t from = std::min(value, localEnd);
+        const std::size_t to = std::min(value + *length, localEnd);
+        values.push_back({code->first, bytes_.subspan(from, to - from), value + *length <= localEnd});
+        value += *length;
+    }
+    if (body != 0)
+        return std::nullopt;
+    const int fits = fit ? fit(values) : 1;
+    if (fits < 0)
+        return std::nullopt;
+    return WholeCell{at, size, id->first, fits};
+}
+
+TreePage::CellReading TreePage::cellsOneByOne(std::int64_t first, std::int64_t last,
+                                              const RecordFit& fit) const {
+    CellReading reading;
+    const std::size_t usable = bytes_.size();
+    if (at_ + 8 > usable)
+        return reading;
+    const std::size_t array = at_ + 8;
+    const std::size_t count = std::min(cells(), (usable - array) / 2);
+    struct Slot {
+        std::size_t pointer;
+        std::optional<WholeCell> cell;
+        bool taken = false;
+    };
+    std::vector<Slot> slots;
+    std::size_t lowest = usable;
+    std::optional<std::int64_t> highest;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t pointer = bigEndian(bytes_, array + 2 * i, 2);
+        auto cell =
+            pointer >= array + 2 * (i + 1) ? wholeCellAt(pointer, usable, first, last, fit) : std::nullopt;
+        if (cell) {
+            lowest = std::min(lowest, cell->at);
+            highest = std::max(highest.value_or(INT64_MIN), cell->id);
+        }
+        slots.push_back({pointer, cell});
+    }
+    // A count garbled higher reads cells' bytes as pointers: no pointer lies where a cell read whole does.
+    while (!slots.empty() && array + 2 * slots.size() > lowest)
+        slots.pop_back();
+    highest.reset();
+    for (const Slot& slot : slots)
+        if (slot.cell)
+            highest = std::max(highest.value_or(INT64_MIN), slot.cell->id);
+    // Past the count its header tells, the pointers that still lead to cells in order (a count garbled
+    // lower).
+    for (std::size_t i = count; array + 2 * (i + 1) <= lowest; ++i) {
+        const std::size_t pointer = bigEndian(bytes_, array + 2 * i, 2);
+        const auto cell = wholeCellAt(pointer, usable, first, last, fit);
+        if (!cell || (highest && cell->id <= *highest))
+            break;
+        lowest = std::min(lowest, cell->at);
+        highest = cell->id;
+        slots.push_back({pointer, cell});
+    }
+    // The longest run of cells whose ids are in order, in the order of their pointers.
+    {
+        std::vector<std::size_t> length(slots.size(), 0);
+        std::vector<std::size_t> before(slots.size(), SIZE_MAX);
+        std::size_t best = SIZE_MAX;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (!slots[i].cell)
+                continue;
+            length[i] = 1;
+            for (std::size_t j = 0; j < i; ++j)
+                if (slots[j].cell && slots[j].cell->id < slots[i].cell->id && length[j] + 1 > length[i]) {
+                    length[i] = length[j] + 1;
+                    before[i] = j;
+                }
+            if (best == SIZE_MAX || length[i] > length[best])
+                best = i;
+        }
+        for (std::size_t i = best; i != SIZE_MAX; i = before[i])
+            slots[i].taken = true;
+    }
+    // No two cells share a byte.
+    std::vector<std::pair<std::size_t, std::size_t>> held;
+    for (Slot& slot : slots) {
+        if (!slot.taken)
+            continue;
+        const std::size_t from = slot.cell->at;
+        const std::size_t to = from + std::max<std::size_t>(slot.cell->size, 4);
+        if (std::any_of(held.begin(), held.end(),
+                        [&](const auto& range) { return from < range.second && range.first < to; })) {
+            slot.taken = false;
+            continue;
+        }
+        held.emplace_back(from, to);
+    }
+    // Each run of pointers that lead to no cell read whole, between the cells read whole around it: a gap
+    // of ids where that many cells lay. A pointer past the page, or amid a cell read whole, is no
+    // cell's: the count of cells cannot be told then. Past the last cell read whole, pointers of 0 are
+    // those of a count garbled higher.
+    struct Gap {
+        std::int64_t first;
+        std::int64_t last;
+        std::size_t cells = 0;
+        std::vector<std::int64_t> found;
+    };
+    std::vector<Gap> gaps;
+    bool countTold = true;
+    std::size_t lastTaken = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].taken)
+            lastTaken = i + 1;
+    const auto amidACell = [&](std::size_t pointer) {
+        return std::any_of(held.begin(), held.end(), [&](const auto& range) {
+            return range.first <= pointer && pointer < range.second;
+        });
+    };
+    std::int64_t previous = first;
+    std::size_t garbled = 0;
+    for (std::size_t i = 0; i <= slots.size(); ++i) {
+        if (i < slots.size() && !slots[i].taken) {
+            const std::size_t pointer = slots[i].pointer;
+            if (pointer == 0 && i >= lastTaken)
+                continue;
+            if (pointer < array + 2 * (i + 1) || pointer >= usable || amidACell(pointer))
+                countTold = false;
+            ++garbled;
+            continue;
+        }
+        const std::int64_t next = i < slots.size() ? slots[i].cell->id - 1 : last;
+        if (previous <= next && (garbled > 0 || (i == slots.size() && lastTaken == 0)))
+            gaps.push_back({previous, next, garbled, {}});
+        garbled = 0;
+        if (i < slots.size()) {
+            reading.cells.push_back(*slots[i].cell);
+            previous = slots[i].cell->id + 1;
+        }
+    }
+    // The part of the cell area no cell read whole holds (past the pointers that lead to cells read
+    // whole), searched for the cells of the gaps.
+    std::sort(held.begin(), held.end());
+    std::size_t from = array + 2 * lastTaken;
+    held.emplace_back(usable, usable);
+    for (const auto& [heldFrom, heldTo] : held) {
+        for (std::size_t at = from; at < heldFrom;) {
+            const auto cell = wholeCellAt(at, heldFrom, first, last, fit);
+            const auto gap =
+                cell ? std::find_if(gaps.begin(), gaps.end(),
+                                    [&](const Gap& g) { return g.first <= cell->id && cell->id <= g.last; })
+                     : gaps.end();
+            if (gap == gaps.end() ||
+                std::find(gap->found.begin(), gap->found.end(), cell->id) != gap->found.end()) {
+                ++at;
+                continue;
+            }
+            gap->found.push_back(cell->id);
+            reading.cells.push_back(*cell);
+            at += std::max<std::size_t>(cell->size, 4);
+        }
+        from = std::max(from, heldTo);
+    }
+    std::sort(reading.cells.begin(), reading.cells.end(),
+              [](const WholeCell& a, const WholeCell& b) { return a.id < b.id; });
+    std::size_t notFound = 0;
+    for (Gap& gap : gaps) {
+        // Every cell of the gap found (as many as its pointers tell, or every id of it): the ids between
+        // them hold none.
+        const auto found = static_cast<std::size_t>(gap.found.size());
+        if ((countTold && gap.cells > 0 && found >= gap.cells) ||
+            (gap.first != INT64_MIN && gap.last != INT64_MAX &&
+             static_cast<std::uint64_t>(gap.last) - static_cast<std::uint64_t>(gap.first) + 1 == found))
+            continue;
+        notFound += gap.cells > found ? gap.cells - found : 0;
+        std::sort(gap.found.begin(), gap.found.end());
+        std::int64_t next = gap.first;
+        for (const std::int64_t id : gap.found) {
+            if (id > next)
+                reading.unknown.emplace_back(next, id - 1);
+            next = id + 1;
+        }
+        if (gap.found.empty() || gap.found.back() < gap.last)
+            reading.unknown.emplace_back(next, gap.last);
+    }
+    if (countTold || reading.unknown.empty())
+        reading.held = reading.cells.size() + notFound;
+    return reading;
+}
+
+std::optional<std::vector<unsigned char>> TreePage::leaf(std::span<const unsigned char> from, bool first,
+                                                         const std::vector<WholeCell>& cells) {
+    const std::size_t usable = from.size();
+    const std::size_t at = first ? DatabaseFileFormat::kHeaderSize : 0;
+    std::vector<unsigned char> page(usable, 0);
+    std::copy_n(from.begin(), at, page.begin());
+    std::size_t content = usable;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::size_t size = std::max<std::size_t>(cells[i].size, 4);
+        if (content < size || content - size < at + 8 + 2 * cells.size())
+            return std::nullopt;
+        content -= size;
+        std::copy_n(from.begin() + static_cast<long>(cells[i].at), cells[i].size,
+                    page.begin() + static_cast<long>(content));
+        DatabaseFileFormat::putBigEndian(&page[at + 8 + 2 * i], static_cast<std::uint32_t>(content), 2);
+    }
+    page[at] = tableLeaf;
+    DatabaseFileFormat::putBigEndian(&page[at + 3], static_cast<std::uint32_t>(cells.size()), 2);
+    DatabaseFileFormat::putBigEndian(&page[at + 5],
+                                     content == 65536 ? 0 : static_cast<std::uint32_t>(content), 2);
+    return page;
+}
+
 std::size_t TreePage::childrenPerPage(std::uint32_t pageSize) {
     return (pageSize - 12) / (2 + 4 + 9) + 1;
 }

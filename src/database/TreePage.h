@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -45,6 +46,37 @@ class TreePage {
         std::vector<bool> alwaysNull;
     };
 
+    // A record's values, each its serial type and its bytes (those on the page: a value that spills to
+    // overflow pages is cut short).
+    struct Value {
+        std::int64_t type;
+        std::span<const unsigned char> bytes;
+        bool whole;
+    };
+    // Whether a record's values fit the columns of its table: 1 whole, 0 of their types (nothing where
+    // something must be, at most), -1 not.
+    using RecordFit = std::function<int(const std::vector<Value>& values)>;
+    // A cell of a table's leaf that reads whole on its own: where it lies, its length on the page, its
+    // row id and how its record fits.
+    struct WholeCell {
+        std::size_t at = 0;
+        std::size_t size = 0;
+        std::int64_t id = 0;
+        int fit = 1;
+    };
+    // What the cells of a damaged table leaf tell, read one by one (`cellsOneByOne`).
+    struct CellReading {
+        // The cells read whole, in order of id.
+        std::vector<WholeCell> cells;
+        // The ranges of ids beneath the leaf where a cell may lie that could not be read (between the
+        // cells read whole around it), in order: every other id beneath it is told (held by a cell read
+        // whole, or by none).
+        std::vector<std::pair<std::int64_t, std::int64_t>> unknown;
+        // How many cells it held: those read whole and those that could not be; none where its pointers
+        // cannot tell.
+        std::optional<std::size_t> held;
+    };
+
     // The page's bytes (which must outlive it); `first`: page 1, whose tree follows the file's header.
     TreePage(std::span<const unsigned char> bytes, bool first);
 
@@ -73,6 +105,16 @@ class TreePage {
     // of id, each record's header naming values that fill its payload to the byte.
     std::optional<LeafRows> leafRows() const;
 
+    // The cells of a table's leaf beneath which its tree puts the ids from `first` to `last`, each read on
+    // its own, whatever its header tells: through its pointer (those past the count its header tells
+    // too, while they lead to cells in order), else found in the part of the cell area no cell read
+    // whole holds. A cell reads whole where its record's header names values that fill its payload to
+    // the byte, its id lies in order within `first` and `last`, and `fit` takes its values.
+    CellReading cellsOneByOne(std::int64_t first, std::int64_t last, const RecordFit& fit) const;
+    // A table's leaf of `pageSize` bytes holding `cells` (in order of id) of the page `from`, as SQLite
+    // lays one out; `first`: page 1. None when they do not fit in it.
+    static std::optional<std::vector<unsigned char>> leaf(std::span<const unsigned char> from, bool first,
+                                                          const std::vector<WholeCell>& cells);
     // A table's interior page of `pageSize` bytes over `children` (two at least), in order, the last the
     // right-most.
     static std::vector<unsigned char> interior(std::uint32_t pageSize, const std::vector<Child>& children);
@@ -88,6 +130,9 @@ class TreePage {
     bool interiorKind() const { return kind() == indexInterior || kind() == tableInterior; }
     // Where cell `i` begins.
     std::size_t cell(std::size_t i) const;
+    // The cell of a table leaf at `at`, read whole within `end`: none where it does not.
+    std::optional<WholeCell> wholeCellAt(std::size_t at, std::size_t end, std::int64_t first,
+                                         std::int64_t last, const RecordFit& fit) const;
 
     std::span<const unsigned char> bytes_;
     // Where its tree's page header begins.

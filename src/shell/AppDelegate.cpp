@@ -276,6 +276,7 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
         lost.push_back(std::to_string(songs) + " bài của các playlist " +
                        namedFew(names, names.size(), "playlist khác"));
     }
+    std::size_t withPlaylists = recovered.playlistSongsLostWithPlaylists;
     // Each part lost by the number of its rows where it is known, else by how much of it.
     for (const auto& [loss, count, kind, all, some] :
          {std::tuple{recovered.playlistsLost, recovered.playlistsLostCount, "playlist", "các playlist",
@@ -284,13 +285,21 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
                      "các bài trong playlist", "một số bài trong các playlist"},
           std::tuple{recovered.historyLost, recovered.historyLostCount, "lượt nghe", "lịch sử nghe",
                      "một phần lịch sử nghe"}})
-        if (loss != Loss::none)
+        if (loss != Loss::none) {
             lost.push_back(count > 0 ? std::to_string(count) + " " + kind : loss == Loss::all ? all : some);
+            // The playlists' songs that went with the playlists lost, told with them.
+            if (kind == std::string_view("playlist") && withPlaylists > 0) {
+                lost.back() += " và " + std::to_string(withPlaylists) + " bài trong các playlist đó";
+                withPlaylists = 0;
+            }
+        }
     if (!recovered.songsMissingFiles.empty())
         lost.push_back("tệp của bài " +
                        namedFew(recovered.songsMissingFiles, recovered.songsMissingFiles.size(), "bài khác"));
     tellRowsNotTakenBack(recovered.songsNotTakenBack, "bài", lost);
     tellRowsNotTakenBack(recovered.playlistsNotTakenBack, "playlist", lost);
+    if (withPlaylists > 0)
+        lost.push_back(std::to_string(withPlaylists) + " bài trong các playlist đó");
 
     std::string text = "Không đọc được thư viện nhạc offline nên ứng dụng đã tạo thư viện mới";
     text += found.empty() ? ", không tìm lại được bài hát đã tải về nào" : ", đã tìm lại " + joined(found);

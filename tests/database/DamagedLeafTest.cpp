@@ -1,10 +1,17 @@
 // Every leaf of each table of a library made by SQLite, damaged each way a failing disk damages a page
 // (random bytes over a sector from its start, past its header, amid its cells; one flipped bit in a row
-// id, a payload's size or a cell's pointer), with and without the last good copy beside it: the restore
-// gives back what SQLite read before the damage. With the copy every row as it was; without it every row
-// that comes back is as it was, none is made up, only rows of the damaged leaf are lost, and a loss is
+// id, a payload's size, a cell's pointer, a record's serial type, or a field of the leaf's header), with
+// and without the last good copy beside it, with the tables' row counters as SQLite keeps them or lowered
+// (a garbled bit, another program): the restore gives back what SQLite read before the damage. With the
+// copy every row as it was; without it every row that comes back is as it was, none is made up, only rows
+// of the damaged leaf are lost (none for a header field, one at most for a part of a cell), and a loss is
 // told by its kind, never where nothing was lost, and by its number wherever one is told (always where
-// the leaf's header and cell pointers are whole).
+// the leaf's header and cell pointers are whole, or one cell alone is damaged); the links of the playlists
+// lost are told with them.
+//
+// Then the changes made since the last good copy (a playlist renamed, one removed, one added) on a leaf
+// damaged after them: where the library was changed since the copy, they stand wherever the leaf's cells
+// tell them, and where the leaf cannot tell, the copy's row comes back and the listener is told so.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,6 +27,7 @@
 #include "database/DatabaseFileFormat.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/LeafScan.h"
+#include "database/LibraryChangeMark.h"
 #include "database/LibraryNotice.h"
 #include "database/LibraryRestore.h"
 #include "database/OfflineSongService.h"
@@ -97,7 +105,8 @@ struct Library {
     std::map<std::string, std::vector<TreePage::Child>> leaves;
 };
 
-Library makeLibrary(const fs::path& file) {
+// `lowerCounters`: the tables' row counters lowered after, as a garbled bit or another program leaves them.
+Library makeLibrary(const fs::path& file, bool lowerCounters = false) {
     Library library;
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -115,6 +124,8 @@ Library makeLibrary(const fs::path& file) {
     fillRows(db, OfflineSongService::tblOfflineSong, 37);
     fillRows(db, SongHistoryService::tblSongHistory, 40);
     exec(db, "COMMIT");
+    if (lowerCounters)
+        exec(db, "UPDATE sqlite_sequence SET seq = seq / 8");
     for (const std::string& table : kTables)
         library.rows[table] = rowsOf(db, table);
     std::map<std::string, std::uint32_t> roots;
@@ -138,13 +149,16 @@ Library makeLibrary(const fs::path& file) {
     return library;
 }
 
-// Where on a page of a table's leaf a damage falls: random bytes over a sector from a place, or one bit
-// flipped in a cell's row id, its payload's size or its pointer.
-enum class DamageKind { bytes, rowId, payloadSize, cellPointer };
+// Where on a page of a table's leaf a damage falls: random bytes over a sector from a place, one bit
+// flipped in a cell's row id, its payload's size, its pointer or a serial type of its record's header, or
+// one bit of a field of the leaf's header (`from`: where it lies, `width` its bytes), or its count of
+// cells made 0.
+enum class DamageKind { bytes, rowId, payloadSize, cellPointer, serialType, headerField, noCells };
 struct Damage {
     const char* name;
     DamageKind kind;
     std::size_t from = 0;
+    std::size_t width = 0;
 };
 const Damage kDamages[] = {{"BytesFromItsStart", DamageKind::bytes, 0},
                            {"BytesFrom100", DamageKind::bytes, 100},
@@ -152,7 +166,21 @@ const Damage kDamages[] = {{"BytesFromItsStart", DamageKind::bytes, 0},
                            {"BytesFrom2048", DamageKind::bytes, 2048},
                            {"BitOfARowId", DamageKind::rowId},
                            {"BitOfAPayloadSize", DamageKind::payloadSize},
-                           {"BitOfACellPointer", DamageKind::cellPointer}};
+                           {"BitOfACellPointer", DamageKind::cellPointer},
+                           {"BitOfASerialType", DamageKind::serialType},
+                           {"BitOfTheFirstFreeBlock", DamageKind::headerField, 1, 2},
+                           {"BitOfTheCellCount", DamageKind::headerField, 3, 2},
+                           {"BitOfTheContentStart", DamageKind::headerField, 5, 2},
+                           {"BitOfTheFragmentCount", DamageKind::headerField, 7, 1},
+                           {"CellCountZero", DamageKind::noCells}};
+
+// Whether a damage falls on the leaf's header alone, or on one cell alone.
+bool onTheHeader(const Damage& how) {
+    return how.kind == DamageKind::headerField || how.kind == DamageKind::noCells;
+}
+bool onOneCell(const Damage& how) {
+    return how.kind != DamageKind::bytes && !onTheHeader(how);
+}
 
 void damage(std::string& bytes, std::uint32_t page, const Damage& how, unsigned seed) {
     std::mt19937 random(seed);
@@ -161,6 +189,15 @@ void damage(std::string& bytes, std::uint32_t page, const Damage& how, unsigned 
     if (how.kind == DamageKind::bytes) {
         for (std::size_t i = 0; i < 512; ++i)
             at[how.from + i] = static_cast<unsigned char>(random());
+        return;
+    }
+    if (how.kind == DamageKind::headerField) {
+        at[how.from + random() % how.width] ^= static_cast<unsigned char>(1u << (random() % 8));
+        return;
+    }
+    if (how.kind == DamageKind::noCells) {
+        at[3] = 0;
+        at[4] = 0;
         return;
     }
     const std::size_t cells = DatabaseFileFormat::bigEndian(at + 3, 2);
@@ -178,6 +215,14 @@ void damage(std::string& bytes, std::uint32_t page, const Damage& how, unsigned 
             target = start + payload->second;
             width = TreePage::varint(span, target)->second;
         }
+        if (how.kind == DamageKind::serialType) {
+            // A serial type past the record header's size.
+            const std::size_t record =
+                start + payload->second + TreePage::varint(span, start + payload->second)->second;
+            const auto header = TreePage::varint(span, record);
+            target = record + header->second;
+            width = static_cast<std::size_t>(header->first) - header->second;
+        }
     }
     at[target + random() % width] ^= static_cast<unsigned char>(1u << (random() % 8));
 }
@@ -185,17 +230,19 @@ void damage(std::string& bytes, std::uint32_t page, const Damage& how, unsigned 
 struct Case {
     const char* table;
     bool withCopy;
+    bool countersLowered = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.table << (c.withCopy ? " with the last good copy" : " without a copy");
+    *out << c.table << (c.withCopy ? " with the last good copy" : " without a copy")
+         << (c.countersLowered ? ", its counters lowered" : "");
 }
 
 class DamagedLeafTest : public DatabaseTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {
     const fs::path made = documents() / "made.sqlite3";
-    const Library library = makeLibrary(made);
+    const Library library = makeLibrary(made, GetParam().countersLowered);
     const std::string damagedTable = GetParam().table;
     ASSERT_GE(library.leaves.at(damagedTable).size(), 3u) << "several leaves";
     const fs::path damaged = documents() / "damaged.sqlite3";
@@ -232,6 +279,7 @@ TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {
                 ASSERT_TRUE(LibraryRestore::restoreLibrary(fresh, damaged, copy));
                 const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
                 std::set<std::string> lostPlaylists;
+                std::size_t linksLostWithPlaylists = 0;
                 for (const std::string& table : kTables) {
                     SCOPED_TRACE(table);
                     const Rows after = rowsOf(fresh, table);
@@ -252,6 +300,7 @@ TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {
                             lostPlaylists.count(row.substr(playlist, row.find('|', playlist) - playlist));
                         EXPECT_TRUE(!GetParam().withCopy && (onTheLeaf || playlistLost))
                             << "row " << id << " lost";
+                        linksLostWithPlaylists += playlistLost && !onTheLeaf;
                         if (table == PlaylistService::tblPlaylist)
                             lostPlaylists.insert(std::to_string(id));
                     }
@@ -263,11 +312,19 @@ TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {
                         // A number told is the number lost; where the leaf's header is intact, it is told.
                         const std::size_t told = countOf(recovered, table);
                         EXPECT_TRUE(told == 0 || told == lost) << told << " told lost, " << lost << " lost";
-                        if (headerIntact) {
+                        if (headerIntact || onOneCell(how)) {
                             EXPECT_EQ(told, lost);
+                        }
+                        // A header field costs no row, a part of a cell its own row at most.
+                        if (onTheHeader(how)) {
+                            EXPECT_EQ(lost, 0u);
+                        }
+                        if (onOneCell(how)) {
+                            EXPECT_LE(lost, 1u);
                         }
                     }
                 }
+                EXPECT_EQ(recovered.playlistSongsLostWithPlaylists, linksLostWithPlaylists);
                 sqlite3_close(fresh);
                 if (HasFailure())
                     return;
@@ -277,11 +334,121 @@ TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {
 INSTANTIATE_TEST_SUITE_P(Leaves, DamagedLeafTest,
                          ::testing::Values(Case{"Playlist", true}, Case{"Playlist", false},
                                            Case{"PlaylistDetail", true}, Case{"PlaylistDetail", false},
-                                           Case{"SongHistory", true}, Case{"SongHistory", false}),
+                                           Case{"SongHistory", true}, Case{"SongHistory", false},
+                                           Case{"Playlist", true, true}, Case{"Playlist", false, true},
+                                           Case{"SongHistory", true, true}, Case{"SongHistory", false, true}),
                          [](const auto& info) {
                              return std::string(info.param.table) +
-                                    (info.param.withCopy ? "WithTheLastGoodCopy" : "WithoutACopy");
+                                    (info.param.withCopy ? "WithTheLastGoodCopy" : "WithoutACopy") +
+                                    (info.param.countersLowered ? "CountersLowered" : "");
                          });
+
+// How a leaf holding the changes made since the last good copy is damaged after them: a field of its
+// header, or one record's serial type (the first cell's, apart from the changes, or the one beside the
+// playlist removed, so that the leaf cannot tell whether that one is still there).
+enum class ChangedLeafDamage { header, cellApart, cellBesideTheRemoved };
+struct ChangeCase {
+    const char* name;
+    ChangedLeafDamage damage;
+    // The library was changed since its copy (the mark beside it), the copy holding none of the changes;
+    // else the copy was written after them.
+    bool changedSinceCopy;
+    bool withCopy;
+};
+
+TEST_F(DatabaseTest, ChangesSinceTheCopyStandWhereTheDamagedLeafTellsThem) {
+    const ChangeCase cases[] = {
+        {"HeaderChangedSinceCopy", ChangedLeafDamage::header, true, true},
+        {"CellApartChangedSinceCopy", ChangedLeafDamage::cellApart, true, true},
+        {"CellBesideTheRemovedChangedSinceCopy", ChangedLeafDamage::cellBesideTheRemoved, true, true},
+        {"HeaderCopyHoldsEveryChange", ChangedLeafDamage::header, false, true},
+        {"CellApartCopyHoldsEveryChange", ChangedLeafDamage::cellApart, false, true},
+        {"CellBesideTheRemovedCopyHoldsEveryChange", ChangedLeafDamage::cellBesideTheRemoved, false, true},
+        {"HeaderWithoutACopy", ChangedLeafDamage::header, true, false},
+        {"CellApartWithoutACopy", ChangedLeafDamage::cellApart, true, false},
+    };
+    const fs::path made = documents() / "made.sqlite3";
+    const Library before = makeLibrary(made);
+    // Renamed, removed and added after the copy, all on the last leaf.
+    constexpr std::int64_t kRenamed = 398;
+    constexpr std::int64_t kRemoved = 395;
+    constexpr std::int64_t kBesideTheRemoved = 394;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(made.c_str(), &db), SQLITE_OK);
+    exec(db, "PRAGMA secure_delete = ON");
+    exec(db, "UPDATE Playlist SET name = 'Đổi tên sau bản sao' WHERE id = " + std::to_string(kRenamed));
+    exec(db, "DELETE FROM Playlist WHERE id = " + std::to_string(kRemoved));
+    exec(db, "INSERT INTO Playlist (name) VALUES ('Thêm sau bản sao')");
+    const Rows changed = rowsOf(db, PlaylistService::tblPlaylist);
+    std::uint32_t root = 0;
+    {
+        sqlite3_stmt* query = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'Playlist'", -1, &query,
+                           nullptr);
+        if (sqlite3_step(query) == SQLITE_ROW)
+            root = static_cast<std::uint32_t>(sqlite3_column_int64(query, 0));
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    ASSERT_EQ(changed.size(), before.rows.at(PlaylistService::tblPlaylist).size());
+    const std::string after = bytesOf(made);
+    const auto* image = reinterpret_cast<const unsigned char*>(after.data());
+    const auto pageAt = [&](std::uint32_t page) {
+        return std::span<const unsigned char>(image + (page - 1) * kPage, kPage);
+    };
+    const TreePage::Child leaf =
+        LeafScan::walk(root, static_cast<std::uint32_t>(after.size() / kPage), pageAt).leaves.back();
+    ASSERT_LE(leaf.first, kBesideTheRemoved);
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = documents() / c.name;
+        fs::create_directories(folder);
+        const fs::path damaged = folder / "damaged.sqlite3";
+        const fs::path copy = folder / "copy.sqlite3";
+        if (c.withCopy)
+            std::ofstream(copy, std::ios::binary) << (c.changedSinceCopy ? before.bytes : after);
+        std::string bytes = after;
+        auto* at = reinterpret_cast<unsigned char*>(&bytes[(leaf.page - 1) * kPage]);
+        if (c.damage == ChangedLeafDamage::header) {
+            at[7] ^= 1;
+        } else {
+            // The serial type of the first column after the id of the cell holding the row.
+            const std::int64_t id = c.damage == ChangedLeafDamage::cellApart ? leaf.first : kBesideTheRemoved;
+            const TreePage page(pageAt(leaf.page), false);
+            for (std::size_t i = 0; i < page.cells(); ++i) {
+                const std::size_t cell = DatabaseFileFormat::bigEndian(at + 8 + 2 * i, 2);
+                const std::span<const unsigned char> span(at, kPage);
+                const auto payload = TreePage::varint(span, cell);
+                const auto rowId = TreePage::varint(span, cell + payload->second);
+                if (rowId->first == id)
+                    at[cell + payload->second + rowId->second + 2] ^= 0x40;
+            }
+        }
+        std::ofstream(damaged, std::ios::binary) << bytes;
+        if (c.changedSinceCopy)
+            LibraryChangeMark::set(damaged);
+        sqlite3* fresh = nullptr;
+        ASSERT_EQ(sqlite3_open(":memory:", &fresh), SQLITE_OK);
+        ASSERT_TRUE(LibraryRestore::restoreLibrary(fresh, damaged, copy));
+        const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+        const Rows back = rowsOf(fresh, PlaylistService::tblPlaylist);
+        sqlite3_close(fresh);
+        Rows expected = changed;
+        std::size_t fromCopy = 0;
+        if (!c.withCopy && c.damage == ChangedLeafDamage::cellApart) {
+            expected.erase(leaf.first);
+        } else if (c.changedSinceCopy && c.damage == ChangedLeafDamage::cellApart) {
+            fromCopy = 1;
+        } else if (c.changedSinceCopy && c.damage == ChangedLeafDamage::cellBesideTheRemoved) {
+            // The leaf cannot tell the removed playlist is gone: it comes back, and the listener is told.
+            expected[kRemoved] = before.rows.at(PlaylistService::tblPlaylist).at(kRemoved);
+            fromCopy = 2;
+        }
+        EXPECT_EQ(back, expected);
+        EXPECT_EQ(recovered.fromCopyPastLog.playlists, fromCopy);
+        EXPECT_EQ(recovered.playlistsLost != LibraryNotice::Loss::none, expected.size() < changed.size());
+    }
+}
 
 }  // namespace
 }  // namespace lvt::testing

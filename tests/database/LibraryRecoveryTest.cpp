@@ -400,15 +400,11 @@ TEST_P(LibraryRecoveryTest, EveryRowComesBackFromTheDamagedFileOrTheLastGoodCopy
                     expected[table].push_back(kept);
                 }
         // Only the first copy holds it: a later one is made of the library taken back. Where the playlists'
-        // leaf is damaged (a playlist's row spoiled), the copy's rows win there.
-        const auto& playlists = before.rows.at("Playlist");
-        const bool playlistSpoiled =
-            damage.spoiled && std::any_of(playlists.begin(), playlists.end(),
-                                          [&](const auto& row) { return row.second == damage.spoiled; });
+        // leaf cannot be read, the copy's rows come back there; where it still reads but for a row spoiled,
+        // it tells the removal, changed since the copy.
         if (&damage == &GetParam().damages.front())
             removedComesBack =
-                GetParam().withCopy &&
-                (playlistSpoiled || !readable(before, after, "Playlist", std::nullopt, damage.spoiled));
+                GetParam().withCopy && !readable(before, after, "Playlist", std::nullopt, damage.spoiled);
     }
     if (removedComesBack) {
         auto& playlists = expected["Playlist"];
@@ -909,13 +905,18 @@ TEST_P(GarbledPageTest, CostsOnlyTheRowsOnIt) {
     if (!GetParam().withCopy)
         fs::remove(copyFile());
 
+    // Every row back as it was, but those on the page without a copy: each of those back as it was (its
+    // cell past the garbled bytes, read on its own), or lost.
     std::map<std::string, std::vector<Row>> expected;
-    for (const auto& [table, rows] : before.rows)
-        for (const auto& [row, text] : rows)
-            if (GetParam().withCopy || table != "OfflineSong" || pageHolding(before.bytes, *text) != page)
-                expected[table].push_back(row);
     OfflineSongService::shared();
     ASSERT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "taken back as damaged";
+    for (const std::string& table : kTables) {
+        const std::vector<Row> back = rowsOf(table);
+        for (const auto& [row, text] : before.rows.at(table))
+            if (GetParam().withCopy || table != "OfflineSong" || pageHolding(before.bytes, *text) != page ||
+                std::find(back.begin(), back.end(), row) != back.end())
+                expected[table].push_back(row);
+    }
     for (const std::string& table : kTables) {
         SCOPED_TRACE(table);
         EXPECT_EQ(shown(rowsOf(table)), shown(expected[table]));

@@ -374,6 +374,14 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
          ", đã tìm lại 3 playlist. Một số thay đổi sau lúc 14:05 ngày 16/12/2026 có thể đã mất."},
         {{.playlists = 3, .latestChangesLost = true},
          ", đã tìm lại 3 playlist. Những thay đổi gần đây nhất có thể đã mất."},
+        // The playlists' songs lost with their playlists, told with them.
+        {{.playlists = 3,
+          .playlistsLost = Loss::some,
+          .playlistsLostCount = 2,
+          .playlistSongsLostWithPlaylists = 7},
+         ", đã tìm lại 3 playlist. Không tìm lại được 2 playlist và 7 bài trong các playlist đó."},
+        {{.playlists = 1, .playlistSongsLostWithPlaylists = 3, .playlistsNotTakenBack = {{4, "Bolero"}}},
+         ", đã tìm lại 1 playlist. Không tìm lại được playlist \"Bolero\" và 3 bài trong các playlist đó."},
         // Commits of the log lost: what the copy gave that the damaged file lacked, by kind.
         {{.playlists = 5,
           .historyRows = 9,
