@@ -489,5 +489,27 @@ std::string lostCommitName(const ::testing::TestParamInfo<LostCommit>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Log, LostCommitTest, ::testing::ValuesIn(lostCommits()), lostCommitName);
 
+// Plays made and copied, the log then cut amid its last frame (a disk, or a power cut after the log was
+// synced): the last play, which SQLite's reading drops, comes back from the copy and is counted.
+TEST_F(LibraryOpeningTest, APlayACutLogDropsComesBackFromTheCopy) {
+    ASSERT_TRUE(PlaylistService::shared()->insert("Nhạc chill"));
+    restart();
+    const std::vector<std::string> played{"Bài 1", "Bài 2", "Bài 3"};
+    for (const std::string& title : played)
+        ASSERT_TRUE(SongHistoryService::shared()->insert(song(title)));
+    copyInPlace();
+    killedWithItsCopy();
+    fs::resize_file(logFile(), fs::file_size(logFile()) - 1000);
+
+    EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
+    std::vector<std::string> titles = texts("SELECT musicTitle FROM SongHistory");
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, played);
+    const auto notice = LibraryNotice::take();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->recovered.fromCopyPastLog.history, 1u);
+    EXPECT_FALSE(notice->recovered.latestChangesLost);
+}
+
 }  // namespace
 }  // namespace lvt::testing
