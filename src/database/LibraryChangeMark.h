@@ -3,7 +3,8 @@
 // its last good copy does not: set as a change is committed (before it is on the disk), cleared once a
 // copy holding every change is in place (`LibraryBackup`), unless the listener is still to be told that
 // the latest changes may be lost (`LibraryNotice`). A library taken back wholly from its copy, or with
-// commits of its log lost, tells the listener that changes may be lost only while the mark is set.
+// commits of its log lost, tells the listener that changes may be lost only while the mark is set (or, for
+// the log, where the copy holds nothing of the commits lost: another program's commits set no mark).
 
 #include <filesystem>
 

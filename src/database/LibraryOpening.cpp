@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/DatabaseFileFormat.h"
 #include "database/DiskSync.h"
@@ -79,6 +81,39 @@ bool headerWhole(SQLite::Database& db) {
     return sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
            file && file->pMethods && file->pMethods->xRead(file, first, sizeof first, 0) == SQLITE_OK &&
            DatabaseFileFormat::hasMagic(first);
+}
+
+// Page `page` of the library open on `db`, `size` bytes, read through SQLite's own handle of it: naught past
+// its end, empty when it cannot be read.
+std::vector<unsigned char> pageOfFile(SQLite::Database& db, std::uint32_t page, std::uint32_t size) {
+    sqlite3_file* file = nullptr;
+    std::vector<unsigned char> bytes(size);
+    if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return {};
+    const int rc = file->pMethods->xRead(file, bytes.data(), static_cast<int>(size),
+                                         static_cast<sqlite3_int64>(page - 1) * size);
+    return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ ? bytes : std::vector<unsigned char>{};
+}
+
+// Whether the last good copy of the library open on `db` (at `library`) holds a change of a frame past the
+// last commit its log reads: none when there is no copy, or its pages are of another size.
+bool copyHoldsUnread(SQLite::Database& db, const fs::path& library, const WriteAheadLog& log) {
+    std::ifstream copy(LibraryRestoreSource::copyToRestoreFrom(library), std::ios::binary);
+    unsigned char header[DatabaseFileFormat::kHeaderSize] = {};
+    const std::uint32_t size = log.logPageSize();
+    if (!copy.read(reinterpret_cast<char*>(header), sizeof header) ||
+        DatabaseFileFormat::namedPageSize(header) != size)
+        return false;
+    const auto copyPage = [&](std::uint32_t page) {
+        std::vector<unsigned char> bytes(size);
+        copy.clear();
+        copy.seekg(static_cast<std::streamoff>(page - 1) * size);
+        copy.read(reinterpret_cast<char*>(bytes.data()), size);
+        bytes.resize(static_cast<std::size_t>(copy.gcount()));
+        return bytes;
+    };
+    return log.unreadChangeIn(copyPage, [&](std::uint32_t page) { return pageOfFile(db, page, size); });
 }
 
 // True when the open file is not a database or fails the quick consistency check.
@@ -254,10 +289,11 @@ bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::
     const auto earlierNotice = defaults.string(LibraryNotice::pendingKey);
     LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
     // Commits of its log could not be read: changes made since the last good copy may be lost, every one
-    // before it read (and all of them may be, without a copy).
-    if (logDamaged_ &&
-        (LibraryChangeMark::isSet(library_) || !Foundation::FileManager::defaultManager().fileExists(
-                                                   LibraryRestoreSource::copyToRestoreFrom(library_)))) {
+    // before it read (and all of them may be, without a copy, or where the copy holds nothing of those
+    // commits: another program's, which leave no mark).
+    if (logDamaged_ && (LibraryChangeMark::isSet(library_) || unreadNotInCopy_ ||
+                        !Foundation::FileManager::defaultManager().fileExists(
+                            LibraryRestoreSource::copyToRestoreFrom(library_)))) {
         recovered.latestChangesLost = true;
         recovered.everyChangeReadUntil =
             LibraryRestore::writtenAt(LibraryRestoreSource::copyToRestoreFrom(library_));
@@ -287,19 +323,24 @@ bool LibraryOpening::isDamaged(SQLite::Database& db) {
     // Its log read while the lock keeps it as it is: SQLite drops the commits past a garbled frame (and
     // every one behind a garbled header) without a word, and its next write would overwrite them.
     const WriteAheadLog log(WriteAheadLog::pathOf(library_));
+    const bool unreadInCopy = !log.unread().empty() && copyHoldsUnread(db, library_, log);
+    unreadNotInCopy_ = !log.unread().empty() && !unreadInCopy;
     if (log.damaged() || log.headerGarbled()) {
         print(log.damaged() ? "The library's log is damaged amid its commits"
                             : "The library's log has its header garbled");
         logDamaged_ = true;
         return true;
     }
-    // A last commit not read is torn as it was written, unless a copy holding every change was written
-    // after it: it was whole then, and is garbled since.
-    if (log.commitUnread() && !LibraryChangeMark::isSet(library_)) {
-        print("The library's log has its last commit garbled, which its last good copy holds");
+    // Frames past the last commit read are a commit torn as it was written (by the app, or by another
+    // program that writes the library), unless the last good copy holds a change of theirs: that commit was
+    // answered whole before the copy was made, and is garbled or cut short since.
+    if (unreadInCopy) {
+        print("The library's log has lost a commit its last good copy holds");
         logDamaged_ = true;
         return true;
     }
+    if (log.commitUnread())
+        print("The library's log has its last commit torn as it was written; it is read without it");
     return false;
 }
 
@@ -316,6 +357,7 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds)
     locked_ = false;
     full_ = false;
     logDamaged_ = false;
+    unreadNotInCopy_ = false;
     std::shared_ptr<SQLite::Database> db;
     try {
         const bool made = !files.fileExists(library_) && !files.fileExists(WriteAheadLog::pathOf(library_));

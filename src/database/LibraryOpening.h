@@ -9,10 +9,10 @@
 // for its rows under that lock, held until it is moved aside with its log as it was found (a library
 // another program has open in WAL mode is not moved aside: left to the retry) (never overwritten,
 // "<name>.damaged[-n]", "…-wal"): the check never checkpoints the log into it. A log whose last transaction
-// alone was not written whole (the power gone as it was written) is no damage: SQLite drops that commit, as
-// it should, unless no change was made since a last good copy written after it (the mark of changes since
-// the copy is gone, so that commit was answered whole and is garbled since). A log whose header is garbled
-// while its frames follow is damaged too. A fresh library starts in its place, holding what
+// alone was not written whole (the power gone as it was written, the app's or another program's) is no
+// damage: SQLite drops that commit, as it should, unless the last good copy holds a change of its frames
+// (that commit was answered whole before the copy, and is garbled or cut short since). A log whose header is
+// garbled while its frames follow is damaged too. A fresh library starts in its place, holding what
 // `LibraryRestore` takes back from the damaged file (with the commits whole in its log) and the last good
 // copy; where commits of the log could not be read, every row of the copy the restored library lacks comes
 // back too (told), and where the library had changed since that copy (or there is none), the notice says
@@ -79,7 +79,8 @@ class LibraryOpening {
     // The steps after the damaged file is kept aside: whether the library made afresh is in place.
     bool endRestore();
     // Whether the library open on `db` under SQLite's lock, as it was found, is damaged: its own header
-    // torn, its quick check failing, or its log damaged amid its commits. Throws SQLite's failure of
+    // torn, its quick check failing, its log damaged amid its commits, or its log's unread frames holding a
+    // change the last good copy holds. Throws SQLite's failure of
     // another kind.
     bool isDamaged(SQLite::Database& db);
 
@@ -90,6 +91,9 @@ class LibraryOpening {
     bool full_ = false;
     // The last `open` found the log damaged amid its commits.
     bool logDamaged_ = false;
+    // The last `open` found frames in the log past its last commit read, none of whose changes the last
+    // good copy holds.
+    bool unreadNotInCopy_ = false;
 };
 
 }  // namespace lvt

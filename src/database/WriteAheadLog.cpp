@@ -99,44 +99,70 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
     }
     const unsigned char* salts = &bytes[16];
 
-    // The frames of the commits read whole so far, and those of the commit under way.
+    // The frames of the commits read whole so far, and those of the commit under way (in order too).
     std::map<std::uint32_t, std::vector<unsigned char>> committed;
     std::map<std::uint32_t, std::size_t> pending;
+    std::vector<std::size_t> pendingInOrder;
     std::uint32_t committedPages = 0;
     const std::size_t frameSize = kFrameHeaderSize + pageSize;
     const auto salted = [&](std::size_t at) { return std::equal(salts, salts + 8, &bytes[at + 8]); };
-    for (std::size_t at = kHeaderSize; at + frameSize <= bytes.size(); at += frameSize) {
+    const auto pageOf = [&](std::size_t at) { return bigEndian(&bytes[at]); };
+    const auto commitAt = [&](std::size_t at) { return salted(at) && bigEndian(&bytes[at + 4]) != 0; };
+    std::size_t at = kHeaderSize;
+    for (; at + frameSize <= bytes.size(); at += frameSize) {
         const unsigned char* frame = &bytes[at];
-        const std::uint32_t page = bigEndian(frame);
+        const std::uint32_t page = pageOf(at);
         bool counts = page != 0 && salted(at);
         if (counts) {
             sum.add(frame, 8);
             sum.add(frame + kFrameHeaderSize, pageSize);
             counts = sum.matches(frame + 16);
         }
-        if (!counts) {
-            // The log ends here, unless a commit of its own lies past the one this frame belongs to: the
-            // frames of a last transaction written out of order, or rolled back past its end, are no damage.
-            const auto commitAt = [&](std::size_t frameAt) {
-                return salted(frameAt) && bigEndian(&bytes[frameAt + 4]) != 0;
-            };
-            int commits = commitAt(at) ? 1 : 0;
-            for (std::size_t later = at + frameSize; later + frameSize <= bytes.size() && commits < 2;
-                 later += frameSize)
-                commits += commitAt(later) ? 1 : 0;
-            damaged_ = commits >= 2;
-            commitUnread_ = commits >= 1;
+        if (!counts)
             break;
-        }
         pending[page] = at + kFrameHeaderSize;
+        pendingInOrder.push_back(at);
         if (const std::uint32_t pagesAfter = bigEndian(frame + 4); pagesAfter != 0) {
             for (const auto& [number, start] : pending)
                 committed[number].assign(bytes.begin() + static_cast<long>(start),
                                          bytes.begin() + static_cast<long>(start + pageSize));
             pending.clear();
+            pendingInOrder.clear();
             committedPages = pagesAfter;
         }
     }
+    // The frames past the last commit read: those of the commit under way, then every one from the first
+    // that does not count on that carries the log's salts, the last as far as the log holds it.
+    std::vector<std::size_t> unread = pendingInOrder;
+    std::size_t lastCommit = 0;
+    for (std::size_t later = at; later + kFrameHeaderSize < bytes.size(); later += frameSize) {
+        if (pageOf(later) == 0 || !salted(later))
+            continue;
+        unread.push_back(later);
+        if (later + frameSize <= bytes.size() && commitAt(later))
+            lastCommit = unread.size();
+    }
+    for (const std::size_t frame : unread) {
+        const std::size_t end = std::min(bytes.size(), frame + frameSize);
+        unread_.push_back({pageOf(frame),
+                           {bytes.begin() + static_cast<long>(frame + kFrameHeaderSize),
+                            bytes.begin() + static_cast<long>(end)}});
+    }
+    // A commit's frame past the first frame that does not count: the last commit (at least) was not read.
+    // Another commit's frame after it, or a page written twice up to the last commit's frame (a transaction
+    // writes each page once, but for its commit frame, which may write again a page it spilled early), and
+    // more than one commit is lost: the log is damaged, not torn as its last commit was written.
+    if (at + frameSize <= bytes.size()) {
+        int commits = 0;
+        for (std::size_t later = at; later + frameSize <= bytes.size() && commits < 2; later += frameSize)
+            commits += commitAt(later) ? 1 : 0;
+        commitUnread_ = commits >= 1;
+        std::map<std::uint32_t, int> written;
+        for (std::size_t i = 0; i + 1 < lastCommit; ++i)
+            damaged_ = damaged_ || ++written[unread_[i].page] > 1;
+        damaged_ = damaged_ || commits >= 2;
+    }
+    logPageSize_ = pageSize;
     if (committed.empty())
         return;
     // A page past the size a later commit left is no longer the database's.
@@ -144,6 +170,28 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
     pageSize_ = pageSize;
     databasePages_ = committedPages;
     pages_ = std::move(committed);
+}
+
+bool WriteAheadLog::unreadChangeIn(const PageReader& copyPage, const PageReader& filePage) const {
+    for (const Unread& frame : unread_) {
+        const std::vector<unsigned char> copy = copyPage(frame.page);
+        const auto read = pages_.find(frame.page);
+        const std::vector<unsigned char> without = read != pages_.end() ? read->second : filePage(frame.page);
+        // The bytes where the copy's page differs from the page read without the frame, but for the first
+        // page's header (a copy's own differs) and the bytes never written (naught, as a disk leaves them).
+        std::size_t differing = 0;
+        std::size_t agreeing = 0;
+        const std::size_t end = std::min({frame.bytes.size(), copy.size(), without.size()});
+        for (std::size_t i = frame.page == 1 ? Format::kHeaderSize : 0; i < end; ++i) {
+            if (copy[i] == without[i] || frame.bytes[i] == 0)
+                continue;
+            ++differing;
+            agreeing += frame.bytes[i] == copy[i] ? 1 : 0;
+        }
+        if (differing > 0 && 2 * agreeing > differing)
+            return true;
+    }
+    return false;
 }
 
 void WriteAheadLog::applyTo(std::vector<unsigned char>& image) const {

@@ -58,6 +58,13 @@ inline std::vector<Frame> framesOf(const std::filesystem::path& log) {
     return frames;
 }
 
+// The frames of the log at `log` that end a commit, in order.
+inline std::vector<Frame> commitFramesOf(const std::filesystem::path& log) {
+    std::vector<Frame> frames = framesOf(log);
+    std::erase_if(frames, [](const Frame& frame) { return !frame.commits; });
+    return frames;
+}
+
 // The frames of the log's last commit, in order.
 inline std::vector<Frame> lastCommitOf(const std::filesystem::path& log) {
     std::vector<Frame> frames = framesOf(log);

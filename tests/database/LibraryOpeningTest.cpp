@@ -82,6 +82,29 @@ class LibraryOpeningTest : public DatabaseTest {
     }
 
     static std::vector<std::string> playlists() { return texts("SELECT name FROM Playlist ORDER BY id"); }
+
+    // A run killed: the library, its log, its last good copy and its mark of changes since the copy as the
+    // run left them.
+    void killedWithItsCopy() {
+        const std::string file = bytesOf(databaseFile());
+        const std::string log = bytesOf(logFile());
+        const std::string copy = bytesOf(LibraryBackup::copyPath(databaseFile()));
+        const bool marked = LibraryChangeMark::isSet(databaseFile());
+        restart();
+        writeFile(databaseFile(), file);
+        writeFile(logFile(), log);
+        writeFile(LibraryBackup::copyPath(databaseFile()), copy);
+        if (!marked)
+            fs::remove(LibraryChangeMark::pathFor(databaseFile()));
+    }
+
+    // A change's copy put in place: the change mark goes with it.
+    static void copyInPlace() {
+        auto copy = DatabaseConnection::shared()->lastGoodCopy();
+        const std::size_t before = copy->copiesWritten();
+        copy->copyNow();
+        waitFor([&] { return copy->copiesWritten() > before && !copy->isPuttingInPlace(); }, "the copy");
+    }
 };
 
 struct Tear {
@@ -270,16 +293,7 @@ struct GarbledLog {
     std::size_t fromCopy;
 };
 
-class GarbledLogTest : public LibraryOpeningTest, public ::testing::WithParamInterface<GarbledLog> {
-  protected:
-    // A change's copy put in place: the change mark goes with it.
-    static void copyInPlace() {
-        auto copy = DatabaseConnection::shared()->lastGoodCopy();
-        const std::size_t before = copy->copiesWritten();
-        copy->copyNow();
-        waitFor([&] { return copy->copiesWritten() > before && !copy->isPuttingInPlace(); }, "the copy");
-    }
-};
+class GarbledLogTest : public LibraryOpeningTest, public ::testing::WithParamInterface<GarbledLog> {};
 
 TEST_P(GarbledLogTest, GivesBackWhatTheLastGoodCopyHolds) {
     const std::vector<std::string> beforeCopy{"Danh sách A1", "Danh sách A2", "Danh sách A3"};
@@ -292,17 +306,7 @@ TEST_P(GarbledLogTest, GivesBackWhatTheLastGoodCopyHolds) {
     ASSERT_FALSE(LibraryChangeMark::isSet(databaseFile()));
     for (const std::string& name : GetParam().afterCopy)
         ASSERT_TRUE(PlaylistService::shared()->insert(name));
-    // Killed: the files as the run left them.
-    const std::string file = bytesOf(databaseFile());
-    const std::string log = bytesOf(logFile());
-    const std::string copy = bytesOf(LibraryBackup::copyPath(databaseFile()));
-    const bool marked = LibraryChangeMark::isSet(databaseFile());
-    restart();
-    writeFile(databaseFile(), file);
-    writeFile(logFile(), log);
-    writeFile(LibraryBackup::copyPath(databaseFile()), copy);
-    if (!marked)
-        fs::remove(LibraryChangeMark::pathFor(databaseFile()));
+    killedWithItsCopy();
     GetParam().garble(logFile());
 
     EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
@@ -343,6 +347,169 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The last commits of a log as a power cut or a disk leaves them after a kill, made by the app or by another
+// program that writes the library (a sync tool: no mark of changes since the copy), with the last good copy
+// written before those commits or after them. A last commit torn that the copy does not hold is the power
+// cut's: SQLite reads the library without it, and nothing is moved aside or told. One the copy holds, or
+// more than one commit lost (the last-but-one commit's frame garbled or zeroed), is damage: the rows come
+// back from the copy, or the loss is told with the copy's time.
+enum class Writer { app, otherProgram };
+enum class LogFault {
+    lastCommitFrameZeros,
+    cutAmidLastFrame,
+    lastCommitByteChanged,
+    lastButOneCommitZeros,
+    lastButOneCommitHeaderGarbled
+};
+
+struct LostCommit {
+    Writer writer;
+    bool copiedAfter;
+    LogFault fault;
+    bool damaged;
+    // Of the commits "Ghi 1" to "Ghi 3": how many the library holds from its log, and how many more came
+    // back from the copy.
+    std::size_t fromLog;
+    std::size_t fromCopy;
+};
+
+class LostCommitTest : public LibraryOpeningTest, public ::testing::WithParamInterface<LostCommit> {
+  protected:
+    static void fault(const fs::path& log, LogFault fault) {
+        switch (fault) {
+            case LogFault::lastCommitFrameZeros:
+                overwrite(log, lastCommitOf(log).front().at, std::string(kFrameSize, '\0'));
+                break;
+            case LogFault::cutAmidLastFrame:
+                fs::resize_file(log, fs::file_size(log) - 1000);
+                break;
+            case LogFault::lastCommitByteChanged: {
+                const std::size_t at = bytesOf(log).rfind("Ghi 3");
+                ASSERT_NE(at, std::string::npos);
+                overwrite(log, at, "g");
+                break;
+            }
+            case LogFault::lastButOneCommitZeros:
+            case LogFault::lastButOneCommitHeaderGarbled: {
+                const std::vector<Frame> commits = commitFramesOf(log);
+                ASSERT_GE(commits.size(), 2u);
+                const Frame& frame = commits[commits.size() - 2];
+                if (fault == LogFault::lastButOneCommitZeros) {
+                    overwrite(log, frame.at, std::string(kFrameSize, '\0'));
+                } else {
+                    // Its page number and its commit's size naught, as a disk may leave them.
+                    overwrite(log, frame.at, std::string(8, '\0'));
+                    overwrite(log, frame.at + 100, "garbled");
+                }
+                break;
+            }
+        }
+    }
+};
+
+TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
+    const LostCommit& c = GetParam();
+    for (const char* name : {"Nhạc chill", "Buổi sáng"})
+        ASSERT_TRUE(PlaylistService::shared()->insert(name));
+    restart();
+    ASSERT_TRUE(PlaylistService::shared()->insert("Trước"));
+    if (!c.copiedAfter)
+        copyInPlace();
+    const std::vector<std::string> written{"Ghi 1", "Ghi 2", "Ghi 3"};
+    {
+        // Another program's connection, open beside the app's: its commits leave no mark.
+        SQLite::Database other = raw();
+        sqlite3_db_config(other.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        for (const std::string& name : written) {
+            if (c.writer == Writer::app)
+                ASSERT_TRUE(PlaylistService::shared()->insert(name));
+            else
+                other.exec("INSERT INTO Playlist (name) VALUES ('" + name + "')");
+        }
+    }
+    if (c.copiedAfter)
+        copyInPlace();
+    ASSERT_EQ(LibraryChangeMark::isSet(databaseFile()), !c.copiedAfter && c.writer == Writer::app);
+    killedWithItsCopy();
+    ASSERT_GT(lastCommitOf(logFile()).size(), 1u);
+    fault(logFile(), c.fault);
+    if (HasFatalFailure())
+        return;
+
+    std::vector<std::string> expected{"Nhạc chill", "Buổi sáng", "Trước"};
+    if (!c.damaged) {
+        EXPECT_TRUE(start().empty());
+        EXPECT_FALSE(fs::exists(aside()));
+        EXPECT_FALSE(LibraryNotice::take());
+        // SQLite's reading without the torn commit.
+        expected.insert(expected.end(), written.begin(), written.begin() + static_cast<long>(c.fromLog));
+        EXPECT_EQ(playlists(), expected);
+        return;
+    }
+    EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
+    expected.insert(expected.end(), written.begin(),
+                    written.begin() + static_cast<long>(c.fromLog + c.fromCopy));
+    EXPECT_EQ(playlists(), expected);
+    const auto notice = LibraryNotice::take();
+    ASSERT_TRUE(notice);
+    // What the copy gave back of the commits lost, and whether the rest is told lost with its time.
+    EXPECT_EQ(notice->recovered.fromCopyPastLog.playlists, c.fromCopy);
+    EXPECT_EQ(notice->recovered.latestChangesLost, !c.copiedAfter);
+    EXPECT_EQ(notice->recovered.everyChangeReadUntil.has_value(), !c.copiedAfter);
+}
+
+std::vector<LostCommit> lostCommits() {
+    std::vector<LostCommit> cases;
+    for (const Writer writer : {Writer::app, Writer::otherProgram}) {
+        for (const LogFault fault :
+             {LogFault::lastCommitFrameZeros, LogFault::cutAmidLastFrame, LogFault::lastCommitByteChanged}) {
+            // A power cut's tear, or a disk's garbling that cannot be told from one: lost with its commit
+            // unless the copy holds it.
+            cases.push_back({writer, false, fault, false, 2, 0});
+            cases.push_back({writer, true, fault, true, 2, 1});
+        }
+        for (const LogFault fault :
+             {LogFault::lastButOneCommitZeros, LogFault::lastButOneCommitHeaderGarbled}) {
+            // Two commits lost: the first one's back, the rest from the copy or told lost.
+            cases.push_back({writer, false, fault, true, 1, 0});
+            cases.push_back({writer, true, fault, true, 1, 2});
+        }
+    }
+    return cases;
+}
+
+std::string lostCommitName(const ::testing::TestParamInfo<LostCommit>& info) {
+    const LostCommit& c = info.param;
+    static const char* const faults[] = {"LastCommitFrameZeros", "CutAmidLastFrame", "LastCommitByteChanged",
+                                         "LastButOneCommitZeros", "LastButOneCommitHeaderGarbled"};
+    return std::string(c.writer == Writer::app ? "App" : "OtherProgram") +
+           (c.copiedAfter ? "CopiedAfter" : "CopiedBefore") + faults[static_cast<int>(c.fault)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Log, LostCommitTest, ::testing::ValuesIn(lostCommits()), lostCommitName);
+
+// Plays made and copied, the log then cut amid its last frame (a disk, or a power cut after the log was
+// synced): the last play, which SQLite's reading drops, comes back from the copy and is counted.
+TEST_F(LibraryOpeningTest, APlayACutLogDropsComesBackFromTheCopy) {
+    ASSERT_TRUE(PlaylistService::shared()->insert("Nhạc chill"));
+    restart();
+    const std::vector<std::string> played{"Bài 1", "Bài 2", "Bài 3"};
+    for (const std::string& title : played)
+        ASSERT_TRUE(SongHistoryService::shared()->insert(song(title)));
+    copyInPlace();
+    killedWithItsCopy();
+    fs::resize_file(logFile(), fs::file_size(logFile()) - 1000);
+
+    EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
+    std::vector<std::string> titles = texts("SELECT musicTitle FROM SongHistory");
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, played);
+    const auto notice = LibraryNotice::take();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->recovered.fromCopyPastLog.history, 1u);
+    EXPECT_FALSE(notice->recovered.latestChangesLost);
+}
 
 }  // namespace
 }  // namespace lvt::testing

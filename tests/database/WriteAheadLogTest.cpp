@@ -237,6 +237,41 @@ TEST_F(WriteAheadLogTest, AFrameGarbledAmidTheLogIsDamageAndTheCommitsBeforeItAr
     }
 }
 
+// The last-but-one commit's frame zeroed or its header garbled, a whole commit after it: two commits are
+// lost, which a tear of the last one alone never loses (the later commit writes again a page the earlier one
+// wrote), so the log is damaged; the commits before it are read.
+TEST_F(WriteAheadLogTest, TheLastButOneCommitsFrameLostIsDamage) {
+    const struct {
+        const char* name;
+        std::size_t offset;
+        std::string bytes;
+    } cases[] = {
+        {"zeros", 0, std::string(kFrameSize, '\0')},
+        {"its page number and commit size naught", 0, std::string(8, '\0')},
+        {"its salts and checksum zeros", 8, std::string(16, '\0')},
+    };
+    addPlaylists(1, 30);
+    addPlaylists(31, 32);
+    addPlaylists(33, 34);
+    const fs::path log = WriteAheadLog::pathOf(copyAsLeft());
+    const std::vector<Frame> commits = commitFramesOf(log);
+    ASSERT_EQ(commits.size(), 4u);
+    const std::size_t lastButOne = commits[2].at;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path left = copyAsLeft();
+        overwrite(WriteAheadLog::pathOf(left), lastButOne + c.offset, c.bytes);
+        const WriteAheadLog read(WriteAheadLog::pathOf(left));
+        EXPECT_TRUE(read.damaged());
+        EXPECT_EQ(namesRead(left), namesFrom(1, 30));
+    }
+    // The last commit's frame lost alone is its tear.
+    const fs::path left = copyAsLeft();
+    overwrite(WriteAheadLog::pathOf(left), commits[3].at, std::string(8, '\0'));
+    EXPECT_FALSE(WriteAheadLog(WriteAheadLog::pathOf(left)).damaged());
+    EXPECT_EQ(namesRead(left), namesFrom(1, 32));
+}
+
 // The log restarted after a checkpoint: its header and first frames are the newer log's, the frames past
 // them an older log's (other salts). Only the newer commits are laid over the checkpointed file.
 TEST_F(WriteAheadLogTest, AnOlderLogsFramesPastTheNewerOnesAreNotTaken) {
