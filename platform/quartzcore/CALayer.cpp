@@ -10,6 +10,10 @@
 
 namespace QuartzCore {
 
+CGRect CALayerDelegate::drawingExtent(const CALayer& layer) const {
+    return layer.bounds();
+}
+
 std::string CALayer::className() const {
     return Foundation::bareTypeName(typeid(*this));
 }
@@ -182,6 +186,7 @@ void CALayer::renderBody(CoreGraphics::CGContext& context) const {
     drawContent(context, bounds_);
     if (auto d = delegate_.lock()) {
         context.saveGState();
+        context.clip(d->drawingExtent(*this));
         d->drawLayer(*this, context);
         context.restoreGState();
     }

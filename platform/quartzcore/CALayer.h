@@ -35,6 +35,9 @@ class CALayerDelegate {
   public:
     virtual ~CALayerDelegate() = default;
     virtual void drawLayer(const CALayer& layer, CoreGraphics::CGContext& context) = 0;
+    // Where that drawing may fall, in the layer's bounds coordinates (its bounds unless the delegate
+    // draws past them): the drawing is clipped to it, and a change marks it.
+    virtual CGRect drawingExtent(const CALayer& layer) const;
 };
 
 class CALayer : public std::enable_shared_from_this<CALayer> {

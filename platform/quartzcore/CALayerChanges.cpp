@@ -12,11 +12,6 @@ namespace {
 
 using CoreGraphics::CGAffineTransform;
 
-CALayerChanges::DelegateSignature& delegateSignature() {
-    static CALayerChanges::DelegateSignature signature;
-    return signature;
-}
-
 // A running hash of the values put into it.
 class Signature {
   public:
@@ -81,8 +76,6 @@ std::size_t ownSignature(const CALayer& l) {
         s << l.shadowColor() << l.shadowOffset() << l.shadowRadius() << l.shadowPath();
     if (auto mask = l.mask())
         s << static_cast<const void*>(mask.get()) << ownSignature(*mask);
-    if (auto d = l.delegate(); d && delegateSignature())
-        s << delegateSignature()(*d);
     if (auto shape = dynamic_cast<const CAShapeLayer*>(&l))
         s << shape->path() << shape->fillColor() << shape->strokeColor() << shape->lineWidth();
     if (auto gradient = dynamic_cast<const CAGradientLayer*>(&l))
@@ -94,6 +87,11 @@ std::size_t ownSignature(const CALayer& l) {
 
 CGRect CALayerChanges::drawnExtent(const CALayer& l) {
     CGRect extent = l.bounds();
+    if (auto d = l.delegate()) {
+        const CGRect drawn = d->drawingExtent(l);
+        if (finiteRect(drawn))
+            extent = extent.unionWith(drawn);
+    }
     if (auto shape = dynamic_cast<const CAShapeLayer*>(&l);
         shape && shape->path() && !shape->path()->isEmpty()) {
         const CGFloat stroke = shape->strokeColor() ? std::max<CGFloat>(0, shape->lineWidth()) : 0;
@@ -224,10 +222,6 @@ Raster* rasterOf(const CALayer& l) {
 }
 
 }  // namespace
-
-void CALayerChanges::setDelegateSignature(DelegateSignature signature) {
-    delegateSignature() = std::move(signature);
-}
 
 void CALayerChanges::reset() {
     seen_.clear();

@@ -4,10 +4,11 @@
 //
 // A look walks the layers that draw (not hidden, with some opacity, within the bounds of the layers
 // around them that clip) and notes for each a signature of what it draws (its geometry, colours,
-// corners, border, shadow, contents, backdrop blur, mask, the displays asked of it, its kind's own
-// properties, what its delegate says of its drawing, and where and how it is placed in the root: the
-// transform, opacity and clip it is drawn through, its turn among its sublings) and the part of the
-// root's bounds it covers (its bounds, its shadow, a shape's stroke). A layer whose signature differs from
+// corners, border, shadow, contents, backdrop blur, mask, the displays asked of it (a view asks one
+// whenever a property its drawing reads changes), its kind's own properties, and where and how it is
+// placed in the root: the transform, opacity and clip it is drawn through, its turn among its sublings)
+// and the part of the root's bounds it covers (its bounds, what its delegate draws past them, its shadow,
+// a shape's stroke). A layer whose signature differs from
 // the last look's marks what it covered then and covers now; one that came or went marks its part. A
 // part under a backdrop blur widens by what the blur carries. Only that is drawn again: nothing needs to
 // tell the tree's owner what changed, and a value set again to what it was changes nothing.
@@ -28,11 +29,6 @@ namespace QuartzCore {
 
 class CALayerChanges {
   public:
-    // What a layer's delegate draws, as a number that changes when its drawing does (a view's text,
-    // state, image...). Set once by the views' side; without it, the displays asked for alone tell.
-    using DelegateSignature = std::function<std::size_t(const CALayerDelegate&)>;
-    static void setDelegateSignature(DelegateSignature signature);
-
     // At most this many rectangles come out of a look; more are merged into their bounding box.
     static constexpr std::size_t maximumRects = 8;
     // The rectangles of `root`'s bounds whose picture changed since the last look: its whole bounds at
@@ -43,8 +39,8 @@ class CALayerChanges {
     CGFloat blurReach() const { return reach_; }
     // Forgets the last look: the next one marks the whole root.
     void reset();
-    // Where a layer's own picture may fall, in its bounds coordinates: its bounds, a shape's stroke, its
-    // shadow.
+    // Where a layer's own picture may fall, in its bounds coordinates: its bounds, what its delegate
+    // draws, a shape's stroke, its shadow.
     static CGRect drawnExtent(const CALayer& layer);
 
     // Makes a layer keep its picture, or no longer.

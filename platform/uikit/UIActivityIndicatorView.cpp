@@ -6,16 +6,29 @@
 
 namespace UIKit {
 
+UIActivityIndicatorView::Spokes UIActivityIndicatorView::spokes() const {
+    const bool large =
+        style_ == UIActivityIndicatorViewStyle::large || style_ == UIActivityIndicatorViewStyle::whiteLarge;
+    const CGFloat outer = large ? 18 : 10;
+    return {outer, outer * 0.45, large ? 3.5 : 2.0};
+}
+
+CGRect UIActivityIndicatorView::drawnRect() const {
+    const auto [outer, inner, width] = spokes();
+    (void)inner;
+    const CGPoint c = bounds().center();
+    const CGFloat reach = outer + width;
+    return bounds().unionWith({c.x - reach, c.y - reach, 2 * reach, 2 * reach});
+}
+
 void UIActivityIndicatorView::draw(const CGRect&) {
     CGContext* context = UIGraphicsGetCurrentContext();
     if (!context)
         return;
-    const bool large =
-        style_ == UIActivityIndicatorViewStyle::large || style_ == UIActivityIndicatorViewStyle::whiteLarge;
     const bool white =
         style_ == UIActivityIndicatorViewStyle::white || style_ == UIActivityIndicatorViewStyle::whiteLarge;
     const UIColor base = color.value_or(white ? UIColor::white() : UIColor::gray());
-    const CGFloat outer = large ? 18 : 10, inner = outer * 0.45, width = large ? 3.5 : 2;
+    const auto [outer, inner, width] = spokes();
     const CGPoint c = bounds().center();
     context->setLineWidth(width);
     for (int i = 0; i < 12; ++i) {
@@ -27,6 +40,13 @@ void UIActivityIndicatorView::draw(const CGRect&) {
               {Kind::lineTo, {c.x + outer * std::cos(angle), c.y + outer * std::sin(angle)}, {}, 0}}});
         context->strokePath();
     }
+}
+
+void UIActivityIndicatorView::setStyle(UIActivityIndicatorViewStyle s) {
+    if (s == style_)
+        return;
+    style_ = s;
+    setNeedsDisplay();
 }
 
 void UIActivityIndicatorView::didInit() {

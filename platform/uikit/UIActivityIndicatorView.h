@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "uikit/UIDrawnProperty.h"
 #include "uikit/UIView.h"
 
 namespace UIKit {
@@ -19,8 +20,8 @@ class UIActivityIndicatorView : public UIView {
     explicit UIActivityIndicatorView(const NSCoder& coder) : UIView(coder) {}
 
     UIActivityIndicatorViewStyle style() const { return style_; }
-    void setStyle(UIActivityIndicatorViewStyle s) { style_ = s; }
-    std::optional<UIColor> color;
+    void setStyle(UIActivityIndicatorViewStyle s);
+    UIDrawnProperty<std::optional<UIColor>> color{this};
     bool hidesWhenStopped() const { return hidesWhenStopped_; }
     void setHidesWhenStopped(bool h);
     bool isAnimating() const { return animating_; }
@@ -28,6 +29,8 @@ class UIActivityIndicatorView : public UIView {
     void stopAnimating();
     // Twelve spokes around the centre, fading round the circle.
     void draw(const CGRect& rect) override;
+    // The bounds and the circle of the spokes, larger than the view when the view is small.
+    CGRect drawnRect() const override;
 
     std::optional<std::string> dumpText() const override {
         return animating_ ? std::optional<std::string>("animating") : std::nullopt;
@@ -37,6 +40,13 @@ class UIActivityIndicatorView : public UIView {
     void didInit() override;
 
   private:
+    struct Spokes {
+        CGFloat outer;
+        CGFloat inner;
+        CGFloat width;
+    };
+    Spokes spokes() const;
+
     UIActivityIndicatorViewStyle style_ = UIActivityIndicatorViewStyle::medium;
     bool hidesWhenStopped_ = true;
     bool animating_ = false;

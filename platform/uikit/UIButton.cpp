@@ -79,6 +79,9 @@ std::shared_ptr<UIImage> UIButton::image(unsigned state) const {
 }
 
 void UIButton::setBackgroundImage(std::shared_ptr<UIImage> image, unsigned state) {
+    if (auto known = backgroundImages_.find(state);
+        known != backgroundImages_.end() && known->second == image)
+        return;
     backgroundImages_[state] = std::move(image);
     setNeedsDisplay();
     refresh();

@@ -77,9 +77,21 @@ CGRect UIImageView::imageRect(CGSize image, const CGRect& b, UIViewContentMode m
     return {x, y, w, h};
 }
 
+const std::shared_ptr<UIImage>& UIImageView::shownImage() const {
+    return isHighlighted && highlightedImage ? highlightedImage.get() : image_;
+}
+
+CGRect UIImageView::drawnRect() const {
+    const auto& shown = shownImage();
+    if (!shown)
+        return bounds();
+    const CGRect rect = imageRect(shown->size(), bounds(), contentMode());
+    return rect.isEmpty() ? bounds() : bounds().unionWith(rect);
+}
+
 void UIImageView::draw(const CGRect&) {
     CGContext* context = UIGraphicsGetCurrentContext();
-    const auto& shown = isHighlighted && highlightedImage ? highlightedImage : image_;
+    const auto& shown = shownImage();
     if (!context || !shown || !shown->cgImage())
         return;
     const CGRect rect = imageRect(shown->size(), bounds(), contentMode());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "uikit/UIDrawnProperty.h"
 #include "uikit/UIImage.h"
 #include "uikit/UIView.h"
 
@@ -20,8 +21,8 @@ class UIImageView : public UIView {
 
     std::shared_ptr<UIImage> image() const { return image_; }
     virtual void setImage(std::shared_ptr<UIImage> image);
-    std::shared_ptr<UIImage> highlightedImage;
-    bool isHighlighted = false;
+    UIDrawnProperty<std::shared_ptr<UIImage>> highlightedImage{this};
+    UIDrawnProperty<bool> isHighlighted{this, false};
     std::vector<std::shared_ptr<UIImage>> animationImages;
     double animationDuration = 0;
     void startAnimating() { animating_ = true; }
@@ -34,6 +35,8 @@ class UIImageView : public UIView {
     // Draws the image (the highlighted one when highlighted) placed by the content mode; a template
     // image is filled with the tint colour.
     void draw(const CGRect& rect) override;
+    // The bounds and where the image falls, also past them (a centred image larger than the view).
+    CGRect drawnRect() const override;
     // Where an image of `image` points goes in `bounds` under `mode`.
     static CGRect imageRect(CGSize image, const CGRect& bounds, UIViewContentMode mode);
 
@@ -41,6 +44,8 @@ class UIImageView : public UIView {
     void didInit() override;
 
   private:
+    const std::shared_ptr<UIImage>& shownImage() const;
+
     std::shared_ptr<UIImage> image_;
     bool animating_ = false;
 };

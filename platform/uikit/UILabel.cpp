@@ -78,6 +78,8 @@ void UILabel::setText(std::optional<std::string> text) {
 }
 
 void UILabel::setAttributedText(std::optional<NSAttributedString> text) {
+    if (text && text == attributed_)
+        return;
     attributed_ = std::move(text);
     text_ = attributed_ ? std::optional(attributed_->string()) : std::nullopt;
     setNeedsLayout();
@@ -85,12 +87,30 @@ void UILabel::setAttributedText(std::optional<NSAttributedString> text) {
 }
 
 void UILabel::setFont(const UIFont& font) {
+    if (font == font_)
+        return;
     font_ = font;
     setNeedsLayout();
     setNeedsDisplay();
 }
 
+void UILabel::setTextColor(const UIColor& c) {
+    if (c == textColor_)
+        return;
+    textColor_ = c;
+    setNeedsDisplay();
+}
+
+void UILabel::setTextAlignment(NSTextAlignment a) {
+    if (a == alignment_)
+        return;
+    alignment_ = a;
+    setNeedsDisplay();
+}
+
 void UILabel::setNumberOfLines(int n) {
+    if (n == numberOfLines_)
+        return;
     numberOfLines_ = n;
     setNeedsLayout();
     setNeedsDisplay();

@@ -11,6 +11,7 @@
 #include "coregraphics/CGContext.h"
 #include "uikit/NSAttributedString.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIDrawnProperty.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIView.h"
 
@@ -39,19 +40,19 @@ class UILabel : public UIView {
     UIFont font() const { return font_; }
     void setFont(const UIFont& font);
     UIColor textColor() const { return textColor_; }
-    void setTextColor(const UIColor& c) { textColor_ = c; }
-    std::optional<UIColor> highlightedTextColor;
+    void setTextColor(const UIColor& c);
+    UIDrawnProperty<std::optional<UIColor>> highlightedTextColor{this};
     NSTextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(NSTextAlignment a) { alignment_ = a; }
+    void setTextAlignment(NSTextAlignment a);
     // 0: any number of lines.
     int numberOfLines() const { return numberOfLines_; }
     void setNumberOfLines(int n);
-    NSLineBreakMode lineBreakMode = NSLineBreakMode::byTruncatingTail;
+    UIDrawnProperty<NSLineBreakMode> lineBreakMode{this, NSLineBreakMode::byTruncatingTail};
     bool adjustsFontSizeToFitWidth = false;
     CGFloat minimumScaleFactor = 0;
     CGFloat preferredMaxLayoutWidth = 0;
-    bool isHighlighted = false;
-    bool isEnabled = true;
+    UIDrawnProperty<bool> isHighlighted{this, false};
+    UIDrawnProperty<bool> isEnabled{this, true};
 
     virtual CGRect textRect(const CGRect& bounds, int limitedToNumberOfLines) const;
     // Records the text rectangle and origin; while the view draws itself (draw), paints the text in

@@ -6,15 +6,35 @@
 
 namespace UIKit {
 
+namespace {
+
+constexpr CGFloat kPageDot = 7, kPageGap = 9;
+
+}  // namespace
+
+long UIPageControl::dotsShown() const {
+    return numberOfPages_ <= 0 || isHiddenForPageCount() ? 0 : std::min<long>(numberOfPages_, 200);
+}
+
+CGRect UIPageControl::dotsRect() const {
+    const long shown = dotsShown();
+    const CGFloat width = static_cast<CGFloat>(shown) * kPageDot + static_cast<CGFloat>(shown - 1) * kPageGap;
+    return {bounds().midX() - width / 2, bounds().midY() - kPageDot / 2, width, kPageDot};
+}
+
+CGRect UIPageControl::drawnRect() const {
+    return dotsShown() > 0 ? bounds().unionWith(dotsRect()) : bounds();
+}
+
 void UIPageControl::draw(const CGRect&) {
     CGContext* context = UIGraphicsGetCurrentContext();
-    if (!context || numberOfPages_ <= 0 || isHiddenForPageCount())
+    const long shown = dotsShown();
+    if (!context || shown <= 0)
         return;
-    const CGFloat dot = 7, gap = 9;
-    const long shown = std::min<long>(numberOfPages_, 200);
-    const CGFloat width = static_cast<CGFloat>(shown) * dot + static_cast<CGFloat>(shown - 1) * gap;
-    CGFloat x = bounds().midX() - width / 2;
-    const CGFloat y = bounds().midY() - dot / 2;
+    const CGFloat dot = kPageDot, gap = kPageGap;
+    const CGRect row = dotsRect();
+    CGFloat x = row.minX();
+    const CGFloat y = row.minY();
     for (long i = 0; i < shown; ++i, x += dot + gap) {
         const auto colour = i == currentPage_ ? currentPageIndicatorTintColor.value_or(UIColor::white())
                                               : pageIndicatorTintColor.value_or(UIColor::white(1, 0.3));
@@ -24,12 +44,19 @@ void UIPageControl::draw(const CGRect&) {
 }
 
 void UIPageControl::setNumberOfPages(long n) {
-    numberOfPages_ = std::max(0L, n);
+    n = std::max(0L, n);
+    if (n == numberOfPages_)
+        return;
+    numberOfPages_ = n;
+    setNeedsDisplay();
     setCurrentPage(currentPage_);
 }
 
 void UIPageControl::setCurrentPage(long page) {
-    currentPage_ = std::clamp(page, 0L, std::max(0L, numberOfPages_ - 1));
+    page = std::clamp(page, 0L, std::max(0L, numberOfPages_ - 1));
+    if (page == currentPage_)
+        return;
+    currentPage_ = page;
     setNeedsDisplay();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "uikit/UIControl.h"
+#include "uikit/UIDrawnProperty.h"
 
 namespace UIKit {
 
@@ -18,9 +19,9 @@ class UIPageControl : public UIControl {
     void setNumberOfPages(long n);
     long currentPage() const { return currentPage_; }
     void setCurrentPage(long page);
-    bool hidesForSinglePage = false;
-    std::optional<UIColor> pageIndicatorTintColor;
-    std::optional<UIColor> currentPageIndicatorTintColor;
+    UIDrawnProperty<bool> hidesForSinglePage{this, false};
+    UIDrawnProperty<std::optional<UIColor>> pageIndicatorTintColor{this};
+    UIDrawnProperty<std::optional<UIColor>> currentPageIndicatorTintColor{this};
 
     // Hidden for a single page when hidesForSinglePage is set.
     bool isHiddenForPageCount() const { return hidesForSinglePage && numberOfPages_ <= 1; }
@@ -28,9 +29,14 @@ class UIPageControl : public UIControl {
     void endTracking(const UITouch* touch, const UIEvent* event) override;
     // One 7-point dot per page, 9 points apart, centred; the current page's dot in its own colour.
     void draw(const CGRect& rect) override;
+    // The bounds and the row of dots, wider than the view when the pages are many.
+    CGRect drawnRect() const override;
     std::optional<std::string> dumpText() const override;
 
   private:
+    long dotsShown() const;
+    CGRect dotsRect() const;
+
     long numberOfPages_ = 0;
     long currentPage_ = 0;
 };

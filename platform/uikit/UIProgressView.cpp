@@ -23,7 +23,10 @@ void UIProgressView::didInit() {
 }
 
 void UIProgressView::setProgress(float progress, bool) {
-    progress_ = std::clamp(progress, 0.0f, 1.0f);
+    const float clamped = std::clamp(progress, 0.0f, 1.0f);
+    if (clamped == progress_)
+        return;
+    progress_ = clamped;
     setNeedsLayout();
     setNeedsDisplay();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "uikit/UIDrawnProperty.h"
 #include "uikit/UIView.h"
 
 namespace UIKit {
@@ -22,8 +23,8 @@ class UIProgressView : public UIView {
     UIProgressViewStyle progressViewStyle() const { return style_; }
     float progress() const { return progress_; }
     void setProgress(float progress, bool animated = false);
-    std::optional<UIColor> progressTintColor;
-    std::optional<UIColor> trackTintColor;
+    UIDrawnProperty<std::optional<UIColor>> progressTintColor{this};
+    UIDrawnProperty<std::optional<UIColor>> trackTintColor{this};
     std::shared_ptr<UIView> progressBar() const { return bar_; }
 
     CGSize sizeThatFits(CGSize size) const override { return {size.width, 2}; }

@@ -86,7 +86,7 @@ void UISearchBar::setText(std::string text) {
 }
 
 std::optional<std::string> UISearchBar::placeholder() const {
-    return field_ ? field_->placeholder : std::nullopt;
+    return field_ ? field_->placeholder.get() : std::nullopt;
 }
 
 void UISearchBar::setPlaceholder(std::optional<std::string> placeholder) {

@@ -36,14 +36,20 @@ void UISlider::setValue(float value, bool) {
 }
 
 void UISlider::setMinimumValue(float v) {
+    if (v == minimum_)
+        return;
     minimum_ = v;
+    rangeChanged();
     if (maximum_ < minimum_)
         maximum_ = minimum_;
     setValue(value_);
 }
 
 void UISlider::setMaximumValue(float v) {
+    if (v == maximum_)
+        return;
     maximum_ = v;
+    rangeChanged();
     if (minimum_ > maximum_)
         minimum_ = maximum_;
     setValue(value_);
@@ -54,7 +60,14 @@ std::shared_ptr<UIImage> UISlider::thumbImage(unsigned state) const {
     return it == thumbImages_.end() ? nullptr : it->second;
 }
 
+void UISlider::rangeChanged() {
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
 void UISlider::setThumbImage(std::shared_ptr<UIImage> image, unsigned state) {
+    if (thumbImage(state) == image)
+        return;
     thumbImages_[state] = std::move(image);
     setNeedsLayout();
     setNeedsDisplay();
@@ -73,6 +86,25 @@ void UISlider::setHighlighted(bool h) {
         setNeedsLayout();
         setNeedsDisplay();
     }
+}
+
+namespace {
+
+// The shadow under a drawn thumb.
+CGRect thumbShadow(const CGRect& thumb) {
+    return thumb.offsetBy(0, 1);
+}
+
+}  // namespace
+
+CGRect UISlider::drawnRect() const {
+    const CGRect track = trackRect(bounds());
+    CGRect drawn = bounds().unionWith(track);
+    if (!currentThumbImage()) {
+        const CGRect thumb = thumbRect(bounds(), track, value_);
+        drawn = drawn.unionWith(thumb).unionWith(thumbShadow(thumb));
+    }
+    return drawn;
 }
 
 void UISlider::draw(const CGRect&) {
@@ -95,7 +127,7 @@ void UISlider::draw(const CGRect&) {
     if (currentThumbImage())
         return;
     context->setFillColor(UIColor::white(0, 0.12).cgColor());
-    context->fillEllipse(thumb.offsetBy(0, 1));
+    context->fillEllipse(thumbShadow(thumb));
     context->setFillColor(thumbTintColor.value_or(UIColor::white()).cgColor());
     context->fillEllipse(thumb.insetBy(0.5, 0.5));
     context->setStrokeColor(UIColor::white(0, 0.08).cgColor());

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "uikit/UIControl.h"
+#include "uikit/UIDrawnProperty.h"
 #include "uikit/UIImage.h"
 
 namespace UIKit {
@@ -31,9 +32,9 @@ class UISlider : public UIControl {
     void setMaximumValue(float v);
     bool isContinuous = true;
 
-    std::optional<UIColor> minimumTrackTintColor;
-    std::optional<UIColor> maximumTrackTintColor;
-    std::optional<UIColor> thumbTintColor;
+    UIDrawnProperty<std::optional<UIColor>> minimumTrackTintColor{this};
+    UIDrawnProperty<std::optional<UIColor>> maximumTrackTintColor{this};
+    UIDrawnProperty<std::optional<UIColor>> thumbTintColor{this};
     // Images by control state (normal, highlighted...). The thumb shows the current state's, else the
     // normal one.
     std::shared_ptr<UIImage> thumbImage(unsigned state) const;
@@ -43,6 +44,9 @@ class UISlider : public UIControl {
     virtual CGRect trackRect(const CGRect& bounds) const;
     // The track, filled up to the value, and a round white thumb when there is no thumb image.
     void draw(const CGRect& rect) override;
+    // The bounds, the track and the drawn thumb with its shadow, which reach past the bounds of a slider
+    // lower than the thumb and at the ends of the track.
+    CGRect drawnRect() const override;
     virtual CGRect thumbRect(const CGRect& bounds, const CGRect& track, float value) const;
     std::shared_ptr<UIView> trackView() const { return track_; }
     std::shared_ptr<UIView> thumbView() const { return thumb_; }
@@ -59,6 +63,8 @@ class UISlider : public UIControl {
 
   private:
     float valueAt(const UITouch& touch) const;
+    // The thumb's place follows the range.
+    void rangeChanged();
 
     float value_ = 0;
     float minimum_ = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "uikit/UIControl.h"
+#include "uikit/UIDrawnProperty.h"
 
 namespace UIKit {
 
@@ -16,8 +17,8 @@ class UISwitch : public UIControl {
 
     bool isOn() const { return on_; }
     void setOn(bool on, bool animated = false);
-    std::optional<UIColor> onTintColor;
-    std::optional<UIColor> thumbTintColor;
+    UIDrawnProperty<std::optional<UIColor>> onTintColor{this};
+    UIDrawnProperty<std::optional<UIColor>> thumbTintColor{this};
 
     // The size is always 51 x 31.
     void setFrame(const CGRect& frame) override { UIControl::setFrame({frame.origin, {51, 31}}); }

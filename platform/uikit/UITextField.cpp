@@ -7,22 +7,50 @@
 
 namespace UIKit {
 
+void UITextField::setText(std::string text) {
+    if (text == text_)
+        return;
+    text_ = std::move(text);
+    setNeedsDisplay();
+}
+
 void UITextField::setLeftView(std::shared_ptr<UIView> v) {
+    if (v == leftView_)
+        return;
     if (leftView_)
         leftView_->removeFromSuperview();
     leftView_ = std::move(v);
     if (leftView_)
         addSubview(leftView_);
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void UITextField::setRightView(std::shared_ptr<UIView> v) {
+    if (v == rightView_)
+        return;
     if (rightView_)
         rightView_->removeFromSuperview();
     rightView_ = std::move(v);
     if (rightView_)
         addSubview(rightView_);
     setNeedsLayout();
+    setNeedsDisplay();
+}
+
+bool UITextField::drawsBorder() const {
+    return borderStyle == UITextBorderStyle::roundedRect || borderStyle == UITextBorderStyle::line ||
+           borderStyle == UITextBorderStyle::bezel;
+}
+
+CGRect UITextField::textArea() const {
+    CGRect area = drawsBorder() ? bounds().insetBy(7, 0) : bounds();
+    if (leftView_ && !leftView_->isHidden())
+        area = {leftView_->frame().maxX(), area.minY(), area.maxX() - leftView_->frame().maxX(),
+                area.height()};
+    if (rightView_ && !rightView_->isHidden())
+        area.size.width = std::max<CGFloat>(0, rightView_->frame().minX() - area.minX());
+    return area;
 }
 
 void UITextField::draw(const CGRect&) {
@@ -30,24 +58,18 @@ void UITextField::draw(const CGRect&) {
     if (!context)
         return;
     using Kind = CoreGraphics::CGPathElement::Kind;
-    CGRect area = bounds();
-    if (borderStyle == UITextBorderStyle::roundedRect || borderStyle == UITextBorderStyle::line ||
-        borderStyle == UITextBorderStyle::bezel) {
+    if (drawsBorder()) {
+        const CGRect edge = bounds().insetBy(0.5, 0.5);
         const CGFloat radius = borderStyle == UITextBorderStyle::roundedRect ? 5 : 0;
         context->setFillColor(UIColor::white().cgColor());
-        context->addPath({{{Kind::roundedRect, {}, area.insetBy(0.5, 0.5), radius}}});
+        context->addPath({{{Kind::roundedRect, {}, edge, radius}}});
         context->fillPath();
-        context->addPath({{{Kind::roundedRect, {}, area.insetBy(0.5, 0.5), radius}}});
+        context->addPath({{{Kind::roundedRect, {}, edge, radius}}});
         context->setStrokeColor(UIColor::white(0.8).cgColor());
         context->setLineWidth(1);
         context->strokePath();
-        area = area.insetBy(7, 0);
     }
-    if (leftView_ && !leftView_->isHidden())
-        area = {leftView_->frame().maxX(), area.minY(), area.maxX() - leftView_->frame().maxX(),
-                area.height()};
-    if (rightView_ && !rightView_->isHidden())
-        area.size.width = std::max<CGFloat>(0, rightView_->frame().minX() - area.minX());
+    const CGRect area = textArea();
     const UIFont f = font.value_or(UIFont::systemFont(17));
     NSAttributedString shown;
     UIColor colour = textColor.value_or(UIColor::black());
@@ -79,6 +101,7 @@ void UITextField::draw(const CGRect&) {
 
 void UITextField::layoutSubviews() {
     UIControl::layoutSubviews();
+    const CGRect before = textArea();
     auto place = [this](const std::shared_ptr<UIView>& v, UITextFieldViewMode mode, bool left) {
         if (!v)
             return;
@@ -92,6 +115,8 @@ void UITextField::layoutSubviews() {
     };
     place(leftView_, leftViewMode, true);
     place(rightView_, rightViewMode, false);
+    if (textArea() != before)  // the side views moved the text
+        setNeedsDisplay();
 }
 
 bool UITextField::canBecomeFirstResponder() const {

@@ -11,6 +11,7 @@
 
 #include "uikit/NSAttributedString.h"
 #include "uikit/UIControl.h"
+#include "uikit/UIDrawnProperty.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIKeyboard.h"
 
@@ -43,14 +44,14 @@ class UITextField : public UIControl {
     using UIControl::UIControl;
 
     std::string text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
-    std::optional<std::string> placeholder;
-    std::optional<NSAttributedString> attributedPlaceholder;
-    std::optional<UIFont> font;
-    std::optional<UIColor> textColor;
-    NSTextAlignment textAlignment = NSTextAlignment::natural;
-    UITextBorderStyle borderStyle = UITextBorderStyle::none;
-    bool isSecureTextEntry = false;
+    void setText(std::string text);
+    UIDrawnProperty<std::optional<std::string>> placeholder{this};
+    UIDrawnProperty<std::optional<NSAttributedString>> attributedPlaceholder{this};
+    UIDrawnProperty<std::optional<UIFont>> font{this};
+    UIDrawnProperty<std::optional<UIColor>> textColor{this};
+    UIDrawnProperty<NSTextAlignment> textAlignment{this, NSTextAlignment::natural};
+    UIDrawnProperty<UITextBorderStyle> borderStyle{this, UITextBorderStyle::none};
+    UIDrawnProperty<bool> isSecureTextEntry{this, false};
     UIKeyboardType keyboardType = UIKeyboardType::defaultType;
     UIReturnKeyType returnKeyType = UIReturnKeyType::defaultType;
     bool clearsOnBeginEditing = false;
@@ -87,6 +88,9 @@ class UITextField : public UIControl {
 
   private:
     bool replace(NSRange range, const std::string& replacement);
+    bool drawsBorder() const;
+    // Where the text goes: within the border, between the side views as they are placed.
+    CGRect textArea() const;
 
     std::string text_;
     std::shared_ptr<UIView> leftView_;

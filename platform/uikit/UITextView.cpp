@@ -12,18 +12,20 @@ void UITextView::draw(const CGRect&) {
     if (!context || text_.empty())
         return;
     const CGRect area =
-        UIEdgeInsetsInsetRect(bounds(), textContainerInset).insetBy(textContainer.lineFragmentPadding, 0);
+        UIEdgeInsetsInsetRect(bounds(), textContainerInset).insetBy(textContainer->lineFragmentPadding, 0);
     if (!(area.size.width > 0))
         return;
     NSTextLayout::Options options;
     options.width = area.size.width;
-    options.maximumLines = textContainer.maximumNumberOfLines;
+    options.maximumLines = textContainer->maximumNumberOfLines;
     options.alignment = textAlignment;
     NSTextLayout layout(text_, font.value_or(UIFont::systemFont(12)), options);
     layout.draw(*context, area.origin, textColor.value_or(UIColor::black()).cgColor());
 }
 
 void UITextView::setText(std::string text) {
+    if (text == text_)
+        return;
     text_ = std::move(text);
     setNeedsDisplay();
     textChanged();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "uikit/NSAttributedString.h"
+#include "uikit/UIDrawnProperty.h"
 #include "uikit/UIFont.h"
 #include "uikit/UIKeyboard.h"
 #include "uikit/UIView.h"
@@ -34,6 +35,7 @@ struct NSTextContainer {
     CGFloat lineFragmentPadding = 5;
     CGSize size;
     int maximumNumberOfLines = 0;
+    friend bool operator==(const NSTextContainer&, const NSTextContainer&) = default;
 };
 
 class UITextView : public UIView {
@@ -42,15 +44,15 @@ class UITextView : public UIView {
 
     std::string text() const { return text_; }
     void setText(std::string text);
-    std::optional<UIFont> font;
-    std::optional<UIColor> textColor;
-    NSTextAlignment textAlignment = NSTextAlignment::natural;
+    UIDrawnProperty<std::optional<UIFont>> font{this};
+    UIDrawnProperty<std::optional<UIColor>> textColor{this};
+    UIDrawnProperty<NSTextAlignment> textAlignment{this, NSTextAlignment::natural};
     bool isEditable = true;
     bool isSelectable = true;
     bool isScrollEnabled = true;
     UIKeyboardType keyboardType = UIKeyboardType::defaultType;
-    NSTextContainer textContainer;
-    UIEdgeInsets textContainerInset{8, 0, 8, 0};
+    UIDrawnProperty<NSTextContainer> textContainer{this};
+    UIDrawnProperty<UIEdgeInsets> textContainerInset{this, {8, 0, 8, 0}};
 
     std::shared_ptr<UITextViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::shared_ptr<UITextViewDelegate>& d) { delegate_ = d; }

@@ -12,7 +12,6 @@
 #include "uikit/UIGraphics.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UIViewController.h"
-#include "uikit/UIViewDrawing.h"
 #include "uikit/UIWebView.h"
 #include "uikit/UIWindow.h"
 
@@ -157,7 +156,6 @@ UIView::~UIView() = default;
 
 void UIView::didInit() {
     UIResponder::didInit();
-    UIViewDrawing::install();
     layer_ = makeLayer();
     if (!layer_)
         layer_ = QuartzCore::CALayer::layer();
@@ -663,6 +661,31 @@ bool UIView::drawHierarchy(const CGRect& rect, bool afterScreenUpdates) {
     layer_->render(*context);
     context->restoreGState();
     return true;
+}
+
+CGRect UIView::drawingExtent(const QuartzCore::CALayer&) const {
+    return drawnRect();
+}
+
+void UIView::setContentMode(UIViewContentMode m) {
+    if (m == contentMode_)
+        return;
+    contentMode_ = m;
+    setNeedsDisplay();
+}
+
+void UIView::setTintColor(std::optional<UIColor> c) {
+    if (c == tintColor_)
+        return;
+    tintColor_ = c;
+    tintChanged();
+}
+
+void UIView::tintChanged() {
+    setNeedsDisplay();
+    for (const auto& sub : subviews_)
+        if (!sub->tintColor_)
+            sub->tintChanged();
 }
 
 void UIView::setNeedsDisplay() {

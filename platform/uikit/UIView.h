@@ -102,9 +102,10 @@ class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
             layer_->setMasksToBounds(clips);
     }
     UIViewContentMode contentMode() const { return contentMode_; }
-    void setContentMode(UIViewContentMode m) { contentMode_ = m; }
+    void setContentMode(UIViewContentMode m);
     std::optional<UIColor> tintColor() const;
-    virtual void setTintColor(std::optional<UIColor> c) { tintColor_ = c; }
+    // Asks a display of this view and of the views inside it that take their tint from it.
+    virtual void setTintColor(std::optional<UIColor> c);
     long tag() const { return tag_; }
     void setTag(long tag) { tag_ = tag; }
     std::string accessibilityIdentifier() const { return accessibilityIdentifier_; }
@@ -171,6 +172,12 @@ class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
     // The view's own picture, drawn into the current graphics context (UIGraphicsGetCurrentContext) in
     // bounds coordinates when its layer is rendered: above the background, below the subviews.
     virtual void draw(const CGRect&) {}
+    // Where the view's own picture (draw) may fall, in bounds coordinates: the bounds, or more for a
+    // view that draws past them. The drawing is clipped to it, and a window marks it when the view
+    // changes. Properties that the drawing reads ask for a display when set (setNeedsDisplay, or a
+    // UIDrawnProperty), so that the window draws the view again.
+    virtual CGRect drawnRect() const { return bounds_; }
+    CGRect drawingExtent(const QuartzCore::CALayer& layer) const override;
     // Renders the view and its subviews into the current graphics context, scaled into `rect`. False
     // when there is no context or nothing to draw; `afterScreenUpdates` lays the view out first.
     bool drawHierarchy(const CGRect& rect, bool afterScreenUpdates);
@@ -271,6 +278,7 @@ class UIView : public UIResponder, public QuartzCore::CALayerDelegate {
     void notifyMovedToWindow(const std::shared_ptr<UIWindow>& window, bool before);
     void boundsSizeChanged(CGSize oldSize);
     void resizeSubviews(CGSize oldSize);
+    void tintChanged();
     void runLayout();
     void applyConstraints();
     void layoutSubtreeIfNeeded();

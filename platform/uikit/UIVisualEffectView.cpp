@@ -14,8 +14,9 @@ void UIVisualEffectView::didInit() {
 }
 
 void UIVisualEffectView::setEffect(std::shared_ptr<UIVisualEffect> effect) {
+    if (effect != effect_)
+        setNeedsDisplay();
     effect_ = std::move(effect);
-    setNeedsDisplay();
     if (layer())
         layer()->setBackdropBlurRadius(std::dynamic_pointer_cast<UIBlurEffect>(effect_) ? blurRadius : 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A label with inner margins: the text is drawn inside them and the intrinsic size includes them.
 
+#include "uikit/UIDrawnProperty.h"
 #include "uikit/UILabel.h"
 
 namespace lvt {
@@ -9,11 +10,11 @@ class PaddingLabel : public UIKit::UILabel {
   public:
     using UILabel::UILabel;
 
-    // Take effect at the next drawing or layout.
-    UIKit::CGFloat topInset = 0;
-    UIKit::CGFloat bottomInset = 0;
-    UIKit::CGFloat leftInset = 0;
-    UIKit::CGFloat rightInset = 0;
+    // Drawn at once; the intrinsic size follows at the next layout.
+    UIKit::UIDrawnProperty<UIKit::CGFloat> topInset{this, 0};
+    UIKit::UIDrawnProperty<UIKit::CGFloat> bottomInset{this, 0};
+    UIKit::UIDrawnProperty<UIKit::CGFloat> leftInset{this, 0};
+    UIKit::UIDrawnProperty<UIKit::CGFloat> rightInset{this, 0};
 
     void drawText(const UIKit::CGRect& rect) override;
     UIKit::CGSize intrinsicContentSize() const override;

@@ -1,6 +1,7 @@
 #pragma once
 // A label whose text sits at the top, in the middle or at the bottom of its bounds.
 
+#include "uikit/UIDrawnProperty.h"
 #include "uikit/UILabel.h"
 
 namespace lvt {
@@ -11,7 +12,7 @@ class VerticalAlignLabel : public UIKit::UILabel {
 
     using UILabel::UILabel;
 
-    VerticalAlignment verticalAlignment = VerticalAlignment::top;
+    UIKit::UIDrawnProperty<VerticalAlignment> verticalAlignment{this, VerticalAlignment::top};
 
     UIKit::CGRect textRect(const UIKit::CGRect& bounds, int limitedToNumberOfLines) const override;
     void drawText(const UIKit::CGRect& rect) override;

@@ -126,7 +126,7 @@ void setPlaceholder(UITextView& textView, std::optional<std::string> text) {
 }
 
 void addPlaceholder(UITextView& textView, const std::string& text) {
-    const CGFloat padding = textView.textContainer.lineFragmentPadding;
+    const CGFloat padding = textView.textContainer->lineFragmentPadding;
     auto label = make<UILabel>(CGRect{padding, 0, textView.bounds().size.width - 2 * padding, 21});
     label->setNumberOfLines(0);
     label->lineBreakMode = NSLineBreakMode::byWordWrapping;
@@ -163,7 +163,7 @@ void resizePlaceholder(UITextView& textView) {
         return;
     const CGRect f = label->frame();
     label->setFrame({f.origin.x, f.origin.y,
-                     textView.frame().size.width - 2 * textView.textContainer.lineFragmentPadding,
+                     textView.frame().size.width - 2 * textView.textContainer->lineFragmentPadding,
                      f.size.height});
 }
 

@@ -481,5 +481,5 @@ TEST_F(KeyboardScreen, TextViewReportsUserEditsOnly) {
     EXPECT_EQ(view->text(), "code!");
     EXPECT_EQ(watch->changes, 1);
     EXPECT_EQ(hooks, 2);
-    EXPECT_EQ(view->textContainer.lineFragmentPadding, 5);
+    EXPECT_EQ(view->textContainer->lineFragmentPadding, 5);
 }
