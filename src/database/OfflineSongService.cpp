@@ -145,7 +145,8 @@ std::vector<std::shared_ptr<SongEntity>> OfflineSongService::songs(const std::st
                                                                    const std::string& value,
                                                                    const char* failureText,
                                                                    bool deviceArtwork) {
-    // The rows name their covers; a cover is read when a view draws it (`ServiceImages::cover`).
+    // The rows name their covers; a cover is read when a view shows it (`ServiceImages::showCover`, on
+    // the image loader's work queue).
     SongRowFields::Reader reader;
     return DatabaseConnection::shared()->selectList(
         selectSongs() + where + " ORDER BY \"musicTitle\" ASC", {value}, failureText,

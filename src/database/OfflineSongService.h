@@ -37,7 +37,7 @@ class OfflineSongService : public TableService {
     // row claims.
     bool insertAllKeepingIds(const std::vector<const SongEntity*>& songs);
     // The device-library songs, by title, their covers the library's artwork. Rows read no picture: a
-    // cover is read when a view draws it (`ServiceImages::cover`).
+    // cover is read when a view shows it (`ServiceImages::showCover`).
     virtual std::vector<std::shared_ptr<SongEntity>> getItunesList();
     // Every row but videos, respectively the videos, by title, their covers the stored cover files.
     virtual std::vector<std::shared_ptr<SongEntity>> getDownloadedSongs();
