@@ -25,11 +25,13 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "database/DamagedLibraryReader.h"
 #include "database/DatabaseConnection.h"
+#include "database/DatabaseFileFormat.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/DownloadRecord.h"
 #include "database/LibraryChangeMark.h"
@@ -40,6 +42,7 @@
 #include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
+#include "database/TreePage.h"
 #include "database/WriteAheadLog.h"
 #include "foundation/RunLoop.h"
 #include "support/TestSupport.h"
@@ -870,6 +873,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Random bytes over one page (all of it, or its first 512 bytes, as a torn sector leaves them): a table's
 // root, which holds no row, or a leaf of the songs. Every row not on that page comes back from the damaged
 // file, the playlist made after the last good copy included; with the copy, the rows of that page too.
+// Without it, a leaf's header and its cell pointers lie in its first sector and its cells at its end: each
+// cell that lies wholly past the garbled bytes is read on its own and its row comes back as it was, and a
+// row whose cell the garbled bytes reach is lost (all of them, the whole page garbled).
 struct GarbledPage {
     // The table whose root is garbled; none: the leaf holding one song.
     const char* rootOf;
@@ -905,18 +911,32 @@ TEST_P(GarbledPageTest, CostsOnlyTheRowsOnIt) {
     if (!GetParam().withCopy)
         fs::remove(copyFile());
 
-    // Every row back as it was, but those on the page without a copy: each of those back as it was (its
-    // cell past the garbled bytes, read on its own), or lost.
+    // Where each row of the garbled page begins on it, by id, as it was before.
+    std::map<std::string, std::size_t> cellAt;
+    if (!GetParam().rootOf) {
+        const std::span<const unsigned char> leaf(
+            reinterpret_cast<const unsigned char*>(before.bytes.data()) + (page - 1) * kPage, kPage);
+        ASSERT_EQ(leaf[0], TreePage::tableLeaf);
+        for (std::size_t i = 0; i < DatabaseFileFormat::bigEndian(&leaf[3], 2); ++i) {
+            const std::size_t at = DatabaseFileFormat::bigEndian(&leaf[8 + 2 * i], 2);
+            const auto payload = TreePage::varint(leaf, at);
+            cellAt[std::to_string(TreePage::varint(leaf, at + payload->second)->first)] = at;
+        }
+        ASSERT_FALSE(cellAt.empty());
+    }
     std::map<std::string, std::vector<Row>> expected;
+    std::size_t pastTheGarbledBytes = 0;
+    for (const std::string& table : kTables)
+        for (const auto& [row, text] : before.rows.at(table)) {
+            const auto cell = table == "OfflineSong" ? cellAt.find(row.front()) : cellAt.end();
+            if (GetParam().withCopy || cell == cellAt.end() || cell->second >= GetParam().bytes)
+                expected[table].push_back(row);
+            pastTheGarbledBytes += cell != cellAt.end() && cell->second >= GetParam().bytes;
+        }
+    // The garbled page: its rows none (a root), all of them past its first sector, or none past its end.
+    EXPECT_EQ(pastTheGarbledBytes, GetParam().bytes == kPage ? 0 : cellAt.size());
     OfflineSongService::shared();
     ASSERT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "taken back as damaged";
-    for (const std::string& table : kTables) {
-        const std::vector<Row> back = rowsOf(table);
-        for (const auto& [row, text] : before.rows.at(table))
-            if (GetParam().withCopy || table != "OfflineSong" || pageHolding(before.bytes, *text) != page ||
-                std::find(back.begin(), back.end(), row) != back.end())
-                expected[table].push_back(row);
-    }
     for (const std::string& table : kTables) {
         SCOPED_TRACE(table);
         EXPECT_EQ(shown(rowsOf(table)), shown(expected[table]));
