@@ -97,8 +97,10 @@ std::vector<unsigned char> pageOfFile(SQLite::Database& db, std::uint32_t page, 
 }
 
 // Whether the last good copy of the library open on `db` (at `library`) holds a change of a frame past the
-// last commit its log reads: none when there is no copy, or its pages are of another size.
-bool copyHoldsUnread(SQLite::Database& db, const fs::path& library, const WriteAheadLog& log) {
+// last commit its log reads (`lastCommit`: the change of the last commit among those frames): none when
+// there is no copy, or its pages are of another size.
+bool copyHoldsUnread(SQLite::Database& db, const fs::path& library, const WriteAheadLog& log,
+                     bool lastCommit = false) {
     std::ifstream copy(LibraryRestoreSource::copyToRestoreFrom(library), std::ios::binary);
     unsigned char header[DatabaseFileFormat::kHeaderSize] = {};
     const std::uint32_t size = log.logPageSize();
@@ -113,7 +115,8 @@ bool copyHoldsUnread(SQLite::Database& db, const fs::path& library, const WriteA
         bytes.resize(static_cast<std::size_t>(copy.gcount()));
         return bytes;
     };
-    return log.unreadChangeIn(copyPage, [&](std::uint32_t page) { return pageOfFile(db, page, size); });
+    const auto filePage = [&](std::uint32_t page) { return pageOfFile(db, page, size); };
+    return lastCommit ? log.lastUnreadCommitIn(copyPage, filePage) : log.unreadChangeIn(copyPage, filePage);
 }
 
 // True when the open file is not a database or fails the quick consistency check.
@@ -324,7 +327,8 @@ bool LibraryOpening::isDamaged(SQLite::Database& db) {
     // every one behind a garbled header) without a word, and its next write would overwrite them.
     const WriteAheadLog log(WriteAheadLog::pathOf(library_));
     const bool unreadInCopy = !log.unread().empty() && copyHoldsUnread(db, library_, log);
-    unreadNotInCopy_ = !log.unread().empty() && !unreadInCopy;
+    // The copy made between two commits lost: the later one is lost with the log, told.
+    unreadNotInCopy_ = !log.unread().empty() && !(unreadInCopy && copyHoldsUnread(db, library_, log, true));
     if (log.damaged() || log.headerGarbled()) {
         print(log.damaged() ? "The library's log is damaged amid its commits"
                             : "The library's log has its header garbled");

@@ -146,7 +146,8 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
         const std::size_t end = std::min(bytes.size(), frame + frameSize);
         unread_.push_back({pageOf(frame),
                            {bytes.begin() + static_cast<long>(frame + kFrameHeaderSize),
-                            bytes.begin() + static_cast<long>(end)}});
+                            bytes.begin() + static_cast<long>(end)},
+                           frame + frameSize <= bytes.size() && commitAt(frame)});
     }
     // A commit's frame past the first frame that does not count: the last commit (at least) was not read.
     // Another commit's frame after it, or a page written twice up to the last commit's frame (a transaction
@@ -161,6 +162,8 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
         for (std::size_t i = 0; i + 1 < lastCommit; ++i)
             damaged_ = damaged_ || ++written[unread_[i].page] > 1;
         damaged_ = damaged_ || commits >= 2;
+        // A frame written with the log's salts and garbled since (no page named), a commit whole past it.
+        damaged_ = damaged_ || (commits >= 1 && salted(at) && pageOf(at) == 0);
     }
     logPageSize_ = pageSize;
     if (committed.empty())
@@ -192,6 +195,49 @@ bool WriteAheadLog::unreadChangeIn(const PageReader& copyPage, const PageReader&
             return true;
     }
     return false;
+}
+
+bool WriteAheadLog::lastUnreadCommitIn(const PageReader& copyPage, const PageReader& filePage) const {
+    // The frames of the last commit: up to its commit frame, from past the commit frame before it.
+    std::size_t end = unread_.size();
+    while (end > 0 && !unread_[end - 1].commits)
+        --end;
+    if (end == 0)
+        end = unread_.size();
+    std::size_t begin = end - 1;
+    while (begin > 0 && !unread_[begin - 1].commits)
+        --begin;
+    bool changed = false;
+    for (std::size_t at = begin; at < end; ++at) {
+        const Unread& frame = unread_[at];
+        // The page before this commit wrote it.
+        std::vector<unsigned char> before;
+        std::size_t earlier = at;
+        while (earlier > 0 && unread_[earlier - 1].page != frame.page)
+            --earlier;
+        if (earlier > 0)
+            before = unread_[earlier - 1].bytes;
+        else if (const auto read = pages_.find(frame.page); read != pages_.end())
+            before = read->second;
+        else
+            before = filePage(frame.page);
+        const std::vector<unsigned char> copy = copyPage(frame.page);
+        std::size_t differing = 0;
+        std::size_t agreeing = 0;
+        const std::size_t last = std::min({frame.bytes.size(), copy.size(), before.size()});
+        for (std::size_t i = frame.page == 1 ? Format::kHeaderSize : 0; i < last; ++i) {
+            if (frame.bytes[i] == before[i])
+                continue;
+            ++differing;
+            agreeing += frame.bytes[i] == copy[i] ? 1 : 0;
+        }
+        if (differing == 0)
+            continue;
+        if (2 * agreeing <= differing)
+            return false;
+        changed = true;
+    }
+    return changed;
 }
 
 void WriteAheadLog::applyTo(std::vector<unsigned char>& image) const {

@@ -17,7 +17,10 @@
 // dropping of that one commit stands: the log is not damaged. That its last commit was not read
 // (`commitUnread`) is told apart, and the frames past the last commit read are kept (`unread`), so that
 // a caller holding a copy of the library can tell whether that commit was answered whole before it
-// (`unreadChangeIn`). A log whose header fails its check while frames of a log follow it (`headerGarbled`)
+// (`unreadChangeIn`), and whether that copy holds its last commit too (`lastUnreadCommitIn`). A frame that
+// carries the log's salts but names no page was garbled after SQLite wrote it (SQLite never writes one so,
+// nor does a power cut leave one): with a commit's frame whole past it, the log is damaged, whichever commit
+// it belonged to. A log whose header fails its check while frames of a log follow it (`headerGarbled`)
 // was garbled after SQLite wrote it: every commit in it is lost to SQLite.
 //
 // The file is read in one read of its size.
@@ -64,6 +67,8 @@ class WriteAheadLog {
     struct Unread {
         std::uint32_t page = 0;
         std::vector<unsigned char> bytes;
+        // Whether it ends a commit (whole, its commit's size named).
+        bool commits = false;
     };
     // The frames carrying the log's salts past its last commit read, in order.
     const std::vector<Unread>& unread() const { return unread_; }
@@ -74,6 +79,12 @@ class WriteAheadLog {
     // without the frame (the log's commits over the library file, its pages by `filePage`). A commit the
     // copy holds was answered whole before the copy was made: it was not torn by a power cut.
     bool unreadChangeIn(const PageReader& copyPage, const PageReader& filePage) const;
+    // Whether that copy holds the change of the last commit among the unread frames too (its frames past the
+    // commit frame before it, up to its own; all of them where none is whole): every frame of it agrees with
+    // the copy's page on most of the bytes it changed (where it differs from its page before it: an earlier
+    // unread frame of that page, else the page read). Where it does not, the copy was made before that
+    // commit, and what it wrote is lost with the log.
+    bool lastUnreadCommitIn(const PageReader& copyPage, const PageReader& filePage) const;
     // The page size its header names; 0 when its header is not whole.
     std::uint32_t logPageSize() const { return logPageSize_; }
 

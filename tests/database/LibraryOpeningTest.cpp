@@ -24,6 +24,7 @@
 #include "database/LibraryNotice.h"
 #include "database/LibraryOpening.h"
 #include "database/OfflineSongService.h"
+#include "database/PlaylistDetailService.h"
 #include "database/PlaylistService.h"
 #include "database/SongHistoryService.h"
 #include "database/WriteAheadLog.h"
@@ -350,11 +351,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The last commits of a log as a power cut or a disk leaves them after a kill, made by the app or by another
 // program that writes the library (a sync tool: no mark of changes since the copy), with the last good copy
-// written before those commits or after them. A last commit torn that the copy does not hold is the power
-// cut's: SQLite reads the library without it, and nothing is moved aside or told. One the copy holds, or
-// more than one commit lost (the last-but-one commit's frame garbled or zeroed), is damage: the rows come
-// back from the copy, or the loss is told with the copy's time.
+// written before those commits, between the last two or after them. A last commit torn that the copy does
+// not hold is the power cut's: SQLite reads the library without it, and nothing is moved aside or told. One
+// the copy holds, or more than one commit lost (the last-but-one commit's frame garbled or zeroed), is
+// damage: the rows come back from the copy, and what it does not hold is told lost with the copy's time.
 enum class Writer { app, otherProgram };
+enum class CopyAt { beforeTheCommits, betweenTheLastTwo, afterTheCommits };
 enum class LogFault {
     lastCommitFrameZeros,
     cutAmidLastFrame,
@@ -362,16 +364,19 @@ enum class LogFault {
     lastButOneCommitZeros,
     lastButOneCommitHeaderGarbled
 };
+// What the commits write: three playlists, one a commit; or two playlists, then the second renamed (a
+// commit of one frame, the playlists' page) and a song linked to the first (a commit of other pages).
+enum class Commits { threePlaylists, renameThenLink };
 
 struct LostCommit {
     Writer writer;
-    bool copiedAfter;
+    CopyAt copy;
     LogFault fault;
     bool damaged;
-    // Of the commits "Ghi 1" to "Ghi 3": how many the library holds from its log, and how many more came
-    // back from the copy.
+    // Of the commits: how many the library holds from its log, and how many more came back from the copy.
     std::size_t fromLog;
     std::size_t fromCopy;
+    Commits commits = Commits::threePlaylists;
 };
 
 class LostCommitTest : public LibraryOpeningTest, public ::testing::WithParamInterface<LostCommit> {
@@ -406,6 +411,19 @@ class LostCommitTest : public LibraryOpeningTest, public ::testing::WithParamInt
             }
         }
     }
+
+    // The playlists after the first `count` commits, the ones before them `before`.
+    static std::vector<std::string> after(Commits commits, std::size_t count,
+                                          std::vector<std::string> before) {
+        const std::vector<std::string> names = commits == Commits::threePlaylists
+                                                   ? std::vector<std::string>{"Ghi 1", "Ghi 2", "Ghi 3"}
+                                                   : std::vector<std::string>{"Ghi 1", "Ghi 2"};
+        before.insert(before.end(), names.begin(),
+                      names.begin() + static_cast<long>(std::min(count, names.size())));
+        if (commits == Commits::renameThenLink && count >= 3)
+            before.back() = "Ghi 2 đổi tên";
+        return before;
+    }
 };
 
 TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
@@ -414,49 +432,98 @@ TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
         ASSERT_TRUE(PlaylistService::shared()->insert(name));
     restart();
     ASSERT_TRUE(PlaylistService::shared()->insert("Trước"));
-    if (!c.copiedAfter)
+    if (c.copy == CopyAt::beforeTheCommits)
         copyInPlace();
-    const std::vector<std::string> written{"Ghi 1", "Ghi 2", "Ghi 3"};
     {
         // Another program's connection, open beside the app's: its commits leave no mark.
         SQLite::Database other = raw();
         sqlite3_db_config(other.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        for (const std::string& name : written) {
-            if (c.writer == Writer::app)
-                ASSERT_TRUE(PlaylistService::shared()->insert(name));
+        const bool app = c.writer == Writer::app;
+        const auto lastButOne = [&] {
+            if (c.copy == CopyAt::betweenTheLastTwo)
+                copyInPlace();
+        };
+        if (c.commits == Commits::threePlaylists) {
+            for (const std::string name : {"Ghi 1", "Ghi 2", "Ghi 3"}) {
+                if (name == std::string("Ghi 3"))
+                    lastButOne();
+                if (app)
+                    ASSERT_TRUE(PlaylistService::shared()->insert(name));
+                else
+                    other.exec("INSERT INTO Playlist (name) VALUES ('" + name + "')");
+            }
+        } else {
+            std::int64_t ids[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                const std::string name = "Ghi " + std::to_string(i + 1);
+                if (app) {
+                    ids[i] = PlaylistService::shared()->insert(name).value_or(0);
+                } else {
+                    other.exec("INSERT INTO Playlist (name) VALUES ('" + name + "')");
+                    ids[i] = other.getLastInsertRowid();
+                }
+            }
+            ASSERT_TRUE(ids[0] > 0 && ids[1] > 0);
+            if (app)
+                ASSERT_EQ(PlaylistService::shared()->update("Ghi 2 đổi tên", ids[1]), 1);
             else
-                other.exec("INSERT INTO Playlist (name) VALUES ('" + name + "')");
+                other.exec("UPDATE Playlist SET name = 'Ghi 2 đổi tên' WHERE id = " + std::to_string(ids[1]));
+            lastButOne();
+            if (app)
+                ASSERT_TRUE(PlaylistDetailService::shared()->insert(std::to_string(ids[0]), 7));
+            else
+                other.exec("INSERT INTO PlaylistDetail (playlist_id, song_id) VALUES ('" +
+                           std::to_string(ids[0]) + "', 7)");
         }
     }
-    if (c.copiedAfter)
+    if (c.copy == CopyAt::afterTheCommits)
         copyInPlace();
-    ASSERT_EQ(LibraryChangeMark::isSet(databaseFile()), !c.copiedAfter && c.writer == Writer::app);
+    ASSERT_EQ(LibraryChangeMark::isSet(databaseFile()),
+              c.copy != CopyAt::afterTheCommits && c.writer == Writer::app);
     killedWithItsCopy();
+    if (c.commits == Commits::renameThenLink) {
+        // The rename is one frame, the last-but-one commit, and the last commit writes other pages.
+        const std::vector<Frame> commits = commitFramesOf(logFile());
+        const std::vector<Frame> frames = framesOf(logFile());
+        ASSERT_GE(commits.size(), 2u);
+        const auto before = std::find_if(frames.begin(), frames.end(), [&](const Frame& f) {
+            return f.at == commits[commits.size() - 2].at;
+        });
+        ASSERT_NE(before, frames.begin());
+        ASSERT_TRUE(std::prev(before)->commits);
+        const std::string bytes = bytesOf(logFile());
+        for (auto later = std::next(before); later != frames.end(); ++later)
+            ASSERT_NE(bytes.compare(later->at, 4, bytes, before->at, 4), 0) << "a page the rename wrote";
+    }
     ASSERT_GT(lastCommitOf(logFile()).size(), 1u);
     fault(logFile(), c.fault);
     if (HasFatalFailure())
         return;
 
-    std::vector<std::string> expected{"Nhạc chill", "Buổi sáng", "Trước"};
+    const std::vector<std::string> earlier{"Nhạc chill", "Buổi sáng", "Trước"};
+    const auto links = [] { return texts("SELECT song_id FROM PlaylistDetail").size(); };
     if (!c.damaged) {
         EXPECT_TRUE(start().empty());
         EXPECT_FALSE(fs::exists(aside()));
         EXPECT_FALSE(LibraryNotice::take());
         // SQLite's reading without the torn commit.
-        expected.insert(expected.end(), written.begin(), written.begin() + static_cast<long>(c.fromLog));
-        EXPECT_EQ(playlists(), expected);
+        EXPECT_EQ(playlists(), after(c.commits, c.fromLog, earlier));
         return;
     }
     EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
-    expected.insert(expected.end(), written.begin(),
-                    written.begin() + static_cast<long>(c.fromLog + c.fromCopy));
-    EXPECT_EQ(playlists(), expected);
+    EXPECT_EQ(playlists(), after(c.commits, c.fromLog + c.fromCopy, earlier));
+    const bool allBack = c.fromLog + c.fromCopy == (c.commits == Commits::threePlaylists ? 3u : 4u);
+    if (c.commits == Commits::renameThenLink) {
+        EXPECT_EQ(links(), allBack ? 1u : 0u);
+    }
     const auto notice = LibraryNotice::take();
     ASSERT_TRUE(notice);
     // What the copy gave back of the commits lost, and whether the rest is told lost with its time.
-    EXPECT_EQ(notice->recovered.fromCopyPastLog.playlists, c.fromCopy);
-    EXPECT_EQ(notice->recovered.latestChangesLost, !c.copiedAfter);
-    EXPECT_EQ(notice->recovered.everyChangeReadUntil.has_value(), !c.copiedAfter);
+    if (c.commits == Commits::threePlaylists) {
+        EXPECT_EQ(notice->recovered.fromCopyPastLog.playlists, c.fromCopy);
+    }
+    EXPECT_EQ(notice->recovered.latestChangesLost, !allBack);
+    EXPECT_EQ(notice->recovered.everyChangeReadUntil.has_value(), !allBack);
 }
 
 std::vector<LostCommit> lostCommits() {
@@ -466,15 +533,22 @@ std::vector<LostCommit> lostCommits() {
              {LogFault::lastCommitFrameZeros, LogFault::cutAmidLastFrame, LogFault::lastCommitByteChanged}) {
             // A power cut's tear, or a disk's garbling that cannot be told from one: lost with its commit
             // unless the copy holds it.
-            cases.push_back({writer, false, fault, false, 2, 0});
-            cases.push_back({writer, true, fault, true, 2, 1});
+            cases.push_back({writer, CopyAt::beforeTheCommits, fault, false, 2, 0});
+            cases.push_back({writer, CopyAt::betweenTheLastTwo, fault, false, 2, 0});
+            cases.push_back({writer, CopyAt::afterTheCommits, fault, true, 2, 1});
         }
         for (const LogFault fault :
              {LogFault::lastButOneCommitZeros, LogFault::lastButOneCommitHeaderGarbled}) {
             // Two commits lost: the first one's back, the rest from the copy or told lost.
-            cases.push_back({writer, false, fault, true, 1, 0});
-            cases.push_back({writer, true, fault, true, 1, 2});
+            cases.push_back({writer, CopyAt::beforeTheCommits, fault, true, 1, 0});
+            cases.push_back({writer, CopyAt::betweenTheLastTwo, fault, true, 1, 1});
+            cases.push_back({writer, CopyAt::afterTheCommits, fault, true, 1, 2});
         }
+        // The last-but-one commit a single frame, whose page the last one does not write, its frame garbled:
+        // it carries the log's salts, so the disk garbled it after it was written, and with the last commit
+        // it is told lost. (Zeroed whole, it reads as the first frame of a torn last commit.)
+        cases.push_back({writer, CopyAt::beforeTheCommits, LogFault::lastButOneCommitHeaderGarbled, true, 2,
+                         0, Commits::renameThenLink});
     }
     return cases;
 }
@@ -483,8 +557,9 @@ std::string lostCommitName(const ::testing::TestParamInfo<LostCommit>& info) {
     const LostCommit& c = info.param;
     static const char* const faults[] = {"LastCommitFrameZeros", "CutAmidLastFrame", "LastCommitByteChanged",
                                          "LastButOneCommitZeros", "LastButOneCommitHeaderGarbled"};
-    return std::string(c.writer == Writer::app ? "App" : "OtherProgram") +
-           (c.copiedAfter ? "CopiedAfter" : "CopiedBefore") + faults[static_cast<int>(c.fault)];
+    static const char* const copies[] = {"CopiedBefore", "CopiedBetween", "CopiedAfter"};
+    return std::string(c.writer == Writer::app ? "App" : "OtherProgram") + copies[static_cast<int>(c.copy)] +
+           faults[static_cast<int>(c.fault)] + (c.commits == Commits::renameThenLink ? "OneFrameCommit" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Log, LostCommitTest, ::testing::ValuesIn(lostCommits()), lostCommitName);
