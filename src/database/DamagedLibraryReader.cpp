@@ -32,6 +32,22 @@ struct Budget {
     int statements = DamagedLibraryReader::kStatementBudget;
 };
 
+// A reader's connections are its own, used on one thread at a time: SQLite takes no lock of its own on
+// each call (a row's every column read took one).
+constexpr int kOpenFlags = SQLITE_OPEN_NOMUTEX;
+
+// Opens `bytes` (which must outlive it, unchanged) on `db` as `schema`, read only, its pages read in place
+// rather than copied into SQLite's cache one by one.
+bool deserialized(sqlite3* db, const char* schema, const std::vector<unsigned char>& bytes) {
+    const auto size = static_cast<sqlite3_int64>(bytes.size());
+    if (sqlite3_deserialize(db, schema, const_cast<unsigned char*>(bytes.data()), size, size,
+                            SQLITE_DESERIALIZE_READONLY) != SQLITE_OK)
+        return false;
+    sqlite3_exec(db, ("PRAGMA " + LeafScan::quoted(schema) + ".mmap_size = " + std::to_string(size)).c_str(),
+                 nullptr, nullptr, nullptr);
+    return true;
+}
+
 Budget& budget() {
     return Foundation::ProcessReset::state<Budget>("lvt.DamagedLibraryReader");
 }
@@ -265,6 +281,8 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, const fs::path&
         pageSize_ = pageSizeOf(db_);
         if (sizeTrusted()) {
             rebuildLostRoots();
+            if (image_.empty())
+                readFileFromMemory();
             mendLeaves();
             return;
         }
@@ -294,26 +312,55 @@ DamagedLibraryReader::DamagedLibraryReader(const fs::path& file, SoundFile) : fi
 }
 
 DamagedLibraryReader::~DamagedLibraryReader() {
+    closeConnection();
+}
+
+void DamagedLibraryReader::readFileFromMemory() {
+    const std::vector<unsigned char>& bytes = fileBytes();
+    sqlite3* memory = nullptr;
+    // The same bytes as the file's, read once already: no more reads of the file, one a page. Read as
+    // leniently, its list of tables read whole before the file's connection is let go.
+    const auto listsTables = [&memory] {
+        sqlite3_exec(memory, "PRAGMA writable_schema = ON", nullptr, nullptr, nullptr);
+        OwnedStatement schema(memory, "SELECT \"type\", \"name\", \"rootpage\" FROM sqlite_master");
+        int rc = SQLITE_DONE;
+        while (schema && (rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
+        }
+        return schema && rc == SQLITE_DONE;
+    };
+    if (!bytes.empty() &&
+        sqlite3_open_v2(":memory:", &memory, kOpenFlags | SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        deserialized(memory, "main", bytes) && listsTables()) {
+        closeConnection();
+        db_ = memory;
+        fileInMemory_ = true;
+        return;
+    }
+    sqlite3_close(memory);
+}
+
+void DamagedLibraryReader::closeConnection() {
+    // Their statements first: a connection with one left open is not closed.
+    scans_.clear();
     sqlite3_close(db_);
+    db_ = nullptr;
+    fileInMemory_ = false;
 }
 
 bool DamagedLibraryReader::openFile() {
     // Immutable: the file is only read, a journal beside it never rolled back into it.
     const std::string uri = fileUri(file_) + "?immutable=1";
-    return sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+    return sqlite3_open_v2(uri.c_str(), &db_, kOpenFlags | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+           SQLITE_OK;
 }
 
 bool DamagedLibraryReader::openImage() {
-    return sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-           sqlite3_deserialize(db_, "main", image_.data(), static_cast<sqlite3_int64>(image_.size()),
-                               static_cast<sqlite3_int64>(image_.size()),
-                               SQLITE_DESERIALIZE_READONLY) == SQLITE_OK &&
-           readSchema();
+    return sqlite3_open_v2(":memory:", &db_, kOpenFlags | SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+           deserialized(db_, "main", image_) && readSchema();
 }
 
 void DamagedLibraryReader::close() {
-    sqlite3_close(db_);
-    db_ = nullptr;
+    closeConnection();
     tables_.clear();
 }
 
@@ -362,11 +409,11 @@ const std::vector<unsigned char>& DamagedLibraryReader::fileBytes() const {
         fileRead_ = true;
         // Through SQLite's own handle of the file: a descriptor of the file opened and closed here would
         // give up every lock the process holds on it (the check's among them), SQLite's never does.
-        sqlite3* db = image_.empty() ? db_ : nullptr;
+        sqlite3* db = image_.empty() && !fileInMemory_ ? db_ : nullptr;
         const bool own = db == nullptr;
         const std::string uri = fileUri(file_) + "?immutable=1";
-        if (own &&
-            sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK)
+        if (own && sqlite3_open_v2(uri.c_str(), &db, kOpenFlags | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                   nullptr) != SQLITE_OK)
             db = nullptr;
         sqlite3_file* handle = nullptr;
         sqlite3_int64 size = 0;
@@ -384,10 +431,48 @@ const std::vector<unsigned char>& DamagedLibraryReader::fileBytes() const {
 }
 
 std::span<const unsigned char> DamagedLibraryReader::pageAt(std::uint32_t number) const {
+    if (sound_ && image_.empty())
+        return soundPageAt(number);
     return pageOf(image_.empty() ? fileBytes() : image_, pageSize_, number);
 }
 
+sqlite3_file* DamagedLibraryReader::fileHandle() const {
+    sqlite3_file* handle = nullptr;
+    return db_ && sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &handle) == SQLITE_OK &&
+                   handle && handle->pMethods
+               ? handle
+               : nullptr;
+}
+
+std::span<const unsigned char> DamagedLibraryReader::soundPageAt(std::uint32_t number) const {
+    if (number < 1 || number > pages())
+        return {};
+    const auto [at, fresh] = soundPages_.try_emplace(number);
+    std::vector<unsigned char>& bytes = at->second;
+    if (fresh) {
+        // Through SQLite's own handle of the file, as the file read whole is.
+        sqlite3_file* handle = fileHandle();
+        bytes.resize(pageSize_);
+        if (!handle ||
+            handle->pMethods->xRead(handle, bytes.data(), static_cast<int>(pageSize_),
+                                    static_cast<sqlite3_int64>(number - 1) * pageSize_) != SQLITE_OK)
+            bytes.clear();
+    }
+    if (bytes.empty())
+        return {};
+    return {bytes.data(), bytes.size()};
+}
+
 std::uint32_t DamagedLibraryReader::pages() const {
+    if (sound_ && image_.empty() && Format::validPageSize(pageSize_)) {
+        if (!soundSize_) {
+            sqlite3_file* handle = fileHandle();
+            sqlite3_int64 size = 0;
+            soundSize_ =
+                handle && handle->pMethods->xFileSize(handle, &size) == SQLITE_OK && size > 0 ? size : 0;
+        }
+        return static_cast<std::uint32_t>(*soundSize_ / pageSize_);
+    }
     return Format::validPageSize(pageSize_)
                ? static_cast<std::uint32_t>((image_.empty() ? fileBytes() : image_).size() / pageSize_)
                : 0;
@@ -638,8 +723,7 @@ void DamagedLibraryReader::rebuildLostRoots() {
             found.push_back(leaf.page);
     const bool everyPageTold = LeafScan::everyPageTold(pages, pageAt, known, walks, indexRoots, found);
     // The bytes change: no connection reads them meanwhile.
-    sqlite3_close(db_);
-    db_ = nullptr;
+    closeConnection();
     image_.resize(std::size_t{pages} * pageSize_);
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         if (leavesOf[i].empty())
@@ -658,7 +742,7 @@ void DamagedLibraryReader::rebuildLostRoots() {
 
 void DamagedLibraryReader::reopenImage() {
     Format::readWithoutLog(image_, static_cast<std::uint32_t>(image_.size() / pageSize_));
-    leaves_.clear();
+    scans_.clear();
     if (!openImage()) {
         close();
         image_.clear();
@@ -677,17 +761,14 @@ void DamagedLibraryReader::mendLeaves() {
     std::map<std::uint32_t, std::vector<unsigned char>> laidOut;
     for (const Table& table : tables_) {
         const TreePage::RecordFit fit = LeafScan::recordFit(db_, table.name);
-        for (const TreePage::Child& leaf :
-             LeafScan::walk(static_cast<std::uint32_t>(table.rootPage), pages, pageAt).leaves) {
-            if (leaf.page < 1 || leaf.page > pages || laidOut.count(leaf.page))
+        // Its leaves as its reading finds them (kept for the readings that follow where none is mended).
+        LeafScan& leaves = scanOf(table);
+        for (std::size_t i = 0; i < leaves.leafCount(); ++i) {
+            const TreePage::Child leaf = leaves.leaf(i);
+            if (leaf.page < 1 || leaf.page > pages || laidOut.count(leaf.page) || leaves.laidOut(i))
                 continue;
             const std::span<const unsigned char> bytes = pageAt(leaf.page);
             const TreePage page(bytes, leaf.page == 1);
-            if (page.isOf({TreePage::tableLeaf}) && page.isWhole()) {
-                const auto rows = page.cells() == 0 ? std::nullopt : page.leafRows();
-                if (page.cells() == 0 || (rows && rows->first >= leaf.first && rows->last <= leaf.last))
-                    continue;
-            }
             const TreePage::CellReading reading = page.cellsOneByOne(leaf.first, leaf.last, fit);
             if (reading.cells.empty())
                 continue;
@@ -713,8 +794,7 @@ void DamagedLibraryReader::mendLeaves() {
     // Read from memory, with those pages laid out afresh: no connection reads the bytes meanwhile.
     if (image_.empty())
         image_ = fileBytes();
-    sqlite3_close(db_);
-    db_ = nullptr;
+    closeConnection();
     for (const auto& [number, bytes] : laidOut)
         std::copy(bytes.begin(), bytes.end(),
                   image_.begin() + static_cast<long>(std::size_t{number - 1} * pageSize_));
@@ -736,22 +816,8 @@ std::optional<std::int64_t> DamagedLibraryReader::highestIdShown(const std::stri
             raise(sqlite3_column_int64(last.get(), 0));
         return highest;
     }
-    const auto at = [this](std::uint32_t number) { return pageAt(number); };
-    for (const TreePage::Child& leaf :
-         LeafScan::walk(static_cast<std::uint32_t>(found->rootPage), pages(), at).leaves) {
-        // Every leaf but a root holds a row, from the first id its tree puts beneath it on.
-        if (leaf.first != INT64_MIN)
-            raise(leaf.first);
-        if (leaf.last != INT64_MAX)
-            raise(leaf.last);
-        if (leaf.page < 1 || leaf.page > pages())
-            continue;
-        const TreePage page(pageAt(leaf.page), leaf.page == 1);
-        if (page.isOf({TreePage::tableLeaf}) && page.isWhole())
-            if (const auto rows = page.leafRows();
-                rows && rows->last <= leaf.last && rows->first >= leaf.first)
-                raise(rows->last);
-    }
+    if (const auto shown = scanOf(*found).highestIdShown())
+        raise(*shown);
     return highest;
 }
 
@@ -793,19 +859,10 @@ DamagedLibraryReader::IdRanges DamagedLibraryReader::scan(const std::string& tab
         std::find_if(tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; });
     if (found == tables_.end() || !Format::validPageSize(pageSize_))
         return {};
-    const auto at = [this](std::uint32_t number) { return pageAt(number); };
-    auto leaves = leaves_.find(table);
-    if (leaves == leaves_.end())
-        leaves = leaves_
-                     .emplace(table,
-                              LeafScan::walk(static_cast<std::uint32_t>(found->rootPage), pages(), at).leaves)
-                     .first;
-    const auto mended = mended_.find(table);
-    LeafScan scan(db_, table, leaves->second, at, sequenceOf(table),
-                  mended != mended_.end() ? mended->second : LeafScan::Mended{});
+    LeafScan& leaves = scanOf(*found);
     // A file read as SQLite reads it is not damaged: its reading is not bounded.
     int statements = sound_ ? INT_MAX : budget().statements;
-    IdRanges covered = scan.read(within, row, which, statements);
+    IdRanges covered = leaves.read(within, row, which, statements);
     if (const auto rebuilt = rebuilt_.find(table); rebuilt != rebuilt_.end())
         // Under a root made afresh, what lay between two leaves apart is not known.
         covered = overlap(covered, rebuilt->second);
@@ -814,6 +871,18 @@ DamagedLibraryReader::IdRanges DamagedLibraryReader::scan(const std::string& tab
                                                " stopped at its budget of statements; ids from " +
                                                std::to_string(unknown.front().first) + " on are not known");
     return covered;
+}
+
+LeafScan& DamagedLibraryReader::scanOf(const Table& table) {
+    std::unique_ptr<LeafScan>& scan = scans_[table.name];
+    if (!scan) {
+        const auto at = [this](std::uint32_t number) { return pageAt(number); };
+        const auto mended = mended_.find(table.name);
+        scan = std::make_unique<LeafScan>(
+            db_, table.name, LeafScan::walk(static_cast<std::uint32_t>(table.rootPage), pages(), at).leaves,
+            at, sequenceOf(table.name), mended != mended_.end() ? mended->second : LeafScan::Mended{});
+    }
+    return *scan;
 }
 
 std::optional<std::vector<DamagedLibraryReader::LeafCells>> DamagedLibraryReader::leafCells(
@@ -858,17 +927,16 @@ bool DamagedLibraryReader::attach(sqlite3* db, const std::string& schema) const 
     OwnedStatement attach(db, "ATTACH ?1 AS " + quoted(schema));
     if (!attach)
         return false;
-    const std::string uri = image_.empty() ? fileUri(file_) + "?immutable=1" : std::string(":memory:");
+    const bool fromFile = image_.empty() && !fileInMemory_;
+    const std::string uri = fromFile ? fileUri(file_) + "?immutable=1" : std::string(":memory:");
     sqlite3_bind_text(attach.get(), 1, uri.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(attach.get()) != SQLITE_DONE)
         return false;
-    if (image_.empty())
+    if (fromFile)
         return true;
-    // The bytes with the header made afresh, shared: neither side writes them.
-    auto* bytes = const_cast<unsigned char*>(image_.data());
-    return sqlite3_deserialize(db, schema.c_str(), bytes, static_cast<sqlite3_int64>(image_.size()),
-                               static_cast<sqlite3_int64>(image_.size()),
-                               SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
+    // The bytes as read here (with the header made afresh, or the file's own), shared: neither side writes
+    // them.
+    return deserialized(db, schema.c_str(), image_.empty() ? fileBytes() : image_);
 }
 
 DamagedLibraryReader::IdRanges DamagedLibraryReader::complement(const IdRanges& ranges, IdRange within) {

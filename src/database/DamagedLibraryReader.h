@@ -10,8 +10,10 @@
 // A torn leaf costs its own rows alone: no readable leaf is passed over however many torn ones lie between.
 // The file is read through SQLite's own handle of it, once whole: no descriptor of its own is opened and
 // closed on it, which would give up every lock the process holds on the file (the opening's check among
-// them). A damaged file's reading is bounded in statements (one a leaf); one that stops there is logged,
-// and the ids it did not reach are not known.
+// them). Its tables are read from those bytes then, in memory; a file read as SQLite reads it is read a
+// page at a time instead, only the pages its readings reach. Each table's tree is walked once, and each
+// leaf read once, when a reading first reaches it. A damaged file's reading is bounded in statements (one a
+// leaf); one that stops there is logged, and the ids it did not reach are not known.
 //
 // A file is read at the page size its header names where most roots its list of tables names that can be
 // read are pages of a tree of their kind (a table's, an index's) laid out whole at it (at a wrong size a
@@ -57,6 +59,7 @@
 #include "database/LeafScan.h"
 
 struct sqlite3;
+struct sqlite3_file;
 struct sqlite3_stmt;
 
 namespace lvt {
@@ -151,6 +154,11 @@ class DamagedLibraryReader {
     std::span<const unsigned char> pageAt(std::uint32_t number) const;
     // The number of its pages as it is read here.
     std::uint32_t pages() const;
+    // SQLite's own handle of the file it reads; none without one.
+    sqlite3_file* fileHandle() const;
+    // Page `number` of a file read as SQLite reads it: read on its own, once (its readings reach few of
+    // its pages); empty when it cannot be read.
+    std::span<const unsigned char> soundPageAt(std::uint32_t number) const;
     // The file's bytes with the log's commits laid over it, into `image_`: false when too short to read.
     bool loadImage(const WriteAheadLog& log);
     // The log's commits laid over the file. `namedSizeFirst`: the page size the header names is tried first
@@ -160,11 +168,17 @@ class DamagedLibraryReader {
     bool openWithFirstPageOf(const std::filesystem::path& copy, const WriteAheadLog& log);
     // Opens the file itself, as SQLite reads it.
     bool openFile();
+    // Reads the file, once read whole, from those bytes in memory: the connection opened afresh on them.
+    void readFileFromMemory();
     // Opens `image_` (its header as it is).
     bool openImage();
     // Opens `image_` again once its pages changed, read without a log; none of it read when it cannot be.
     void reopenImage();
     void close();
+    // Closes the connection, and lets go of the readings of its tables.
+    void closeConnection();
+    // The reading of `table`'s leaves, made once for the connection open.
+    LeafScan& scanOf(const Table& table);
     // Lays out afresh, in memory, each damaged leaf of a table whose cells still read whole one by one
     // (`TreePage::cellsOneByOne`): it holds those cells then, and is read as a damaged leaf, whose cells
     // tell the ids beneath it but around a cell that could not be read.
@@ -187,8 +201,13 @@ class DamagedLibraryReader {
     // The file's bytes, read once (when it is read from itself).
     mutable std::vector<unsigned char> fileCopy_;
     mutable bool fileRead_ = false;
-    // The leaves of each table's tree read so far, with the ids it puts beneath each.
-    std::map<std::string, std::vector<TreePage::Child>> leaves_;
+    // The pages of a file read as SQLite reads it read so far, by number, and its size.
+    mutable std::map<std::uint32_t, std::vector<unsigned char>> soundPages_;
+    mutable std::optional<std::int64_t> soundSize_;
+    // The file itself is read from its bytes read once (`readFileFromMemory`).
+    bool fileInMemory_ = false;
+    // The reading of each table's leaves made so far (its tree walked, its leaves read), by table.
+    std::map<std::string, std::unique_ptr<LeafScan>> scans_;
     // The first page of the free list the file's header names (0: none, or not known).
     std::uint32_t freeList_ = 0;
     // The tables read under a root made afresh: the ids their leaves tell of.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -13,9 +15,23 @@ namespace lvt {
 
 namespace {
 
+// The function of a reading's connection that tells how a row's values fit their columns.
+constexpr const char* kRecordFit = "lvt_record_fit";
+
 // Whether `text` is UTF-8 without a NUL, as every text the library holds is (random bytes seldom are).
 bool isText(const unsigned char* text, std::size_t length) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
     for (std::size_t i = 0; i < length;) {
+        // Eight ASCII bytes at once, none of them NUL.
+        if (length - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            if (((word | ((word - kLowBits) & ~word)) & kHighBits) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char lead = text[i];
         std::size_t more = 0;
         std::uint32_t least = 0;
@@ -183,6 +199,8 @@ std::vector<LeafScan::Column> LeafScan::columnsOf(sqlite3* db, const std::string
             std::transform(type.begin(), type.end(), type.begin(),
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
             Column column;
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+            column.name = name ? name : "";
             column.integer = type.find("INT") != std::string::npos;
             column.text = !column.integer &&
                           (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
@@ -223,7 +241,7 @@ TreePage::RecordFit LeafScan::recordFit(sqlite3* db, const std::string& table) {
 
 LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::Child> leaves,
                    const PageAt& pageAt, std::optional<std::int64_t> counter, const Mended& mended)
-    : given_{INT64_MIN, INT64_MAX} {
+    : pageAt_(pageAt), given_{INT64_MIN, INT64_MAX} {
     columns_ = columnsOf(db, table);
     if (columns_.empty() || sqlite3_prepare_v2(db,
                                                ("SELECT rowid, * FROM " + quoted(table) +
@@ -233,26 +251,40 @@ LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::
         sqlite3_finalize(scan_);
         scan_ = nullptr;
     }
-    std::size_t pastCounter = 0;
+    if (scan_) {
+        std::string letters;
+        std::string values;
+        for (const Column& column : columns_) {
+            letters += column.letter();
+            values += ", " + quoted(column.name);
+        }
+        sqlite3_create_function(db, kRecordFit, -1, SQLITE_UTF8, nullptr, recordFitFunction, nullptr,
+                                nullptr);
+        if (sqlite3_prepare_v2(
+                db,
+                ("SELECT rowid, " + std::string(kRecordFit) + "('" + letters + "'" + values + ") FROM " +
+                 quoted(table) + " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid")
+                    .c_str(),
+                -1, &judge_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(judge_);
+            judge_ = nullptr;
+        }
+    }
     for (const TreePage::Child& place : leaves) {
-        Leaf leaf{place, false, {}, std::nullopt};
+        Leaf leaf{place, false, false, {}, std::nullopt};
         if (const auto told = mended.find(place.page); told != mended.end())
             leaf.told = told->second;
-        const TreePage page(pageAt(place.page), place.page == 1);
-        if (page.isOf({TreePage::tableLeaf}) && page.isWhole()) {
-            if (page.cells() == 0) {
-                leaf.laidOut = true;
-            } else if (const auto rows = page.leafRows();
-                       rows && rows->first >= place.first && rows->last <= place.last) {
-                leaf.laidOut = true;
-                leaf.ids = rows->ids;
-            }
-        }
-        if (counter)
-            pastCounter += static_cast<std::size_t>(
-                leaf.ids.end() - std::upper_bound(leaf.ids.begin(), leaf.ids.end(), *counter));
         leaves_.push_back(std::move(leaf));
     }
+    // A leaf's rows lie within the ids its tree puts beneath it, in order from leaf to leaf: only those
+    // whose ids reach past the counter can hold a row past it.
+    std::size_t pastCounter = 0;
+    for (Leaf& leaf : leaves_)
+        if (counter && leaf.place.last > *counter) {
+            const std::vector<std::int64_t>& ids = readLeaf(leaf).ids;
+            pastCounter +=
+                static_cast<std::size_t>(ids.end() - std::upper_bound(ids.begin(), ids.end(), *counter));
+        }
     // AUTOINCREMENT gives ids from 1 to its counter. A counter lowered (a garbled bit, another program)
     // leaves many rows past it, all whole: it tells nothing then. A single row past it is one whose id
     // was garbled past every other.
@@ -261,38 +293,90 @@ LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::
 }
 
 LeafScan::~LeafScan() {
+    sqlite3_finalize(judge_);
     sqlite3_finalize(scan_);
+}
+
+const LeafScan::Leaf& LeafScan::readLeaf(Leaf& leaf) {
+    if (leaf.read)
+        return leaf;
+    leaf.read = true;
+    const TreePage page(pageAt_(leaf.place.page), leaf.place.page == 1);
+    if (page.isOf({TreePage::tableLeaf}) && page.isWhole()) {
+        if (page.cells() == 0) {
+            leaf.laidOut = true;
+        } else if (const auto rows = page.leafRows();
+                   rows && rows->first >= leaf.place.first && rows->last <= leaf.place.last) {
+            leaf.laidOut = true;
+            leaf.ids = rows->ids;
+        }
+    }
+    return leaf;
+}
+
+std::optional<std::int64_t> LeafScan::highestIdShown() {
+    std::optional<std::int64_t> highest;
+    const auto raise = [&](std::int64_t id) { highest = std::max(highest.value_or(id), id); };
+    for (Leaf& leaf : leaves_) {
+        if (leaf.place.first != INT64_MIN)
+            raise(leaf.place.first);
+        // A row laid out within the ids beneath its leaf lies at the last of them at most.
+        if (leaf.place.last != INT64_MAX)
+            raise(leaf.place.last);
+        else if (const Leaf& read = readLeaf(leaf); read.laidOut && !read.ids.empty())
+            raise(read.ids.back());
+    }
+    return highest;
+}
+
+int LeafScan::valueFits(const Column& column, sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL:
+            return column.notNull ? 0 : 1;
+        case SQLITE_INTEGER:
+            return column.text ? -1 : 1;
+        case SQLITE_TEXT:
+            // An INTEGER column keeps a text that does not read as a number (as an older library may hold):
+            // only text that is not UTF-8 does not fit.
+            return isText(sqlite3_value_text(value), static_cast<std::size_t>(sqlite3_value_bytes(value)))
+                       ? 1
+                       : -1;
+        default:
+            return column.integer || column.text ? -1 : 1;
+    }
 }
 
 int LeafScan::fits(sqlite3_stmt* row) const {
     int fit = 1;
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const int at = static_cast<int>(i) + 1;
-        const Column& column = columns_[i];
-        switch (sqlite3_column_type(row, at)) {
-            case SQLITE_NULL:
-                if (column.notNull)
-                    fit = 0;
-                break;
-            case SQLITE_INTEGER:
-                if (column.text)
-                    return -1;
-                break;
-            case SQLITE_TEXT: {
-                // An INTEGER column keeps a text that does not read as a number (as an older library may
-                // hold): only text that is not UTF-8 does not fit.
-                const unsigned char* text = sqlite3_column_text(row, at);
-                if (!isText(text, static_cast<std::size_t>(sqlite3_column_bytes(row, at))))
-                    return -1;
-                break;
-            }
-            default:
-                if (column.integer || column.text)
-                    return -1;
-                break;
-        }
-    }
+    for (std::size_t i = 0; i < columns_.size() && fit >= 0; ++i)
+        fit = std::min(fit, valueFits(columns_[i], sqlite3_column_value(row, static_cast<int>(i) + 1)));
     return fit;
+}
+
+char LeafScan::Column::letter() const {
+    return static_cast<char>('a' + (integer ? 1 : 0) + (text ? 2 : 0) + (notNull ? 4 : 0));
+}
+
+LeafScan::Column LeafScan::Column::ofLetter(char letter) {
+    const int flags = letter - 'a';
+    Column column;
+    column.integer = (flags & 1) != 0;
+    column.text = (flags & 2) != 0;
+    column.notNull = (flags & 4) != 0;
+    return column;
+}
+
+void LeafScan::recordFitFunction(sqlite3_context* context, int count, sqlite3_value** values) {
+    // The columns' letters first, then their values.
+    const auto* letters = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    if (!letters || std::strlen(letters) != static_cast<std::size_t>(count - 1)) {
+        sqlite3_result_error(context, "a record's fit asked of other columns", -1);
+        return;
+    }
+    int fit = 1;
+    for (int i = 1; i < count && fit >= 0; ++i)
+        fit = std::min(fit, valueFits(Column::ofLetter(letters[i - 1]), values[i]));
+    sqlite3_result_int(context, fit);
 }
 
 int LeafScan::judge(const Leaf& leaf, std::int64_t first, std::int64_t last) {
@@ -304,21 +388,24 @@ int LeafScan::judge(const Leaf& leaf, std::int64_t first, std::int64_t last) {
     const auto from = std::lower_bound(leaf.ids.begin(), leaf.ids.end(), first);
     const auto to = std::upper_bound(leaf.ids.begin(), leaf.ids.end(), last);
     auto expected = from;
-    sqlite3_reset(scan_);
-    sqlite3_bind_int64(scan_, 1, first);
-    sqlite3_bind_int64(scan_, 2, last);
+    // Each row's fit told by SQLite itself where it can be (its values never handed out one by one).
+    sqlite3_stmt* statement = judge_ ? judge_ : scan_;
+    sqlite3_reset(statement);
+    sqlite3_bind_int64(statement, 1, first);
+    sqlite3_bind_int64(statement, 2, last);
     int fit = 1;
     int rc;
-    while ((rc = sqlite3_step(scan_)) == SQLITE_ROW) {
-        const std::int64_t id = sqlite3_column_int64(scan_, 0);
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const std::int64_t id = sqlite3_column_int64(statement, 0);
         if (expected == to || id != *expected) {
             fit = -1;
             break;
         }
         ++expected;
-        fit = std::min({fit, fits(scan_), id < given_.first || id > given_.last ? 0 : 1});
+        const int rowFit = judge_ ? sqlite3_column_int(statement, 1) : fits(statement);
+        fit = std::min({fit, rowFit, id < given_.first || id > given_.last ? 0 : 1});
     }
-    sqlite3_reset(scan_);
+    sqlite3_reset(statement);
     return rc == SQLITE_DONE && expected == to ? fit : -1;
 }
 
@@ -337,10 +424,13 @@ LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leave
     IdRanges covered;
     if (!ready())
         return covered;
-    for (const Leaf& leaf : leaves_) {
-        const std::int64_t first = std::max(leaf.place.first, within.first);
-        const std::int64_t last = std::min(leaf.place.last, within.last);
-        if (first > last || (which == Leaves::whole && !leaf.laidOut) ||
+    for (Leaf& beneath : leaves_) {
+        const std::int64_t first = std::max(beneath.place.first, within.first);
+        const std::int64_t last = std::min(beneath.place.last, within.last);
+        if (first > last)
+            continue;
+        const Leaf& leaf = readLeaf(beneath);
+        if ((which == Leaves::whole && !leaf.laidOut) ||
             (which == Leaves::damaged && (!leaf.laidOut || leaf.ids.empty())))
             continue;
         if (statements <= 0)

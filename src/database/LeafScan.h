@@ -25,7 +25,9 @@
 #include "database/TreePage.h"
 
 struct sqlite3;
+struct sqlite3_context;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace lvt {
 
@@ -83,7 +85,8 @@ class LeafScan {
     // whole, or by none).
     using Mended = std::map<std::uint32_t, IdRanges>;
 
-    // The table `table` of the file open on `db`, its leaves `leaves` (as `walk` gives them); `counter`: the
+    // The table `table` of the file open on `db`, its leaves `leaves` (as `walk` gives them) read off the
+    // pages `pageAt` gives (which must outlive it); `counter`: the
     // highest id its table gave, as its counter tells. A counter is no bound of the rows a tree holds: only
     // where a single row lies past it (one id garbled past all others) is that row damaged. `mended`: the
     // leaves laid out afresh, read as damaged ones.
@@ -94,6 +97,14 @@ class LeafScan {
     LeafScan& operator=(const LeafScan&) = delete;
 
     bool ready() const { return scan_ != nullptr; }
+    // The highest row id its leaves show: the ids its tree puts beneath each (every leaf but a root holds
+    // a row, from the first of them on), and the last row of each laid out whole within them.
+    std::optional<std::int64_t> highestIdShown();
+    // Its leaves, in order, each with the ids its tree puts beneath it.
+    std::size_t leafCount() const { return leaves_.size(); }
+    const TreePage::Child& leaf(std::size_t i) const { return leaves_[i].place; }
+    // Whether leaf `i` is laid out whole, its rows (if any) within the ids its tree puts beneath it.
+    bool laidOut(std::size_t i) { return readLeaf(leaves_[i]).laidOut; }
     // Reads the rows of the `which` leaves whose ids lie in `within`, in order, each leaf taking one of
     // `statements` (the reading stops when none is left). The ranges of ids (within `within`) where every
     // row was reached whole: a leaf's ids but those of rows `visit` found damaged; for damaged leaves,
@@ -102,13 +113,19 @@ class LeafScan {
 
   private:
     struct Column {
+        std::string name;
         bool integer = false;
         bool text = false;
         bool notNull = false;
+        // The column's kind as one letter, and back (its name left out).
+        char letter() const;
+        static Column ofLetter(char letter);
     };
-    // A leaf: the ids its tree puts beneath it, and those of its rows when it is laid out whole.
+    // A leaf: the ids its tree puts beneath it, and those of its rows when it is laid out whole (once
+    // read: a leaf is read when a reading first reaches it).
     struct Leaf {
         TreePage::Child place;
+        bool read = false;
         bool laidOut = false;
         std::vector<std::int64_t> ids;
         // Laid out afresh: the ids its cells tell.
@@ -117,15 +134,24 @@ class LeafScan {
     // How the rows SQLite reads from a leaf from `first` to `last` fit: 1 each whole, 0 each of its
     // columns' types (nothing where something must be, at most), -1 not.
     int judge(const Leaf& leaf, std::int64_t first, std::int64_t last);
+    // `leaf`, read off its page (once).
+    const Leaf& readLeaf(Leaf& leaf);
     // Whether the statement's row fits the table's columns: 1 whole, 0 of their types, -1 not.
     int fits(sqlite3_stmt* row) const;
+    // The same of one value of `column`.
+    static int valueFits(const Column& column, sqlite3_value* value);
+    // The SQL function telling a row's fit: its columns' letters, then their values.
+    static void recordFitFunction(sqlite3_context* context, int count, sqlite3_value** values);
     static std::vector<Column> columnsOf(sqlite3* db, const std::string& table);
     void cover(IdRanges& covered, std::int64_t first, std::int64_t last, std::int64_t rows) const;
 
+    PageAt pageAt_;
     std::vector<Column> columns_;
     std::vector<Leaf> leaves_;
     IdRange given_;
     sqlite3_stmt* scan_ = nullptr;
+    // The rows' ids and fits alone (`recordFitFunction`); none where it cannot be made.
+    sqlite3_stmt* judge_ = nullptr;
 };
 
 }  // namespace lvt

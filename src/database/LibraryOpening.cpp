@@ -260,12 +260,16 @@ bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::
     const OpenElsewhere elsewhere(library_);
     const fs::path restoring = LibraryFiles::withSuffix(library_, LibraryFiles::kRestoring);
     removeWithJournal(restoring);
+    // The connection is this one's alone: SQLite takes no lock of its own on each call.
     sqlite3* fresh = nullptr;
     const bool restored =
         sqlite3_open_v2(restoring.c_str(), &fresh,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK &&
         sqlite3_exec(fresh, kPageSizeStatement, nullptr, nullptr, nullptr) == SQLITE_OK &&
         sqlite3_exec(fresh, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        // Room for the library's pages until its one transaction commits: none written twice meanwhile.
+        sqlite3_exec(fresh, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr) == SQLITE_OK &&
         LibraryRestore::restoreLibrary(fresh, library_, LibraryRestoreSource::copyToRestoreFrom(library_),
                                        logDamaged_);
     sqlite3_close(fresh);

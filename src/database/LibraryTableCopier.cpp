@@ -13,8 +13,6 @@ namespace {
 
 // The function a copying statement asks whether to leave a row out.
 constexpr const char* kLeaveOutFunction = "left_out_of_copy";
-// The name a copying statement gives its source's row ids.
-constexpr const char* kRowId = "copied_row_id";
 
 // Whether a failure of one row's statement is the row's own (it breaks a rule of the table).
 bool isRowsOwnFault(int rc) {
@@ -119,7 +117,10 @@ void LibraryTableCopier::leaveOut(std::vector<std::string> columns, LeaveOut tes
             std::vector<std::string> values;
             for (int i = 1; i < count; ++i)
                 values.push_back(text(arguments[i]));
-            sqlite3_result_int(context, self->leaveOut_(sqlite3_value_int64(arguments[0]), values) ? 1 : 0);
+            const std::int64_t id = sqlite3_value_int64(arguments[0]);
+            if (self->leaveOut_(id, values))
+                self->leftOut_.push_back(id);
+            sqlite3_result_int64(context, id);
         },
         nullptr, nullptr);
     source_ = nullptr;
@@ -174,7 +175,16 @@ bool LibraryTableCopier::copyRange(const std::string& schema, const std::vector<
     const auto alias =
         std::find_if(columns_.begin(), columns_.end(), [](const Column& c) { return c.rowIdAlias; });
     std::string names = alias != columns_.end() ? DamagedLibraryReader::quoted(alias->name) : "rowid";
-    std::string values = kRowId;
+    // The row id, through the test of whether to leave the row out where there is one: it gives the id
+    // back, and notes a row to leave out, which is taken out again once the range is in. (A test in the
+    // statement's own condition would take a statement within it, each value copied from one to the other.)
+    std::string values = "rowid";
+    if (leaveOut_) {
+        values = std::string(kLeaveOutFunction) + "(rowid";
+        for (const std::string& column : leaveOutColumns_)
+            values += ", " + (has(column) ? DamagedLibraryReader::quoted(column) : std::string("''"));
+        values += ")";
+    }
     for (const Column& column : columns_) {
         if (column.rowIdAlias)
             continue;
@@ -186,16 +196,10 @@ bool LibraryTableCopier::copyRange(const std::string& schema, const std::vector<
     // where a torn page may follow.
     // Any row the table would refuse (a damaged one, reading nothing where the table never holds nothing)
     // fails the statement, and the range is read again row by row, where such a row is told apart.
-    std::string sql = "INSERT INTO main." + DamagedLibraryReader::quoted(table_) + " (" + names +
-                      ") SELECT " + values + " FROM (SELECT rowid AS " + kRowId + ", * FROM " +
-                      DamagedLibraryReader::quoted(schema) + "." + DamagedLibraryReader::quoted(table_) +
-                      " WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2)";
-    if (leaveOut_) {
-        sql += std::string(" WHERE NOT ") + kLeaveOutFunction + "(" + kRowId;
-        for (const std::string& column : leaveOutColumns_)
-            sql += ", " + (has(column) ? DamagedLibraryReader::quoted(column) : std::string("''"));
-        sql += ")";
-    }
+    const std::string sql = "INSERT INTO main." + DamagedLibraryReader::quoted(table_) + " (" + names +
+                            ") SELECT " + values + " FROM " + DamagedLibraryReader::quoted(schema) + "." +
+                            DamagedLibraryReader::quoted(table_) +
+                            " WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2";
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(library_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
@@ -208,9 +212,12 @@ bool LibraryTableCopier::copyRange(const std::string& schema, const std::vector<
         noteFailure(sqlite3_errcode(library_));
         return false;
     }
-    const int rc = sqlite3_step(statement);
-    const int changed = sqlite3_changes(library_);
+    leftOut_.clear();
+    int rc = sqlite3_step(statement);
+    int changed = sqlite3_changes(library_);
     sqlite3_finalize(statement);
+    if (rc == SQLITE_DONE && !leftOut_.empty())
+        rc = takeOutLeftOut(changed);
     if (rc == SQLITE_DONE) {
         copied_ += static_cast<std::size_t>(changed);
         runStatement(library_, "RELEASE copying");
@@ -223,6 +230,23 @@ bool LibraryTableCopier::copyRange(const std::string& schema, const std::vector<
     runStatement(library_, "ROLLBACK TO copying");
     runStatement(library_, "RELEASE copying");
     return false;
+}
+
+int LibraryTableCopier::takeOutLeftOut(int& changed) {
+    sqlite3_stmt* remove = nullptr;
+    int rc = sqlite3_prepare_v2(
+        library_, ("DELETE FROM main." + DamagedLibraryReader::quoted(table_) + " WHERE rowid = ?1").c_str(),
+        -1, &remove, nullptr);
+    for (auto id = leftOut_.begin(); rc == SQLITE_OK && id != leftOut_.end(); ++id) {
+        sqlite3_bind_int64(remove, 1, *id);
+        rc = sqlite3_step(remove);
+        changed -= sqlite3_changes(library_);
+        sqlite3_reset(remove);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    sqlite3_finalize(remove);
+    leftOut_.clear();
+    return rc == SQLITE_OK ? SQLITE_DONE : rc;
 }
 
 bool LibraryTableCopier::copyRow(std::int64_t id, sqlite3_stmt* row) {

@@ -91,6 +91,9 @@ class LibraryTableCopier {
     // stored then).
     bool copyRange(const std::string& schema, const std::vector<std::string>& sourceColumns,
                    const DamagedLibraryReader::IdRange& range);
+    // Takes out of the table the rows of the range just copied that the caller leaves out (`leftOut_`),
+    // `changed` less each: SQLITE_DONE, else the failure.
+    int takeOutLeftOut(int& changed);
     // One row read by a reader: false when it is damaged.
     bool copyRow(std::int64_t id, sqlite3_stmt* row);
     // Whether `value` of the column at `column` reads nothing where its table never holds nothing.
@@ -111,6 +114,8 @@ class LibraryTableCopier {
     sqlite3_stmt* insert_ = nullptr;
     std::vector<std::string> leaveOutColumns_;
     LeaveOut leaveOut_;
+    // The ids of the rows of the range being copied that the caller leaves out.
+    std::vector<std::int64_t> leftOut_;
     // The row-by-row statement read last, and where its columns go.
     sqlite3_stmt* source_ = nullptr;
     std::vector<int> sourceColumns_;
