@@ -15,9 +15,12 @@
 //
 // Then downloaded songs, each played once: small files of their own (the sample song with its artwork,
 // under a name of its own) with a stored cover of 600 x 600 pixels, as many rows of the local library,
-// played on with "next" as soon as each plays. The catalogue's songs repeat; these do not, so that what
-// each new song leaves behind adds up. The warm-up plays 300 of them; each run 300 more, and its figure
-// is the growth of the process's private memory (its resident set) over them. Goal: at most 10 MB.
+// played on with "next" in the open player as soon as each plays, the window's picture drawn as the
+// desktop window draws it (whole at first, then where its layers changed) once each song plays. The
+// catalogue's songs repeat; these do not, so that what each new song leaves behind adds up. The warm-up
+// plays 300 of them; each run 300 more, and its figure is the growth of the process's private memory
+// (its resident set) over them. Goal: at most 10 MB. $LVT_BENCH_DOWNLOADS plays another number of them a
+// run (the warm-up too), to look closer with a heap profiler.
 
 #include <malloc.h>
 
@@ -32,6 +35,8 @@
 
 #include "AppScreens.h"
 #include "Comparison.h"
+#include "ScreenActions.h"
+#include "WindowPicture.h"
 #include "avfoundation/AudioSink.h"
 #include "avfoundation/NullAudioSink.h"
 #include "coregraphics/CGImage.h"
@@ -41,6 +46,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
 #include "players/PlayerMp3ViewController.h"
+#include "quartzcore/CALayerChanges.h"
 #include "service-stub/ServiceStub.h"
 #include "service/GlobalEntity.h"
 #include "service/model/HomeEntity.h"
@@ -49,6 +55,7 @@
 #include "shell/MainViewController.h"
 #include "uikit/UIApplication.h"
 #include "uikit/UIColor.h"
+#include "uikit/UIWindow.h"
 
 namespace {
 
@@ -82,6 +89,11 @@ struct Session {
     std::size_t downloadsPlayed = 0;
     const void* downloadItem = nullptr;  // the player's item of the downloaded song counted last
     bool downloadsFailed = false;
+    fs::path folder;  // the app's data folder, removed at the end
+    // The window's picture as the desktop window keeps it.
+    QuartzCore::CALayerChanges changes;
+    std::unique_ptr<CoreGraphics::CGContext> frame;
+    std::unique_ptr<CoreGraphics::CGContext> pieces;
 };
 
 Session& session() {
@@ -94,6 +106,7 @@ bool launch() {
     const fs::path folder = fs::temp_directory_path() / ("lvt-bench-play-on-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
+    s.folder = folder;
     Foundation::FileManager::defaultManager().setDataFolder(folder);
     lvt::stub::ServiceStub::Options options;
     options.catalogue = LVT_STUB_CATALOGUE;
@@ -164,6 +177,22 @@ bool playOn(int count) {
     return true;
 }
 
+// Draws the window's picture as the desktop window does at scale 2: whole the first time, then again
+// where its layers changed since the last look.
+void drawWindow() {
+    auto& s = session();
+    const auto window = lvt::ScreenActions::window();
+    if (!window || !window->layer())
+        return;
+    auto changed = s.changes.take(*window->layer());
+    if (!s.frame || s.frame->size() != window->bounds().size) {
+        s.frame = std::make_unique<CoreGraphics::CGContext>(window->bounds().size, 2);
+        window->render(*s.frame);
+    } else if (!changed.empty()) {
+        lvt::WindowPicture::repaint(*window, std::move(changed), s.changes.blurReach(), *s.frame, s.pieces);
+    }
+}
+
 // `count` downloaded songs of their own, each a copy of the sample song under its own name with a cover
 // file of its own, stored as rows of the local library.
 bool storeDownloads(int count) {
@@ -210,7 +239,7 @@ bool playDownloadsOn(int count) {
         return false;
     const lvt::SongList list(s.downloads.begin() + static_cast<std::ptrdiff_t>(s.downloadsPlayed),
                              s.downloads.begin() + static_cast<std::ptrdiff_t>(s.downloadsPlayed + count));
-    s.screen->playSong(list.front(), lvt::ListentType::clickItemHavePlaylist, list, false, true);
+    s.screen->playSong(list.front(), lvt::ListentType::clickItemHavePlaylist, list, true, true);
     for (int played = 0; played < count; ++played) {
         // A new item of the player's, playing (the one before it never counts twice).
         const bool playing = loop.runUntil(
@@ -225,6 +254,7 @@ bool playDownloadsOn(int count) {
             return false;
         s.downloadItem = s.player->playerItem.get();
         ++s.downloadsPlayed;
+        drawWindow();
         if (played + 1 < count)
             s.screen->next();
     }
@@ -276,7 +306,10 @@ int main(int argc, char** argv) {
                      5,
                      "MB"});
     // The downloaded songs: a warm-up and the runs, each of songs not played before.
-    const int downloads = lvt::bench::quick() ? 3 : 300;
+    const int downloads = lvt::bench::quick() ? 3
+                          : std::getenv("LVT_BENCH_DOWNLOADS")
+                              ? std::max(1, std::atoi(std::getenv("LVT_BENCH_DOWNLOADS")))
+                              : 300;
     const int runs =
         lvt::bench::quick()
             ? 2
@@ -301,5 +334,7 @@ int main(int argc, char** argv) {
                     session().stalls);
     session().player->playerAudio->stop();
     session().stub->stop();
+    std::error_code error;
+    fs::remove_all(session().folder, error);
     return status;
 }

@@ -35,7 +35,7 @@ std::optional<Foundation::NSError> AVAudioSession::setCategory(const AVAudioSess
         return failure_;
     category_ = category;
     options_ = options;
-    calls_.push_back("category " + category + " " + std::to_string(options));
+    record("category " + category + " " + std::to_string(options));
     return std::nullopt;
 }
 
@@ -43,8 +43,14 @@ std::optional<Foundation::NSError> AVAudioSession::setActive(bool active) {
     if (failure_)
         return failure_;
     active_ = active;
-    calls_.push_back(active ? "active 1" : "active 0");
+    record(active ? "active 1" : "active 0");
     return std::nullopt;
+}
+
+void AVAudioSession::record(std::string call) {
+    if (calls_.size() >= keptCalls)
+        calls_.erase(calls_.begin());
+    calls_.push_back(std::move(call));
 }
 
 void AVAudioSession::simulateInterruptionBegan() {

@@ -57,7 +57,9 @@ class AVAudioSession {
     const AVAudioSessionCategory& category() const { return category_; }
     std::uint64_t categoryOptions() const { return options_; }
     bool isActive() const { return active_; }
-    // Every successful call, in order: "category <name> <options>", "active 1"/"active 0".
+    // The last successful calls (at most `keptCalls`: each song played makes some), in order:
+    // "category <name> <options>", "active 1"/"active 0".
+    static constexpr std::size_t keptCalls = 256;
     const std::vector<std::string>& calls() const { return calls_; }
 
     // Test hooks.
@@ -75,6 +77,8 @@ class AVAudioSession {
     AVAudioSessionCategory category_ = "AVAudioSessionCategorySoloAmbient";
     std::uint64_t options_ = 0;
     bool active_ = false;
+    void record(std::string call);
+
     std::vector<std::string> calls_;
     std::optional<Foundation::NSError> failure_;
 };

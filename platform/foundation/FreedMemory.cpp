@@ -4,6 +4,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -94,6 +95,14 @@ void FreedMemory::returnNow() {
 
 std::size_t FreedMemory::returnCount() {
     return count();
+}
+
+void FreedMemory::mapLargeBlocks(std::size_t bytes) {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(std::min<std::size_t>(bytes, 32u << 20)));
+#else
+    (void)bytes;
+#endif
 }
 
 }  // namespace Foundation

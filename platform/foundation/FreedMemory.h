@@ -18,6 +18,11 @@ class FreedMemory {
     static void returnNow();
     // How many times the pages were handed back since the process began (either way).
     static std::size_t returnCount();
+    // Blocks of `bytes` or more (a picture's pixels) are mapped each by itself from then on, and go back
+    // to the system as soon as they are freed. glibc's allocator otherwise raises that size after the
+    // first such block is freed and keeps the later ones in its heap, where the pictures made again and
+    // again (the player's blurred cover at each song) leave holes the process holds for good.
+    static void mapLargeBlocks(std::size_t bytes = std::size_t{1} << 20);
 };
 
 }  // namespace Foundation

@@ -224,6 +224,8 @@ void RemoteImageLoader::startTransfer(const std::string& key, std::uint64_t id) 
         return;
     }
     ++running_;
+    if (requested_.size() >= requestedURLsKept)
+        requested_.erase(requested_.begin());
     requested_.push_back(key);
     std::weak_ptr<RemoteImageLoader> weak = weak_from_this();
     auto task = session_->dataTask(it->second.url, [weak, key, id](auto data, auto response, auto error) {

@@ -120,7 +120,9 @@ class RemoteImageLoader : public std::enable_shared_from_this<RemoteImageLoader>
 
     MemoryImageCache& memoryCache() { return memory_; }
     DiskImageCache& diskCache() { return *disk_; }
-    // The URLs sent to the network, in order (cache hits are not listed).
+    // The URLs sent to the network last, in order, at most `requestedURLsKept` (cache hits are not
+    // listed).
+    static constexpr std::size_t requestedURLsKept = 64;
     const std::vector<std::string>& requestedURLs() const { return requested_; }
     // Transfers running or waiting for the disk or the decoder.
     std::size_t pendingCount() const { return pending_.size(); }

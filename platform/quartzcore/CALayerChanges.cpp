@@ -209,6 +209,12 @@ std::unordered_map<const CALayer*, Raster>& rasters() {
     return table;
 }
 
+// Lets go the pictures of layers destroyed.
+void forgetDestroyedRasters() {
+    std::erase_if(
+        rasters(), [](const auto& entry) { return entry.second.layer.expired(); });
+}
+
 Raster* rasterOf(const CALayer& l) {
     auto& table = rasters();
     auto it = table.find(&l);
@@ -230,6 +236,7 @@ void CALayerChanges::reset() {
 }
 
 std::vector<CGRect> CALayerChanges::take(const CALayer& root) {
+    forgetDestroyedRasters();
     std::unordered_map<const CALayer*, Seen> now;
     now.reserve(seen_.size() + 16);
     Walk walk{&now, {}, 0};
@@ -281,8 +288,13 @@ void CALayerChanges::setRasterized(const std::shared_ptr<CALayer>& layer, bool r
         rasters().erase(layer.get());
         return;
     }
+    forgetDestroyedRasters();
     if (!rasterOf(*layer))
         rasters()[layer.get()] = Raster{layer, nullptr, 0, 0};
+}
+
+std::size_t CALayerChanges::rasterizedCount() {
+    return rasters().size();
 }
 
 bool CALayerChanges::isRasterized(const CALayer& layer) {

@@ -43,9 +43,12 @@ class CALayerChanges {
     // draws, a shape's stroke, its shadow.
     static CGRect drawnExtent(const CALayer& layer);
 
-    // Makes a layer keep its picture, or no longer.
+    // Makes a layer keep its picture, or no longer. The picture of a layer destroyed goes at the next
+    // look or the next layer made to keep its own.
     static void setRasterized(const std::shared_ptr<CALayer>& layer, bool rasterized);
     static bool isRasterized(const CALayer& layer);
+    // The layers noted as keeping their picture (those destroyed since the last look included).
+    static std::size_t rasterizedCount();
     // The pictures a rasterized layer has made so far (each drawing it did not keep makes one).
     static int picturesMade(const CALayer& layer);
     // Draws the kept picture of a rasterized `layer` into its bounds in `context`, made first by

@@ -1,5 +1,6 @@
 #include "uikit/UIApplication.h"
 
+#include "foundation/FreedMemory.h"
 #include "foundation/ProcessReset.h"
 #include "foundation/RunLoop.h"
 #include "uikit/UIWindow.h"
@@ -172,6 +173,8 @@ double UIApplication::backgroundTimeRemaining() const {
 
 int UIApplicationMain(int, char**,
                       const std::function<std::shared_ptr<UIApplicationDelegate>()>& makeDelegate) {
+    // Pictures' pixels go back to the system when freed, not kept in the allocator's heap.
+    Foundation::FreedMemory::mapLargeBlocks();
     auto& app = UIApplication::shared();
     if (makeDelegate)
         app.setDelegate(makeDelegate());

@@ -30,6 +30,17 @@ TEST(AudioSession, RecordsCategoryAndActivationUnlessAFailureIsInjected) {
               (std::vector<std::string>{"category AVAudioSessionCategoryPlayback 8", "active 1"}));
 }
 
+// A long session (calls at each song played) keeps only the last calls.
+TEST(AudioSession, KeepsOnlyTheLastCalls) {
+    auto& session = AVAudioSession::sharedInstance();
+    for (std::size_t i = 0; i < AVAudioSession::keptCalls + 10; ++i)
+        EXPECT_FALSE(session.setActive(i % 2 == 0));
+    EXPECT_FALSE(session.setCategory(AVAudioSessionCategoryPlayback));
+    ASSERT_EQ(session.calls().size(), AVAudioSession::keptCalls);
+    EXPECT_EQ(session.calls().back(), "category AVAudioSessionCategoryPlayback 0");
+    EXPECT_EQ(session.calls().front(), "active 0");
+}
+
 TEST(AudioSession, HooksPostTheNotificationsWithTheirUserInfo) {
     auto& session = AVAudioSession::sharedInstance();
     auto& center = Foundation::NotificationCenter::defaultCenter();

@@ -184,6 +184,25 @@ TEST_F(ImageLoaderTest, FailuresKeepThePlaceholderAndAreNotCached) {
     EXPECT_TRUE(task.isFaulted());
 }
 
+// A session of many distinct covers (each view gone once shown): what the loader keeps of them stays
+// bounded, the list of addresses sent holding only the last ones.
+TEST_F(ImageLoaderTest, ManyDistinctAddressesLeaveOnlyTheLastFewListed) {
+    auto loader = loaderIn("Many");
+    const std::size_t count = RemoteImageLoader::requestedURLsKept + 20;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto view = UIKit::make<UIImageView>();
+        loader->setImage(view, url("/covers/song-" + std::to_string(i) + ".png"), placeholder,
+                         [&](auto, auto) { ++done; });
+    }
+    ASSERT_TRUE(waitFor([&] { return loader->pendingCount() == 0; }, "every transfer to end"));
+    EXPECT_EQ(done, 0u) << "views gone are never given an image";
+    const auto& listed = loader->requestedURLs();
+    ASSERT_EQ(listed.size(), RemoteImageLoader::requestedURLsKept);
+    EXPECT_EQ(listed.front(), url("/covers/song-20.png").absoluteString());
+    EXPECT_EQ(listed.back(), url("/covers/song-" + std::to_string(count - 1) + ".png").absoluteString());
+}
+
 TEST_F(ImageLoaderTest, BlankOrUnusableAddressesNeverReachTheNetwork) {
     for (const std::string text : {"", "   \n", "http://bad host/a.png", "covers/a.png",
                                    "ftp://127.0.0.1/a.png", "file:///etc/passwd"}) {

@@ -184,4 +184,25 @@ TEST(RasterizedLayer, DrawsItsKeptPictureUntilSomethingInItChangesAndLooksAsItWo
     EXPECT_EQ(changed->rgba(), window->snapshot(2)->rgba());
 }
 
+// Rasterized layers made and let go one after another (a screen built again for each song) leave no
+// kept picture behind: each goes after its layer, by the next look at the window.
+TEST(RasterizedLayer, LetsItsPictureGoAfterTheLayer) {
+    auto window = make<UIWindow>(CGRect{0, 0, 60, 60});
+    CALayerChanges changes;
+    changes.take(*window->layer());
+    const std::size_t before = CALayerChanges::rasterizedCount();
+    for (int i = 0; i < 40; ++i) {
+        auto holder = make<UIView>(CGRect{10, 10, 40, 40});
+        holder->setBackgroundColor(UIColor::white());
+        window->addSubview(holder);
+        CALayerChanges::setRasterized(holder->layer(), true);
+        window->snapshot(2);
+        ASSERT_EQ(CALayerChanges::picturesMade(*holder->layer()), 1);
+        EXPECT_EQ(CALayerChanges::rasterizedCount(), before + 1);
+        holder->removeFromSuperview();
+    }
+    changes.take(*window->layer());
+    EXPECT_EQ(CALayerChanges::rasterizedCount(), before);
+}
+
 }  // namespace
