@@ -107,9 +107,14 @@ TEST_F(WindowPictureTest, InAWindowOfAnotherSizeThePictureIsScaledWholeBetweenBa
         int width, height;
         Placement expected;
     } cases[] = {
-        {"its own size", 400, 600, {1, 0, 0, 400, 600}},      {"narrower", 200, 600, {0.5, 0, 150, 200, 300}},
-        {"wider, as tall", 1000, 600, {1, 300, 0, 400, 600}}, {"larger", 800, 1300, {2, 0, 50, 800, 1200}},
+        {"its own size", 400, 600, {1, 0, 0, 400, 600}},
+        {"narrower", 200, 600, {0.5, 0, 150, 200, 300}},
+        {"wider, as tall", 1000, 600, {1, 300, 0, 400, 600}},
+        {"larger", 800, 1300, {2, 0, 50, 800, 1200}},
         {"a sliver", 3, 600, {0.0075, 0, 297, 3, 5}},
+        // Factors whose blends do not fall on whole pixels.
+        {"smaller by an uneven factor", 260, 500, {0.65, 0, 55, 260, 390}},
+        {"larger by an uneven factor", 620, 1000, {1.55, 0, 35, 620, 930}},
     };
     const auto sameAs = [](const Placement& a, const Placement& b) {
         return a.factor == b.factor && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
