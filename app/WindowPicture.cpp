@@ -16,6 +16,8 @@ using CoreGraphics::CGRect;
 namespace {
 
 constexpr std::uint32_t black = 0xff000000u;
+// The side of the window's tiles a picture shown at another size is scaled in, in pixels.
+constexpr int scaledTile = 64;
 
 // The changed rectangles, each widened by `reach`, those that then meet merged into one, and narrowed
 // back: each is drawn as one piece.
@@ -177,33 +179,56 @@ WindowPicture::Area WindowPicture::copyScaled(const CoreGraphics::CGContext& pic
     const int left = std::max(0, placement.x), top = std::max(0, placement.y);
     const int right = std::min(width, placement.x + placement.width);
     const int bottom = std::min(height, placement.y + placement.height);
-    const int x0 = std::clamp(static_cast<int>(std::floor(placement.x + area.x * sx)), left, right);
-    const int y0 = std::clamp(static_cast<int>(std::floor(placement.y + area.y * sy)), top, bottom);
+    // A pixel of the window blends the picture's pixels around the point it shows (across a pixel when
+    // larger, across as many as it covers and one more when smaller): every pixel of the window that reads
+    // a pixel of the area is made again, also those just past the area's edges.
+    const int reach = 2 + static_cast<int>(std::ceil(1 / std::min({sx, sy, 1.0})));
+    const int x0 = std::clamp(static_cast<int>(std::floor(placement.x + (area.x - reach) * sx)), left, right);
+    const int y0 = std::clamp(static_cast<int>(std::floor(placement.y + (area.y - reach) * sy)), top, bottom);
     const int x1 =
-        std::clamp(static_cast<int>(std::ceil(placement.x + (area.x + area.width) * sx)), x0, right);
-    const int y1 =
-        std::clamp(static_cast<int>(std::ceil(placement.y + (area.y + area.height) * sy)), y0, bottom);
+        std::clamp(static_cast<int>(std::ceil(placement.x + (area.x + area.width + reach) * sx)), x0, right);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(placement.y + (area.y + area.height + reach) * sy)),
+                              y0, bottom);
     if (x1 <= x0 || y1 <= y0)
         return {};
+    // Scaled in tiles of the window laid from the picture's top left, each drawn by itself: a scaled
+    // drawing clipped to other bounds rounds its blends otherwise, and a tile drawn alone comes out as it
+    // does when the whole picture is drawn, so that a part drawn again shows what the whole would.
+    const auto tileStart = [](int at, int origin) {
+        return origin +
+               static_cast<int>(std::floor(static_cast<double>(at - origin) / scaledTile)) * scaledTile;
+    };
+    const int tx0 = std::max(left, tileStart(x0, placement.x)),
+              ty0 = std::max(top, tileStart(y0, placement.y));
+    const int tx1 = std::min(right, tileStart(x1 - 1, placement.x) + scaledTile);
+    const int ty1 = std::min(bottom, tileStart(y1 - 1, placement.y) + scaledTile);
     cairo_surface_flush(source);
     cairo_surface_t* target =
         cairo_image_surface_create_for_data(out, CAIRO_FORMAT_RGB24, width, height, static_cast<int>(stride));
     cairo_t* cr = cairo_create(target);
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    cairo_clip(cr);
     cairo_translate(cr, placement.x, placement.y);
     cairo_scale(cr, sx, sy);
     cairo_set_source_surface(cr, source, 0, 0);
+    cairo_identity_matrix(cr);
     cairo_pattern_t* pattern = cairo_get_source(cr);
     // Smaller: each pixel of the window the mean of those it covers; larger: blended between neighbours.
     cairo_pattern_set_filter(pattern, sx < 1 || sy < 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
+    for (int y = tileStart(ty0, placement.y); y < ty1; y += scaledTile)
+        for (int x = tileStart(tx0, placement.x); x < tx1; x += scaledTile) {
+            const int cx0 = std::max(x, left), cy0 = std::max(y, top);
+            const int cx1 = std::min(x + scaledTile, right), cy1 = std::min(y + scaledTile, bottom);
+            cairo_save(cr);
+            cairo_rectangle(cr, cx0, cy0, cx1 - cx0, cy1 - cy0);
+            cairo_clip(cr);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
     cairo_destroy(cr);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);
-    return {x0, y0, x1 - x0, y1 - y0};
+    return {tx0, ty0, tx1 - tx0, ty1 - ty0};
 }
 
 void WindowPicture::paintBars(const Placement& placement, std::uint8_t* out, int width, int height,

@@ -69,7 +69,8 @@ struct WindowPicture {
                            std::ptrdiff_t stride);
     // The pixels of `area` of `picture`, scaled as `placement` shows the picture, into the window's
     // pixels at `out` (`width` by `height`, 32 bits a pixel, blue first in memory, rows `stride` bytes
-    // apart). The area of the window replaced (empty when none is).
+    // apart): every pixel of the window that shows any of them, also those past the area's edges that
+    // blend some of them in. The area of the window replaced (empty when none is).
     static Area copyScaled(const CoreGraphics::CGContext& picture, const Area& area,
                            const Placement& placement, std::uint8_t* out, int width, int height,
                            std::ptrdiff_t stride);

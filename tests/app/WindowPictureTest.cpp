@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -107,9 +108,14 @@ TEST_F(WindowPictureTest, InAWindowOfAnotherSizeThePictureIsScaledWholeBetweenBa
         int width, height;
         Placement expected;
     } cases[] = {
-        {"its own size", 400, 600, {1, 0, 0, 400, 600}},      {"narrower", 200, 600, {0.5, 0, 150, 200, 300}},
-        {"wider, as tall", 1000, 600, {1, 300, 0, 400, 600}}, {"larger", 800, 1300, {2, 0, 50, 800, 1200}},
+        {"its own size", 400, 600, {1, 0, 0, 400, 600}},
+        {"narrower", 200, 600, {0.5, 0, 150, 200, 300}},
+        {"wider, as tall", 1000, 600, {1, 300, 0, 400, 600}},
+        {"larger", 800, 1300, {2, 0, 50, 800, 1200}},
         {"a sliver", 3, 600, {0.0075, 0, 297, 3, 5}},
+        // Factors whose blends do not fall on whole pixels.
+        {"smaller by an uneven factor", 260, 500, {0.65, 0, 55, 260, 390}},
+        {"larger by an uneven factor", 620, 1000, {1.55, 0, 35, 620, 930}},
     };
     const auto sameAs = [](const Placement& a, const Placement& b) {
         return a.factor == b.factor && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -166,6 +172,47 @@ TEST_F(WindowPictureTest, InAWindowOfAnotherSizeThePictureIsScaledWholeBetweenBa
         card->setFrame({20, 180, 60, 40});
         lvt::WindowPicture::repaint(*window, changes.take(*window->layer()), changes.blurReach(), *frame,
                                     pieces);
+    }
+}
+
+// A change whose edge falls where the window's scaling starts afresh (a part scaled in ending on a whole
+// block of the window's pixels, 64 wide): the window's pixels just past it still blend the changed pixels
+// and show them as the whole picture scaled in does.
+TEST(WindowPictureScaling, TheWindowsPixelsJustPastAChangedPartShowItAsTheWholePictureScaledWould) {
+    // Twice as large: each pixel of the window blends the two pixels of the picture nearest it.
+    const struct {
+        const char* what;
+        // Pixels of the picture, their right and lower edges scaled onto a block's.
+        lvt::WindowPicture::Area changed;
+    } cases[] = {
+        {"in the corner", {0, 0, 32, 32}},
+        {"away from the corner", {40, 100, 24, 28}},
+    };
+    constexpr int width = 800, height = 1200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CoreGraphics::CGContext picture({200, 300}, 2);
+        picture.setFillColor({1, 1, 1, 1});
+        picture.fill({0, 0, 200, 300});
+        const auto placed = lvt::WindowPicture::place(400, 600, width, height);
+        const std::ptrdiff_t stride = width * 4;
+        std::vector<std::uint8_t> shown(static_cast<std::size_t>(stride * height), 0);
+        const auto scaleIn = [&](std::vector<std::uint8_t>& into, const lvt::WindowPicture::Area& area) {
+            lvt::WindowPicture::copyScaled(picture, area, placed, into.data(), width, height, stride);
+        };
+        scaleIn(shown, {0, 0, 400, 600});
+
+        picture.setFillColor({0.8, 0.1, 0.1, 1});
+        picture.fill({c.changed.x / 2.0, c.changed.y / 2.0, c.changed.width / 2.0, c.changed.height / 2.0});
+        scaleIn(shown, c.changed);
+        std::vector<std::uint8_t> whole(shown.size(), 0);
+        scaleIn(whole, {0, 0, 400, 600});
+        long differing = 0;
+        for (std::size_t i = 0; i < shown.size(); i += 4)
+            differing += !std::equal(shown.begin() + static_cast<std::ptrdiff_t>(i),
+                                     shown.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                                     whole.begin() + static_cast<std::ptrdiff_t>(i));
+        EXPECT_EQ(differing, 0);
     }
 }
 
