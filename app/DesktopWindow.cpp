@@ -53,44 +53,33 @@ std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::st
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::shared_ptr<DesktopWindow> w(new DesktopWindow());
     w->points_ = points;
+    Display display;
     SDL_Rect usable{0, 0, 0, 0};
-    const bool known = (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) ||
-                       (SDL_GetDisplayBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0);
-    // The display's density tells the scale; where it cannot be told (a virtual display), 2 where the
-    // screen fits at 2, else 1.
+    if ((SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) ||
+        (SDL_GetDisplayBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0))
+        display.usable = Display::Area{usable.x, usable.y, usable.w, usable.h};
     float dotsPerInch = 0;
-    if (SDL_GetDisplayDPI(0, nullptr, &dotsPerInch, nullptr) == 0 && dotsPerInch > 0)
-        w->scale_ = MessageWindow::scaleFor(dotsPerInch);
-    else
-        w->scale_ = !known || (points.width * 2 <= usable.w && points.height * 2 <= usable.h) ? 2 : 1;
-    const int pictureWidth = static_cast<int>(std::lround(points.width * w->scale_));
-    const int pictureHeight = static_cast<int>(std::lround(points.height * w->scale_));
-    // The picture whole where it fits, else as large as fits with its proportions kept.
-    const auto fitted = [&](int roomWidth, int roomHeight) {
-        if (!known || (pictureWidth <= roomWidth && pictureHeight <= roomHeight))
-            return Placement{1, 0, 0, pictureWidth, pictureHeight};
-        return WindowPicture::place(pictureWidth, pictureHeight, std::max(1, roomWidth),
-                                    std::max(1, roomHeight));
-    };
-    Placement size = fitted(usable.w, usable.h);
-    w->window_ = SDL_CreateWindow(
-        "Lyravontel",
-        known ? usable.x + (usable.w - size.width) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED),
-        known ? usable.y + (usable.h - size.height) / 2 : static_cast<int>(SDL_WINDOWPOS_CENTERED),
-        size.width, size.height, SDL_WINDOW_RESIZABLE);
+    if (SDL_GetDisplayDPI(0, nullptr, &dotsPerInch, nullptr) == 0)
+        display.dotsPerInch = dotsPerInch;
+    Opening planned = opening(points, display);
+    w->scale_ = planned.scale;
+    w->window_ = SDL_CreateWindow("Lyravontel", planned.x.value_or(static_cast<int>(SDL_WINDOWPOS_CENTERED)),
+                                  planned.y.value_or(static_cast<int>(SDL_WINDOWPOS_CENTERED)), planned.width,
+                                  planned.height, SDL_WINDOW_RESIZABLE);
     // The window manager's frame is known once the window shows: the window and its frame fit together.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (w->window_ && known) {
+    if (w->window_ && display.usable) {
         SDL_PumpEvents();
-        if (SDL_GetWindowBordersSize(w->window_, &top, &left, &bottom, &right) == 0 &&
-            top + left + bottom + right > 0) {
-            const int roomWidth = usable.w - left - right, roomHeight = usable.h - top - bottom;
-            size = fitted(roomWidth, roomHeight);
-            SDL_SetWindowSize(w->window_, size.width, size.height);
-            SDL_SetWindowPosition(w->window_, usable.x + left + (roomWidth - size.width) / 2,
-                                  usable.y + top + (roomHeight - size.height) / 2);
+        if (SDL_GetWindowBordersSize(w->window_, &display.frameTop, &display.frameLeft, &display.frameBottom,
+                                     &display.frameRight) == 0 &&
+            display.frameTop + display.frameLeft + display.frameBottom + display.frameRight > 0) {
+            planned = opening(points, display);
+            w->scale_ = planned.scale;
+            SDL_SetWindowSize(w->window_, planned.width, planned.height);
+            SDL_SetWindowPosition(w->window_, *planned.x, *planned.y);
         }
     }
+    const int pictureWidth = static_cast<int>(std::lround(points.width * w->scale_));
+    const int pictureHeight = static_cast<int>(std::lround(points.height * w->scale_));
     const int width = pictureWidth, height = pictureHeight;
     // A window whose pixels are laid out as the frame's (32-bit, blue first in memory) takes the changed
     // parts straight into its surface and shows only those; another goes through a renderer's texture.
@@ -116,6 +105,36 @@ std::shared_ptr<DesktopWindow> DesktopWindow::open(UIKit::CGSize points, std::st
     w->pictureHeight_ = height;
     SDL_StartTextInput();
     return w;
+}
+
+DesktopWindow::Opening DesktopWindow::opening(UIKit::CGSize points, const Display& display) {
+    const auto& usable = display.usable;
+    // The room the usable area leaves inside the window manager's frame.
+    const int roomWidth = usable ? std::max(1, usable->width - display.frameLeft - display.frameRight) : 0;
+    const int roomHeight = usable ? std::max(1, usable->height - display.frameTop - display.frameBottom) : 0;
+    Opening o;
+    // The display's density tells the scale; where it cannot be told (a virtual display), 2 where the
+    // screen fits at 2, else 1.
+    if (std::isfinite(display.dotsPerInch) && display.dotsPerInch > 0)
+        o.scale = MessageWindow::scaleFor(display.dotsPerInch);
+    else
+        o.scale = !usable || (points.width * 2 <= roomWidth && points.height * 2 <= roomHeight) ? 2 : 1;
+    const int pictureWidth = static_cast<int>(std::lround(points.width * o.scale));
+    const int pictureHeight = static_cast<int>(std::lround(points.height * o.scale));
+    o.width = pictureWidth;
+    o.height = pictureHeight;
+    if (!usable)
+        return o;
+    // The picture whole where it fits with the frame, else as large as fits with its proportions kept, in
+    // the middle of the room the frame leaves.
+    if (pictureWidth > roomWidth || pictureHeight > roomHeight) {
+        const Placement fitted = WindowPicture::place(pictureWidth, pictureHeight, roomWidth, roomHeight);
+        o.width = fitted.width;
+        o.height = fitted.height;
+    }
+    o.x = usable->x + display.frameLeft + (roomWidth - o.width) / 2;
+    o.y = usable->y + display.frameTop + (roomHeight - o.height) / 2;
+    return o;
 }
 
 DesktopWindow::~DesktopWindow() {

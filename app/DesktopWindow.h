@@ -48,11 +48,30 @@ class DesktopWindow : public Foundation::RunLoopHost {
     using Placement = WindowPicture::Placement;
 
     // Opens the window at the display's scale (from its density; where the display does not tell it, 2
-    // where the screen fits at 2, else 1), as large as the screen asks at that
-    // scale where it fits in the display's usable area with the window's frame, else scaled down to fit,
-    // in the middle of that area. Null, with the reason in `why`, when no window can be opened (no
+    // where the screen fits at 2 with the window's frame, else 1; see opening), as large as the screen asks
+    // at that scale where it fits in the display's usable area with the window's frame, else scaled down to
+    // fit, in the middle of that area. Null, with the reason in `why`, when no window can be opened (no
     // display, no video driver).
     static std::shared_ptr<DesktopWindow> open(UIKit::CGSize points, std::string& why);
+
+    // What the display tells of itself, in its pixels: its usable area (none where it cannot be told), its
+    // density (not positive where it cannot be told), and the window manager's frame around a window.
+    struct Display {
+        struct Area {
+            int x = 0, y = 0, width = 0, height = 0;
+        };
+        std::optional<Area> usable;
+        double dotsPerInch = 0;
+        int frameTop = 0, frameLeft = 0, frameBottom = 0, frameRight = 0;
+    };
+    // Where the window opens on `display`: the picture's scale, and the window's size and place (its
+    // content, without the frame) in the display's pixels; no place where the usable area is not known.
+    struct Opening {
+        double scale = 1;
+        int width = 0, height = 0;
+        std::optional<int> x, y;
+    };
+    static Opening opening(UIKit::CGSize points, const Display& display);
     ~DesktopWindow() override;
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;

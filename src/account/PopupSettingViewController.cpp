@@ -108,12 +108,17 @@ void PopupSettingViewController::registerInterfaceFile() {
             table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
             auto bar = make<UIView>(CGRect{0, height - 56, 375, 56});
             bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleTopMargin);
+            // The two buttons share the bar's width, whatever it is.
             auto cancel = make<UIButton>(CGRect{16, 6, 163, 44});
+            cancel->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                        UIViewAutoresizingFlexibleRightMargin);
             cancel->setTitle("Huỷ");
             cancel->setTitleColor(UIColor::black());
             cancel->setBackgroundColor(ConstantsColor::tabBarBackground());
             cancel->layer()->setCornerRadius(6);
             auto confirm = make<UIButton>(CGRect{196, 6, 163, 44});
+            confirm->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                         UIViewAutoresizingFlexibleLeftMargin);
             confirm->setTitle("Đồng ý");
             confirm->setTitleColor(UIColor::white());
             confirm->setBackgroundColor(ConstantsColor::primary());

@@ -350,18 +350,24 @@ void PopupDowloadViewController::registerInterfaceFile() {
             auto title = make<UILabel>(CGRect{16, 12, 343, 30});
             title->setFont(UIFont::named("SFProDisplay-Bold", 17).value_or(UIFont::systemFont(17)));
             title->setTextAlignment(NSTextAlignment::center);
+            title->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
             auto table = make<UITableView>(CGRect{0, 50, 375, 248});
             table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
             auto cancel = make<UIButton>(CGRect{16, 306, 164, 40});
             cancel->setTitle("Huỷ");
             cancel->setTitleColor(UIColor::black());
             cancel->setBackgroundColor(UIColorExtension::fromHex("#ededed"));
-            cancel->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
+            // The two buttons share the sheet's width, whatever it is.
+            cancel->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin |
+                                        UIViewAutoresizingFlexibleWidth |
+                                        UIViewAutoresizingFlexibleRightMargin);
             auto download = make<UIButton>(CGRect{195, 306, 164, 40});
             download->setTitle("Tải về");
             download->setTitleColor(UIColor::white());
             download->setBackgroundColor(UIColorExtension::fromHex("#FF2D55"));
-            download->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin);
+            download->setAutoresizingMask(UIViewAutoresizingFlexibleTopMargin |
+                                          UIViewAutoresizingFlexibleWidth |
+                                          UIViewAutoresizingFlexibleLeftMargin);
             addSubviews(*root, {title, table, cancel, download});
             if (sheet) {
                 sheet->lblSongName = title;

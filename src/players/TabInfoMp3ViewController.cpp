@@ -1,5 +1,8 @@
 #include "players/TabInfoMp3ViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "players/PlayerMp3ViewController.h"
 #include "quartzcore/CALayerChanges.h"
 #include "shell/Service.h"
@@ -20,6 +23,17 @@ constexpr CGFloat kCoverWidth = 220;
 constexpr CGFloat kCoverTop = 16;
 constexpr CGFloat kBlurHeight = 240;
 constexpr CGFloat kSmallScreenWidth = 320;
+// The page's size as the interface file lays it out, and the narrowest page laid out larger: a tablet's.
+constexpr CGSize kPhonePage{375, 331};
+constexpr CGFloat kWidePageWidth = 600;
+
+// How much larger than on a phone the cover, its background and its gaps are drawn on a page of `size`:
+// as much as both its width and its height allow on a tablet, as the interface file has it on a phone.
+CGFloat coverGrowth(CGSize size) {
+    if (size.width < kWidePageWidth)
+        return 1;
+    return std::max<CGFloat>(1, std::min(size.width / kPhonePage.width, size.height / kPhonePage.height));
+}
 
 }  // namespace
 
@@ -81,13 +95,14 @@ void TabInfoMp3ViewController::showLocalSong() {
 void TabInfoMp3ViewController::viewDidLayoutSubviews() {
     TabBaseViewController::viewDidLayoutSubviews();
     const CGFloat w = view()->bounds().size.width;
+    const CGFloat growth = coverGrowth(view()->bounds().size);
     auto width = widthImageConstraint.lock();
     auto top = imageSongTopConstraint.lock();
     auto blurHeight = heightImageBlurConstraint.lock();
-    const CGFloat side = width ? width->constant() : kCoverWidth;
-    const CGFloat y = top ? top->constant() : kCoverTop;
+    const CGFloat side = std::floor((width ? width->constant() : kCoverWidth) * growth);
+    const CGFloat y = std::floor((top ? top->constant() : kCoverTop) * growth);
     if (auto blur = imgSongBlur.lock()) {
-        blur->setFrame({0, 0, w, blurHeight ? blurHeight->constant() : kBlurHeight});
+        blur->setFrame({0, 0, w, std::floor((blurHeight ? blurHeight->constant() : kBlurHeight) * growth)});
         for (const auto& sub : blur->subviews())
             sub->setFrame(blur->bounds());
     }

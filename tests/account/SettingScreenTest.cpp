@@ -205,6 +205,35 @@ TEST_F(SettingScreenTest, QualityPopupStoresTheMarkAfterClosing) {
     tapButton(p->view(), "Huỷ");
 }
 
+// At every width the popup is given (a phone's, a tablet's), its title spans it and its two buttons share
+// it side by side, from one margin to the other.
+TEST_F(SettingScreenTest, QualityPopupSpansItsWidth) {
+    open();
+    auto p = openPopup(screen->qualityRow(SettingClickType::isMp3Listent));
+    ASSERT_TRUE(p);
+    auto root = p->view();
+    const auto button = [&](const std::string& title) {
+        return findView<UIButton>(root, [&](UIButton& b) { return b.title() == title; });
+    };
+    auto cancel = button("Huỷ");
+    auto confirm = button("Đồng ý");
+    ASSERT_TRUE(cancel && confirm);
+    for (const CGFloat width : {375.0, 768.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        root->setFrame({0, root->frame().origin.y, width, root->frame().size.height});
+        root->layoutIfNeeded();
+        const auto title = p->lblTitle.lock()->convertRectTo(p->lblTitle.lock()->bounds(), root);
+        const auto left = cancel->convertRectTo(cancel->bounds(), root);
+        const auto right = confirm->convertRectTo(confirm->bounds(), root);
+        EXPECT_NEAR(title.maxX(), width - title.minX(), 0.5);
+        EXPECT_NEAR(left.minX(), 16, 0.5);
+        EXPECT_NEAR(right.maxX(), width - 16, 0.5);
+        EXPECT_LT(left.maxX(), right.minX());
+        EXPECT_NEAR(left.width(), right.width(), 1);
+    }
+    tapButton(root, "Huỷ");
+}
+
 TEST_F(SettingScreenTest, QualityPopupWithoutAMarkStoresNothingButRefreshes) {
     Foundation::UserDefaults::standard().set("9", "MUSIC_BITRATE_VIDEO");
     open();

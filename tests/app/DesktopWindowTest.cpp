@@ -455,27 +455,44 @@ TEST_F(AppWindowTest, AtEverySizeItIsGivenTheWindowShowsTheWholeAppAndAClickLand
 }
 
 // The window fits the screen it opens on, the whole picture in it (the header at its top, the player's
-// close button at its top left): at scale 2 where the screen fits at 2 (a virtual display tells no
-// density), else at 1, scaled down where even that does not fit.
+// close button at its top left). Where the display tells its density the scale comes from it (SDL reads it
+// from the screen's size in millimetres when it leaves the display's outputs aside), and a picture too
+// large at that scale is shown smaller; where it tells none (a virtual display's outputs), at scale 2
+// where the screen fits at 2, else at 1, scaled down where even that does not fit.
 TEST_F(AppWindowTest, TheWindowOpensWithinTheScreenForThePhoneAndTheTablet) {
     const struct {
         const char* screen;
+        const char* dotsPerInch;  // none: the display tells no density
         UIKit::CGSize points;
         double scale;
         int width, height;  // of the window
     } cases[] = {
-        {"1000x800x24", lvt::DesktopWindow::phoneSize, 1, 375, 667},
-        {"1000x800x24", lvt::DesktopWindow::tabletSize, 1, 600, 800},
-        {"1280x1600x24", lvt::DesktopWindow::phoneSize, 2, 750, 1334},
-        {"1280x1600x24", lvt::DesktopWindow::tabletSize, 1, 768, 1024},
-        {"300x400x24", lvt::DesktopWindow::phoneSize, 1, 225, 400},
+        {"1000x800x24", nullptr, lvt::DesktopWindow::phoneSize, 1, 375, 667},
+        {"1000x800x24", nullptr, lvt::DesktopWindow::tabletSize, 1, 600, 800},
+        {"1280x1600x24", nullptr, lvt::DesktopWindow::phoneSize, 2, 750, 1334},
+        {"1280x1600x24", nullptr, lvt::DesktopWindow::tabletSize, 1, 768, 1024},
+        {"300x400x24", nullptr, lvt::DesktopWindow::phoneSize, 1, 225, 400},
+        {"1280x1600x24", "96", lvt::DesktopWindow::phoneSize, 1, 375, 667},
+        {"1000x800x24", "192", lvt::DesktopWindow::phoneSize, 2, 450, 800},
+        {"1000x800x24", "192", lvt::DesktopWindow::tabletSize, 2, 600, 800},
+        {"2000x2400x24", "192", lvt::DesktopWindow::tabletSize, 2, 1536, 2048},
+        {"2000x2400x24", "288", lvt::DesktopWindow::tabletSize, 3, 1800, 2400},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.screen) + ", " + std::to_string(c.points.width) + " points wide");
+        SCOPED_TRACE(std::string(c.screen) + " at " + (c.dotsPerInch ? c.dotsPerInch : "no") + " dpi, " +
+                     std::to_string(c.points.width) + " points wide");
         window.reset();
-        const lvt::testing::VirtualDisplay display(c.screen);
+        std::vector<std::string> options;
+        if (c.dotsPerInch)
+            options = {"-dpi", c.dotsPerInch};
+        const lvt::testing::VirtualDisplay display(c.screen, options);
         ASSERT_FALSE(display.display().empty());
         ::setenv("DISPLAY", display.display().c_str(), 1);
+        // A virtual display's outputs tell no size in millimetres, its screen does.
+        if (c.dotsPerInch)
+            ::setenv("SDL_VIDEO_X11_XRANDR", "0", 1);
+        else
+            ::unsetenv("SDL_VIDEO_X11_XRANDR");
         const lvt::testing::XScreen screen(display.display());
         std::string why;
         window = lvt::DesktopWindow::open(c.points, why);
@@ -511,7 +528,60 @@ TEST_F(AppWindowTest, TheWindowOpensWithinTheScreenForThePhoneAndTheTablet) {
         EXPECT_NEAR(back.y, c.points.height, 1e-6);
         window.reset();
     }
+    ::unsetenv("SDL_VIDEO_X11_XRANDR");
     ::setenv("DISPLAY", xvfb.display().c_str(), 1);
+}
+
+// Where the window opens for what a display tells of itself: at the scale of its density (or, where it tells
+// none, at 2 where the screen fits at 2 with the window manager's frame, else at 1), the window and its frame
+// within the usable area, in its middle, the picture's proportions kept where it is shown smaller.
+TEST(DesktopWindowOpening, TheWindowAndItsFrameLieWithinTheUsableAreaAtTheDisplaysScale) {
+    using Display = lvt::DesktopWindow::Display;
+    using Area = Display::Area;
+    const auto phone = lvt::DesktopWindow::phoneSize;
+    const auto tablet = lvt::DesktopWindow::tabletSize;
+    const struct {
+        const char* what;
+        UIKit::CGSize points;
+        Display display;
+        double scale;
+        int width, height;
+    } cases[] = {
+        {"96 dpi under a panel", phone, {Area{0, 28, 1920, 1052}, 96, 30, 2, 2, 2}, 1, 375, 667},
+        {"192 dpi, taller than the room", phone, {Area{0, 28, 1920, 1052}, 192, 30, 2, 2, 2}, 2, 573, 1020},
+        {"192 dpi, a tablet taller than the screen", tablet, {Area{0, 0, 2560, 1600}, 192}, 2, 1200, 1600},
+        {"144 dpi counts as 2", tablet, {Area{0, 0, 3840, 2160}, 144, 40}, 2, 1536, 2048},
+        {"288 dpi", phone, {Area{0, 0, 3840, 2160}, 288}, 3, 1125, 2001},
+        {"no density, fits at 2", phone, {Area{0, 0, 1000, 1400}}, 2, 750, 1334},
+        {"no density, the frame leaves no room at 2", phone, {Area{0, 0, 1000, 1400}, 0, 70}, 1, 375, 667},
+        {"a density that is no number", tablet, {Area{0, 0, 1000, 800}, std::nan("")}, 1, 600, 800},
+        {"a second screen to the right", tablet, {Area{1920, 0, 1280, 1024}, 96}, 1, 768, 1024},
+        {"a screen too small at 1", phone, {Area{0, 0, 300, 400}, 96}, 1, 225, 400},
+        {"no usable area told", phone, {std::nullopt, 192}, 2, 750, 1334},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto o = lvt::DesktopWindow::opening(c.points, c.display);
+        EXPECT_EQ(o.scale, c.scale);
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+        EXPECT_NEAR(static_cast<double>(o.width) / o.height, c.points.width / c.points.height,
+                    1.0 / o.height);
+        const auto& d = c.display;
+        if (!d.usable) {
+            EXPECT_FALSE(o.x || o.y) << "placed by the window manager";
+            continue;
+        }
+        ASSERT_TRUE(o.x && o.y);
+        const Area& u = *d.usable;
+        EXPECT_GE(*o.x - d.frameLeft, u.x);
+        EXPECT_GE(*o.y - d.frameTop, u.y);
+        EXPECT_LE(*o.x + o.width + d.frameRight, u.x + u.width);
+        EXPECT_LE(*o.y + o.height + d.frameBottom, u.y + u.height);
+        // In the middle of the room the frame leaves, within a pixel.
+        EXPECT_NEAR((*o.x - d.frameLeft - u.x) - (u.x + u.width - *o.x - o.width - d.frameRight), 0, 1);
+        EXPECT_NEAR((*o.y - d.frameTop - u.y) - (u.y + u.height - *o.y - o.height - d.frameBottom), 0, 1);
+    }
 }
 
 // Before any song no mini player shows: a click on the part of the home's lowest visible row drawn in the

@@ -56,9 +56,12 @@
 #include "tabstrip/ButtonBarView.h"
 #include "ui/CheckConnectView.h"
 #include "uikit/UIApplication.h"
+#include "uikit/UIButton.h"
 #include "uikit/UILabel.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UIScrollView.h"
 #include "uikit/UITableView.h"
+#include "uikit/UITableViewCell.h"
 #include "uikit/UITextField.h"
 #include "uikit/UITouchInjection.h"
 #include "uikit/UIWebView.h"
@@ -1813,3 +1816,114 @@ TEST_F(MissingAboutPageJourneys, AMissingAboutPageShowsTheHostsAnswer) {
     EXPECT_EQ(web->statusCode(), 404);
     EXPECT_EQ(differenceFromFirstWords(*web, "Not Found", 50), 0);
 }
+
+namespace {
+
+// The journeys on a tablet's screen: every screen laid out for its width.
+class TabletJourneys : public Journeys {
+  protected:
+    void beforeLaunch() override {
+        UIKit::UIScreen::main().setSize({768, 1024});
+        UIKit::UIDevice::current().setUserInterfaceIdiom(UIKit::UIUserInterfaceIdiom::pad);
+        Journeys::beforeLaunch();
+    }
+
+    // What is laid out for a narrower screen in `root` and its views: a row as wide as the window whose
+    // controls on its right (past its first third: not a leading check box or radio button) end short of
+    // its right edge or past it, and a sheet or a bar as wide as the window whose buttons, side by side,
+    // do. Each named with its class and where its controls end.
+    static std::vector<std::string> laidOutNarrower(const std::shared_ptr<UIKit::UIView>& root) {
+        using namespace UIKit;
+        const CGFloat width = window()->bounds().width();
+        constexpr CGFloat margin = 24;  // the most a right-hand control keeps from the edge
+        std::vector<std::string> found;
+        const std::function<void(const std::shared_ptr<UIView>&)> visit = [&](const auto& view) {
+            if (view->isHidden())
+                return;
+            const bool row = std::dynamic_pointer_cast<UITableViewCell>(view) != nullptr;
+            std::vector<CGRect> controls;
+            const std::function<void(const std::shared_ptr<UIView>&)> collect = [&](const auto& v) {
+                for (const auto& child : v->subviews()) {
+                    if (child->isHidden())
+                        continue;
+                    if (std::dynamic_pointer_cast<UIControl>(child))
+                        controls.push_back(child->convertRectTo(child->bounds(), view));
+                    else if (row)
+                        collect(child);
+                }
+            };
+            collect(view);
+            if (std::abs(view->bounds().width() - width) < 0.5 && controls.size() >= (row ? 1u : 2u)) {
+                CGFloat right = 0;
+                for (const auto& c : controls)
+                    right = std::max(right, c.maxX());
+                if ((right > width / 3 && right < width - margin) || right > width)
+                    found.push_back(view->className() + " ends at " + std::to_string(right));
+            }
+            for (const auto& child : view->subviews())
+                visit(child);
+        };
+        visit(root);
+        return found;
+    }
+};
+
+// On a tablet the home's rows, the song's sheets (its actions, its download qualities), the player with
+// its queue and the settings' quality chooser keep their controls at the right edge of the tablet's width.
+TEST_F(TabletJourneys, RowsSheetsAndThePlayerKeepTheirControlsAtTheRightEdge) {
+    using namespace lvt;
+    lvt::testing::answerWithoutPrerollAds(*stub);
+    ASSERT_TRUE(waitFor([&] { return shows("Lạc Trôi"); }, "the home page"));
+    settle();
+    step("home");
+    EXPECT_EQ(laidOutNarrower(window()), std::vector<std::string>{});
+
+    auto row = ScreenDump(window()).elementWithText("Lạc Trôi");
+    ASSERT_TRUE(row);
+    auto more = find<UIKit::UIButton>(row);
+    ASSERT_TRUE(more);
+    const auto at = more->convertRectTo(more->bounds(), nullptr);
+    tapAt({at.midX(), at.midY()});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Chia sẻ");
+        },
+        "the song's actions"));
+    settle();
+    step("actions");
+    tapLabel("Tải về");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return shows("Download 1");
+        },
+        "the download sheet"));
+    settle();
+    step("download-sheet");
+    EXPECT_EQ(laidOutNarrower(window()), std::vector<std::string>{});
+    tapLabel("Huỷ");
+    settle();
+
+    auto player = tapHomeRow("Lạc Trôi");
+    ASSERT_TRUE(player);
+    settle(2);
+    step("player");
+    EXPECT_EQ(laidOutNarrower(window()), std::vector<std::string>{});
+    tapAt(UIKit::TouchInjector::centerInWindow(player->btnClosePlayerMp3TouchUpInside.lock()));
+    settle(2);
+
+    tapAt(menuButton);
+    settle();
+    tapLabel("Cài đặt");
+    settle();
+    auto quality = ScreenDump(window()).elementWithText("Chất lượng nhạc");
+    ASSERT_TRUE(quality);
+    tapAt(UIKit::TouchInjector::centerInWindow(quality));
+    settle();
+    step("quality-chooser");
+    ASSERT_TRUE(shows("Đồng ý"));
+    EXPECT_EQ(laidOutNarrower(window()), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -291,6 +291,29 @@ TEST_F(DownloadsTest, RowsAreNumberedOverTheQualitiesPresent) {
     }
 }
 
+// At every width the sheet is given (a phone's, a tablet's), its title is centred on it and its two
+// buttons share it side by side, from one margin to the other.
+TEST_F(DownloadsTest, TheSheetsTitleAndButtonsSpanItsWidth) {
+    launch();
+    auto sheet = openSheet(song());
+    ASSERT_TRUE(sheet);
+    auto root = sheet->view();
+    auto title = sheet->lblSongName.lock();
+    auto cancel = sheet->btnCancelTouchInside.lock();
+    auto download = sheet->btnDownloadTouchInside.lock();
+    ASSERT_TRUE(title && cancel && download);
+    for (const CGFloat width : {375.0, 768.0, 1024.0}) {
+        SCOPED_TRACE(width);
+        root->setFrame({0, root->frame().origin.y, width, root->frame().size.height});
+        root->layoutIfNeeded();
+        EXPECT_NEAR(title->frame().midX(), width / 2, 0.5);
+        EXPECT_NEAR(cancel->frame().minX(), 16, 0.5);
+        EXPECT_NEAR(download->frame().maxX(), width - 16, 0.5);
+        EXPECT_LT(cancel->frame().maxX(), download->frame().minX());
+        EXPECT_NEAR(cancel->frame().width(), download->frame().width(), 1);
+    }
+}
+
 TEST_F(DownloadsTest, RowTextShowsTheSizeReadableOrAsSent) {
     const std::pair<std::string, std::string> cases[] = {
         {"1572864", "Download 1 MP3 128kbps 1.50 MB"},

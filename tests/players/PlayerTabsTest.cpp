@@ -532,6 +532,28 @@ TEST_F(PlayerTabsTest, TheCoverPageFitsSmallScreensShowsCoversAndClosesOnADownwa
     }
     UIKit::UIScreen::main().setSize({375, 667});
 
+    // On a tablet's page the cover, its background and its gaps grow as far as the page's width and height
+    // both allow; the title and singer stay on the page under it.
+    const struct {
+        UIKit::CGSize page;
+        UIKit::CGFloat cover;
+    } pages[] = {
+        {{375, 331}, 220}, {{414, 500}, 220}, {{768, 688}, 450}, {{768, 400}, 265}, {{1024, 1100}, 600}};
+    for (const auto& c : pages) {
+        SCOPED_TRACE(std::to_string(c.page.width) + "x" + std::to_string(c.page.height));
+        auto page = UIKit::make<TabInfoMp3ViewController>(screen, player, std::make_shared<TabEntity>());
+        page->loadViewIfNeeded();
+        page->view()->setFrame({{0, 0}, c.page});
+        page->view()->layoutIfNeeded();
+        const auto cover = page->viewImage.lock()->frame();
+        EXPECT_EQ(cover.width(), c.cover);
+        EXPECT_EQ(cover.height(), c.cover);
+        EXPECT_NEAR(cover.midX(), c.page.width / 2, 0.5);
+        EXPECT_GE(page->imgSongBlur.lock()->frame().maxY(), cover.maxY()) << "the background behind it";
+        EXPECT_LE(page->lblSingerName.lock()->frame().maxY(), c.page.height);
+        EXPECT_GE(page->lblSongName.lock()->frame().minY(), cover.maxY());
+    }
+
     auto info = player->tabInfoViewController;
     auto local = std::make_shared<SongEntity>();
     local->musicTitle = "Bài tải về";

@@ -26,6 +26,7 @@
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UINib.h"
+#include "uikit/UIScreen.h"
 
 using namespace UIKit;
 using lvt::SongEntity;
@@ -112,10 +113,11 @@ void settle(const std::shared_ptr<UIWindow>& window) {
     window->layoutIfNeeded();
 }
 
-// The app's navigation (its bar and header) in a 375 x 667 window, with `screen` pushed on a blank root.
+// The app's navigation (its bar and header) in a window of the main screen's size (a phone's, 375 x 667,
+// unless a tablet's is asked for), with `screen` pushed on a blank root.
 std::shared_ptr<UIWindow> stage(const std::shared_ptr<UIViewController>& screen) {
     prepare();
-    auto window = make<UIWindow>(CGRect{0, 0, 375, 667});
+    auto window = make<UIWindow>(UIScreen::main().bounds());
     auto navigation = make<lvt::SwipeNavigationController>(make<UIViewController>());
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();

@@ -1,7 +1,9 @@
 // lvt-screens: builds a sample screen from the shared components in a 375 x 667 window and writes it as
 // a PNG, so that a person can look at it.
 //
-//   lvt-screens <screen|all> <output folder> [scale]
+//   lvt-screens <screen|all> <output folder> [scale] [tablet]
+//
+// With "tablet" the app's screens are laid out on a tablet's screen (768 x 1024) instead of a phone's.
 //
 // Screens: bottom-sheet, dialog, hud, toast, tab-strip, side-drawer, check-radio, song-table, and the
 // app's screens of AppScreenSamples.h.
@@ -28,6 +30,7 @@
 #include "uikit/UIImage.h"
 #include "uikit/UIImageView.h"
 #include "uikit/UILabel.h"
+#include "uikit/UIScreen.h"
 #include "uikit/UITableView.h"
 #include "uikit/UITableViewCell.h"
 #include "uikit/UIWindow.h"
@@ -255,11 +258,15 @@ int main(int argc, char** argv) {
         std::string names;
         for (const auto& [name, build] : screens)
             names += " " + name;
-        Foundation::Log::error("tools",
-                               "usage: lvt-screens <screen|all> <output folder> [scale]; screens:" + names);
+        Foundation::Log::error(
+            "tools", "usage: lvt-screens <screen|all> <output folder> [scale] [tablet]; screens:" + names);
         return 2;
     }
     const double scale = argc > 3 ? std::atof(argv[3]) : 2;
+    if (argc > 4 && std::string(argv[4]) == "tablet") {
+        UIScreen::main().setSize({768, 1024});
+        UIDevice::current().setUserInterfaceIdiom(UIUserInterfaceIdiom::pad);
+    }
     const std::filesystem::path folder = argv[2];
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
