@@ -198,6 +198,8 @@ bool WriteAheadLog::unreadChangeIn(const PageReader& copyPage, const PageReader&
 }
 
 bool WriteAheadLog::lastUnreadCommitIn(const PageReader& copyPage, const PageReader& filePage) const {
+    if (unread_.empty())
+        return false;
     // The frames of the last commit: up to its commit frame, from past the commit frame before it.
     std::size_t end = unread_.size();
     while (end > 0 && !unread_[end - 1].commits)
