@@ -1907,6 +1907,12 @@ TEST_F(TabletJourneys, RowsSheetsAndThePlayerKeepTheirControlsAtTheRightEdge) {
 
     auto player = tapHomeRow("Lạc Trôi");
     ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            settle(0.1);
+            return player->isShowPlayerMp3 && shows("KAR");
+        },
+        "the player"));
     settle(2);
     step("player");
     EXPECT_EQ(laidOutNarrower(window()), std::vector<std::string>{});
