@@ -16,7 +16,10 @@ std::vector<std::string>& record() {
 }  // namespace
 
 void AdsCallRecord::add(std::string line) {
-    record().push_back(std::move(line));
+    auto& lines = record();
+    if (lines.size() >= keptLines)
+        lines.erase(lines.begin());
+    lines.push_back(std::move(line));
 }
 
 std::vector<std::string> AdsCallRecord::lines() {

@@ -263,6 +263,18 @@ TEST_F(AdsClientTest, MediaThatCannotPlayReportsAnErrorAndTheViewGoes) {
     EXPECT_TRUE(screen->view()->subviews().empty());
 }
 
+// A session of many ads keeps only the last lines of the record.
+TEST(AdsCallRecord, KeepsOnlyTheLastLines) {
+    AdsCallRecord::clear();
+    for (std::size_t i = 0; i < AdsCallRecord::keptLines + 5; ++i)
+        AdsCallRecord::add("event " + std::to_string(i));
+    const auto lines = AdsCallRecord::lines();
+    ASSERT_EQ(lines.size(), AdsCallRecord::keptLines);
+    EXPECT_EQ(lines.front(), "event 5");
+    EXPECT_EQ(lines.back(), "event " + std::to_string(AdsCallRecord::keptLines + 4));
+    AdsCallRecord::clear();
+}
+
 TEST(AdView, TheBadgeTellsTheWholeSecondsLeft) {
     struct Case {
         double played, length;
