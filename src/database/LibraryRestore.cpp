@@ -669,6 +669,18 @@ class TablesTakeBack {
         return ranges;
     }
 
+    // The ids whose rows the damaged file gave: those it tells (`readThrough`), but where the newer copy's
+    // rows took their place.
+    IdRanges givenByDamaged(const Copied& copied) const {
+        if (!copyNewer_)
+            return readThrough(copied);
+        IdRanges given;
+        for (const IdRange& range : copied.readWhole)
+            for (const IdRange& left : DamagedLibraryReader::complement(copied.knownFromCopy, range))
+                given.push_back(left);
+        return given;
+    }
+
     // Keeps the table's counter of ids and tells what came back of it and what did not.
     int account(const LibraryTable& table, const LibraryTableCopier& copier, const Copied& copied) {
         const std::string& name = table.schema.table();
@@ -729,7 +741,8 @@ class TablesTakeBack {
                 recovered_.playlistSongsLost = loss;
                 recovered_.playlistSongsLostCount = lostCount;
                 recovered_.fromCopyPastLog.playlistSongs = copied.fromCopyPastLog;
-                if (const int rc = dropRemovedLinks(fresh_, removed_, readThrough(copied)); rc != SQLITE_OK)
+                if (const int rc = dropRemovedLinks(fresh_, removed_, givenByDamaged(copied));
+                    rc != SQLITE_OK)
                     return rc;
                 return dropLinksToNoPlaylist(fresh_, recovered_.playlistSongsLostWithPlaylists);
             case Part::history:

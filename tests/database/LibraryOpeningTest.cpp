@@ -453,6 +453,11 @@ TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
     const LostCommit& c = GetParam();
     for (const char* name : {"Nhạc chill", "Buổi sáng"})
         ASSERT_TRUE(PlaylistService::shared()->insert(name));
+    // A song in the playlist the other program removes: it leaves the link, which goes with the playlist.
+    if (c.commits == Commits::removeEarlierThenAdd && c.writer == Writer::otherProgram) {
+        ASSERT_TRUE(PlaylistDetailService::shared()->insert(
+            std::to_string(PlaylistService::shared()->find("Buổi sáng")->playlistId), 7));
+    }
     restart();
     ASSERT_TRUE(PlaylistService::shared()->insert("Trước"));
     if (c.copy == CopyAt::beforeTheCommits)
@@ -567,6 +572,7 @@ TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
     const auto notice = LibraryNotice::take();
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->recovered.playlists, playlists().size());
+    EXPECT_EQ(notice->recovered.playlistSongsLostWithPlaylists, 0u);
     // What the copy gave back of the commits lost, and whether the rest is told lost with its time.
     if (c.commits == Commits::threePlaylists) {
         EXPECT_EQ(notice->recovered.fromCopyPastLog.playlists, c.fromCopy);
