@@ -271,7 +271,7 @@ bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::
         // Room for the library's pages until its one transaction commits: none written twice meanwhile.
         sqlite3_exec(fresh, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr) == SQLITE_OK &&
         LibraryRestore::restoreLibrary(fresh, library_, LibraryRestoreSource::copyToRestoreFrom(library_),
-                                       logDamaged_);
+                                       logDamaged_, unreadInCopy_);
     sqlite3_close(fresh);
     // The check's lock is held until the damaged file is aside (or stays): no other program writes it, nor
     // checkpoints its log into it, meanwhile. Let go with its log left as found.
@@ -331,6 +331,7 @@ bool LibraryOpening::isDamaged(SQLite::Database& db) {
     // every one behind a garbled header) without a word, and its next write would overwrite them.
     const WriteAheadLog log(WriteAheadLog::pathOf(library_));
     const bool unreadInCopy = !log.unread().empty() && copyHoldsUnread(db, library_, log);
+    unreadInCopy_ = unreadInCopy;
     // The copy made between two commits lost: the later one is lost with the log, told.
     unreadNotInCopy_ = !log.unread().empty() && !(unreadInCopy && copyHoldsUnread(db, library_, log, true));
     if (log.damaged() || log.headerGarbled()) {
@@ -366,6 +367,7 @@ std::shared_ptr<SQLite::Database> LibraryOpening::open(int lockWaitMilliseconds)
     full_ = false;
     logDamaged_ = false;
     unreadNotInCopy_ = false;
+    unreadInCopy_ = false;
     std::shared_ptr<SQLite::Database> db;
     try {
         const bool made = !files.fileExists(library_) && !files.fileExists(WriteAheadLog::pathOf(library_));

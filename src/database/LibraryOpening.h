@@ -94,6 +94,9 @@ class LibraryOpening {
     // The last `open` found frames in the log past its last commit read, none of whose changes the last
     // good copy holds.
     bool unreadNotInCopy_ = false;
+    // The last `open` found frames in the log past its last commit read, a change of which the last good
+    // copy holds: the copy was written after every commit the file reads.
+    bool unreadInCopy_ = false;
 };
 
 }  // namespace lvt

@@ -68,6 +68,31 @@ IdRanges upTo(const IdRanges& ranges, std::int64_t last) {
     return kept;
 }
 
+// The ids both `a` and `b` hold.
+IdRanges overlap(const IdRanges& a, const IdRanges& b) {
+    IdRanges both;
+    for (const IdRange& x : a)
+        for (const IdRange& y : b)
+            if (x.first <= y.last && y.first <= x.last)
+                both.push_back({std::max(x.first, y.first), std::min(x.last, y.last)});
+    return both;
+}
+
+// `verb` ("SELECT count(*)", "DELETE") over the rows of `table` of the library open on `db` with ids from
+// ?1 to ?2, prepared: null when it cannot be.
+sqlite3_stmt* overIds(sqlite3* db, const std::string& verb, const std::string& table) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(
+            db,
+            (verb + " FROM " + DamagedLibraryReader::quoted(table) + " WHERE rowid >= ?1 AND rowid <= ?2")
+                .c_str(),
+            -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    return statement;
+}
+
 // The ids of a table that may be lost: those the damaged file had given (up to its counter) that neither
 // it nor the copy could tell of.
 IdRanges lostIds(const IdRanges& unknown, const IdRanges& knownFromCopy,
@@ -77,12 +102,9 @@ IdRanges lostIds(const IdRanges& unknown, const IdRanges& knownFromCopy,
         upTo(DamagedLibraryReader::complement(IdRanges{{INT64_MIN, 0}}, DamagedLibraryReader::kEveryId),
              counter.value_or(INT64_MAX));
     IdRanges lost;
-    for (const IdRange& range : given)
-        for (const IdRange& part : unknown)
-            if (part.first <= range.last && range.first <= part.last)
-                for (const IdRange& left : DamagedLibraryReader::complement(
-                         knownFromCopy, {std::max(part.first, range.first), std::min(part.last, range.last)}))
-                    lost.push_back(left);
+    for (const IdRange& part : overlap(given, unknown))
+        for (const IdRange& left : DamagedLibraryReader::complement(knownFromCopy, part))
+            lost.push_back(left);
     return lost;
 }
 
@@ -95,15 +117,9 @@ std::optional<std::size_t> rowsLost(const IdRanges& lost,
                                     const std::set<std::int64_t>& told) {
     if (!leaves)
         return std::nullopt;
-    sqlite3_stmt* back = nullptr;
-    if (sqlite3_prepare_v2(fresh,
-                           ("SELECT count(*) FROM " + DamagedLibraryReader::quoted(table) +
-                            " WHERE rowid >= ?1 AND rowid <= ?2")
-                               .c_str(),
-                           -1, &back, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(back);
+    sqlite3_stmt* back = overIds(fresh, "SELECT count(*)", table);
+    if (!back)
         return std::nullopt;
-    }
     std::optional<std::size_t> count = 0;
     IdRanges beneath;
     for (const DamagedLibraryReader::LeafCells& leaf : *leaves) {
@@ -354,12 +370,13 @@ std::int64_t lastKeptMark(sqlite3* fresh, bool fromDamaged, bool fromCopy) {
 class TablesTakeBack {
   public:
     TablesTakeBack(sqlite3* fresh, DamagedLibraryReader& newer, DamagedLibraryReader* older, bool byRanges,
-                   bool logCommitsLost, bool changedSinceCopy)
+                   bool logCommitsLost, bool copyNewer, bool changedSinceCopy)
         : fresh_(fresh),
           newer_(newer),
           older_(older),
           byRanges_(byRanges),
           logCommitsLost_(logCommitsLost),
+          copyNewer_(logCommitsLost && copyNewer),
           changedSinceCopy_(changedSinceCopy) {}
 
     LibraryRestore::Recovered run(int& failure) {
@@ -404,6 +421,10 @@ class TablesTakeBack {
         std::size_t keptUnnamed = 0;
         // The rows of the copy the damaged file lacked where its log's lost commits may have held them.
         std::size_t fromCopyPastLog = 0;
+        // The rows the copier stored and the copy's rows took the place of, or left removed.
+        std::size_t dropped = 0;
+        // A failure to write the library met apart from the copier's.
+        int failure = SQLITE_OK;
     };
 
     // Makes `table` and takes its rows back: a failure to write.
@@ -423,6 +444,8 @@ class TablesTakeBack {
         if (table.part == Part::songs)
             leaveOutSongsNotToList(copier);
         Copied copied = copyRows(name, copier);
+        if (copied.failure != SQLITE_OK)
+            return copied.failure;
         if (copier.failure() != SQLITE_OK)
             return copier.failure();
         if (table.unnamed)
@@ -557,7 +580,51 @@ class TablesTakeBack {
             copier.copy(*older_, kLastCopySchema, older_->cover(name, DamagedLibraryReader::kEveryId));
         copied.fromCopyPastLog = copier.copied() - copied.fromDamaged;
         copied.knownFromCopy = upTo(knownFromCopy, copied.copyCounter.value_or(INT64_MAX));
+        if (copyNewer_)
+            takeCopysRowsOverOlder(name, copier, copied);
         return copied;
+    }
+
+    // The copy newer than every row the damaged file reads (it holds a change of the commits its log lost):
+    // where the copy was read through (up to the highest id it shows), the file's rows give way to the
+    // copy's, and an id the copy no longer holds stays removed; the file's rows past it are newer, and
+    // stay. Nor do the file's damaged leaves give back an id the copy tells.
+    void takeCopysRowsOverOlder(const std::string& name, LibraryTableCopier& copier, Copied& copied) {
+        const IdRanges given = overlap(copied.readWhole, copied.knownFromCopy);
+        if (!given.empty()) {
+            sqlite3_stmt* drop = overIds(fresh_, "DELETE", name);
+            if (!drop) {
+                copied.failure = sqlite3_errcode(fresh_);
+                return;
+            }
+            for (const IdRange& range : given) {
+                sqlite3_bind_int64(drop, 1, range.first);
+                sqlite3_bind_int64(drop, 2, range.last);
+                if (sqlite3_step(drop) != SQLITE_DONE) {
+                    sqlite3_finalize(drop);
+                    copied.failure = sqlite3_errcode(fresh_);
+                    return;
+                }
+                const auto dropped = static_cast<std::size_t>(sqlite3_changes(fresh_));
+                copied.fromDamaged -= dropped;
+                copied.dropped += dropped;
+                sqlite3_reset(drop);
+            }
+            sqlite3_finalize(drop);
+            IdRanges inCopy;
+            for (const IdRange& range : given) {
+                const IdRanges covered = older_->cover(name, range);
+                inCopy.insert(inCopy.end(), covered.begin(), covered.end());
+            }
+            const std::size_t before = copier.copied();
+            copier.copy(*older_, kLastCopySchema, inCopy);
+            copied.fromCopy += copier.copied() - before;
+        }
+        IdRanges told = copied.readWhole;
+        told.insert(told.end(), copied.knownFromCopy.begin(), copied.knownFromCopy.end());
+        std::sort(told.begin(), told.end(),
+                  [](const IdRange& a, const IdRange& b) { return a.first < b.first; });
+        copied.unknown = DamagedLibraryReader::complement(told);
     }
 
     // The damaged rows no source gave whole, kept where what they cannot tell can be told: a song's from
@@ -602,6 +669,18 @@ class TablesTakeBack {
         return ranges;
     }
 
+    // The ids whose rows the damaged file gave: those it tells (`readThrough`), but where the newer copy's
+    // rows took their place.
+    IdRanges givenByDamaged(const Copied& copied) const {
+        if (!copyNewer_)
+            return readThrough(copied);
+        IdRanges given;
+        for (const IdRange& range : copied.readWhole)
+            for (const IdRange& left : DamagedLibraryReader::complement(copied.knownFromCopy, range))
+                given.push_back(left);
+        return given;
+    }
+
     // Keeps the table's counter of ids and tells what came back of it and what did not.
     int account(const LibraryTable& table, const LibraryTableCopier& copier, const Copied& copied) {
         const std::string& name = table.schema.table();
@@ -624,7 +703,8 @@ class TablesTakeBack {
         std::sort(told.begin(), told.end(),
                   [](const IdRange& a, const IdRange& b) { return a.first < b.first; });
         const IdRanges lost = lostIds(DamagedLibraryReader::complement(told), copied.knownFromCopy, counter);
-        Loss loss = lost.empty() ? Loss::none : copier.copied() > 0 ? Loss::some : Loss::all;
+        const std::size_t taken = copier.copied() - copied.dropped;
+        Loss loss = lost.empty() ? Loss::none : taken > 0 ? Loss::some : Loss::all;
         std::size_t lostCount = 0;
         if (loss != Loss::none && table.part != Part::songs) {
             // The damaged rows told by themselves are not told again among those lost.
@@ -642,14 +722,14 @@ class TablesTakeBack {
         }
         switch (table.part) {
             case Part::songs:
-                recovered_.songs = copier.copied();
+                recovered_.songs = taken;
                 recovered_.fromCopyPastLog.songs = copied.fromCopyPastLog;
                 recovered_.songsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
                 recovered_.songsUnnamed = copied.keptUnnamed;
                 removed_.songsReadThrough = copied.readWhole;
                 break;
             case Part::playlists:
-                recovered_.playlists = copier.copied();
+                recovered_.playlists = taken;
                 recovered_.fromCopyPastLog.playlists = copied.fromCopyPastLog;
                 recovered_.playlistsLost = loss;
                 recovered_.playlistsLostCount = lostCount;
@@ -661,11 +741,12 @@ class TablesTakeBack {
                 recovered_.playlistSongsLost = loss;
                 recovered_.playlistSongsLostCount = lostCount;
                 recovered_.fromCopyPastLog.playlistSongs = copied.fromCopyPastLog;
-                if (const int rc = dropRemovedLinks(fresh_, removed_, readThrough(copied)); rc != SQLITE_OK)
+                if (const int rc = dropRemovedLinks(fresh_, removed_, givenByDamaged(copied));
+                    rc != SQLITE_OK)
                     return rc;
                 return dropLinksToNoPlaylist(fresh_, recovered_.playlistSongsLostWithPlaylists);
             case Part::history:
-                recovered_.historyRows = copier.copied();
+                recovered_.historyRows = taken;
                 recovered_.fromCopyPastLog.history = copied.fromCopyPastLog;
                 recovered_.historyLost = loss;
                 recovered_.historyLostCount = lostCount;
@@ -679,6 +760,8 @@ class TablesTakeBack {
     DamagedLibraryReader* older_;
     bool byRanges_;
     bool logCommitsLost_;
+    // The copy holds a change of the commits the log lost: it is newer than all the damaged file reads.
+    bool copyNewer_;
     // The library was changed since its last good copy was written (`LibraryChangeMark`).
     bool changedSinceCopy_;
     LibraryRestore::Recovered recovered_;
@@ -692,7 +775,7 @@ class TablesTakeBack {
 }  // namespace
 
 bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, const fs::path& lastGoodCopy,
-                                    bool logCommitsLost) {
+                                    bool logCommitsLost, bool copyNewer) {
     // The copy is the library page for page: its first page names the tables where the damaged file's
     // own cannot.
     DamagedLibraryReader newer(damaged, lastGoodCopy);
@@ -731,7 +814,7 @@ bool LibraryRestore::restoreLibrary(sqlite3* fresh, const fs::path& damaged, con
     int failure = SQLITE_OK;
     for (const bool byRanges : {true, false}) {
         recovered = TablesTakeBack(fresh, newer, older ? &*older : nullptr, byRanges, logCommitsLost,
-                                   changedSinceCopy)
+                                   copyNewer, changedSinceCopy)
                         .run(failure);
         if (failure == SQLITE_OK || LibraryTableCopier::isWritingFault(failure))
             break;

@@ -42,11 +42,15 @@ class LibraryRestore {
     // read whole, the copy's for the ids it cannot tell. `logCommitsLost`: commits of the damaged file's
     // log could not be read (past a garbled frame, or behind a garbled header), so the file read whole
     // tells no removal: every row of the copy it lacks comes back too (a row removed since the copy comes
-    // back rather than one made before it being lost), and is counted for the notice. All in one
+    // back rather than one made before it being lost), and is counted for the notice. `copyNewer`: the
+    // copy holds a change of those commits, so it was written after every commit the file still reads:
+    // its rows win up to the highest id it shows (a row changed by the lost commits comes back as they left
+    // it, and one they removed stays removed), the file's rows past that id are newer and kept. All in one
     // transaction: false, with nothing written, when it cannot be written (a full disk). What came back is
     // kept for `recoveredThisRun`.
     static bool restoreLibrary(sqlite3* fresh, const std::filesystem::path& damaged,
-                               const std::filesystem::path& lastGoodCopy, bool logCommitsLost = false);
+                               const std::filesystem::path& lastGoodCopy, bool logCommitsLost = false,
+                               bool copyNewer = false);
     // The time the last good copy at `copy` was written; none when it is not there.
     static std::optional<std::chrono::system_clock::time_point> writtenAt(const std::filesystem::path& copy);
     // What the library's last restore in this run took back, and what it could not (before the downloaded

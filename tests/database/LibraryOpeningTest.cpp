@@ -365,8 +365,10 @@ enum class LogFault {
     lastButOneCommitHeaderGarbled
 };
 // What the commits write: three playlists, one a commit; or two playlists, then the second renamed (a
-// commit of one frame, the playlists' page) and a song linked to the first (a commit of other pages).
-enum class Commits { threePlaylists, renameThenLink };
+// commit of one frame, the playlists' page) and a song linked to the first (a commit of other pages); or a
+// playlist, then a change to a row the file holds from before (a playlist renamed, or one removed), then
+// another playlist.
+enum class Commits { threePlaylists, renameThenLink, renameEarlierThenAdd, removeEarlierThenAdd };
 
 struct LostCommit {
     Writer writer;
@@ -412,16 +414,37 @@ class LostCommitTest : public LibraryOpeningTest, public ::testing::WithParamInt
         }
     }
 
+    // How many commits `commits` makes.
+    static std::size_t commitCount(Commits commits) { return commits == Commits::renameThenLink ? 4 : 3; }
+
     // The playlists after the first `count` commits, the ones before them `before`.
     static std::vector<std::string> after(Commits commits, std::size_t count,
                                           std::vector<std::string> before) {
-        const std::vector<std::string> names = commits == Commits::threePlaylists
-                                                   ? std::vector<std::string>{"Ghi 1", "Ghi 2", "Ghi 3"}
-                                                   : std::vector<std::string>{"Ghi 1", "Ghi 2"};
-        before.insert(before.end(), names.begin(),
-                      names.begin() + static_cast<long>(std::min(count, names.size())));
-        if (commits == Commits::renameThenLink && count >= 3)
-            before.back() = "Ghi 2 đổi tên";
+        switch (commits) {
+            case Commits::threePlaylists:
+            case Commits::renameThenLink: {
+                const std::vector<std::string> names =
+                    commits == Commits::threePlaylists ? std::vector<std::string>{"Ghi 1", "Ghi 2", "Ghi 3"}
+                                                       : std::vector<std::string>{"Ghi 1", "Ghi 2"};
+                before.insert(before.end(), names.begin(),
+                              names.begin() + static_cast<long>(std::min(count, names.size())));
+                if (commits == Commits::renameThenLink && count >= 3)
+                    before.back() = "Ghi 2 đổi tên";
+                break;
+            }
+            case Commits::renameEarlierThenAdd:
+            case Commits::removeEarlierThenAdd:
+                if (count >= 1)
+                    before.push_back("Ghi 1");
+                if (count >= 2 && commits == Commits::renameEarlierThenAdd)
+                    std::replace(before.begin(), before.end(), std::string("Trước"),
+                                 std::string("Trước đổi tên"));
+                if (count >= 2 && commits == Commits::removeEarlierThenAdd)
+                    before.erase(std::find(before.begin(), before.end(), "Buổi sáng"));
+                if (count >= 3)
+                    before.push_back("Ghi 2");
+                break;
+        }
         return before;
     }
 };
@@ -430,6 +453,11 @@ TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
     const LostCommit& c = GetParam();
     for (const char* name : {"Nhạc chill", "Buổi sáng"})
         ASSERT_TRUE(PlaylistService::shared()->insert(name));
+    // A song in the playlist the other program removes: it leaves the link, which goes with the playlist.
+    if (c.commits == Commits::removeEarlierThenAdd && c.writer == Writer::otherProgram) {
+        ASSERT_TRUE(PlaylistDetailService::shared()->insert(
+            std::to_string(PlaylistService::shared()->find("Buổi sáng")->playlistId), 7));
+    }
     restart();
     ASSERT_TRUE(PlaylistService::shared()->insert("Trước"));
     if (c.copy == CopyAt::beforeTheCommits)
@@ -452,6 +480,31 @@ TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
                 else
                     other.exec("INSERT INTO Playlist (name) VALUES ('" + name + "')");
             }
+        } else if (c.commits != Commits::renameThenLink) {
+            const auto add = [&](const std::string& name) {
+                if (app)
+                    ASSERT_TRUE(PlaylistService::shared()->insert(name));
+                else
+                    other.exec("INSERT INTO Playlist (name) VALUES ('" + name + "')");
+            };
+            add("Ghi 1");
+            if (c.commits == Commits::renameEarlierThenAdd) {
+                if (app)
+                    ASSERT_EQ(PlaylistService::shared()->update(
+                                  "Trước đổi tên", PlaylistService::shared()->find("Trước")->playlistId),
+                              1);
+                else
+                    other.exec("UPDATE Playlist SET name = 'Trước đổi tên' WHERE name = 'Trước'");
+            } else {
+                if (app)
+                    ASSERT_EQ(PlaylistService::shared()->delete_(
+                                  PlaylistService::shared()->find("Buổi sáng")->playlistId),
+                              1);
+                else
+                    other.exec("DELETE FROM Playlist WHERE name = 'Buổi sáng'");
+            }
+            lastButOne();
+            add("Ghi 2");
         } else {
             std::int64_t ids[2] = {};
             for (int i = 0; i < 2; ++i) {
@@ -512,12 +565,14 @@ TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
     }
     EXPECT_EQ(start(), std::vector<std::string>{"started afresh " + aside().string()});
     EXPECT_EQ(playlists(), after(c.commits, c.fromLog + c.fromCopy, earlier));
-    const bool allBack = c.fromLog + c.fromCopy == (c.commits == Commits::threePlaylists ? 3u : 4u);
+    const bool allBack = c.fromLog + c.fromCopy == commitCount(c.commits);
     if (c.commits == Commits::renameThenLink) {
         EXPECT_EQ(links(), allBack ? 1u : 0u);
     }
     const auto notice = LibraryNotice::take();
     ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->recovered.playlists, playlists().size());
+    EXPECT_EQ(notice->recovered.playlistSongsLostWithPlaylists, 0u);
     // What the copy gave back of the commits lost, and whether the rest is told lost with its time.
     if (c.commits == Commits::threePlaylists) {
         EXPECT_EQ(notice->recovered.fromCopyPastLog.playlists, c.fromCopy);
@@ -549,6 +604,15 @@ std::vector<LostCommit> lostCommits() {
         // it is told lost. (Zeroed whole, it reads as the first frame of a torn last commit.)
         cases.push_back({writer, CopyAt::beforeTheCommits, LogFault::lastButOneCommitHeaderGarbled, true, 2,
                          0, Commits::renameThenLink});
+        // A change to a row the file holds, lost with the commit after it, the copy written after the change:
+        // newer than all the file reads, so the rename stands and the removed playlist stays removed.
+        for (const Commits commits : {Commits::renameEarlierThenAdd, Commits::removeEarlierThenAdd})
+            for (const LogFault fault :
+                 {LogFault::lastButOneCommitZeros, LogFault::lastButOneCommitHeaderGarbled}) {
+                if (commits == Commits::renameEarlierThenAdd)
+                    cases.push_back({writer, CopyAt::betweenTheLastTwo, fault, true, 1, 1, commits});
+                cases.push_back({writer, CopyAt::afterTheCommits, fault, true, 1, 2, commits});
+            }
     }
     return cases;
 }
@@ -558,8 +622,9 @@ std::string lostCommitName(const ::testing::TestParamInfo<LostCommit>& info) {
     static const char* const faults[] = {"LastCommitFrameZeros", "CutAmidLastFrame", "LastCommitByteChanged",
                                          "LastButOneCommitZeros", "LastButOneCommitHeaderGarbled"};
     static const char* const copies[] = {"CopiedBefore", "CopiedBetween", "CopiedAfter"};
+    static const char* const commits[] = {"", "OneFrameCommit", "RenameEarlier", "RemoveEarlier"};
     return std::string(c.writer == Writer::app ? "App" : "OtherProgram") + copies[static_cast<int>(c.copy)] +
-           faults[static_cast<int>(c.fault)] + (c.commits == Commits::renameThenLink ? "OneFrameCommit" : "");
+           faults[static_cast<int>(c.fault)] + commits[static_cast<int>(c.commits)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Log, LostCommitTest, ::testing::ValuesIn(lostCommits()), lostCommitName);
