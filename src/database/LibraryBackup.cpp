@@ -189,7 +189,7 @@ void LibraryBackup::finishNow() {
     if (!backup_ && (!pending_ || libraryFoundDamaged() || !startBackup()))
         return;
     // The loop has stopped: the rest in one step.
-    const int rc = sqlite3_backup_step(backup_, -1);
+    const int rc = step(-1);
     ++slices_.count;
     endBackup(rc == SQLITE_DONE, true);
 }
@@ -257,7 +257,7 @@ void LibraryBackup::begin() {
 
 void LibraryBackup::runSlice() {
     const auto start = std::chrono::steady_clock::now();
-    const int rc = sqlite3_backup_step(backup_, slicePages_);
+    const int rc = step(slicePages_);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++slices_.count;
     slices_.largestPages = std::max(slices_.largestPages, slicePages_);
@@ -273,6 +273,27 @@ void LibraryBackup::runSlice() {
         return;
     }
     endBackup(rc == SQLITE_DONE, false);
+}
+
+int LibraryBackup::step(int pages) {
+    const auto before = logPositionNow();
+    const int rc = sqlite3_backup_step(backup_, pages);
+    if (rc == SQLITE_DONE) {
+        // No commit between the two readings: the step read the library as the log stood at both.
+        const auto after = logPositionNow();
+        copied_ = before && before == after ? before : std::nullopt;
+    }
+    return rc;
+}
+
+std::optional<CopyLogPosition::Position> LibraryBackup::logPositionNow() const {
+    if (!sqlite3_get_autocommit(library_))
+        return std::nullopt;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(library_, nullptr); statement;
+         statement = sqlite3_next_stmt(library_, statement))
+        if (sqlite3_stmt_busy(statement))
+            return std::nullopt;
+    return CopyLogPosition::ofLibrary(library_);
 }
 
 void LibraryBackup::endBackup(bool whole, bool here) {
@@ -295,8 +316,9 @@ void LibraryBackup::endBackup(bool whole, bool here) {
         return;
     }
     writing_ = true;
+    const auto position = std::exchange(copied_, std::nullopt);
     if (here) {
-        written(putInPlace(temporary_, expected, file_, libraryFile_, inPlace_));
+        written(putInPlace(temporary_, expected, file_, libraryFile_, position, inPlace_));
         return;
     }
     joinWorker();
@@ -304,10 +326,10 @@ void LibraryBackup::endBackup(bool whole, bool here) {
     writingNumber_ = number;
     std::weak_ptr<LibraryBackup> weak = weak_from_this();
     worker_ = std::thread([this, weak, number, expected, hook = beforeCheck(), temporary = temporary_,
-                           file = file_, library = libraryFile_, inPlace = inPlace_] {
+                           file = file_, library = libraryFile_, position, inPlace = inPlace_] {
         if (hook)
             hook(temporary);
-        const Outcome outcome = putInPlace(temporary, expected, file, library, inPlace);
+        const Outcome outcome = putInPlace(temporary, expected, file, library, position, inPlace);
         workerOutcome_ = outcome;
         Foundation::RunLoop::main().async([weak, number, outcome] {
             auto self = weak.lock();
@@ -319,6 +341,7 @@ void LibraryBackup::endBackup(bool whole, bool here) {
 
 LibraryBackup::Outcome LibraryBackup::putInPlace(const fs::path& temporary, const Expected& expected,
                                                  const fs::path& file, const fs::path& library,
+                                                 const std::optional<CopyLogPosition::Position>& position,
                                                  const std::function<void()>& inPlace) {
     if (!holdsPages(temporary, expected)) {
         removeCopyAndJournal(temporary);
@@ -332,12 +355,16 @@ LibraryBackup::Outcome LibraryBackup::putInPlace(const fs::path& temporary, cons
         removeCopyAndJournal(temporary);
         return LibraryHealth::checkAndMark(library) ? Outcome::libraryDamaged : Outcome::failedCheck;
     }
+    const auto hashed = position ? CopyLogPosition::hashOf(temporary) : std::nullopt;
     std::error_code error;
     fs::rename(temporary, file, error);
     if (error) {
         removeCopyAndJournal(temporary);
         return Outcome::notInPlace;
     }
+    // Kept once the copy is in place: one kept for an earlier copy tells nothing of this one.
+    CopyLogPosition::keep(library, hashed ? position : std::nullopt, hashed ? hashed->first : 0,
+                          hashed ? hashed->second : 0);
     if (inPlace)
         inPlace();
     DiskSync::folderOf(file);

@@ -26,9 +26,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "database/CopyLogPosition.h"
 
 struct sqlite3;
 struct sqlite3_backup;
@@ -120,10 +123,17 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
         std::int64_t pageSize = 0;
     };
     // On the worker: the whole copy at `temporary` synced, measured against `expected`, checked, and
-    // renamed to `file`.
+    // renamed to `file`, where its log stood (`position`, none where it is not known) kept beside it.
     static Outcome putInPlace(const std::filesystem::path& temporary, const Expected& expected,
                               const std::filesystem::path& file, const std::filesystem::path& library,
+                              const std::optional<CopyLogPosition::Position>& position,
                               const std::function<void()>& inPlace);
+    // One step of the backup over `pages` pages (all when negative); the step that ends it notes where the
+    // library's log stood as it read it (`copied_`).
+    int step(int pages);
+    // Where the library's log stands now, as a step of the backup reads it: none where a statement of the
+    // connection is under way (its reading may be of an earlier state).
+    std::optional<CopyLogPosition::Position> logPositionNow() const;
     // Whether the file at `copy` holds `expected`'s pages: its size and its header's page size and count.
     static bool holdsPages(const std::filesystem::path& copy, const Expected& expected);
     // The name of this process's copies, each followed by its number.
@@ -156,6 +166,8 @@ class LibraryBackup : public std::enable_shared_from_this<LibraryBackup> {
     Outcome workerOutcome_ = Outcome::notInPlace;
     int slicePages_ = kFirstSlicePages;
     Slices slices_;
+    // Where the log stood as the last step read the library: the copy holds its commits up to there.
+    std::optional<CopyLogPosition::Position> copied_;
     std::size_t copiesWritten_ = 0;
     std::vector<std::function<void()>> whenWritten_;
     std::thread worker_;

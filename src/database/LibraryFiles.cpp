@@ -58,8 +58,8 @@ bool LibraryFiles::isLibraryFile(const fs::path& file, const fs::path& library) 
     const std::string_view own = withoutCompanion(*rest);
     if (own.empty() || namesDamagedCopy(own) || own.starts_with(kCopyBeingWritten))
         return true;
-    for (const std::string_view suffix :
-         {kLastGoodCopy, kCopyBeforeRestore, kRestoring, kFoundDamaged, kChangedSinceCopy, kKeptChanges})
+    for (const std::string_view suffix : {kLastGoodCopy, kCopyBeforeRestore, kRestoring, kFoundDamaged,
+                                          kChangedSinceCopy, kKeptChanges, kCopysLogPosition})
         if (own == suffix)
             return true;
     return false;

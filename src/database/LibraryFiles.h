@@ -24,6 +24,8 @@ class LibraryFiles {
     static constexpr std::string_view kFoundDamaged = "-found-damaged";
     static constexpr std::string_view kChangedSinceCopy = "-changed-since-copy";
     static constexpr std::string_view kKeptChanges = "-kept-changes";
+    // Where the log stood when the last good copy was taken.
+    static constexpr std::string_view kCopysLogPosition = "-copy-log-position";
 
     // `file`'s name with `suffix` after it, beside it.
     static std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix);

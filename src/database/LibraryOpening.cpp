@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/CopyLogPosition.h"
 #include "database/DatabaseFileFormat.h"
 #include "database/DiskSync.h"
 #include "database/FullDisk.h"
@@ -117,6 +118,22 @@ bool copyHoldsUnread(SQLite::Database& db, const fs::path& library, const WriteA
     };
     const auto filePage = [&](std::uint32_t page) { return pageOfFile(db, page, size); };
     return lastCommit ? log.lastUnreadCommitIn(copyPage, filePage) : log.unreadChangeIn(copyPage, filePage);
+}
+
+// Where the log stood when the copy the library at `library` would be taken back from was taken, where that
+// is kept for that copy and tells something of `log`: none where the log has no header, or where it reads
+// every frame of the copy's log (of another log: a log restarts only once the file holds its commits) and
+// none past them (the copy's bytes are then not read).
+std::optional<CopyLogPosition::Position> copysLogPosition(const fs::path& library, const WriteAheadLog& log) {
+    const auto kept = CopyLogPosition::kept(library);
+    if (!kept || log.logPageSize() == 0)
+        return std::nullopt;
+    const bool sameLog = kept->position.salts == log.salts();
+    if (log.unread().empty() && !(sameLog && kept->position.frames > log.framesRead()))
+        return std::nullopt;
+    if (!CopyLogPosition::describes(*kept, LibraryRestoreSource::copyToRestoreFrom(library)))
+        return std::nullopt;
+    return kept->position;
 }
 
 // True when the open file is not a database or fails the quick consistency check.
@@ -330,10 +347,21 @@ bool LibraryOpening::isDamaged(SQLite::Database& db) {
     // Its log read while the lock keeps it as it is: SQLite drops the commits past a garbled frame (and
     // every one behind a garbled header) without a word, and its next write would overwrite them.
     const WriteAheadLog log(WriteAheadLog::pathOf(library_));
-    const bool unreadInCopy = !log.unread().empty() && copyHoldsUnread(db, library_, log);
+    bool unreadInCopy = false;
+    if (const auto copied = copysLogPosition(library_, log)) {
+        // The copy holds commits up to where the log stood as it was taken: those past the log's reading
+        // are lost to it, whatever the frames past it look like; the last frame past it within them was
+        // committed, and every one before it too.
+        unreadInCopy = copied->salts == log.salts() && copied->frames > log.framesRead();
+        unreadNotInCopy_ =
+            !log.unread().empty() && !(unreadInCopy && copied->frames >= log.unread().back().frame);
+    } else {
+        unreadInCopy = !log.unread().empty() && copyHoldsUnread(db, library_, log);
+        // The copy made between two commits lost: the later one is lost with the log, told.
+        unreadNotInCopy_ =
+            !log.unread().empty() && !(unreadInCopy && copyHoldsUnread(db, library_, log, true));
+    }
     unreadInCopy_ = unreadInCopy;
-    // The copy made between two commits lost: the later one is lost with the log, told.
-    unreadNotInCopy_ = !log.unread().empty() && !(unreadInCopy && copyHoldsUnread(db, library_, log, true));
     if (log.damaged() || log.headerGarbled()) {
         print(log.damaged() ? "The library's log is damaged amid its commits"
                             : "The library's log has its header garbled");

@@ -98,6 +98,7 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
         return;
     }
     const unsigned char* salts = &bytes[16];
+    std::copy(salts, salts + 8, salts_.begin());
 
     // The frames of the commits read whole so far, and those of the commit under way (in order too).
     std::map<std::uint32_t, std::vector<unsigned char>> committed;
@@ -129,6 +130,7 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
             pending.clear();
             pendingInOrder.clear();
             committedPages = pagesAfter;
+            framesRead_ = static_cast<std::uint32_t>((at - kHeaderSize) / frameSize + 1);
         }
     }
     // The frames past the last commit read: those of the commit under way, then every one from the first
@@ -147,7 +149,8 @@ WriteAheadLog::WriteAheadLog(const fs::path& log) {
         unread_.push_back({pageOf(frame),
                            {bytes.begin() + static_cast<long>(frame + kFrameHeaderSize),
                             bytes.begin() + static_cast<long>(end)},
-                           frame + frameSize <= bytes.size() && commitAt(frame)});
+                           frame + frameSize <= bytes.size() && commitAt(frame),
+                           static_cast<std::uint32_t>((frame - kHeaderSize) / frameSize + 1)});
     }
     // A commit's frame past the first frame that does not count: the last commit (at least) was not read.
     // Another commit's frame after it, or a page written twice up to the last commit's frame (a transaction

@@ -25,6 +25,7 @@
 //
 // The file is read in one read of its size.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,6 +60,11 @@ class WriteAheadLog {
     std::uint32_t pageSize() const { return pageSize_; }
     // The database's size in pages as its last commit left it; 0 when it holds nothing.
     std::uint32_t databasePages() const { return databasePages_; }
+    // Its salts as its header holds them (naught when its header is not whole): a log restarted has others.
+    const std::array<unsigned char, 8>& salts() const { return salts_; }
+    // How many of its frames, from the first, its commits read hold: the frame of its last commit read is
+    // this one (0: none).
+    std::uint32_t framesRead() const { return framesRead_; }
     // The committed pages, by number, each as its latest committed frame holds it.
     const std::map<std::uint32_t, std::vector<unsigned char>>& pages() const { return pages_; }
 
@@ -69,6 +75,8 @@ class WriteAheadLog {
         std::vector<unsigned char> bytes;
         // Whether it ends a commit (whole, its commit's size named).
         bool commits = false;
+        // Its place among the log's frames, from 1.
+        std::uint32_t frame = 0;
     };
     // The frames carrying the log's salts past its last commit read, in order.
     const std::vector<Unread>& unread() const { return unread_; }
@@ -98,6 +106,8 @@ class WriteAheadLog {
     std::uint32_t pageSize_ = 0;
     std::uint32_t logPageSize_ = 0;
     std::uint32_t databasePages_ = 0;
+    std::uint32_t framesRead_ = 0;
+    std::array<unsigned char, 8> salts_{};
     bool damaged_ = false;
     bool commitUnread_ = false;
     bool headerGarbled_ = false;

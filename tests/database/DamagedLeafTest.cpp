@@ -64,10 +64,6 @@ Rows rowsOf(sqlite3* db, const std::string& table) {
     return rows;
 }
 
-void exec(sqlite3* db, const std::string& sql) {
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-}
-
 const std::vector<std::string> kTables = {PlaylistService::tblPlaylist,
                                           PlaylistDetailService::tblPlaylistDetail,
                                           SongHistoryService::tblSongHistory};

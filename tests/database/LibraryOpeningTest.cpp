@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "database/CopyLogPosition.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseTestSupport.h"
 #include "database/LibraryBackup.h"
@@ -35,12 +37,6 @@ namespace lvt::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-void overwrite(const fs::path& file, std::size_t at, const std::string& bytes) {
-    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-    out.seekp(static_cast<std::streamoff>(at));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 class LibraryOpeningTest : public DatabaseTest {
   protected:
@@ -84,17 +80,24 @@ class LibraryOpeningTest : public DatabaseTest {
 
     static std::vector<std::string> playlists() { return texts("SELECT name FROM Playlist ORDER BY id"); }
 
-    // A run killed: the library, its log, its last good copy and its mark of changes since the copy as the
-    // run left them.
+    // A run killed: the library, its log, its last good copy (with where the log stood as it was taken)
+    // and its mark of changes since the copy as the run left them.
     void killedWithItsCopy() {
         const std::string file = bytesOf(databaseFile());
         const std::string log = bytesOf(logFile());
         const std::string copy = bytesOf(LibraryBackup::copyPath(databaseFile()));
+        const fs::path positionFile = CopyLogPosition::pathFor(databaseFile());
+        const std::optional<std::string> position =
+            fs::exists(positionFile) ? std::optional(bytesOf(positionFile)) : std::nullopt;
         const bool marked = LibraryChangeMark::isSet(databaseFile());
         restart();
         writeFile(databaseFile(), file);
         writeFile(logFile(), log);
         writeFile(LibraryBackup::copyPath(databaseFile()), copy);
+        if (position)
+            writeFile(positionFile, *position);
+        else
+            fs::remove(positionFile);
         if (!marked)
             fs::remove(LibraryChangeMark::pathFor(databaseFile()));
     }
@@ -362,7 +365,8 @@ enum class LogFault {
     cutAmidLastFrame,
     lastCommitByteChanged,
     lastButOneCommitZeros,
-    lastButOneCommitHeaderGarbled
+    lastButOneCommitHeaderGarbled,
+    cutAtLastButOneCommitsEnd
 };
 // What the commits write: three playlists, one a commit; or two playlists, then the second renamed (a
 // commit of one frame, the playlists' page) and a song linked to the first (a commit of other pages); or a
@@ -391,6 +395,13 @@ class LostCommitTest : public LibraryOpeningTest, public ::testing::WithParamInt
             case LogFault::cutAmidLastFrame:
                 fs::resize_file(log, fs::file_size(log) - 1000);
                 break;
+            case LogFault::cutAtLastButOneCommitsEnd: {
+                // Nothing of the last commit left: the log reads whole, one commit shorter.
+                const std::vector<Frame> commits = commitFramesOf(log);
+                ASSERT_GE(commits.size(), 2u);
+                fs::resize_file(log, commits[commits.size() - 2].at + kFrameSize);
+                break;
+            }
             case LogFault::lastCommitByteChanged: {
                 const std::size_t at = bytesOf(log).rfind("Ghi 3");
                 ASSERT_NE(at, std::string::npos);
@@ -584,8 +595,8 @@ TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
 std::vector<LostCommit> lostCommits() {
     std::vector<LostCommit> cases;
     for (const Writer writer : {Writer::app, Writer::otherProgram}) {
-        for (const LogFault fault :
-             {LogFault::lastCommitFrameZeros, LogFault::cutAmidLastFrame, LogFault::lastCommitByteChanged}) {
+        for (const LogFault fault : {LogFault::lastCommitFrameZeros, LogFault::cutAmidLastFrame,
+                                     LogFault::lastCommitByteChanged, LogFault::cutAtLastButOneCommitsEnd}) {
             // A power cut's tear, or a disk's garbling that cannot be told from one: lost with its commit
             // unless the copy holds it.
             cases.push_back({writer, CopyAt::beforeTheCommits, fault, false, 2, 0});
@@ -601,16 +612,22 @@ std::vector<LostCommit> lostCommits() {
         }
         // The last-but-one commit a single frame, whose page the last one does not write, its frame garbled:
         // it carries the log's salts, so the disk garbled it after it was written, and with the last commit
-        // it is told lost. (Zeroed whole, it reads as the first frame of a torn last commit.)
+        // it is told lost. Zeroed whole, it reads as the first frame of a torn last commit, unless the copy
+        // was taken after it: the copy then holds commits the log no longer reads.
         cases.push_back({writer, CopyAt::beforeTheCommits, LogFault::lastButOneCommitHeaderGarbled, true, 2,
                          0, Commits::renameThenLink});
+        cases.push_back({writer, CopyAt::beforeTheCommits, LogFault::lastButOneCommitZeros, false, 2, 0,
+                         Commits::renameThenLink});
+        cases.push_back({writer, CopyAt::betweenTheLastTwo, LogFault::lastButOneCommitZeros, true, 2, 1,
+                         Commits::renameThenLink});
+        cases.push_back({writer, CopyAt::afterTheCommits, LogFault::lastButOneCommitZeros, true, 2, 2,
+                         Commits::renameThenLink});
         // A change to a row the file holds, lost with the commit after it, the copy written after the change:
         // newer than all the file reads, so the rename stands and the removed playlist stays removed.
         for (const Commits commits : {Commits::renameEarlierThenAdd, Commits::removeEarlierThenAdd})
             for (const LogFault fault :
                  {LogFault::lastButOneCommitZeros, LogFault::lastButOneCommitHeaderGarbled}) {
-                if (commits == Commits::renameEarlierThenAdd)
-                    cases.push_back({writer, CopyAt::betweenTheLastTwo, fault, true, 1, 1, commits});
+                cases.push_back({writer, CopyAt::betweenTheLastTwo, fault, true, 1, 1, commits});
                 cases.push_back({writer, CopyAt::afterTheCommits, fault, true, 1, 2, commits});
             }
     }
@@ -619,8 +636,9 @@ std::vector<LostCommit> lostCommits() {
 
 std::string lostCommitName(const ::testing::TestParamInfo<LostCommit>& info) {
     const LostCommit& c = info.param;
-    static const char* const faults[] = {"LastCommitFrameZeros", "CutAmidLastFrame", "LastCommitByteChanged",
-                                         "LastButOneCommitZeros", "LastButOneCommitHeaderGarbled"};
+    static const char* const faults[] = {"LastCommitFrameZeros",          "CutAmidLastFrame",
+                                         "LastCommitByteChanged",         "LastButOneCommitZeros",
+                                         "LastButOneCommitHeaderGarbled", "CutAtLastButOneCommitsEnd"};
     static const char* const copies[] = {"CopiedBefore", "CopiedBetween", "CopiedAfter"};
     static const char* const commits[] = {"", "OneFrameCommit", "RenameEarlier", "RemoveEarlier"};
     return std::string(c.writer == Writer::app ? "App" : "OtherProgram") + copies[static_cast<int>(c.copy)] +
