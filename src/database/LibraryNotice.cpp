@@ -25,7 +25,7 @@ void from_json(const nlohmann::json& json, LibraryNotice::Row& row) {
 }
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryNotice::Recovered::FromCopy, songs, playlists,
-                                                playlistSongs, history)
+                                                playlistSongs, history, mayUndoLaterChanges)
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LibraryNotice::Recovered, songs, playlists, historyRows,
                                                 playlistsLost, playlistSongsLost, historyLost,

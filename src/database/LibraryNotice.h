@@ -76,6 +76,9 @@ class LibraryNotice {
             std::size_t playlists = 0;
             std::size_t playlistSongs = 0;
             std::size_t history = 0;
+            // Whether they may: not where the copy holds every commit the log lost and the library was
+            // not changed after it (what it gives back is then what the listener last had).
+            bool mayUndoLaterChanges = true;
             bool operator==(const FromCopy&) const = default;
         };
         FromCopy fromCopyPastLog{};

@@ -321,6 +321,9 @@ bool LibraryOpening::startAfresh(const fs::path& aside, std::shared_ptr<SQLite::
         recovered.latestChangesLost = true;
         recovered.everyChangeReadUntil =
             LibraryRestore::writtenAt(LibraryRestoreSource::copyToRestoreFrom(library_));
+    } else if (logDamaged_) {
+        // The copy holds every commit the log lost, and nothing was changed after it.
+        recovered.fromCopyPastLog.mayUndoLaterChanges = false;
     }
     LibraryNotice::keepRestored(aside, recovered);
     reached(Step::noticeKept);

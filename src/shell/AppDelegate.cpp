@@ -330,8 +330,11 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
         if (count > 0)
             back.push_back(std::to_string(count) + " " + kind);
     if (!back.empty())
-        text += " Một phần thay đổi gần đây không đọc được nên ứng dụng đã lấy lại " + joined(back) +
-                " từ bản sao lưu gần nhất; những mục bạn đã xóa sau lần sao lưu đó có thể xuất hiện lại.";
+        text +=
+            " Một phần thay đổi gần đây không đọc được nên ứng dụng đã lấy lại " + joined(back) +
+            (fromCopy.mayUndoLaterChanges
+                 ? " từ bản sao lưu gần nhất; những mục bạn đã xóa sau lần sao lưu đó có thể xuất hiện lại."
+                 : " từ bản sao lưu gần nhất.");
     if (recovered.latestChangesLost && !recovered.lastCopyWritten)
         text +=
             recovered.everyChangeReadUntil

@@ -33,6 +33,7 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
         .lastCopyWritten = std::chrono::system_clock::time_point(std::chrono::seconds(1797429900)),
         .latestChangesLost = true,
         .everyChangeReadUntil = std::chrono::system_clock::time_point(std::chrono::seconds(1797429000)),
+        .fromCopyPastLog = {.playlists = 2, .mayUndoLaterChanges = false},
         .playlistsMissingSongs = {{"Nhạc chill", 2}},
         .songsMissingFiles = {"Lạc Trôi"},
         .filesNotListed = {"A.mp3"},
@@ -60,6 +61,7 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
     EXPECT_EQ(kept.lastCopyWritten, recovered.lastCopyWritten);
     EXPECT_TRUE(kept.latestChangesLost);
     EXPECT_EQ(kept.everyChangeReadUntil, recovered.everyChangeReadUntil);
+    EXPECT_EQ(kept.fromCopyPastLog, recovered.fromCopyPastLog);
     EXPECT_EQ(kept.playlistsMissingSongs, recovered.playlistsMissingSongs);
     EXPECT_EQ(kept.songsMissingFiles, recovered.songsMissingFiles);
     EXPECT_EQ(kept.filesNotListed, (std::vector<std::string>{"A.mp3", "B.mp3"}));
@@ -74,6 +76,8 @@ TEST_F(LibraryNoticeTest, WhatIsKeptComesBackWholeAndOnce) {
     EXPECT_EQ(older->recovered.songsNotTakenBack, (std::vector<LibraryNotice::Row>{{0, "Hồng Nhan"}}));
     EXPECT_EQ(older->recovered.playlistsLost, Loss::some);
     EXPECT_EQ(older->recovered.playlistsLostCount, 0u);
+    // Nor whether the copy's rows may undo later changes: they may.
+    EXPECT_TRUE(older->recovered.fromCopyPastLog.mayUndoLaterChanges);
 
     for (const char* text : {"not json", "[1, 2]", R"({"recovered": {"songs": "many"}})"}) {
         SCOPED_TRACE(text);

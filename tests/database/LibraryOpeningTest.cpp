@@ -321,6 +321,7 @@ TEST_P(GarbledLogTest, GivesBackWhatTheLastGoodCopyHolds) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->recovered.fromCopyPastLog.playlists, GetParam().fromCopy);
     EXPECT_EQ(notice->recovered.latestChangesLost, !GetParam().afterCopy.empty());
+    EXPECT_EQ(notice->recovered.fromCopyPastLog.mayUndoLaterChanges, !GetParam().afterCopy.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -590,6 +591,8 @@ TEST_P(LostCommitTest, IsDamageOnlyWhereItCostsSomething) {
     }
     EXPECT_EQ(notice->recovered.latestChangesLost, !allBack);
     EXPECT_EQ(notice->recovered.everyChangeReadUntil.has_value(), !allBack);
+    // Every change back: the copy's rows are the last the listener had, and undo nothing.
+    EXPECT_EQ(notice->recovered.fromCopyPastLog.mayUndoLaterChanges, !allBack);
 }
 
 std::vector<LostCommit> lostCommits() {
@@ -667,6 +670,7 @@ TEST_F(LibraryOpeningTest, APlayACutLogDropsComesBackFromTheCopy) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->recovered.fromCopyPastLog.history, 1u);
     EXPECT_FALSE(notice->recovered.latestChangesLost);
+    EXPECT_FALSE(notice->recovered.fromCopyPastLog.mayUndoLaterChanges);
 }
 
 }  // namespace

@@ -391,6 +391,10 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
          "ứng dụng đã lấy lại 2 playlist, 4 bài trong playlist và 1 bài trong lịch sử nghe từ bản sao lưu "
          "gần nhất; những mục bạn đã xóa sau lần sao lưu đó có thể xuất hiện lại. Những thay đổi gần đây "
          "nhất có thể đã mất."},
+        // The copy held every commit lost, and nothing changed after it: what it gave is the last state.
+        {{.playlists = 5, .fromCopyPastLog = {.playlists = 2, .mayUndoLaterChanges = false}},
+         ", đã tìm lại 5 playlist. Một phần thay đổi gần đây không đọc được nên ứng dụng đã lấy lại 2 "
+         "playlist từ bản sao lưu gần nhất."},
     };
     // The copy's time is told in the device's time zone.
     const char* zone = std::getenv("TZ");
