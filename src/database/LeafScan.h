@@ -136,6 +136,8 @@ class LeafScan {
     int judge(const Leaf& leaf, std::int64_t first, std::int64_t last);
     // `leaf`, read off its page (once).
     const Leaf& readLeaf(Leaf& leaf);
+    // Whether a leaf laid out whole holds a row with the id `id`.
+    bool holdsId(std::int64_t id);
     // Whether the statement's row fits the table's columns: 1 whole, 0 of their types, -1 not.
     int fits(sqlite3_stmt* row) const;
     // The same of one value of `column`.
