@@ -878,9 +878,11 @@ LeafScan& DamagedLibraryReader::scanOf(const Table& table) {
     if (!scan) {
         const auto at = [this](std::uint32_t number) { return pageAt(number); };
         const auto mended = mended_.find(table.name);
+        // A file SQLite reads whole holds every row it shows: its counter bounds none of them.
         scan = std::make_unique<LeafScan>(
             db_, table.name, LeafScan::walk(static_cast<std::uint32_t>(table.rootPage), pages(), at).leaves,
-            at, sequenceOf(table.name), mended != mended_.end() ? mended->second : LeafScan::Mended{});
+            at, sound_ ? std::nullopt : sequenceOf(table.name),
+            mended != mended_.end() ? mended->second : LeafScan::Mended{});
     }
     return *scan;
 }

@@ -287,8 +287,9 @@ LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::
         }
     // AUTOINCREMENT gives ids from 1 to its counter. A counter lowered (a garbled bit, another program)
     // leaves many rows past it, all whole: it tells nothing then. A single row past it is one whose id
-    // was garbled past every other.
-    if (counter && pastCounter <= 1)
+    // was garbled past every other, unless a row still holds the counter's own id: then the counter is
+    // what was lowered (by one), and the row past it is whole.
+    if (counter && (pastCounter == 0 || (pastCounter == 1 && !holdsId(*counter))))
         given_ = {1, *counter};
 }
 
@@ -312,6 +313,15 @@ const LeafScan::Leaf& LeafScan::readLeaf(Leaf& leaf) {
         }
     }
     return leaf;
+}
+
+bool LeafScan::holdsId(std::int64_t id) {
+    for (Leaf& leaf : leaves_)
+        if (id >= leaf.place.first && id <= leaf.place.last) {
+            const Leaf& read = readLeaf(leaf);
+            return read.laidOut && std::binary_search(read.ids.begin(), read.ids.end(), id);
+        }
+    return false;
 }
 
 std::optional<std::int64_t> LeafScan::highestIdShown() {

@@ -88,7 +88,8 @@ class LeafScan {
     // The table `table` of the file open on `db`, its leaves `leaves` (as `walk` gives them) read off the
     // pages `pageAt` gives (which must outlive it); `counter`: the
     // highest id its table gave, as its counter tells. A counter is no bound of the rows a tree holds: only
-    // where a single row lies past it (one id garbled past all others) is that row damaged. `mended`: the
+    // where a single row lies past it (one id garbled past all others) and no row holds the counter's own
+    // id is that row damaged. `mended`: the
     // leaves laid out afresh, read as damaged ones.
     LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::Child> leaves, const PageAt& pageAt,
              std::optional<std::int64_t> counter, const Mended& mended = {});
@@ -136,6 +137,8 @@ class LeafScan {
     int judge(const Leaf& leaf, std::int64_t first, std::int64_t last);
     // `leaf`, read off its page (once).
     const Leaf& readLeaf(Leaf& leaf);
+    // Whether a leaf laid out whole holds a row with the id `id`.
+    bool holdsId(std::int64_t id);
     // Whether the statement's row fits the table's columns: 1 whole, 0 of their types, -1 not.
     int fits(sqlite3_stmt* row) const;
     // The same of one value of `column`.

@@ -269,9 +269,11 @@ std::set<std::int64_t> absent(sqlite3* db, const std::string& table, const std::
 
 // What is known of the songs and playlists after their rows came back: the ids the listener removed
 // (read through without finding in the damaged file, or a song whose file and record went with it), and
-// the downloaded songs whose files are gone, by row id.
+// the downloaded songs whose files are gone, by row id. A song read through was removed since the last
+// good copy only where the copy holds it (`songsInCopy`).
 struct Removed {
     IdRanges songsReadThrough;
+    std::set<std::int64_t> songsInCopy;
     IdRanges playlistsReadThrough;
     std::set<std::int64_t> songs;
     std::map<std::int64_t, std::string> filesGone;
@@ -294,9 +296,10 @@ int dropRemovedLinks(sqlite3* db, const Removed& removed, const IdRanges& fromDa
         while (sqlite3_step(query) == SQLITE_ROW) {
             const std::int64_t song = sqlite3_column_int64(query, 1);
             const std::int64_t playlist = sqlite3_column_int64(query, 2);
-            const bool songRemoved = sqlite3_column_int(query, 3) && song > 0 &&
-                                     !removed.filesGone.count(song) &&
-                                     (removed.songs.count(song) || contains(removed.songsReadThrough, song));
+            const bool songRemoved =
+                sqlite3_column_int(query, 3) && song > 0 && !removed.filesGone.count(song) &&
+                (removed.songs.count(song) ||
+                 (contains(removed.songsReadThrough, song) && removed.songsInCopy.count(song)));
             const bool playlistRemoved =
                 sqlite3_column_int(query, 4) && contains(removed.playlistsReadThrough, playlist);
             const std::int64_t id = sqlite3_column_int64(query, 0);
@@ -727,6 +730,14 @@ class TablesTakeBack {
                 recovered_.songsNotTakenBack = rowsNotTakenBack(fresh_, name, copier.damaged());
                 recovered_.songsUnnamed = copied.keptUnnamed;
                 removed_.songsReadThrough = copied.readWhole;
+                if (older_ && older_->isReadable())
+                    older_->read(
+                        name, DamagedLibraryReader::kEveryId,
+                        [this](std::int64_t id, sqlite3_stmt*) {
+                            removed_.songsInCopy.insert(id);
+                            return true;
+                        },
+                        DamagedLibraryReader::Leaves::whole);
                 break;
             case Part::playlists:
                 recovered_.playlists = taken;

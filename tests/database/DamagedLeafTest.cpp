@@ -101,8 +101,12 @@ struct Library {
     std::map<std::string, std::vector<TreePage::Child>> leaves;
 };
 
-// `lowerCounters`: the tables' row counters lowered after, as a garbled bit or another program leaves them.
-Library makeLibrary(const fs::path& file, bool lowerCounters = false) {
+// How the tables' row counters are left after the rows are written: as SQLite keeps them, or lowered as a
+// garbled bit or another program leaves them (far below the last id, or by one: an odd counter's lowest
+// bit).
+enum class Counters { kept, lowered, loweredByOne };
+
+Library makeLibrary(const fs::path& file, Counters counters = Counters::kept) {
     Library library;
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -120,8 +124,10 @@ Library makeLibrary(const fs::path& file, bool lowerCounters = false) {
     fillRows(db, OfflineSongService::tblOfflineSong, 37);
     fillRows(db, SongHistoryService::tblSongHistory, 40);
     exec(db, "COMMIT");
-    if (lowerCounters)
+    if (counters == Counters::lowered)
         exec(db, "UPDATE sqlite_sequence SET seq = seq / 8");
+    if (counters == Counters::loweredByOne)
+        exec(db, "UPDATE sqlite_sequence SET seq = seq - 1");
     for (const std::string& table : kTables)
         library.rows[table] = rowsOf(db, table);
     std::map<std::string, std::uint32_t> roots;
@@ -226,19 +232,21 @@ void damage(std::string& bytes, std::uint32_t page, const Damage& how, unsigned 
 struct Case {
     const char* table;
     bool withCopy;
-    bool countersLowered = false;
+    Counters counters = Counters::kept;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
     *out << c.table << (c.withCopy ? " with the last good copy" : " without a copy")
-         << (c.countersLowered ? ", its counters lowered" : "");
+         << (c.counters == Counters::lowered        ? ", its counters lowered"
+             : c.counters == Counters::loweredByOne ? ", its counters lowered by one"
+                                                    : "");
 }
 
 class DamagedLeafTest : public DatabaseTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(DamagedLeafTest, GivesBackWhatSQLiteReadBefore) {
     const fs::path made = documents() / "made.sqlite3";
-    const Library library = makeLibrary(made, GetParam().countersLowered);
+    const Library library = makeLibrary(made, GetParam().counters);
     const std::string damagedTable = GetParam().table;
     ASSERT_GE(library.leaves.at(damagedTable).size(), 3u) << "several leaves";
     const fs::path damaged = documents() / "damaged.sqlite3";
@@ -331,12 +339,20 @@ INSTANTIATE_TEST_SUITE_P(Leaves, DamagedLeafTest,
                          ::testing::Values(Case{"Playlist", true}, Case{"Playlist", false},
                                            Case{"PlaylistDetail", true}, Case{"PlaylistDetail", false},
                                            Case{"SongHistory", true}, Case{"SongHistory", false},
-                                           Case{"Playlist", true, true}, Case{"Playlist", false, true},
-                                           Case{"SongHistory", true, true}, Case{"SongHistory", false, true}),
+                                           Case{"Playlist", true, Counters::lowered},
+                                           Case{"Playlist", false, Counters::lowered},
+                                           Case{"SongHistory", true, Counters::lowered},
+                                           Case{"SongHistory", false, Counters::lowered},
+                                           Case{"Playlist", true, Counters::loweredByOne},
+                                           Case{"Playlist", false, Counters::loweredByOne},
+                                           Case{"SongHistory", true, Counters::loweredByOne},
+                                           Case{"SongHistory", false, Counters::loweredByOne}),
                          [](const auto& info) {
                              return std::string(info.param.table) +
                                     (info.param.withCopy ? "WithTheLastGoodCopy" : "WithoutACopy") +
-                                    (info.param.countersLowered ? "CountersLowered" : "");
+                                    (info.param.counters == Counters::lowered        ? "CountersLowered"
+                                     : info.param.counters == Counters::loweredByOne ? "CountersLoweredByOne"
+                                                                                     : "");
                          });
 
 // How a leaf holding the changes made since the last good copy is damaged after them: a field of its

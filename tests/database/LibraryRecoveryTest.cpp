@@ -676,6 +676,25 @@ INSTANTIATE_TEST_SUITE_P(Damage, RemovedSinceTheCopyTest,
                                                       {"mp3/song-2.mp3", "mp3/song-4.mp3"})),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A playlist's song the library did not hold when the last good copy was written (its row lost at an
+// earlier start, or linked by another program) was not removed since: its link comes back from the copy,
+// told as a song the playlist misses, not dropped untold.
+TEST_F(LibraryFixture, ALinkToASongTheCopyLacksTooComesBackFromIt) {
+    fill();
+    const auto morning = PlaylistService::shared()->find("Buổi sáng");
+    ASSERT_TRUE(morning);
+    ASSERT_TRUE(PlaylistDetailService::shared()->insert(std::to_string(morning->playlistId), 9999));
+    letTheCopyBeWritten();
+    const Stored before = stored();
+    tornPageOf("TornPlaylistSongsPage", "PlaylistDetail").apply(databaseFile(), before);
+
+    expectEveryRowBack(before);
+    const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+    EXPECT_EQ(recovered.playlistsMissingSongs,
+              (std::vector<std::pair<std::string, std::size_t>>{{"Buổi sáng", 1}}));
+    EXPECT_EQ(recovered.playlistSongsLost, LibraryNotice::Loss::none);
+}
+
 // Three roots side by side torn (the counter of row ids among them), with and without the copy: every
 // row comes back from the leaves found among the pages, and nothing is told as lost.
 TEST_F(LibraryFixture, ThreeNeighbouringRootsTornLoseNothingAndTellNothingLost) {
