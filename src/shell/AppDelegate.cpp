@@ -69,6 +69,18 @@ std::string joined(const std::vector<std::string>& items) {
     return text;
 }
 
+// `items` one after another, each of which may be a list of its own: as `joined` does, but where one of
+// them joins a list itself, with semicolons, so that no "và" runs into another.
+std::string joinedLists(const std::vector<std::string>& items) {
+    if (std::none_of(items.begin(), items.end(),
+                     [](const std::string& item) { return item.find(" và ") != std::string::npos; }))
+        return joined(items);
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i > 0 ? "; " : "") + items[i];
+    return text;
+}
+
 // `when` in the device's time zone, as the listener reads it: "21:05 ngày 16/12/2026".
 std::string localTime(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
@@ -306,7 +318,7 @@ std::string AppDelegate::libraryStartedAfreshMessage(const std::string& damagedC
     text += ".";
     if (!lost.empty())
         text += std::string(found.empty() ? " Cũng không tìm lại được " : " Không tìm lại được ") +
-                joined(lost) + ".";
+                joinedLists(lost) + ".";
     // Rows that came back without their names: told as names lost, under the names they were given.
     std::vector<std::string> unnamed;
     std::vector<std::string> givenNames;

@@ -325,12 +325,13 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
          ", đã tìm lại 2 playlist. Không tìm lại được 3 playlist và một phần lịch sử nghe."},
         {{.playlistsLost = Loss::all, .playlistsLostCount = 4},
          ", không tìm lại được bài hát đã tải về nào. Cũng không tìm lại được 4 playlist."},
-        // More than three playlists missing songs: the first three by name, and how many more.
+        // More than three playlists missing songs: the first three by name, and how many more; a list
+        // within the list parted from the rest by a semicolon, not another "và".
         {{.playlists = 5,
           .playlistSongsLost = Loss::some,
           .playlistsMissingSongs = {{"A", 2}, {"B", 1}, {"C", 3}, {"D", 1}, {"E", 4}}},
          ", đã tìm lại 5 playlist. Không tìm lại được 11 bài của các playlist \"A\", \"B\", \"C\" và 2 "
-         "playlist khác và một số bài trong các playlist."},
+         "playlist khác; một số bài trong các playlist."},
         // A long name is cut to forty characters.
         {{.playlists = 1,
           .playlistsMissingSongs = {{"Nhạc nghe khi lái xe đường dài qua đèo Hải Vân", 1}},
@@ -343,7 +344,7 @@ TEST_F(LaunchTest, TheDamagedLibrarysNoticeSaysWhatCameBackAndWhatCouldNot) {
         {{.playlists = 1,
           .playlistsNotTakenBack = {{1, "Nhạc chill"}, {2, "Bolero"}, {3, "Rap"}, {4, "Lofi"}},
           .songsNotTakenBack = {{7, "Hồng Nhan"}}},
-         ", đã tìm lại 1 playlist. Không tìm lại được bài \"Hồng Nhan\" và playlist \"Nhạc chill\", "
+         ", đã tìm lại 1 playlist. Không tìm lại được bài \"Hồng Nhan\"; playlist \"Nhạc chill\", "
          "\"Bolero\", \"Rap\" và 1 playlist khác."},
         // Those whose name could not be read either, by how many: never by an empty name.
         {{.playlists = 1, .playlistsNotTakenBack = {{2, ""}}, .songsNotTakenBack = {{7, ""}, {9, " "}}},
