@@ -853,6 +853,25 @@ DamagedLibraryReader::IdRanges DamagedLibraryReader::cover(const std::string& ta
     return scan(table, within, {}, Leaves::whole);
 }
 
+std::optional<DamagedLibraryReader::LaidOut> DamagedLibraryReader::laidOut(const std::string& table,
+                                                                           IdRange within) {
+    const auto found =
+        std::find_if(tables_.begin(), tables_.end(), [&](const Table& t) { return t.name == table; });
+    if (found == tables_.end() || !Format::validPageSize(pageSize_) || within.first > within.last ||
+        rebuilt_.count(table))
+        return std::nullopt;
+    LeafScan& leaves = scanOf(*found);
+    if (leaves.fitOfRow().empty())
+        return std::nullopt;
+    int statements = sound_ ? INT_MAX : budget().statements;
+    LaidOut laid;
+    laid.ranges = leaves.laidOut(within, laid.ids, statements);
+    if (statements <= 0)
+        return std::nullopt;
+    laid.fitOfRow = leaves.fitOfRow();
+    return laid;
+}
+
 DamagedLibraryReader::IdRanges DamagedLibraryReader::scan(const std::string& table, IdRange within,
                                                           const RowVisitor& row, Leaves which) {
     const auto found =

@@ -125,6 +125,15 @@ class DamagedLibraryReader {
 
     // The same without a visitor: the ranges of ids where every row there was read.
     IdRanges cover(const std::string& table, IdRange within);
+    // The same but for the part SQLite's reading of the rows is to tell (`LeafScan::laidOut`): the ranges
+    // of the leaves laid out whole, the ids of their rows in order, and how a row read fits its columns.
+    struct LaidOut {
+        IdRanges ranges;
+        std::vector<std::int64_t> ids;
+        std::string fitOfRow;
+    };
+    // None where the reading is not made so: under a root made afresh, or where it stops at its budget.
+    std::optional<LaidOut> laidOut(const std::string& table, IdRange within);
     // A leaf of a table's tree: the ids its tree puts beneath it, and how many cells its header tells it
     // held (-1 where that cannot be read).
     struct LeafCells {

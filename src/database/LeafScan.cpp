@@ -258,16 +258,17 @@ LeafScan::LeafScan(sqlite3* db, const std::string& table, std::vector<TreePage::
             letters += column.letter();
             values += ", " + quoted(column.name);
         }
-        sqlite3_create_function(db, kRecordFit, -1, SQLITE_UTF8, nullptr, recordFitFunction, nullptr,
-                                nullptr);
-        if (sqlite3_prepare_v2(
-                db,
-                ("SELECT rowid, " + std::string(kRecordFit) + "('" + letters + "'" + values + ") FROM " +
-                 quoted(table) + " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid")
-                    .c_str(),
-                -1, &judge_, nullptr) != SQLITE_OK) {
+        addRecordFit(db);
+        const std::string fit = std::string(kRecordFit) + "('" + letters + "'" + values + ")";
+        if (sqlite3_prepare_v2(db,
+                               ("SELECT rowid, " + fit + " FROM " + quoted(table) +
+                                " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid")
+                                   .c_str(),
+                               -1, &judge_, nullptr) != SQLITE_OK) {
             sqlite3_finalize(judge_);
             judge_ = nullptr;
+        } else {
+            fitOfRow_ = fit;
         }
     }
     for (const TreePage::Child& place : leaves) {
@@ -376,6 +377,10 @@ LeafScan::Column LeafScan::Column::ofLetter(char letter) {
     return column;
 }
 
+void LeafScan::addRecordFit(sqlite3* db) {
+    sqlite3_create_function(db, kRecordFit, -1, SQLITE_UTF8, nullptr, recordFitFunction, nullptr, nullptr);
+}
+
 void LeafScan::recordFitFunction(sqlite3_context* context, int count, sqlite3_value** values) {
     // The columns' letters first, then their values.
     const auto* letters = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
@@ -431,6 +436,25 @@ void LeafScan::cover(IdRanges& covered, std::int64_t first, std::int64_t last, s
 }
 
 LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leaves which, int& statements) {
+    return readLeaves(within, visit, which, statements, nullptr);
+}
+
+LeafScan::IdRanges LeafScan::laidOut(IdRange within, std::vector<std::int64_t>& ids, int& statements) {
+    return readLeaves(within, {}, Leaves::whole, statements, &ids);
+}
+
+int LeafScan::layoutFit(const Leaf& leaf, std::int64_t first, std::int64_t last) const {
+    // Laid out afresh from a damaged leaf: never whole.
+    if (!leaf.laidOut || leaf.told)
+        return -1;
+    const auto from = std::lower_bound(leaf.ids.begin(), leaf.ids.end(), first);
+    const auto to = std::upper_bound(leaf.ids.begin(), leaf.ids.end(), last);
+    return std::any_of(from, to, [&](std::int64_t id) { return id < given_.first || id > given_.last; }) ? 0
+                                                                                                         : 1;
+}
+
+LeafScan::IdRanges LeafScan::readLeaves(IdRange within, const RowVisitor& visit, Leaves which,
+                                        int& statements, std::vector<std::int64_t>* unconfirmed) {
     IdRanges covered;
     if (!ready())
         return covered;
@@ -446,13 +470,16 @@ LeafScan::IdRanges LeafScan::read(IdRange within, const RowVisitor& visit, Leave
         if (statements <= 0)
             break;
         --statements;
-        const int fit = judge(leaf, first, last);
+        // Unconfirmed, the part SQLite's reading tells is left to the caller's.
+        const int fit = unconfirmed ? layoutFit(leaf, first, last) : judge(leaf, first, last);
         if (which == Leaves::whole ? fit < 1 : fit == 1)
             continue;
         const auto from = std::lower_bound(leaf.ids.begin(), leaf.ids.end(), first);
         const auto to = std::upper_bound(leaf.ids.begin(), leaf.ids.end(), last);
         if (which == Leaves::whole && !visit) {
             cover(covered, first, last, to - from);
+            if (unconfirmed)
+                unconfirmed->insert(unconfirmed->end(), from, to);
             continue;
         }
         // Read again, each row seen.

@@ -111,6 +111,16 @@ class LeafScan {
     // row was reached whole: a leaf's ids but those of rows `visit` found damaged; for damaged leaves,
     // those of a leaf every row of which was read.
     IdRanges read(IdRange within, const RowVisitor& visit, Leaves which, int& statements);
+    // The same of the leaves read whole and no visitor, but for the part SQLite is to tell: the ranges of
+    // the leaves laid out whole, their rows within the ids their table gave, with the ids of those rows in
+    // order (appended to `ids`). They are read whole where SQLite reads those very rows from them, as many
+    // as there are ids (never a row past them), each of which fits its columns (`fitOfRow` gives 1).
+    IdRanges laidOut(IdRange within, std::vector<std::int64_t>& ids, int& statements);
+    // How the row a statement over the table reads fits its columns, as an expression of its columns (the
+    // function `addRecordFit` adds): 1 whole, 0 of their types, -1 not. Empty where there is none.
+    const std::string& fitOfRow() const { return fitOfRow_; }
+    // Adds the function `fitOfRow` calls to the connection `db`.
+    static void addRecordFit(sqlite3* db);
 
   private:
     struct Column {
@@ -135,6 +145,13 @@ class LeafScan {
     // How the rows SQLite reads from a leaf from `first` to `last` fit: 1 each whole, 0 each of its
     // columns' types (nothing where something must be, at most), -1 not.
     int judge(const Leaf& leaf, std::int64_t first, std::int64_t last);
+    // `read`; `unconfirmed`: the leaves read whole are told by their layout alone (`layoutFit`), the ids of
+    // their rows appended to it.
+    IdRanges readLeaves(IdRange within, const RowVisitor& visit, Leaves which, int& statements,
+                        std::vector<std::int64_t>* unconfirmed);
+    // How the rows of a leaf from `first` to `last` fit as its layout tells, SQLite's reading of them
+    // aside: -1 not laid out whole (or laid out afresh), 0 a row past the ids its table gave, else 1.
+    int layoutFit(const Leaf& leaf, std::int64_t first, std::int64_t last) const;
     // `leaf`, read off its page (once).
     const Leaf& readLeaf(Leaf& leaf);
     // Whether a leaf laid out whole holds a row with the id `id`.
@@ -155,6 +172,7 @@ class LeafScan {
     sqlite3_stmt* scan_ = nullptr;
     // The rows' ids and fits alone (`recordFitFunction`); none where it cannot be made.
     sqlite3_stmt* judge_ = nullptr;
+    std::string fitOfRow_;
 };
 
 }  // namespace lvt

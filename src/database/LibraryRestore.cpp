@@ -496,8 +496,14 @@ class TablesTakeBack {
                 seconds = record->musicLength;
                 kbps = record->musicBitrate;
             }
-            return MediaFileProbe::mayBeCutShort(*bytes, catId, seconds, kbps) &&
-                   MediaFileProbe::probe(documents / url).verdict == MediaFileProbe::Verdict::endsEarly;
+            if (!MediaFileProbe::mayBeCutShort(*bytes, catId, seconds, kbps))
+                return false;
+            // Opened once, whichever source gives its row.
+            const auto [probed, first] = endsEarly_.try_emplace(url, false);
+            if (first)
+                probed->second =
+                    MediaFileProbe::probe(documents / url).verdict == MediaFileProbe::Verdict::endsEarly;
+            return probed->second;
         }
         if (!DownloadFolder::isDownloadPath(url) || DownloadFolder::fileThere(url))
             return false;
@@ -535,8 +541,7 @@ class TablesTakeBack {
     Copied copyWholeLeavesAndCopy(const std::string& name, LibraryTableCopier& copier) {
         Copied copied;
         fromCopy_ = false;
-        copied.readWhole =
-            copier.copy(newer_, kDamagedSchema, newer_.cover(name, DamagedLibraryReader::kEveryId));
+        copied.readWhole = copier.copyWhole(newer_, kDamagedSchema, DamagedLibraryReader::kEveryId);
         copied.fromDamaged = copier.copied();
         copied.unknown = DamagedLibraryReader::complement(copied.readWhole);
         if (older_ && logCommitsLost_)
@@ -779,6 +784,8 @@ class TablesTakeBack {
     // What is known of the songs and playlists removed, and of the songs whose files are gone.
     Removed removed_;
     MediaFolder mediaFolder_;
+    // The downloaded files opened to tell whether they end early, and what they told.
+    std::map<std::string, bool> endsEarly_;
     // Whether the rows being copied come from the last good copy.
     bool fromCopy_ = false;
 };

@@ -7,12 +7,16 @@
 #include <cctype>
 #include <utility>
 
+#include "database/LeafScan.h"
+
 namespace lvt {
 
 namespace {
 
 // The function a copying statement asks whether to leave a row out.
 constexpr const char* kLeaveOutFunction = "left_out_of_copy";
+// The function a copying statement confirms each row it reads by: its id, then its fit.
+constexpr const char* kConfirmFunction = "confirmed_in_copy";
 
 // Whether a failure of one row's statement is the row's own (it breaks a rule of the table).
 bool isRowsOwnFault(int rc) {
@@ -68,6 +72,8 @@ LibraryTableCopier::LibraryTableCopier(sqlite3* library, std::string table, bool
             column.integer = upper.find("INT") != std::string::npos;
             column.notNull = sqlite3_column_int(info, 3) != 0;
             column.rowIdAlias = upper == "INTEGER";
+            column.text = upper.find("CHAR") != std::string::npos ||
+                          upper.find("CLOB") != std::string::npos || upper.find("TEXT") != std::string::npos;
             if (sqlite3_column_int(info, 5) > 0)
                 keys.push_back(columns_.size());
             columns_.push_back(std::move(column));
@@ -102,8 +108,12 @@ LibraryTableCopier::~LibraryTableCopier() {
         for (sqlite3_value* value : values)
             sqlite3_value_free(value);
     sqlite3_finalize(insert_);
+    sqlite3_finalize(held_);
     if (leaveOut_)
         sqlite3_create_function(library_, kLeaveOutFunction, -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                nullptr);
+    if (confirmsRows_)
+        sqlite3_create_function(library_, kConfirmFunction, 2, SQLITE_UTF8, nullptr, nullptr, nullptr,
                                 nullptr);
 }
 
@@ -114,9 +124,15 @@ void LibraryTableCopier::leaveOut(std::vector<std::string> columns, LeaveOut tes
         library_, kLeaveOutFunction, -1, SQLITE_UTF8, this,
         [](sqlite3_context* context, int count, sqlite3_value** arguments) {
             auto* self = static_cast<LibraryTableCopier*>(sqlite3_user_data(context));
-            std::vector<std::string> values;
-            for (int i = 1; i < count; ++i)
-                values.push_back(text(arguments[i]));
+            // Asked once a row: the values' room is kept from row to row.
+            std::vector<std::string>& values = self->leaveOutValues_;
+            values.resize(static_cast<std::size_t>(std::max(count - 1, 0)));
+            for (int i = 1; i < count; ++i) {
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[i]));
+                values[static_cast<std::size_t>(i - 1)].assign(
+                    bytes ? bytes : "",
+                    bytes ? static_cast<std::size_t>(sqlite3_value_bytes(arguments[i])) : 0);
+            }
             const std::int64_t id = sqlite3_value_int64(arguments[0]);
             if (self->leaveOut_(id, values))
                 self->leftOut_.push_back(id);
@@ -165,8 +181,100 @@ LibraryTableCopier::IdRanges LibraryTableCopier::copy(DamagedLibraryReader& read
     return whole;
 }
 
+LibraryTableCopier::IdRanges LibraryTableCopier::copyWhole(DamagedLibraryReader& reader,
+                                                           const std::string& schema,
+                                                           DamagedLibraryReader::IdRange within) {
+    const auto laid = byRanges_ && ready() && failure_ == 0 && (!leaveOut_ || leaveOutReadsBack())
+                          ? reader.laidOut(table_, within)
+                          : std::nullopt;
+    if (!laid)
+        return copy(reader, schema, reader.cover(table_, within));
+    LeafScan::addRecordFit(library_);
+    if (!confirmsRows_) {
+        confirmsRows_ = true;
+        sqlite3_create_function(
+            library_, kConfirmFunction, 2, SQLITE_UTF8, this,
+            [](sqlite3_context* context, int, sqlite3_value** arguments) {
+                auto* self = static_cast<LibraryTableCopier*>(sqlite3_user_data(context));
+                const std::int64_t id = sqlite3_value_int64(arguments[0]);
+                const Confirm* confirm = self->confirming_;
+                if (!confirm || self->confirmed_ >= confirm->count || id != confirm->ids[self->confirmed_] ||
+                    sqlite3_value_type(arguments[1]) != SQLITE_INTEGER ||
+                    sqlite3_value_int(arguments[1]) != 1) {
+                    sqlite3_result_error(context, "a row not read whole", -1);
+                    return;
+                }
+                ++self->confirmed_;
+                sqlite3_result_int64(context, id);
+            },
+            nullptr, nullptr);
+    }
+    const std::vector<std::string> sourceColumns = reader.columnsOf(table_);
+    IdRanges whole;
+    std::size_t at = 0;
+    for (const DamagedLibraryReader::IdRange& range : laid->ranges) {
+        const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(range.rows, 0));
+        const Confirm confirm{laid->ids.data() + at, rows, laid->fitOfRow};
+        at += rows;
+        if (rows > 0 && copyRange(schema, sourceColumns, range, &confirm)) {
+            whole.push_back(range);
+            continue;
+        }
+        if (failure_ != 0)
+            break;
+        // Not confirmed, or without a row to confirm it by: as the reading judges its leaves.
+        const IdRanges judged = copy(reader, schema, reader.cover(table_, {range.first, range.last}));
+        whole.insert(whole.end(), judged.begin(), judged.end());
+        if (failure_ != 0)
+            break;
+    }
+    return whole;
+}
+
+bool LibraryTableCopier::leaveOutReadsBack() const {
+    return std::all_of(
+        leaveOutColumns_.begin(), leaveOutColumns_.end(),
+        [&](const std::string& name) {
+            return std::any_of(
+                columns_.begin(), columns_.end(),
+                [&](const Column& column) {
+                    return sameName(column.name, name.c_str()) && column.text && !column.rowIdAlias;
+                });
+        });
+}
+
+int LibraryTableCopier::askOfStored(const DamagedLibraryReader::IdRange& range, const Confirm& confirmed,
+                                    const std::function<bool(const std::string&)>& has) {
+    std::string values;
+    for (const std::string& column : leaveOutColumns_)
+        values += ", " + (has(column) ? DamagedLibraryReader::quoted(column) : std::string("''"));
+    sqlite3_stmt* stored = nullptr;
+    int rc =
+        sqlite3_prepare_v2(library_,
+                           ("SELECT rowid" + values + " FROM main." + DamagedLibraryReader::quoted(table_) +
+                            " WHERE rowid >= ?1 AND rowid <= ?2 ORDER BY rowid")
+                               .c_str(),
+                           -1, &stored, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_int64(stored, 1, range.first);
+        sqlite3_bind_int64(stored, 2, range.last);
+        std::vector<std::string> row(leaveOutColumns_.size());
+        while ((rc = sqlite3_step(stored)) == SQLITE_ROW) {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                row[i] = text(sqlite3_column_value(stored, static_cast<int>(i) + 1));
+            const std::int64_t id = sqlite3_column_int64(stored, 0);
+            if (!std::binary_search(confirmed.ids, confirmed.ids + confirmed.count, id))
+                continue;
+            if (leaveOut_(id, row))
+                leftOut_.push_back(id);
+        }
+    }
+    sqlite3_finalize(stored);
+    return rc == SQLITE_OK ? SQLITE_DONE : rc;
+}
+
 bool LibraryTableCopier::copyRange(const std::string& schema, const std::vector<std::string>& sourceColumns,
-                                   const DamagedLibraryReader::IdRange& range) {
+                                   const DamagedLibraryReader::IdRange& range, const Confirm* confirm) {
     const auto has = [&](const std::string& name) {
         return std::any_of(
             sourceColumns.begin(), sourceColumns.end(),
@@ -178,9 +286,14 @@ bool LibraryTableCopier::copyRange(const std::string& schema, const std::vector<
     // The row id, through the test of whether to leave the row out where there is one: it gives the id
     // back, and notes a row to leave out, which is taken out again once the range is in. (A test in the
     // statement's own condition would take a statement within it, each value copied from one to the other.)
-    std::string values = "rowid";
-    if (leaveOut_) {
-        values = std::string(kLeaveOutFunction) + "(rowid";
+    // Where the rows are to be confirmed, the id goes through the function that fails the statement at a
+    // row other than the next one named, or one that does not fit.
+    const std::string id =
+        confirm ? std::string(kConfirmFunction) + "(rowid, " + confirm->fitOfRow + ")" : std::string("rowid");
+    std::string values = id;
+    // Rows being confirmed are asked whether to leave them out once all are, read back (`askOfStored`).
+    if (leaveOut_ && !confirm) {
+        values = std::string(kLeaveOutFunction) + "(" + id;
         for (const std::string& column : leaveOutColumns_)
             values += ", " + (has(column) ? DamagedLibraryReader::quoted(column) : std::string("''"));
         values += ")";
@@ -213,9 +326,17 @@ bool LibraryTableCopier::copyRange(const std::string& schema, const std::vector<
         return false;
     }
     leftOut_.clear();
+    confirming_ = confirm;
+    confirmed_ = 0;
     int rc = sqlite3_step(statement);
     int changed = sqlite3_changes(library_);
     sqlite3_finalize(statement);
+    confirming_ = nullptr;
+    // Fewer rows than the range's leaves hold: not those rows.
+    if (rc == SQLITE_DONE && confirm && confirmed_ != confirm->count)
+        rc = SQLITE_CORRUPT;
+    if (rc == SQLITE_DONE && confirm && leaveOut_)
+        rc = askOfStored(range, *confirm, has);
     if (rc == SQLITE_DONE && !leftOut_.empty())
         rc = takeOutLeftOut(changed);
     if (rc == SQLITE_DONE) {
@@ -312,7 +433,26 @@ sqlite3_value* LibraryTableCopier::textValue(const std::string& text) {
     return value;
 }
 
+bool LibraryTableCopier::holds(std::int64_t id) {
+    if (!held_ &&
+        sqlite3_prepare_v2(
+            library_,
+            ("SELECT 1 FROM main." + DamagedLibraryReader::quoted(table_) + " WHERE rowid = ?1").c_str(), -1,
+            &held_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(held_);
+        held_ = nullptr;
+        return false;
+    }
+    sqlite3_bind_int64(held_, 1, id);
+    const bool there = sqlite3_step(held_) == SQLITE_ROW;
+    sqlite3_reset(held_);
+    return there;
+}
+
 bool LibraryTableCopier::store(std::int64_t id, const std::vector<sqlite3_value*>& values) {
+    // A row another source gave first stands: this one is not asked of.
+    if (leaveOut_ && holds(id))
+        return false;
     if (leaveOut_) {
         std::vector<std::string> tested;
         for (const std::string& name : leaveOutColumns_) {

@@ -69,6 +69,12 @@ class LibraryTableCopier {
     // ids read whole: every row there reached, whole.
     IdRanges copy(DamagedLibraryReader& reader, const std::string& schema, const IdRanges& ranges,
                   DamagedLibraryReader::Leaves leaves = DamagedLibraryReader::Leaves::whole);
+    // The same of the ranges `reader.cover` gives within `within`, the leaves' rows read once: the copying
+    // statement of a range of leaves laid out whole is SQLite's reading that tells whether they are read
+    // whole (a row for each id of theirs, in order, each fitting its columns); a range it does not tell so
+    // is copied as `reader.cover` gives its part.
+    IdRanges copyWhole(DamagedLibraryReader& reader, const std::string& schema,
+                       DamagedLibraryReader::IdRange within);
 
     // The rows stored.
     std::size_t copied() const { return copied_; }
@@ -86,11 +92,26 @@ class LibraryTableCopier {
         bool integer = false;
         bool notNull = false;
         bool rowIdAlias = false;
+        bool text = false;
     };
-    // One range in one statement: false when the source cannot be read through it (nothing of it
-    // stored then).
+    // The rows a copying statement is to read, as SQLite's reading is to confirm them: their ids in
+    // order, and how a row's fit is read (`LeafScan::fitOfRow`).
+    struct Confirm {
+        const std::int64_t* ids;
+        std::size_t count;
+        const std::string& fitOfRow;
+    };
+    // One range in one statement: false when the source cannot be read through it, or its rows are not
+    // those `confirm` names (nothing of it stored then).
     bool copyRange(const std::string& schema, const std::vector<std::string>& sourceColumns,
-                   const DamagedLibraryReader::IdRange& range);
+                   const DamagedLibraryReader::IdRange& range, const Confirm* confirm = nullptr);
+    // Asks `leaveOut_` of the rows of `range` a copying statement stored, `confirmed`, read back as the
+    // statement would have handed them (`has`: whether the source has a column), noting those to leave
+    // out: SQLITE_DONE, else the failure.
+    int askOfStored(const DamagedLibraryReader::IdRange& range, const Confirm& confirmed,
+                    const std::function<bool(const std::string&)>& has);
+    // Whether each column the caller tests rows by reads back from the table as the source gave it (text).
+    bool leaveOutReadsBack() const;
     // Takes out of the table the rows of the range just copied that the caller leaves out (`leftOut_`),
     // `changed` less each: SQLITE_DONE, else the failure.
     int takeOutLeftOut(int& changed);
@@ -102,8 +123,10 @@ class LibraryTableCopier {
     bool noteDamaged(std::int64_t id, sqlite3_stmt* row);
     // A text value, owned by the caller.
     sqlite3_value* textValue(const std::string& text);
+    // Whether the table holds a row with this id already.
+    bool holds(std::int64_t id);
     // Stores one row, whose values are those of `columns_` in order (null for a column the source lacks):
-    // false when the caller leaves it out.
+    // false when the caller leaves it out, or the table holds its id already.
     bool store(std::int64_t id, const std::vector<sqlite3_value*>& values);
     void noteFailure(int rc);
 
@@ -112,10 +135,17 @@ class LibraryTableCopier {
     bool byRanges_;
     std::vector<Column> columns_;
     sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* held_ = nullptr;
     std::vector<std::string> leaveOutColumns_;
     LeaveOut leaveOut_;
+    // The values of the row being tested by `leaveOut_` in a copying statement.
+    std::vector<std::string> leaveOutValues_;
     // The ids of the rows of the range being copied that the caller leaves out.
     std::vector<std::int64_t> leftOut_;
+    // The rows being confirmed by a copying statement, and how many of them were so far.
+    const Confirm* confirming_ = nullptr;
+    std::size_t confirmed_ = 0;
+    bool confirmsRows_ = false;
     // The row-by-row statement read last, and where its columns go.
     sqlite3_stmt* source_ = nullptr;
     std::vector<int> sourceColumns_;

@@ -413,7 +413,9 @@ TEST_F(DownloadRecoveryTest, ACutShortFileWhoseRowIsInADamagedLibraryIsNamed) {
 
 // Taking a damaged library back opens only the files whose size says they may be cut short, against
 // the length and rate their rows tell: a file holding all of that is listed unopened, one a byte short
-// of it is opened and listed when it plays to its end, and one cut in half is opened and not listed.
+// of it is opened and listed when it plays to its end, and one cut in half is opened and not listed. Each
+// file is opened once, also where their leaf cannot be read whole (a song beside them whose lyric reads
+// nothing) and their rows come from the last good copy.
 TEST_F(DownloadRecoveryTest, OnlyAFileSmallerThanItsRowTellsIsOpenedToTellWhetherItIsCutShort) {
     const std::string whole = *Foundation::FileManager::defaultManager().contentsOfFile(
         stubCatalogue() / "media/songs/1000125.mp3");
@@ -431,29 +433,50 @@ TEST_F(DownloadRecoveryTest, OnlyAFileSmallerThanItsRowTellsIsOpenedToTellWhethe
         {"mp3/a-byte-short.mp3", told - 1, true, true},
         {"mp3/half.mp3", whole.size() / 2, true, false},
     };
-    auto offline = OfflineSongService::shared();
-    std::size_t probed = 0;
-    std::vector<std::string> listed;
-    for (const Case& c : cases) {
-        writeFile(documents() / c.file, whole.substr(0, c.bytes));
-        SongEntity entry = row(c.file, c.file, "1");
-        entry.musicLength = "8";
-        entry.musicBitrate = std::to_string(kbps);
-        ASSERT_TRUE(offline->insert(entry));
-        probed += c.probed ? 1 : 0;
-        if (c.listed)
-            listed.push_back(c.file);
-    }
-    restart();
-    std::string bytes = bytesOf(databaseFile());
-    std::fill(bytes.begin(), bytes.begin() + 100, 'X');
-    writeFile(databaseFile(), bytes);
+    const std::string beside = "mp3/beside.mp3";
+    for (const bool besideDamaged : {false, true}) {
+        SCOPED_TRACE(besideDamaged ? "a song beside them damaged" : "their leaf whole");
+        restart();
+        for (const auto& entry : fs::directory_iterator(documents()))
+            fs::remove_all(entry.path());
+        fs::create_directories(documents() / "mp3");
+        auto offline = OfflineSongService::shared();
+        std::size_t probed = 0;
+        std::vector<std::string> listed;
+        for (const Case& c : cases) {
+            writeFile(documents() / c.file, whole.substr(0, c.bytes));
+            SongEntity entry = row(c.file, c.file, "1");
+            entry.musicLength = "8";
+            entry.musicBitrate = std::to_string(kbps);
+            ASSERT_TRUE(offline->insert(entry));
+            probed += c.probed ? 1 : 0;
+            if (c.listed)
+                listed.push_back(c.file);
+        }
+        // Without a length and rate: never opened.
+        writeFile(documents() / beside, whole);
+        SongEntity besideRow = row(beside, beside, "1");
+        besideRow.musicLength.clear();
+        besideRow.musicBitrate.clear();
+        ASSERT_TRUE(offline->insert(besideRow));
+        listed.push_back(beside);
+        // The last good copy written a minute after.
+        Foundation::RunLoop::main().advance(60);
+        waitFor([] { return fs::exists(documents() / "LVT_database.sqlite3.backup"); }, "the last good copy");
+        restart();
+        if (besideDamaged)
+            spoilRecord(databaseFile(), "OfflineSong", "localUrl", beside, "musicLyric", false);
+        std::string bytes = bytesOf(databaseFile());
+        std::fill(bytes.begin(), bytes.begin() + 100, 'X');
+        writeFile(databaseFile(), bytes);
 
-    std::vector<std::string> songsListed = field(songs(), &SongEntity::localUrl);
-    EXPECT_EQ(MediaFileProbe::probesThisRun(), probed);
-    std::sort(songsListed.begin(), songsListed.end());
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(songsListed, listed);
+        const std::size_t probesBefore = MediaFileProbe::probesThisRun();
+        std::vector<std::string> songsListed = field(songs(), &SongEntity::localUrl);
+        EXPECT_EQ(MediaFileProbe::probesThisRun() - probesBefore, probed);
+        std::sort(songsListed.begin(), songsListed.end());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(songsListed, listed);
+    }
 }
 
 // A download's record tells that its file was found sound as it was stored, with its size and length then:
