@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -270,10 +271,10 @@ std::set<std::int64_t> absent(sqlite3* db, const std::string& table, const std::
 // What is known of the songs and playlists after their rows came back: the ids the listener removed
 // (read through without finding in the damaged file, or a song whose file and record went with it), and
 // the downloaded songs whose files are gone, by row id. A song read through was removed since the last
-// good copy only where the copy holds it (`songsInCopy`).
+// good copy only where the copy holds it (`songInCopy`, asked of those alone).
 struct Removed {
     IdRanges songsReadThrough;
-    std::set<std::int64_t> songsInCopy;
+    std::function<bool(std::int64_t id)> songInCopy;
     IdRanges playlistsReadThrough;
     std::set<std::int64_t> songs;
     std::map<std::int64_t, std::string> filesGone;
@@ -298,8 +299,8 @@ int dropRemovedLinks(sqlite3* db, const Removed& removed, const IdRanges& fromDa
             const std::int64_t playlist = sqlite3_column_int64(query, 2);
             const bool songRemoved =
                 sqlite3_column_int(query, 3) && song > 0 && !removed.filesGone.count(song) &&
-                (removed.songs.count(song) ||
-                 (contains(removed.songsReadThrough, song) && removed.songsInCopy.count(song)));
+                (removed.songs.count(song) || (contains(removed.songsReadThrough, song) &&
+                                               removed.songInCopy && removed.songInCopy(song)));
             const bool playlistRemoved =
                 sqlite3_column_int(query, 4) && contains(removed.playlistsReadThrough, playlist);
             const std::int64_t id = sqlite3_column_int64(query, 0);
@@ -736,13 +737,17 @@ class TablesTakeBack {
                 recovered_.songsUnnamed = copied.keptUnnamed;
                 removed_.songsReadThrough = copied.readWhole;
                 if (older_ && older_->isReadable())
-                    older_->read(
-                        name, DamagedLibraryReader::kEveryId,
-                        [this](std::int64_t id, sqlite3_stmt*) {
-                            removed_.songsInCopy.insert(id);
-                            return true;
-                        },
-                        DamagedLibraryReader::Leaves::whole);
+                    removed_.songInCopy = [older = older_, name](std::int64_t id) {
+                        bool held = false;
+                        older->read(
+                            name, {id, id},
+                            [&held](std::int64_t, sqlite3_stmt*) {
+                                held = true;
+                                return true;
+                            },
+                            DamagedLibraryReader::Leaves::whole);
+                        return held;
+                    };
                 break;
             case Part::playlists:
                 recovered_.playlists = taken;
