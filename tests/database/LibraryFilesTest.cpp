@@ -32,6 +32,7 @@ TEST(LibraryFilesTest, TellsTheLibrarysFilesAndItsDamagedCopies) {
              Case{"LVT_database.sqlite3-found-damaged", true, false},
              Case{"LVT_database.sqlite3-changed-since-copy", true, false},
              Case{"LVT_database.sqlite3-kept-changes", true, false},
+             Case{"LVT_database.sqlite3-copy-log-position", true, false},
              Case{"LVT_database.sqlite3.damaged", true, true},
              Case{"LVT_database.sqlite3.damaged-12", true, true},
              Case{"LVT_database.sqlite3.damaged-wal", true, false},
