@@ -695,8 +695,10 @@ class TablesTakeBack {
         const std::string& name = table.schema.table();
         // No counter is trusted over the rows: the highest id the file shows, at least.
         std::optional<std::int64_t> counter = newer_.highestIdShown(name);
-        if (!counter && older_ && older_->isReadable() && !newer_.isReadable())
-            // Nothing tells what the damaged file held past the copy: nothing is said lost.
+        if (!counter && older_ && older_->isReadable() &&
+            (!newer_.isReadable() || (!changedSinceCopy_ && !logCommitsLost_)))
+            // Nothing tells what the damaged file held past the copy (no id of the table shows in it), and
+            // nothing of it can be read, or the copy holds every change made: nothing is said lost.
             counter = copied.copyCounter;
         if (const auto highest = std::max(counter.value_or(0), copied.copyCounter.value_or(0)); highest > 0)
             keepCounter(fresh_, name, highest);

@@ -726,6 +726,38 @@ TEST_F(LibraryFixture, ThreeNeighbouringRootsTornLoseNothingAndTellNothingLost) 
     }
 }
 
+// The playlists' only leaf and the page of the counters of row ids garbled past their headers, so that
+// the damaged file shows no playlist id at all: with the copy holding every change made, every playlist
+// comes back from it and nothing is told lost; changed after the copy, what the file held past it is told
+// as maybe lost.
+TEST_F(LibraryFixture, ATableTheFileShowsNothingOfIsLostOnlyWhereItChangedAfterTheCopy) {
+    for (const bool changedAfter : {false, true}) {
+        SCOPED_TRACE(changedAfter ? "changed after the copy" : "not changed after the copy");
+        restartEmpty();
+        fill();
+        letTheCopyBeWritten();
+        waitFor([] { return !LibraryChangeMark::isSet(databaseFile()); }, "the copy holding every change");
+        if (changedAfter) {
+            ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
+        }
+        const Stored before = stored();
+        std::string bytes = before.bytes;
+        for (const char* table : {"Playlist", "sqlite_sequence"}) {
+            const std::size_t page = before.rootPages.at(table);
+            ASSERT_NE(page, 1u);
+            // Its cell pointers and its cells; its kind and count of cells stay.
+            garble(bytes, (page - 1) * kPage + 8, kPage - 8);
+        }
+        writeBytes(databaseFile(), bytes);
+        OfflineSongService::shared();
+        ASSERT_TRUE(fs::exists(documents() / "LVT_database.sqlite3.damaged")) << "taken back as damaged";
+        const LibraryNotice::Recovered recovered = LibraryRestore::recoveredThisRun();
+        EXPECT_EQ(recovered.playlists, 2u);
+        EXPECT_EQ(recovered.playlistsLost,
+                  changedAfter ? LibraryNotice::Loss::some : LibraryNotice::Loss::none);
+    }
+}
+
 // A row the damaged file holds damaged, which no copy holds either, is named as not taken back.
 TEST_F(LibraryFixture, WhatCouldNotComeBackIsNamed) {
     fill();
