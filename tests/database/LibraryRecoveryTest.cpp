@@ -280,6 +280,20 @@ class LibraryFixture : public DatabaseTest {
         ASSERT_EQ(playlists->delete_(removed), 1);
     }
 
+    // A library made afresh and `fill`ed, its copy then holding every change; where `changedAfter`, a
+    // playlist made after it. The time that copy was written.
+    fs::file_time_type copiedWholeThenChanged(bool changedAfter) {
+        restartEmpty();
+        fill();
+        letTheCopyBeWritten();
+        waitFor([] { return !LibraryChangeMark::isSet(databaseFile()); }, "the copy holding every change");
+        const auto copied = fs::last_write_time(copyFile());
+        if (changedAfter) {
+            EXPECT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
+        }
+        return copied;
+    }
+
     // `fill`, and playlists and links enough that every table's tree has a root above its leaves.
     void fillMany() {
         fill();
@@ -733,13 +747,9 @@ TEST_F(LibraryFixture, ThreeNeighbouringRootsTornLoseNothingAndTellNothingLost) 
 TEST_F(LibraryFixture, ATableTheFileShowsNothingOfIsLostOnlyWhereItChangedAfterTheCopy) {
     for (const bool changedAfter : {false, true}) {
         SCOPED_TRACE(changedAfter ? "changed after the copy" : "not changed after the copy");
-        restartEmpty();
-        fill();
-        letTheCopyBeWritten();
-        waitFor([] { return !LibraryChangeMark::isSet(databaseFile()); }, "the copy holding every change");
-        if (changedAfter) {
-            ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
-        }
+        copiedWholeThenChanged(changedAfter);
+        if (HasFatalFailure())
+            return;
         const Stored before = stored();
         std::string bytes = before.bytes;
         for (const char* table : {"Playlist", "sqlite_sequence"}) {
@@ -776,14 +786,9 @@ TEST_F(LibraryFixture, WhatCouldNotComeBackIsNamed) {
 TEST_F(LibraryFixture, AWholeFileDamageTellsTheCopysTimeOnlyWhenTheLibraryChangedAfterIt) {
     for (const bool changedAfter : {false, true}) {
         SCOPED_TRACE(changedAfter ? "changed after the copy" : "not changed after the copy");
-        restartEmpty();
-        fill();
-        letTheCopyBeWritten();
-        waitFor([] { return !LibraryChangeMark::isSet(databaseFile()); }, "the copy holding every change");
-        const auto copied = fs::last_write_time(copyFile());
-        if (changedAfter) {
-            ASSERT_TRUE(PlaylistService::shared()->insert("Sau bản sao lưu"));
-        }
+        const auto copied = copiedWholeThenChanged(changedAfter);
+        if (HasFatalFailure())
+            return;
         const Stored before = stored();
         kZeros.apply(databaseFile(), before);
         OfflineSongService::shared();
