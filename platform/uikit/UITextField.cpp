@@ -1,5 +1,7 @@
 #include "uikit/UITextField.h"
 
+#include <optional>
+
 #include "foundation/NotificationCenter.h"
 #include "uikit/NSTextLayout.h"
 #include "uikit/UIEvent.h"
@@ -87,15 +89,23 @@ void UITextField::draw(const CGRect&) {
     }
     if (shown.empty() || !(area.size.width > 0))
         return;
+    // While typed into, a text too wide for the field shows its end, where the typing goes, clipped at the
+    // field's start; otherwise it shows its start, cut with an ellipsis.
     NSTextLayout::Options options;
-    options.width = area.size.width;
     options.maximumLines = 1;
+    NSTextLayout unwrapped(shown, f, options);
+    const bool showsEnd = isEditing() && !text_.empty() && unwrapped.size().width > area.size.width;
+    options.width = area.size.width;
     options.truncation = NSTextLayout::Truncation::tail;
     options.alignment = textAlignment;
-    NSTextLayout layout(shown, f, options);
+    std::optional<NSTextLayout> fitted;
+    if (!showsEnd)
+        fitted.emplace(shown, f, options);
+    const NSTextLayout& layout = fitted ? *fitted : unwrapped;
+    const CGFloat x = showsEnd ? area.maxX() - layout.size().width : area.minX();
     context->saveGState();
     context->clip(area);
-    layout.draw(*context, {area.minX(), area.midY() - layout.size().height / 2}, colour.cgColor());
+    layout.draw(*context, {x, area.midY() - layout.size().height / 2}, colour.cgColor());
     context->restoreGState();
 }
 

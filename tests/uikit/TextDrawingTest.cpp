@@ -1,6 +1,7 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "foundation/Bundle.h"
@@ -187,6 +188,39 @@ TEST(TextDrawing, TextFieldDrawsPlaceholderOrDotsForSecureText) {
     const Ink dots = inkOf(*window->snapshot(1));
     EXPECT_FALSE(dots.empty());
     EXPECT_LT(dots.right - dots.left, empty.right - empty.left);
+}
+
+TEST(TextDrawing, ATextFieldTypedIntoShowsTheEndOfATextTooLongForIt) {
+    // Two long texts alike but for their last word, and a short one: while the field has the focus the
+    // long ones differ where they end, at the field's right edge; once it is left both show their start.
+    const std::string start = "Những bài hát hay nhất của năm hai nghìn không trăm hai mươi ";
+    auto window = make<UIWindow>(CGRect{0, 0, 200, 30});
+    auto field = make<UITextField>(CGRect{0, 0, 200, 30});
+    window->addSubview(field);
+    auto picture = [&](const std::string& text) {
+        field->setText(text);
+        return window->snapshot(1);
+    };
+    auto alike = [](const CoreGraphics::CGImage& a, const CoreGraphics::CGImage& b) {
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (std::abs(a.pixel(x, y).alpha - b.pixel(x, y).alpha) > 0.01)
+                    return false;
+        return true;
+    };
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    const auto typedSix = picture(start + "sáu");
+    const auto typedSeven = picture(start + "bảy");
+    EXPECT_FALSE(alike(*typedSix, *typedSeven));
+    const Ink typedInk = inkOf(*typedSix);
+    EXPECT_GT(typedInk.right, 190);  // the text's end sits at the field's end
+    const Ink shortInk = inkOf(*picture("Sơn Tùng"));
+    EXPECT_LT(shortInk.left, 5);
+    EXPECT_LT(shortInk.right, 120);  // a text that fits keeps to its start
+
+    ASSERT_TRUE(field->resignFirstResponder());
+    EXPECT_TRUE(alike(*picture(start + "sáu"), *picture(start + "bảy")));
 }
 
 TEST(TextDrawing, FontsComeOnlyFromTheResourcesFolder) {
