@@ -26,6 +26,7 @@
 
 namespace lvt {
 
+using UIKit::CGPoint;
 using UIKit::CGRect;
 
 namespace {
